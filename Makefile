@@ -1,0 +1,31 @@
+# make run: install what is missing, build, start the program.
+# make test: install what is missing, build, run every test headless.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR := $(CURDIR)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(BUILD_DIR) -G Ninja; \
+	fi
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	mkdir -p $(BUILD_DIR)/run-folder
+	MORVIK_PROGRAM_FOLDER=$(abspath $(BUILD_DIR))/run-folder $(BUILD_DIR)/app/morvik
+
+test: build
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,19 @@
+// The main of every test executable: an offscreen QApplication and a fresh
+// program folder of the process's own, removed at exit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Dravonic"));
+  QApplication::setApplicationName(QStringLiteral("Morvik"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Morvik 3"));
+  QTemporaryDir programFolder;
+  if (!programFolder.isValid()) return 2;
+  qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(programFolder.path()));
+  return RUN_ALL_TESTS();
+}
