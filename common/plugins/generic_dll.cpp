@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include "common/messages/message_boxes.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
 
@@ -63,9 +64,7 @@ bool UnloadGenericDll(std::unique_ptr<TGenericDll> &Dll) {
   if (!Dll) return true;
   const std::unique_ptr<TGenericDll> old = std::move(Dll);
   const bool unloaded = !old->Module || old->Module->unload();
-  if (!unloaded) {
-    qWarning("UnloadGenericDll: %s", qPrintable(old->Module->errorString()));
-  }
+  if (!unloaded) ShowTextBox(QStringLiteral("err"));
   return unloaded;
 }
 

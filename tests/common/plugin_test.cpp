@@ -143,3 +143,4 @@ TEST(plugin, SecondLoadUnloadsTheFirst) {
   EXPECT_TRUE(UnloadGenericDll(dll));
   EXPECT_FALSE(LoaderHolds(BuiltPlugin("params_only")));
 }
+
