@@ -199,7 +199,7 @@ void HttpTestServer::handle(Connection *connection) {
   } else if (path == "/stall") {
     extra = "Content-Length: 100\r\n";
     withLength = false;
-    body = Pattern(10);
+    body.clear();
     close = false;
   } else if (path == "/missing") {
     status = "404 Not Found";

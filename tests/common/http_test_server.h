@@ -4,7 +4,7 @@
 //   absolute-form target ("GET http://..."): 200 "proxied" (acting as a proxy)
 //   /bytes/<n>      n bytes with Content-Length
 //   /nolength/<n>   n bytes without Content-Length, ended by closing
-//   /stall          announces 100 bytes, sends 10, then nothing more
+//   /stall          announces 100 bytes after its headers, then sends nothing
 //   /missing        404 Not Found
 //   /auth           401 with a basic challenge unless Authorization is sent
 //   /reply          200 with the Windows-1252 bytes "tack f\xF6r ordern"
