@@ -8,19 +8,10 @@
 
 namespace {
 
-// Index of the last "\", "/" or ":" in Path; -1 when none.
-int LastDelimiter(const QString &path) {
-  for (int i = path.size() - 1; i >= 0; --i) {
-    const QChar c = path.at(i);
-    if (IsPathSeparator(c) || c == QLatin1Char(':')) return i;
-  }
-  return -1;
-}
-
 // Index of the dot that starts the extension of the file name part; -1 when none.
 int ExtensionDot(const QString &path) {
   const int dot = path.lastIndexOf(QLatin1Char('.'));
-  return dot > LastDelimiter(path) ? dot : -1;
+  return dot > LastPathDelimiter(path) ? dot : -1;
 }
 
 QString WithSeparators(QString path, QChar separator) {
@@ -41,6 +32,14 @@ QString BaseOrProgramFolder(const QString &base) {
 
 bool IsPathSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
+int LastPathDelimiter(const QString &path) {
+  for (int i = path.size() - 1; i >= 0; --i) {
+    const QChar c = path.at(i);
+    if (IsPathSeparator(c) || c == QLatin1Char(':')) return i;
+  }
+  return -1;
+}
+
 QChar SeparatorFor(const QString &path) {
   return path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('/')) ? QLatin1Char('\\')
                                                                                : QLatin1Char('/');
@@ -55,7 +54,7 @@ QString ParentFolderOf(const QString &folder) {
   QString result = folder;
   if (!result.isEmpty() && IsPathSeparator(result.back())) result.chop(1);
   if (result.isEmpty()) return folder;  // the root "/" or "\"
-  result.truncate(LastDelimiter(result) + 1);
+  result.truncate(LastPathDelimiter(result) + 1);
   if (result.isEmpty()) return result;  // a bare name has no parent
   if (!IsPathSeparator(result.back())) result += SeparatorFor(folder);
   return result;
@@ -107,7 +106,7 @@ QString MakeRelativePath(const QString &path, const QString &base) {
 QString ExtractFolderOf(const QString &path, bool withBackslash) {
   if (path.isEmpty()) return path;
   QString folder = path;
-  if (path.contains(QLatin1Char('.'))) folder.truncate(LastDelimiter(path) + 1);
+  if (path.contains(QLatin1Char('.'))) folder.truncate(LastPathDelimiter(path) + 1);
   if (withBackslash) {
     if (folder.isEmpty() || !IsPathSeparator(folder.back())) folder += SeparatorFor(path);
   } else if (!folder.isEmpty() && IsPathSeparator(folder.back())) {
@@ -117,7 +116,7 @@ QString ExtractFolderOf(const QString &path, bool withBackslash) {
 }
 
 QString ExtractFileNameEx(const QString &path, bool withExtension) {
-  const QString name = path.mid(LastDelimiter(path) + 1);
+  const QString name = path.mid(LastPathDelimiter(path) + 1);
   return withExtension ? name : RemoveFileExt(name);
 }
 

@@ -15,6 +15,9 @@ QChar SeparatorFor(const QString &path);
 // True for "\" and "/".
 bool IsPathSeparator(QChar c);
 
+// Index of the last separator or ":" in Path; -1 when it has none.
+int LastPathDelimiter(const QString &path);
+
 // Path with a separator appended when it is non-empty and does not end with one.
 QString IncludeTrailingBackslashIfAny(const QString &path);
 
