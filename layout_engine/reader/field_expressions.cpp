@@ -26,7 +26,7 @@ QString Chars(const QString &text, qsizetype from, qsizetype to) {
 
 // The memo prefix ("memokd" or "memopd") of a field name, or empty.
 QString MemoPrefix(const QString &name) {
-  const QString head = AsciiLowerCase(name.left(6));
+  const QString head = AsciiLowerCaseStr(name.left(6));
   return head == QLatin1String("memokd") || head == QLatin1String("memopd") ? head : QString();
 }
 
@@ -109,7 +109,7 @@ QString ExpandSpecialText(const QString &text) {
   QString out;
   qsizetype bang;
   while ((bang = rest.indexOf(QLatin1Char('!')) + 1) > 0) {
-    const QString code = AsciiLowerCase(rest.left(2));
+    const QString code = AsciiLowerCaseStr(rest.left(2));
     if (code == QLatin1String("ft")) {
       out += Chars(rest, 4, bang - 2);
     } else if (code == QLatin1String("kd") && rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "common/text/locale_formats.h"
+#include "common/text/text_helpers.h"
 #include "layout_engine/layout_engine.h"
 
 namespace {
@@ -65,8 +66,8 @@ double GetLayFloat(const QString &key, const QString &record) {
 QString GetLayValueNoCase(const QString &key, const QString &record) {
   QString line = WithLeadingTab(record);
   if (!line.endsWith(kTab)) line += kTab;
-  const QString lowered = AsciiLowerCase(line);
-  const QString lowKey = AsciiLowerCase(key);
+  const QString lowered = AsciiLowerCaseStr(line);
+  const QString lowKey = AsciiLowerCaseStr(key);
   qsizetype end = 0;
   const qsizetype start = FindField(lowered, lowKey, &end);
   return start < 0 ? QString() : line.mid(start, end - start);
@@ -114,9 +115,4 @@ int GetFontAscent(const QPainter &canvas) {
   return QFontMetrics(canvas.font(), canvas.device()).ascent();
 }
 
-QString AsciiLowerCase(const QString &text) {
-  QString out = text;
-  for (QChar &c : out)
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-  return out;
-}
+double LayStrToFloat(const QString &text) { return StrToFloatAnySep(text); }

@@ -43,8 +43,5 @@ int CountFieldsBySeparator(const QString &text, const QString &separator);
 // Ascent, in device units, of the painter's current font.
 int GetFontAscent(const QPainter &canvas);
 
-// Text with only A to Z lower-cased (same length as the text).
-QString AsciiLowerCase(const QString &text);
-
 // One line into "log.txt" of the program folder, only when that file exists.
 void WriteEngineLog(const QString &format, const QVariantList &args = {});

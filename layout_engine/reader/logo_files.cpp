@@ -5,6 +5,7 @@
 
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
+#include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/layout_lines.h"

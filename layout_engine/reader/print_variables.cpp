@@ -1,6 +1,6 @@
 #include "layout_engine/reader/print_variables.h"
 
-#include "common/text/tab_fields.h"
+#include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "common/text/value_format.h"
 #include "layout_engine/layout_engine.h"
@@ -24,11 +24,11 @@ const QStringList *PrintVariablesOrNull() {
 // Steps shared by both look-ups: the value of the last matching line.
 QString LastValue(const QString &name, const QStringList &lines, const QString &defaultValue) {
   QString result = defaultValue;
-  const QString wanted = AsciiLowerCase(name);
+  const QString wanted = AsciiLowerCaseStr(name);
   for (const QString &line : lines) {
     const qsizetype tab = line.indexOf(QLatin1Char('\t'));
     const QString lineName = tab < 0 ? QString() : line.left(tab);
-    if (AsciiLowerCase(lineName) == wanted) result = tab < 0 ? QString() : line.mid(tab + 1);
+    if (AsciiLowerCaseStr(lineName) == wanted) result = tab < 0 ? QString() : line.mid(tab + 1);
   }
   return result;
 }
