@@ -2,24 +2,11 @@
 
 #include "common/text/date_time_value.h"
 #include "common/text/locale_formats.h"
+#include "common/text/text_helpers.h"
 
 #include <optional>
 
 namespace {
-
-// TEMP local helpers until the text core lands.
-QString TrimBlanks(const QString &s) {
-  qsizetype b = 0;
-  qsizetype e = s.size();
-  while (b < e && s[b].unicode() <= 0x20) ++b;
-  while (e > b && s[e - 1].unicode() <= 0x20) --e;
-  return s.mid(b, e - b);
-}
-bool IsDigitsOnly(const QString &s) {
-  for (QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
 
 bool IsAsciiLetter(QChar c) {
   const char16_t u = c.unicode();
