@@ -530,16 +530,22 @@ bool IsValidDateTimeText(const QString &text) {
   return ParseDateByPicture(QStringLiteral("MM/DD/YYYY"), text) > 0;
 }
 
-bool IsValidDateAllowEmpty(const QString &text, bool allowEmpty) {
-  if (allowEmpty && text.isEmpty()) return true;
-  if (TrimBlanks(text).isEmpty() && !allowEmpty) return false;
+namespace {
+
+// The reader for any text but the empty one, which passes with allowEmpty;
+// blanks alone go to the reader.
+bool AllowEmptyOr(bool (*reader)(const QString &, double &), const QString &text, bool allowEmpty) {
+  if (text.isEmpty()) return allowEmpty;
   double value = 0;
-  return TryReadLocaleDate(text, value);
+  return reader(text, value);
+}
+
+}  // namespace
+
+bool IsValidDateAllowEmpty(const QString &text, bool allowEmpty) {
+  return AllowEmptyOr(TryReadLocaleDate, text, allowEmpty);
 }
 
 bool IsValidDateTimeAllowEmpty(const QString &text, bool allowEmpty) {
-  if (allowEmpty && text.isEmpty()) return true;
-  if (TrimBlanks(text).isEmpty() && !allowEmpty) return false;
-  double value = 0;
-  return TryReadLocaleDateTime(text, value);
+  return AllowEmptyOr(TryReadLocaleDateTime, text, allowEmpty);
 }

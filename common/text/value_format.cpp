@@ -1,9 +1,7 @@
 #include "common/text/value_format.h"
 
-#include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"
-#include "common/text/locale_formats.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 
@@ -26,10 +24,6 @@ QString PadToWidth(const QString &s, qint64 width) {
 QString Capitalised(const QString &name) {
   if (name.isEmpty()) return name;
   return UpperCaseStr(name.left(1)) + name.mid(1);
-}
-
-QString NameAt(const QStringList &names, int index) {
-  return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
 // Replaces the month or day name in a formatted date by its capitalised or
@@ -70,14 +64,10 @@ QString ApplyDateFormat(const QString &format, const QString &value) {
   QString result = FormatDatePicture(lower, date);
   if (result.isEmpty() || lower == written) return result;
 
-  DateTimeParts p;
-  if (!TryDecodeDateTimeParts(date, p)) return result;
-  const LocaleFormats &lf = CurrentLocaleFormats();
-  const int weekday = QDate(p.year, p.month, p.day).dayOfWeek() % 7;  // Sunday first
-  CapitaliseNames(written, NameAt(lf.longMonthNames, p.month - 1),
-                  NameAt(lf.shortMonthNames, p.month - 1), QLatin1Char('m'), result);
-  CapitaliseNames(written, NameAt(lf.longDayNames, weekday), NameAt(lf.shortDayNames, weekday),
-                  QLatin1Char('d'), result);
+  CapitaliseNames(written, FormatDatePicture(QStringLiteral("mmmm"), date),
+                  FormatDatePicture(QStringLiteral("mmm"), date), QLatin1Char('m'), result);
+  CapitaliseNames(written, FormatDatePicture(QStringLiteral("dddd"), date),
+                  FormatDatePicture(QStringLiteral("ddd"), date), QLatin1Char('d'), result);
   return result;
 }
 
