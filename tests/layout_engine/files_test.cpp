@@ -410,9 +410,17 @@ TEST_F(files, find_logo_never_in_the_current_folder_nor_on_a_network_path) {
   EXPECT_FALSE(FindLogoFile(name));
   QDir::setCurrent(saved);
 
+  // A network path cannot be reached here: not found, and the engine log
+  // says so once.
+  const QString log = WriteBytes(folder.path() + "/log.txt", QByteArray());
   QString network = "\\\\server\\share\\logo.jpg";
   EXPECT_FALSE(FindLogoFile(network));
   EXPECT_EQ(network, "\\\\server\\share\\logo.jpg");
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> logged = file.readAll().split('\n');
+  ASSERT_EQ(logged.size(), 2);  // one line and its line break
+  EXPECT_TRUE(logged.first().contains("\\\\server\\share\\logo.jpg")) << logged.first().toStdString();
 }
 
 }  // namespace

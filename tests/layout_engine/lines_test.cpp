@@ -135,6 +135,22 @@ TEST_F(lines, CountFieldsBySeparator) {
   EXPECT_EQ(CountFieldsBySeparator("abc", ";"), 1);
 }
 
+TEST_F(lines, WriteEngineLogOnlyIntoAnExistingLog) {
+  ScopedProgramFolder folder;
+  const QString log = folder.path() + "/log.txt";
+  WriteEngineLog("PrintAt - %d", {1});
+  EXPECT_FALSE(QFile::exists(log));
+  WriteBytes(log, QByteArray());
+  WriteEngineLog("PrintAt - %d", {1});
+  WriteEngineLog("OpenVXBLayoutExNoLogos - Fil: %s", {"x.vxb"});
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> logged = file.readAll().split('\n');
+  ASSERT_EQ(logged.size(), 3);
+  EXPECT_TRUE(logged[0].endsWith(" PrintAt - 1\r"));
+  EXPECT_TRUE(logged[1].endsWith(" OpenVXBLayoutExNoLogos - Fil: x.vxb\r"));
+}
+
 TEST_F(lines, GetFontAscentFollowsThePaintersFont) {
   QImage image(50, 50, QImage::Format_RGB32);
   QPainter painter(&image);
