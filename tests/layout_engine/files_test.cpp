@@ -47,6 +47,7 @@ TEST_F(files, ContainerBlocksPairWithFimLinesByPosition) {
        "typcsz\r\ntypfim\tdatone.jpg\r\n", {kLogoA, kLogoB, kLogoB}, {}, {"one.jpg"}},
       {"a single count with its TAB", "typcsz\r\ntypfim\tdatx.jpg\r\n", {}, {}, {}},
       {"a single count without a TAB", "typcsz\r\n", {}, "8", {}},
+      {"leading zeros in a count", "typcsz\r\n", {}, "0000000000000000000000008\t", {}},
       {"the header line never counts, nor a typ that only begins with fim",
        "typfim\tdatheader.jpg\r\ntypfimx\tdatno.jpg\r\ntypfim\tdatyes.jpg\r\n", {kLogoA}, {}, {"yes.jpg"}},
       {"a fim line with an empty dat takes its block",
