@@ -151,6 +151,7 @@ PgSqlServerEntries ParsePgSqlDescription(const QString &description) {
   } else {
     pg.host = server.left(colon);
     pg.port = server.mid(colon + 1);
+    pg.hasPort = true;
   }
   pg.database = DescriptionValue(description, QStringLiteral("PgSqlDatabase"));
   return pg;
@@ -185,7 +186,7 @@ QString BuildConnectionString(const QString &description, const QString &userId,
       cs = QStringLiteral("Provider=PostgreSQL;");
       cs = SetConnectionStringEntry(cs, QStringLiteral("Initial Catalog"), pg.database);
       cs = SetConnectionStringEntry(cs, QStringLiteral("Data Source"), pg.host);
-      if (!pg.port.isEmpty()) cs = SetConnectionStringEntry(cs, QStringLiteral("Port"), pg.port);
+      if (pg.hasPort) cs = SetConnectionStringEntry(cs, QStringLiteral("Port"), pg.port);
       break;
     }
     case 5:

@@ -47,7 +47,8 @@ QString SetConnectionStringEntry(const QString &connectionString, const QString 
 // The host, port and database of a kind-6 description, as written.
 struct PgSqlServerEntries {
   QString host;  // a name, an address, or a socket folder beginning with "/"
-  QString port;  // empty when none was given
+  QString port;
+  bool hasPort = false;  // the server named a port (after its last ":")
   QString database;
 };
 PgSqlServerEntries ParsePgSqlDescription(const QString &description);

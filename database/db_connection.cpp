@@ -278,9 +278,15 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   }
   QSqlQuery query(database());
   query.setForwardOnly(true);
-  if (!query.prepare(rewritten)) failWith(query.lastError());
-  for (const QVariant &value : values) query.addBindValue(value);
-  if (!query.exec()) failWith(query.lastError());
+  if (values.isEmpty()) {
+    // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
+    // SHOW) run too.
+    if (!query.exec(rewritten)) failWith(query.lastError());
+  } else {
+    if (!query.prepare(rewritten)) failWith(query.lastError());
+    for (const QVariant &value : values) query.addBindValue(value);
+    if (!query.exec()) failWith(query.lastError());
+  }
   errors_.clear();
   return query;
 }

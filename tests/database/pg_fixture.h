@@ -48,7 +48,7 @@ class PgFixture : public ::testing::Test {
   QString scratchDescription() const {
     const PgSqlServerEntries server = ParsePgSqlDescription(serverDescription());
     return QStringLiteral("PgSqlServer=%1%2;PgSqlDatabase=%3;")
-        .arg(server.host, server.port.isEmpty() ? QString() : QLatin1Char(':') + server.port,
+        .arg(server.host, !server.hasPort ? QString() : QLatin1Char(':') + server.port,
              scratchName_);
   }
   QString scratchConnectionString() const {
