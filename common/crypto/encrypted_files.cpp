@@ -249,3 +249,12 @@ bool SaveRecordStreamFile(const QString &headerText, const QString &fileName) {
     throw FileError(QStringLiteral("Filen \"%1\" kan inte skrivas.").arg(fileName));
   return true;
 }
+
+void DecodeIniValue(const QString &value, QString &result) {
+  if (!SameTextStr(TextBefore(QStringLiteral(":"), value), kHexPrefix)) {
+    result = value;
+    return;
+  }
+  result = DecipherHex(KeyText(QStringLiteral("Value.Key")), KeyText(QStringLiteral("Value.IV")),
+                       TextAfter(QStringLiteral(":"), value), value);
+}

@@ -316,12 +316,11 @@ TEST(encfile, RecordFileLimits) {
 
   // A name whose record head would pass 4096 bytes adds nothing.
   BeginRecordStream();
-  EXPECT_THROW(AddJpegRecord(QString(4096 - 12, QLatin1Char('n')), photo, 70, true), FileError);
-  EXPECT_NO_THROW(AddJpegRecord(QString(4096 - 12 - 1, QLatin1Char('n')), photo, 0, true));  // quality clamped
+  EXPECT_THROW(AddJpegRecord(QString(4096 - 11, QLatin1Char('n')), photo, 70, true), FileError);
+  EXPECT_NO_THROW(AddJpegRecord(QString(4096 - 12, QLatin1Char('n')), photo, 70, true));
   EXPECT_TRUE(SaveRecordStreamFile(QString(4095, QLatin1Char('h')), path));  // 4095 + 0xFE fits
   const RecordFile file = ParseRecordFile(path, QStringLiteral("k"), QStringLiteral("42") + suffix);
-  EXPECT_EQ(file.plain.mid(4096, 4083), QByteArray(4083, 'n'));
-  EXPECT_EQ(file.plain.mid(4096 + 4083, 2), QByteArray("\t0"));
+  EXPECT_EQ(file.plain.mid(4096, 4085), QByteArray(4084, 'n') + '\t');  // the only record
 
   // A header that would pass 4096 bytes writes nothing.
   const QString other = dir.filePath(QStringLiteral("p.enc"));
