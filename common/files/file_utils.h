@@ -68,3 +68,25 @@ const QList<QIcon> &FileTypeIconList();
 QString GetShellFileTypeInfo(const QString &fileName);
 // The icon index for files with extension Ext ("." optional); -1 when none.
 int GetShellIconIndexForExt(const QString &ext);
+
+// Makes the folder with every missing parent; true also when it existed.
+// A folder that cannot be made shows `Kan inte skapa katalog "<path>"` in
+// the diagnostic box and gives false; an empty Path gives false.
+bool ForceFolder(const QString &path);
+
+// The folder picker. The start folder loses its trailing separator
+// (BrowseForFolderEx keeps it on a root such as "C:\" or "/") and is
+// selected when it exists. BrowseForFolder gives the chosen folder with a
+// trailing separator, or StartFolder as passed when cancelled;
+// BrowseForFolderEx gives true and sets Path, or false leaving it unchanged.
+QString BrowseForFolder(const QString &startFolder);
+bool BrowseForFolderEx(QString &path);
+// The start folder of the last picker call.
+QString BrowseStartFolder();
+
+// Copies the files of a TAB list into the Target folder (made when missing),
+// each through a temporary file renamed into place, keeping its last-write
+// time. Without Confirm existing files are replaced; with Confirm the user
+// is asked for each one, and "Nej" skips it. True when every file was
+// copied; false for an empty list, a missing source or a skipped file.
+bool ShellCopyFiles(const QString &files, const QString &target, bool confirm);
