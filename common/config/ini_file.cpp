@@ -1,11 +1,11 @@
 #include "common/config/ini_file.h"
 
-#include "platform/codecs.h"
-
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "platform/codecs.h"
 
 namespace {
 
@@ -67,9 +67,7 @@ IniLine ParseLine(const QString &line) {
   return parsed;
 }
 
-bool SameName(const QString &a, const QString &b) {
-  return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 bool StartsWith(const QByteArray &bytes, const char *mark, int size) {
   return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
@@ -218,8 +216,10 @@ QVector<std::pair<QString, QString>> IniFile::ReadSection(const QString &section
   bool inSection = false;
   for (const QString &text : document.lines) {
     const IniLine line = ParseLine(text);
-    if (line.kind == IniLine::Kind::Section) inSection = SameName(line.name, section);
-    else if (line.kind == IniLine::Kind::Key && inSection) entries.append({line.name, line.value});
+    if (line.kind == IniLine::Kind::Section)
+      inSection = SameName(line.name, section);
+    else if (line.kind == IniLine::Kind::Key && inSection)
+      entries.append({line.name, line.value});
   }
   return entries;
 }

@@ -1,14 +1,15 @@
 #include "common/config/program_ini.h"
 
+#include <QStringList>
+#include <memory>
+
 #include "common/config/ini_file.h"
 #include "common/crypto/encrypted_files.h"
 #include "common/crypto/key_file.h"
+#include "common/text/log_file.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
 #include "common/text/text_helpers.h"
-
-#include <QStringList>
-#include <memory>
 
 namespace {
 
@@ -67,6 +68,12 @@ std::optional<QString> ReadRemembering(const QString &section, const QString &ke
   return scope.ini().ReadValue(section, key);
 }
 
+// Logs a write that did not reach the file; never the value, which may be secret.
+void LogFailedWrite(const QString &section, const QString &key, const QString &fileName) {
+  WriteLogFile(QStringLiteral("Ini-filen \"%1\" kunde inte skrivas: [%2] %3").arg(fileName, section, key),
+               false, QStringLiteral("log.txt"));
+}
+
 }  // namespace
 
 void OpenProgramIni() {
@@ -122,13 +129,14 @@ bool ReadIniBool(const QString &section, const QString &key, bool defaultValue) 
   return number ? *number != 0 : defaultValue;
 }
 
-bool WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &oldSep, const QString &newSep) {
+bool WriteIniString(const QString &section, const QString &key, const QString &value, const QString &oldSep,
+                    const QString &newSep) {
   SharedIniScope scope;
   const QString line = section + key + QLatin1Char('=') + value;
   const QStringList &defaults = RememberedDefaults();
-  const bool isDefault = std::any_of(defaults.begin(), defaults.end(),
-                                     [&](const QString &remembered) { return SameTextStr(remembered, line); });
+  const bool isDefault = std::any_of(defaults.begin(), defaults.end(), [&](const QString &remembered) {
+    return SameTextStr(remembered, line);
+  });
   bool written;
   if (isDefault) {
     written = scope.ini().DeleteKey(section, key);
@@ -137,6 +145,7 @@ bool WriteIniString(const QString &section, const QString &key, const QString &v
     if (!oldSep.isEmpty()) stored.replace(oldSep, newSep);
     written = scope.ini().WriteValue(section, key, stored);
   }
+  if (!written) LogFailedWrite(section, key, scope.ini().FileName());
   return written;
 }
 
@@ -146,7 +155,11 @@ bool WriteIniValueEncrypted(const QString &section, const QString &key, const QS
       EncryptStringToHex(KeyText(QStringLiteral("Value.Key")), KeyText(QStringLiteral("Value.IV")), value);
   // A value that would not read back is not written: "Encrypted.Hex:" alone
   // would silently read as an empty value.
-  if (hex.isEmpty()) return false;
+  if (hex.isEmpty()) {
+    SharedIniScope scope;
+    LogFailedWrite(section, key, scope.ini().FileName());
+    return false;
+  }
   return WriteIniString(section, key, QStringLiteral("Encrypted.Hex:") + hex);
 }
 

@@ -1,8 +1,8 @@
 #include "common/crypto/blowfish.h"
 
-#include "common/crypto/blowfish_tables.h"
-
 #include <cstring>
+
+#include "common/crypto/blowfish_tables.h"
 
 namespace {
 
@@ -10,8 +10,7 @@ constexpr int kRounds = 16;
 constexpr int kMaxKeyUnits = 72;
 
 quint32 ReadBigEndian(const quint8 *bytes) {
-  return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) |
-         quint32(bytes[3]);
+  return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
 }
 
 void WriteBigEndian(quint32 value, quint8 *bytes) {

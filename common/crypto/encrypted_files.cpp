@@ -1,11 +1,5 @@
 #include "common/crypto/encrypted_files.h"
 
-#include "common/crypto/blowfish.h"
-#include "common/crypto/key_file.h"
-#include "common/text/errors.h"
-#include "common/text/text_helpers.h"
-#include "platform/codecs.h"
-
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +7,12 @@
 #include <QImage>
 #include <QSaveFile>
 #include <memory>
+
+#include "common/crypto/blowfish.h"
+#include "common/crypto/key_file.h"
+#include "common/text/errors.h"
+#include "common/text/text_helpers.h"
+#include "platform/codecs.h"
 
 namespace {
 
@@ -82,9 +82,7 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes) {
   return file.commit();
 }
 
-bool HoldsVersionMark(const QString &versionText) {
-  return LowerCaseStr(versionText).contains(kVersionMark);
-}
+bool HoldsVersionMark(const QString &versionText) { return LowerCaseStr(versionText).contains(kVersionMark); }
 
 int HexDigit(QChar c) {
   if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) return c.unicode() - '0';
@@ -179,8 +177,7 @@ QString DecryptHexString(const QString &keyText, const QString &ivText, const QS
   return DecipherHex(keyText, ivText, hex, hex);
 }
 
-void InitEncryptedRecordFile(const QString &checkText, const QString &versionText,
-                             const QString &keyText) {
+void InitEncryptedRecordFile(const QString &checkText, const QString &versionText, const QString &keyText) {
   RecordFileState &state = RecordFile();
   state.cipher = std::make_unique<TBlowfish>();
   state.cipher->CipherMode = TCipherMode::CBC;
@@ -207,8 +204,8 @@ void AddJpegRecord(const QString &name, const QImage &graphic, int quality, bool
   if (!graphic.convertToFormat(QImage::Format_RGB888).save(&buffer, "JPEG", std::clamp(quality, 1, 100)))
     throw FileError(QStringLiteral("Bilden \"%1\" kan inte sparas som JPEG.").arg(name));
 
-  const QByteArray head = platform::EncodeCp1252(name) + '\t' +
-                          QByteArray::number(jpeg.size()).rightJustified(10, '0') + '\t';
+  const QByteArray head =
+      platform::EncodeCp1252(name) + '\t' + QByteArray::number(jpeg.size()).rightJustified(10, '0') + '\t';
   if (head.size() > kMaxHeadBytes)
     throw FileError(QStringLiteral("Namnet på bilden \"%1\" är för långt för beställningsfilen.").arg(name));
   stream.append(head);
@@ -224,8 +221,7 @@ bool SaveRecordStreamFile(const QString &headerText, const QString &fileName) {
   state.stream = QByteArray();
 
   const QString folder = QFileInfo(fileName).absolutePath();
-  if (!QDir().mkpath(folder))
-    throw FileError(QStringLiteral("Kan inte skapa katalog \"%1\".").arg(folder));
+  if (!QDir().mkpath(folder)) throw FileError(QStringLiteral("Kan inte skapa katalog \"%1\".").arg(folder));
 
   if (!state.cipher) {
     state.cipher = std::make_unique<TBlowfish>();

@@ -42,8 +42,7 @@ void DecodeIniValue(const QString &value, QString &result);
 // text (check text + the key file's "OrderFile.IVSuffix") and the key text.
 // A non-empty version text replaces the kept one; one that does not hold
 // "version" gets "File Version 3.0" appended.
-void InitEncryptedRecordFile(const QString &checkText, const QString &versionText,
-                             const QString &keyText);
+void InitEncryptedRecordFile(const QString &checkText, const QString &versionText, const QString &keyText);
 
 // The check text last set by InitEncryptedRecordFile.
 QString EncryptedRecordCheckText();

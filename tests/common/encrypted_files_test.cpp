@@ -1,9 +1,4 @@
-#include "common/crypto/blowfish.h"
 #include "common/crypto/encrypted_files.h"
-#include "common/crypto/key_file.h"
-#include "common/text/errors.h"
-#include "platform/codecs.h"
-#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +9,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "common/crypto/blowfish.h"
+#include "common/crypto/key_file.h"
+#include "common/text/errors.h"
+#include "platform/codecs.h"
+#include "tests/support/test_support.h"
+
 namespace {
-
-QByteArray ReadBytes(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 // Deciphers a CBC stream with our cipher (checked against the published vectors).
 QByteArray Decipher(const QString &keyText, const QString &ivText, const QByteArray &bytes) {
@@ -56,7 +46,10 @@ TEST(encfile, TextFileRoundTrips) {
   };
   const Case cases[] = {
       {QStringLiteral("Anna\tBerg\r\nÅsa Öberg\nÿ"), QStringLiteral("Anna\tBerg\r\nÅsa Öberg\nÿ")},
-      {QStringLiteral("a\x01" "b\x08" "c"), QStringLiteral("abc")},
+      {QStringLiteral("a\x01"
+                      "b\x08"
+                      "c"),
+       QStringLiteral("abc")},
       {QStringLiteral("exakt 8!"), QStringLiteral("exakt 8!")},
       {QString::fromLatin1("slut\0\0", 6), QStringLiteral("slut")},
       {QString(), QString()},
@@ -65,7 +58,7 @@ TEST(encfile, TextFileRoundTrips) {
     SCOPED_TRACE(c.text.toStdString());
     ASSERT_TRUE(SaveEncryptedTextFile(UserKey(), UserIV(), path, c.text));
     // No header, the text length rounded up to whole blocks.
-    EXPECT_EQ(ReadBytes(path).size(), (c.text.size() + 7) / 8 * 8);
+    EXPECT_EQ(ReadFileBytes(path).size(), (c.text.size() + 7) / 8 * 8);
     EXPECT_EQ(LoadEncryptedTextFile(UserKey(), UserIV(), path), c.readBack);
   }
 }
@@ -84,12 +77,12 @@ TEST(encfile, OpensslReadsUserList) {
   for (int i = 0; i < UserIV().size(); ++i) iv[i % 8] = char(iv[i % 8] ^ UserIV().at(i).unicode());
 
   QProcess openssl;
-  openssl.start(QStringLiteral("openssl"),
-                {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-bf-cbc"),
-                 QStringLiteral("-provider"), QStringLiteral("legacy"), QStringLiteral("-provider"),
-                 QStringLiteral("default"), QStringLiteral("-nopad"), QStringLiteral("-K"),
-                 QString::fromLatin1(key.toLatin1().toHex()), QStringLiteral("-iv"),
-                 QString::fromLatin1(iv.toHex()), QStringLiteral("-in"), path});
+  openssl.start(
+      QStringLiteral("openssl"),
+      {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-bf-cbc"), QStringLiteral("-provider"),
+       QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
+       QStringLiteral("-nopad"), QStringLiteral("-K"), QString::fromLatin1(key.toLatin1().toHex()),
+       QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()), QStringLiteral("-in"), path});
   ASSERT_TRUE(openssl.waitForFinished(30000)) << openssl.errorString().toStdString();
   ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
   QByteArray expected = platform::EncodeCp1252(text);  // the same bytes for Latin-1 text
@@ -102,7 +95,7 @@ TEST(encfile, TextFileHeaders) {
   const QString plainPath = dir.filePath(QStringLiteral("plain.enc"));
   const QString text = QStringLiteral("Version=3\r\nCanFtp=0");
   ASSERT_TRUE(SaveEncryptedTextFile(UserKey(), UserIV(), plainPath, text));
-  const QByteArray cipherText = ReadBytes(plainPath);
+  const QByteArray cipherText = ReadFileBytes(plainPath);
 
   struct Case {
     const char *what;
@@ -110,24 +103,32 @@ TEST(encfile, TextFileHeaders) {
     bool readable;
   };
   const Case cases[] = {
-      {"version header", QByteArray("\x10" "File Version 3.0"), true},
-      {"header in any case", QByteArray("\x09" "VERSION 2"), true},
+      {"version header",
+       QByteArray("\x10"
+                  "File Version 3.0"),
+       true},
+      {"header in any case",
+       QByteArray("\x09"
+                  "VERSION 2"),
+       true},
       {"no header", QByteArray(), true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = dir.filePath(QStringLiteral("headed.enc"));
-    WriteBytes(path, c.prefix + cipherText);
+    ASSERT_TRUE(WriteFileBytes(path, c.prefix + cipherText));
     EXPECT_EQ(LoadEncryptedTextFile(UserKey(), UserIV(), path), text);
   }
 
   // Damaged files are read as far as they go, never past the end.
   const QString path = dir.filePath(QStringLiteral("damaged.enc"));
-  WriteBytes(path, QByteArray("\xC8" "version", 8));  // the length byte points past the end
+  ASSERT_TRUE(WriteFileBytes(path, QByteArray("\xC8"
+                                              "version",
+                                              8)));  // the length byte points past the end
   EXPECT_NO_THROW(LoadEncryptedTextFile(UserKey(), UserIV(), path));
-  WriteBytes(path, cipherText.left(11));  // not a multiple of 8
+  ASSERT_TRUE(WriteFileBytes(path, cipherText.left(11)));  // not a multiple of 8
   EXPECT_TRUE(text.startsWith(LoadEncryptedTextFile(UserKey(), UserIV(), path).left(8)));
-  WriteBytes(path, QByteArray());
+  ASSERT_TRUE(WriteFileBytes(path, QByteArray()));
   EXPECT_EQ(LoadEncryptedTextFile(UserKey(), UserIV(), path), QString());
 }
 
@@ -145,13 +146,13 @@ TEST(encfile, TextFileFailures) {
   // A character that one byte cannot hold is refused; the old file stays whole.
   const QString path = dir.filePath(QStringLiteral("User.enc"));
   ASSERT_TRUE(SaveEncryptedTextFile(UserKey(), UserIV(), path, QStringLiteral("anna")));
-  const QByteArray before = ReadBytes(path);
+  const QByteArray before = ReadFileBytes(path);
   EXPECT_FALSE(SaveEncryptedTextFile(UserKey(), UserIV(), path, QStringLiteral("Łukasz")));
-  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(ReadFileBytes(path), before);
 
   // A folder in place of the file's parent.
-  EXPECT_FALSE(SaveEncryptedTextFile(UserKey(), UserIV(), path + QStringLiteral("/x.enc"),
-                                     QStringLiteral("anna")));
+  EXPECT_FALSE(
+      SaveEncryptedTextFile(UserKey(), UserIV(), path + QStringLiteral("/x.enc"), QStringLiteral("anna")));
 }
 
 TEST(encfile, HexValues) {
@@ -181,7 +182,7 @@ TEST(encfile, HexValues) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("v.enc"));
   ASSERT_TRUE(SaveEncryptedTextFile(key, iv, path, QStringLiteral("a{cr}{lf}b{LF}")));
-  const QString marked = QString::fromLatin1(ReadBytes(path).toHex());
+  const QString marked = QString::fromLatin1(ReadFileBytes(path).toHex());
   EXPECT_EQ(DecryptHexString(key, iv, marked), QStringLiteral("a\r\nb{LF}"));
 
   // Values that are not enciphered stay as they are.
@@ -214,7 +215,7 @@ struct RecordFile {
 
 RecordFile ParseRecordFile(const QString &path, const QString &keyText, const QString &ivText) {
   RecordFile file;
-  const QByteArray bytes = ReadBytes(path);
+  const QByteArray bytes = ReadFileBytes(path);
   if (bytes.isEmpty()) return file;
   file.versionLength = quint8(bytes[0]);
   file.versionText = bytes.mid(1, file.versionLength);
@@ -250,16 +251,17 @@ TEST(encfile, RecordFileLayout) {
   AddJpegRecord(QStringLiteral("extra"), QImage(), 70, false);  // adds nothing
   EXPECT_TRUE(SaveRecordStreamFile(QStringLiteral("Anna Öberg\t1234"), path));
 
-  const RecordFile file = ParseRecordFile(
-      path, QStringLiteral("2180"), QStringLiteral("1234567") + KeyText(QStringLiteral("OrderFile.IVSuffix")));
+  const RecordFile file =
+      ParseRecordFile(path, QStringLiteral("2180"),
+                      QStringLiteral("1234567") + KeyText(QStringLiteral("OrderFile.IVSuffix")));
   EXPECT_EQ(file.versionLength, 16);
   EXPECT_EQ(file.versionText, QByteArray("File Version 3.0"));
   EXPECT_EQ(file.checkBlock, QByteArray("1234567\0", 8));
 
   const QByteArray jpeg = Jpeg(photo, 70);
   ASSERT_FALSE(jpeg.isEmpty());
-  QByteArray expected = platform::EncodeCp1252(QStringLiteral("Anna Öberg\t1234")) + '\xFE' +
-                        "foto\t" + QByteArray::number(jpeg.size()).rightJustified(10, '0') + '\t' + jpeg +
+  QByteArray expected = platform::EncodeCp1252(QStringLiteral("Anna Öberg\t1234")) + '\xFE' + "foto\t" +
+                        QByteArray::number(jpeg.size()).rightJustified(10, '0') + '\t' + jpeg +
                         "empty\t0000000000\t";
   expected.append(QByteArray((8 - expected.size() % 8) % 8, '\0'));
   EXPECT_EQ(file.plain, expected);

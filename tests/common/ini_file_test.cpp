@@ -1,9 +1,4 @@
 #include "common/config/ini_file.h"
-#include "common/config/program_ini.h"
-#include "common/text/errors.h"
-#include "common/text/program_folder.h"
-#include "platform/codecs.h"
-#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +7,13 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include "common/config/program_ini.h"
+#include "common/text/errors.h"
+#include "common/text/program_folder.h"
+#include "platform/codecs.h"
+#include "tests/support/test_support.h"
+
 namespace {
-
-QByteArray ReadBytes(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 QByteArray Cp1252(const char *utf8) { return platform::EncodeCp1252(QString::fromUtf8(utf8)); }
 
@@ -46,8 +36,8 @@ TEST(ini, ReadsByPrivateProfileRules) {
   };
   const Case cases[] = {
       {"databas", "NAMN", QStringLiteral("Db\\Morvik.sqlite")},  // blanks, quotes; first of two wins
-      {"Databas", "Lösenord", QString()},                          // present and empty
-      {"Databas", "Login", QStringLiteral("andra")},               // a second [databas] further down
+      {"Databas", "Lösenord", QString()},                        // present and empty
+      {"Databas", "Login", QStringLiteral("andra")},             // a second [databas] further down
       {"Kommunuppgifter", "kommunrad1", QStringLiteral("Övre Älvdalens kommun")},
       {"KOMMUNUPPGIFTER", "använd proxy", QStringLiteral("Ja")},
       {"Skrivare", "Kopior", QStringLiteral("3")},
@@ -60,8 +50,9 @@ TEST(ini, ReadsByPrivateProfileRules) {
     SCOPED_TRACE(std::string(c.section) + "/" + c.key);
     EXPECT_EQ(ini.ReadValue(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.value);
   }
-  EXPECT_EQ(IniFile(dir.filePath(QStringLiteral("saknas.ini"))).ReadValue(QStringLiteral("a"), QStringLiteral("b")),
-            std::nullopt);
+  EXPECT_EQ(
+      IniFile(dir.filePath(QStringLiteral("saknas.ini"))).ReadValue(QStringLiteral("a"), QStringLiteral("b")),
+      std::nullopt);
 }
 
 // A write changes, adds or deletes its own line and leaves every other byte.
@@ -69,27 +60,28 @@ TEST(ini, WriteChangesOnlyItsLine) {
   QTemporaryDir dir;
   const QString path = FixtureCopy(dir);
   IniFile ini(path);
-  const QByteArray original = ReadBytes(path);
+  const QByteArray original = ReadFileBytes(path);
 
-  ASSERT_TRUE(ini.WriteValue(QStringLiteral("DATABAS"), QStringLiteral("namn"), QStringLiteral("Db\\Åre.sqlite")));
+  ASSERT_TRUE(
+      ini.WriteValue(QStringLiteral("DATABAS"), QStringLiteral("namn"), QStringLiteral("Db\\Åre.sqlite")));
   QByteArray expected = original;
   expected.replace("Namn = \"Db\\Morvik.sqlite\" \r\n", Cp1252("Namn =Db\\Åre.sqlite\r\n"));
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.WriteValue(QStringLiteral("skrivare"), QStringLiteral("Bredd"), QStringLiteral("85")));
   expected.replace("=abc\r\n", "=abc\r\nBredd=85\r\n");
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.DeleteKey(QStringLiteral("Kommunuppgifter"), QString::fromUtf8("ANVÄND PROXY")));
   expected.replace(Cp1252("Använd Proxy=Ja\r\n"), "");
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   ASSERT_TRUE(ini.WriteValue(QStringLiteral("Ny"), QString::fromUtf8("Nyckel"), QString::fromUtf8("ö")));
   expected.append(Cp1252("[Ny]\r\nNyckel=ö\r\n"));
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 
   EXPECT_TRUE(ini.DeleteKey(QStringLiteral("Ny"), QStringLiteral("saknas")));  // nothing to delete
-  EXPECT_EQ(ReadBytes(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST(ini, EncodingsAndLineEndings) {
@@ -111,7 +103,8 @@ TEST(ini, EncodingsAndLineEndings) {
        QStringLiteral("[S]\r\nK=ä ł\r\n; ö")},
       {"UTF-16BE", "\xFE\xFF", QStringConverter::Utf16BE, QStringLiteral("[S]\nK=1\n"),
        QStringLiteral("[S]\nK=ä ł\n")},
-      {"UTF-8, LF, long line", "", QStringConverter::Utf8, QStringLiteral("[S]\nL=") + longValue + QStringLiteral("\nK=é\n"),
+      {"UTF-8, LF, long line", "", QStringConverter::Utf8,
+       QStringLiteral("[S]\nL=") + longValue + QStringLiteral("\nK=é\n"),
        QStringLiteral("[S]\nL=") + longValue + QStringLiteral("\nK=ä ł\n")},
       {"mixed endings, no last one", "", QStringConverter::Utf8, QStringLiteral("[S]\rA=1\nB=2\r\n[T]"),
        QStringLiteral("[S]\rA=1\nB=2\r\nK=ä ł\r[T]")},
@@ -120,38 +113,47 @@ TEST(ini, EncodingsAndLineEndings) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = dir.filePath(QStringLiteral("e.ini"));
-    WriteBytes(path, c.mark + encode(c.encoding, c.before));
+    ASSERT_TRUE(WriteFileBytes(path, c.mark + encode(c.encoding, c.before)));
     ASSERT_TRUE(IniFile(path).WriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("ä ł")));
-    EXPECT_EQ(ReadBytes(path), c.mark + encode(c.encoding, c.after));
+    EXPECT_EQ(ReadFileBytes(path), c.mark + encode(c.encoding, c.after));
     EXPECT_EQ(IniFile(path).ReadValue(QStringLiteral("s"), QStringLiteral("k")), QStringLiteral("ä ł"));
   }
 
   // Windows-1252 stays Windows-1252 while every character has a place in it,
   // and becomes UTF-8 rather than store "?" for one that has none.
   const QString path = dir.filePath(QStringLiteral("ansi.ini"));
-  WriteBytes(path, Cp1252("[S]\rK=å\rM=€\r"));
+  ASSERT_TRUE(WriteFileBytes(path, Cp1252("[S]\rK=å\rM=€\r")));
   ASSERT_TRUE(IniFile(path).WriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Ö")));
-  EXPECT_EQ(ReadBytes(path), Cp1252("[S]\rK=Ö\rM=€\r"));
+  EXPECT_EQ(ReadFileBytes(path), Cp1252("[S]\rK=Ö\rM=€\r"));
   ASSERT_TRUE(IniFile(path).WriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("Łódź")));
-  EXPECT_EQ(ReadBytes(path), QStringLiteral("[S]\rK=Łódź\rM=€\r").toUtf8());
+  EXPECT_EQ(ReadFileBytes(path), QStringLiteral("[S]\rK=Łódź\rM=€\r").toUtf8());
 
   const QString fresh = dir.filePath(QStringLiteral("ny.ini"));
   ASSERT_TRUE(IniFile(fresh).WriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("ä")));
-  EXPECT_EQ(ReadBytes(fresh), QStringLiteral("[S]\r\nK=ä\r\n").toUtf8());
+  EXPECT_EQ(ReadFileBytes(fresh), QStringLiteral("[S]\r\nK=ä\r\n").toUtf8());
 }
 
 TEST(ini, FailedWritesAreReported) {
   QTemporaryDir dir;
   const QString blocker = dir.filePath(QStringLiteral("fil"));
-  WriteBytes(blocker, "x");
+  ASSERT_TRUE(WriteFileBytes(blocker, "x"));
   const QString path = blocker + QStringLiteral("/morvik.ini");  // its folder is a regular file
   EXPECT_FALSE(IniFile(path).WriteValue(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
 
+  // Logged when "log.txt" exists, without the value.
+  const QString log = GetProgramFolder() + QStringLiteral("log.txt");
+  ASSERT_TRUE(WriteFileBytes(log, QByteArray()));
   OpenIniFile(path);
   EXPECT_FALSE(WriteIniString(QStringLiteral("Databas"), QStringLiteral("Namn"), QStringLiteral("x")));
-  EXPECT_FALSE(WriteIniValueEncrypted(QStringLiteral("Databas"), QStringLiteral("Lösenord"), QStringLiteral("x")));
-  EXPECT_EQ(ReadIniString(QStringLiteral("Databas"), QStringLiteral("Namn"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_FALSE(WriteIniValueEncrypted(QStringLiteral("Databas"), QStringLiteral("Lösenord"),
+                                      QStringLiteral("hemligt")));
+  EXPECT_EQ(ReadIniString(QStringLiteral("Databas"), QStringLiteral("Namn"), QStringLiteral("d")),
+            QStringLiteral("d"));
   CloseIniFile();
+  const QString logged = platform::DecodeCp1252(ReadFileBytes(log));
+  EXPECT_EQ(logged.count(path), 2) << logged.toStdString();
+  EXPECT_TRUE(logged.contains(QStringLiteral("[Databas] Lösenord")));
+  EXPECT_FALSE(logged.contains(QStringLiteral("hemligt")));
 }
 
 TEST(ini, RememberedDefaults) {
@@ -166,7 +168,8 @@ TEST(ini, RememberedDefaults) {
   EXPECT_EQ(ReadIniString(section, QStringLiteral("Svar"), QStringLiteral("Ja")), QStringLiteral("Ja"));
   ASSERT_TRUE(WriteIniString(section, QStringLiteral("Svar"), QStringLiteral("Nej")));
   EXPECT_EQ(stored("Svar"), QStringLiteral("Nej"));
-  ASSERT_TRUE(WriteIniString(section, QStringLiteral("Svar"), QStringLiteral("JA")));  // the default, any case
+  ASSERT_TRUE(
+      WriteIniString(section, QStringLiteral("Svar"), QStringLiteral("JA")));  // the default, any case
   EXPECT_EQ(stored("Svar"), std::nullopt);
 
   EXPECT_EQ(ReadIniInteger(section, QStringLiteral("Antal"), 5), 5);
@@ -180,8 +183,8 @@ TEST(ini, RememberedDefaults) {
 
   // The default is compared before separators are replaced.
   EXPECT_EQ(ReadIniTabList(section, QStringLiteral("Lista"), QStringLiteral("a;b")), QStringLiteral("a\tb"));
-  ASSERT_TRUE(WriteIniString(section, QStringLiteral("Lista"), QStringLiteral("a\tb\tc"), QStringLiteral("\t"),
-                             QStringLiteral(";")));
+  ASSERT_TRUE(WriteIniString(section, QStringLiteral("Lista"), QStringLiteral("a\tb\tc"),
+                             QStringLiteral("\t"), QStringLiteral(";")));
   EXPECT_EQ(stored("Lista"), QStringLiteral("a;b;c"));
   ASSERT_TRUE(WriteIniString(section, QStringLiteral("Lista"), QStringLiteral("a;b"), QStringLiteral("\t"),
                              QStringLiteral(";")));
@@ -189,30 +192,32 @@ TEST(ini, RememberedDefaults) {
 }
 
 TEST(ini, TypedReads) {
-  WriteBytes(GetProgramIniFileName(),
-             "[T]\nHex=0x1F\nTal= -12 \nText=abc\nTom=\nNoll=0\nTva=2\nLista=a;b;;c\nSep=a--b\n");
+  ASSERT_TRUE(WriteFileBytes(GetProgramIniFileName(),
+                             "[T]\nHex=0x1F\nTal= -12 \nText=abc\nTom=\nNoll=0\nTva=2\nLista=a;b;;c\nSep=a--b\n"));
   struct IntCase {
     const char *key;
     int defaultValue, value;
   };
-  for (const IntCase &c : {IntCase{"Hex", 0, 31}, IntCase{"Tal", 0, -12}, IntCase{"Text", 7, 7}, IntCase{"Tom", 7, 7},
-                           IntCase{"Saknas", 7, 7}}) {
-    EXPECT_EQ(ReadIniInteger(QStringLiteral("t"), QString::fromUtf8(c.key), c.defaultValue), c.value) << c.key;
+  for (const IntCase &c : {IntCase{"Hex", 0, 31}, IntCase{"Tal", 0, -12}, IntCase{"Text", 7, 7},
+                           IntCase{"Tom", 7, 7}, IntCase{"Saknas", 7, 7}}) {
+    EXPECT_EQ(ReadIniInteger(QStringLiteral("t"), QString::fromUtf8(c.key), c.defaultValue), c.value)
+        << c.key;
   }
   struct BoolCase {
     const char *key;
     bool defaultValue, value;
   };
-  for (const BoolCase &c : {BoolCase{"Noll", true, false}, BoolCase{"Tva", false, true}, BoolCase{"Hex", false, true},
-                            BoolCase{"Text", true, true}, BoolCase{"Saknas", false, false}}) {
+  for (const BoolCase &c :
+       {BoolCase{"Noll", true, false}, BoolCase{"Tva", false, true}, BoolCase{"Hex", false, true},
+        BoolCase{"Text", true, true}, BoolCase{"Saknas", false, false}}) {
     EXPECT_EQ(ReadIniBool(QStringLiteral("T"), QString::fromUtf8(c.key), c.defaultValue), c.value) << c.key;
   }
   EXPECT_EQ(ReadIniTabList(QStringLiteral("T"), QStringLiteral("Lista")), QStringLiteral("a\tb\t\tc"));
   EXPECT_EQ(ReadIniTabList(QStringLiteral("T"), QStringLiteral("Saknas"), QStringLiteral("x;y")),
             QStringLiteral("x\ty"));
   QString value;
-  ReadIniString(QStringLiteral("T"), QStringLiteral("Sep"), QString(), QStringLiteral("--"), QStringLiteral("+"),
-                value);
+  ReadIniString(QStringLiteral("T"), QStringLiteral("Sep"), QString(), QStringLiteral("--"),
+                QStringLiteral("+"), value);
   EXPECT_EQ(value, QStringLiteral("a+b"));
   EXPECT_EQ(ReadIniString(QStringLiteral("T"), QStringLiteral("Tom"), QStringLiteral("d")), QString());
 }
@@ -264,8 +269,8 @@ TEST(ini, QuoteValues) {
 TEST(ini, SharedObject) {
   QTemporaryDir dir;
   const QString other = dir.filePath(QStringLiteral("Annan.ini"));
-  WriteBytes(other, "[S]\nK=annan\n");
-  WriteBytes(GetProgramIniFileName(), "[S]\nK=program\n");
+  ASSERT_TRUE(WriteFileBytes(other, "[S]\nK=annan\n"));
+  ASSERT_TRUE(WriteFileBytes(GetProgramIniFileName(), "[S]\nK=program\n"));
 
   // A read that opened the program's ini file closed it again.
   EXPECT_EQ(ReadIniString(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("program"));
@@ -273,7 +278,7 @@ TEST(ini, SharedObject) {
   EXPECT_EQ(ReadIniString(QStringLiteral("S"), QStringLiteral("K")), QStringLiteral("annan"));
   ASSERT_TRUE(WriteIniString(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("1")));
   CloseIniFile();
-  EXPECT_EQ(ReadBytes(other), QByteArray("[S]\nK=annan\nL=1\n"));
+  EXPECT_EQ(ReadFileBytes(other), QByteArray("[S]\nK=annan\nL=1\n"));
 
   // An open file stays open.
   OpenProgramIni();

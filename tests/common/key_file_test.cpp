@@ -1,13 +1,14 @@
 #include "common/crypto/key_file.h"
-#include "common/text/errors.h"
-#include "common/text/program_folder.h"
-#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <iostream>
+
+#include "common/text/errors.h"
+#include "common/text/program_folder.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -37,18 +38,21 @@ TEST(keys, MissingFileOrEntry) {
   file.close();
   const KeyFile keys(path);
   EXPECT_EQ(keys.Text(QStringLiteral("UserList.Key")), QStringLiteral("nyckel"));
-  EXPECT_EQ(MessageOf(keys, "Rights.Key"), QStringLiteral("Nyckelfilen Keys.ini saknas eller saknar \"Rights.Key\"."));
-  EXPECT_EQ(MessageOf(keys, "Rights.IV"), QStringLiteral("Nyckelfilen Keys.ini saknas eller saknar \"Rights.IV\"."));
+  EXPECT_EQ(MessageOf(keys, "Rights.Key"),
+            QStringLiteral("Nyckelfilen Keys.ini saknas eller saknar \"Rights.Key\"."));
+  EXPECT_EQ(MessageOf(keys, "Rights.IV"),
+            QStringLiteral("Nyckelfilen Keys.ini saknas eller saknar \"Rights.IV\"."));
 }
 
 // The program folder holds the shipped key file with every entry the program
 // reads; its values are read once and kept for the run.
 TEST(keys, ProgramKeyFile) {
-  const QString names[] = {
-      QStringLiteral("UserList.Key"),   QStringLiteral("UserList.IV"),       QStringLiteral("Rights.Key"),
-      QStringLiteral("Rights.IV"),      QStringLiteral("ServerFile.Key"),    QStringLiteral("ServerFile.IV"),
-      QStringLiteral("Value.Key"),      QStringLiteral("Value.IV"),          QStringLiteral("OrderFile.IVSuffix"),
-      QStringLiteral("OrderFile.Fallback"), QStringLiteral("FirstRun.Password")};
+  const QString names[] = {QStringLiteral("UserList.Key"),       QStringLiteral("UserList.IV"),
+                           QStringLiteral("Rights.Key"),         QStringLiteral("Rights.IV"),
+                           QStringLiteral("ServerFile.Key"),     QStringLiteral("ServerFile.IV"),
+                           QStringLiteral("Value.Key"),          QStringLiteral("Value.IV"),
+                           QStringLiteral("OrderFile.IVSuffix"), QStringLiteral("OrderFile.Fallback"),
+                           QStringLiteral("FirstRun.Password")};
   for (const QString &name : names) EXPECT_FALSE(KeyText(name).isEmpty()) << name.toStdString();
   EXPECT_EQ(KeyText(QStringLiteral("value.key")), KeyText(QStringLiteral("Value.Key")));
 
