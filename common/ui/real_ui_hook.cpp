@@ -75,8 +75,8 @@ FlagsMessageBox::FlagsMessageBox(const QString &text, const QString &caption, un
   setIcon(IconOf(flags));
   const QList<ButtonSpec> buttons = ButtonsOf(flags);
   QList<QPushButton *> created;
-  for (const ButtonSpec &spec : buttons) {
-    QPushButton *button = addButton(spec.button);
+  for (const ButtonSpec &entry : buttons) {
+    QPushButton *button = addButton(entry.button);
     button->setText(QString::fromUtf8(spec.text));
     created.append(button);
     if (spec.button == QMessageBox::Cancel) {
