@@ -2,24 +2,11 @@
 
 #include "common/text/date_time_value.h"
 #include "common/text/locale_formats.h"
+#include "common/text/text_helpers.h"
 
 #include <optional>
 
 namespace {
-
-// TEMP local helpers until the text core lands.
-QString TrimBlanks(const QString &s) {
-  qsizetype b = 0;
-  qsizetype e = s.size();
-  while (b < e && s[b].unicode() <= 0x20) ++b;
-  while (e > b && s[e - 1].unicode() <= 0x20) --e;
-  return s.mid(b, e - b);
-}
-bool IsDigitsOnly(const QString &s) {
-  for (QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
 
 bool IsAsciiLetter(QChar c) {
   const char16_t u = c.unicode();
@@ -543,16 +530,22 @@ bool IsValidDateTimeText(const QString &text) {
   return ParseDateByPicture(QStringLiteral("MM/DD/YYYY"), text) > 0;
 }
 
-bool IsValidDateAllowEmpty(const QString &text, bool allowEmpty) {
-  if (allowEmpty && text.isEmpty()) return true;
-  if (TrimBlanks(text).isEmpty() && !allowEmpty) return false;
+namespace {
+
+// The reader for any text but the empty one, which passes with allowEmpty;
+// blanks alone go to the reader.
+bool AllowEmptyOr(bool (*reader)(const QString &, double &), const QString &text, bool allowEmpty) {
+  if (text.isEmpty()) return allowEmpty;
   double value = 0;
-  return TryReadLocaleDate(text, value);
+  return reader(text, value);
+}
+
+}  // namespace
+
+bool IsValidDateAllowEmpty(const QString &text, bool allowEmpty) {
+  return AllowEmptyOr(TryReadLocaleDate, text, allowEmpty);
 }
 
 bool IsValidDateTimeAllowEmpty(const QString &text, bool allowEmpty) {
-  if (allowEmpty && text.isEmpty()) return true;
-  if (TrimBlanks(text).isEmpty() && !allowEmpty) return false;
-  double value = 0;
-  return TryReadLocaleDateTime(text, value);
+  return AllowEmptyOr(TryReadLocaleDateTime, text, allowEmpty);
 }
