@@ -77,9 +77,9 @@ FlagsMessageBox::FlagsMessageBox(const QString &text, const QString &caption, un
   QList<QPushButton *> created;
   for (const ButtonSpec &entry : buttons) {
     QPushButton *button = addButton(entry.button);
-    button->setText(QString::fromUtf8(spec.text));
+    button->setText(QString::fromUtf8(entry.text));
     created.append(button);
-    if (spec.button == QMessageBox::Cancel) {
+    if (entry.button == QMessageBox::Cancel) {
       setEscapeButton(button);
       hasEscape_ = true;
     }
