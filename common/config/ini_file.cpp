@@ -1,6 +1,7 @@
 #include "common/config/ini_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -162,6 +163,9 @@ bool Save(const QString &fileName, IniDocument &document) {
       platform::DecodeCp1252(platform::EncodeCp1252(text)) != text)
     document.encoding = IniEncoding::Utf8;
 
+  // A replacing save would ignore a read-only file; it is refused instead.
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isWritable()) return false;
   QSaveFile file(fileName);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return false;

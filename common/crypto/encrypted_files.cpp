@@ -178,11 +178,12 @@ QString DecryptHexString(const QString &keyText, const QString &ivText, const QS
 }
 
 void InitEncryptedRecordFile(const QString &checkText, const QString &versionText, const QString &keyText) {
+  const QString ivSuffix = KeyText(QStringLiteral("OrderFile.IVSuffix"));  // may throw: nothing set yet
   RecordFileState &state = RecordFile();
   state.cipher = std::make_unique<TBlowfish>();
   state.cipher->CipherMode = TCipherMode::CBC;
   state.checkText = checkText;
-  state.ivText = checkText + KeyText(QStringLiteral("OrderFile.IVSuffix"));
+  state.ivText = checkText + ivSuffix;
   state.keyText = keyText;
   if (!versionText.isEmpty()) state.versionText = versionText;
   if (!HoldsVersionMark(state.versionText)) state.versionText += kDefaultVersionText;
