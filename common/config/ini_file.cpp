@@ -1,11 +1,12 @@
 #include "common/config/ini_file.h"
 
-#include "platform/codecs.h"
-
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "platform/codecs.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ IniLine ParseLine(const QString &line) {
   return parsed;
 }
 
-bool SameName(const QString &a, const QString &b) {
-  return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 bool StartsWith(const QByteArray &bytes, const char *mark, int size) {
   return bytes.size() >= size && std::equal(mark, mark + size, bytes.constData());
@@ -164,6 +163,9 @@ bool Save(const QString &fileName, IniDocument &document) {
       platform::DecodeCp1252(platform::EncodeCp1252(text)) != text)
     document.encoding = IniEncoding::Utf8;
 
+  // A replacing save would ignore a read-only file; it is refused instead.
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isWritable()) return false;
   QSaveFile file(fileName);
   file.setDirectWriteFallback(true);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -218,8 +220,10 @@ QVector<std::pair<QString, QString>> IniFile::ReadSection(const QString &section
   bool inSection = false;
   for (const QString &text : document.lines) {
     const IniLine line = ParseLine(text);
-    if (line.kind == IniLine::Kind::Section) inSection = SameName(line.name, section);
-    else if (line.kind == IniLine::Kind::Key && inSection) entries.append({line.name, line.value});
+    if (line.kind == IniLine::Kind::Section)
+      inSection = SameName(line.name, section);
+    else if (line.kind == IniLine::Kind::Key && inSection)
+      entries.append({line.name, line.value});
   }
   return entries;
 }

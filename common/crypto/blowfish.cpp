@@ -1,8 +1,8 @@
 #include "common/crypto/blowfish.h"
 
-#include "common/crypto/blowfish_tables.h"
-
 #include <cstring>
+
+#include "common/crypto/blowfish_tables.h"
 
 namespace {
 
@@ -10,8 +10,7 @@ constexpr int kRounds = 16;
 constexpr int kMaxKeyUnits = 72;
 
 quint32 ReadBigEndian(const quint8 *bytes) {
-  return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) |
-         quint32(bytes[3]);
+  return (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | quint32(bytes[3]);
 }
 
 void WriteBigEndian(quint32 value, quint8 *bytes) {
@@ -34,40 +33,21 @@ quint32 TBlowfish::F(quint32 x) const {
   return ((ctx_.S[0][a] + ctx_.S[1][b]) ^ ctx_.S[2][c]) + ctx_.S[3][d];
 }
 
-void TBlowfish::EncipherHalves(quint32 &L, quint32 &R) const {
-  for (int i = 0; i < kRounds; ++i) {
-    L ^= ctx_.P[i];
+// The 16 rounds; deciphering runs through the P-array backwards.
+void TBlowfish::Rounds(quint32 &L, quint32 &R, bool encipher) const {
+  for (int round = 0; round < kRounds; ++round) {
+    L ^= ctx_.P[encipher ? round : 17 - round];
     R ^= F(L);
     std::swap(L, R);
   }
   std::swap(L, R);
-  R ^= ctx_.P[16];
-  L ^= ctx_.P[17];
+  R ^= ctx_.P[encipher ? 16 : 1];
+  L ^= ctx_.P[encipher ? 17 : 0];
 }
 
-void TBlowfish::DecipherHalves(quint32 &L, quint32 &R) const {
-  for (int i = 17; i > 1; --i) {
-    L ^= ctx_.P[i];
-    R ^= F(L);
-    std::swap(L, R);
-  }
-  std::swap(L, R);
-  R ^= ctx_.P[1];
-  L ^= ctx_.P[0];
-}
-
-BlowfishBlock TBlowfish::EncipherBlock(const BlowfishBlock &block) const {
+BlowfishBlock TBlowfish::Apply(const BlowfishBlock &block, bool encipher) const {
   quint32 L = ReadBigEndian(block.data()), R = ReadBigEndian(block.data() + 4);
-  EncipherHalves(L, R);
-  BlowfishBlock out;
-  WriteBigEndian(L, out.data());
-  WriteBigEndian(R, out.data() + 4);
-  return out;
-}
-
-BlowfishBlock TBlowfish::DecipherBlock(const BlowfishBlock &block) const {
-  quint32 L = ReadBigEndian(block.data()), R = ReadBigEndian(block.data() + 4);
-  DecipherHalves(L, R);
+  Rounds(L, R, encipher);
   BlowfishBlock out;
   WriteBigEndian(L, out.data());
   WriteBigEndian(R, out.data() + 4);
@@ -93,13 +73,13 @@ int TBlowfish::InitialiseString(const QString &Key) {
 
   quint32 L = 0, R = 0;
   for (int i = 0; i < 18; i += 2) {
-    EncipherHalves(L, R);
+    Rounds(L, R, true);
     ctx_.P[i] = L;
     ctx_.P[i + 1] = R;
   }
   for (auto &box : ctx_.S) {
     for (int i = 0; i < 256; i += 2) {
-      EncipherHalves(L, R);
+      Rounds(L, R, true);
       box[i] = L;
       box[i + 1] = R;
     }
@@ -124,19 +104,19 @@ int TBlowfish::EncryptBlock(const BlowfishBlock &Input, BlowfishBlock &Output) {
   if (const int code = CheckReady(); code != kDone) return code;
   switch (CipherMode) {
     case TCipherMode::ECB:
-      Output = EncipherBlock(Input);
+      Output = Apply(Input, true);
       break;
     case TCipherMode::CBC:
-      ctx_.IV = EncipherBlock(Xor(Input, ctx_.IV));
+      ctx_.IV = Apply(Xor(Input, ctx_.IV), true);
       Output = ctx_.IV;
       break;
     case TCipherMode::CFB:
-      ctx_.ct = EncipherBlock(ctx_.IV);
+      ctx_.ct = Apply(ctx_.IV, true);
       ctx_.IV = Xor(Input, ctx_.ct);
       Output = ctx_.IV;
       break;
     case TCipherMode::OFB:
-      ctx_.IV = EncipherBlock(ctx_.IV);
+      ctx_.IV = Apply(ctx_.IV, true);
       Output = Xor(Input, ctx_.IV);
       break;
   }
@@ -148,19 +128,19 @@ int TBlowfish::DecryptBlock(const BlowfishBlock &Input, BlowfishBlock &Output) {
   const BlowfishBlock input = Input;  // Output may be the same block
   switch (CipherMode) {
     case TCipherMode::ECB:
-      Output = DecipherBlock(input);
+      Output = Apply(input, false);
       break;
     case TCipherMode::CBC:
-      Output = Xor(DecipherBlock(input), ctx_.IV);
+      Output = Xor(Apply(input, false), ctx_.IV);
       ctx_.IV = input;
       break;
     case TCipherMode::CFB:
-      ctx_.ct = EncipherBlock(ctx_.IV);
+      ctx_.ct = Apply(ctx_.IV, true);
       Output = Xor(input, ctx_.ct);
       ctx_.IV = input;
       break;
     case TCipherMode::OFB:
-      ctx_.IV = EncipherBlock(ctx_.IV);
+      ctx_.IV = Apply(ctx_.IV, true);
       Output = Xor(input, ctx_.IV);
       break;
   }

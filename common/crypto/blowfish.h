@@ -46,10 +46,8 @@ class TBlowfish {
 
  private:
   int CheckReady() const;
-  void EncipherHalves(quint32 &L, quint32 &R) const;
-  void DecipherHalves(quint32 &L, quint32 &R) const;
-  BlowfishBlock EncipherBlock(const BlowfishBlock &block) const;
-  BlowfishBlock DecipherBlock(const BlowfishBlock &block) const;
+  void Rounds(quint32 &L, quint32 &R, bool encipher) const;
+  BlowfishBlock Apply(const BlowfishBlock &block, bool encipher) const;
   quint32 F(quint32 x) const;
 
   Tblf_ctx ctx_;

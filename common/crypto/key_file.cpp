@@ -1,12 +1,12 @@
 #include "common/crypto/key_file.h"
 
+#include <QFileInfo>
+#include <optional>
+
 #include "common/config/ini_file.h"
 #include "common/text/errors.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
-
-#include <QFileInfo>
-#include <optional>
 
 namespace {
 
@@ -32,8 +32,10 @@ QString KeyText(const QString &name) {
   static std::optional<KeyFile> keys;
   if (!keys) {
     KeyFile file(ResolvePathNoCase(GetProgramFolder() + kKeyFileName));
-    if (file.Exists()) keys = std::move(file);
-    else return file.Text(name);  // throws
+    if (file.Exists())
+      keys = std::move(file);
+    else
+      return file.Text(name);  // throws
   }
   return keys->Text(name);
 }

@@ -1,6 +1,7 @@
 #include "common/text/paths.h"
 
 #include "common/text/program_folder.h"
+#include "common/text/text_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,9 +96,9 @@ QString MakeRelativePath(const QString &path, const QString &base) {
   QString b = BaseOrProgramFolder(base);
   if (b.isEmpty() || path.isEmpty()) return path;
   if (IsPathSeparator(b.back())) b.chop(1);
-  const QString comparablePath = WithSeparators(path, QLatin1Char('/'));
-  const QString comparableBase = WithSeparators(b, QLatin1Char('/'));
-  if (!comparablePath.startsWith(comparableBase, Qt::CaseInsensitive)) return path;
+  const QString comparablePath = LowerCaseStr(WithSeparators(path, QLatin1Char('/')));
+  const QString comparableBase = LowerCaseStr(WithSeparators(b, QLatin1Char('/')));
+  if (!comparablePath.startsWith(comparableBase)) return path;
   const QString rest = path.mid(b.size());
   if (rest.isEmpty() || !IsPathSeparator(rest.front())) return path;
   return WithSeparators(rest, QLatin1Char('\\'));
@@ -131,7 +132,7 @@ QString RemoveFileExt(const QString &path) {
 }
 
 bool HasFileExt(const QString &path, const QString &ext) {
-  return QString::compare(ExtractFileExtNoDot(path), ext, Qt::CaseInsensitive) == 0;
+  return SameTextStr(ExtractFileExtNoDot(path), ext);
 }
 
 QString ResolvePathNoCase(const QString &path) {

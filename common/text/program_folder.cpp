@@ -1,6 +1,7 @@
 #include "common/text/program_folder.h"
 
 #include "common/text/paths.h"
+#include "common/text/text_helpers.h"
 #include "platform/version.h"
 
 #include <QCoreApplication>
@@ -45,11 +46,8 @@ QString GetProgramName() {
 QString GetProgramBaseName() { return ExtractFileNameEx(GetProgramName(), true); }
 
 QString GetProgramIniFileName() {
-  QString name = GetProgramName();
-  for (QChar &c : name) {
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + 32);
-  }
-  return ResolvePathNoCase(GetProgramFolder() + name + QStringLiteral(".ini"));
+  return ResolvePathNoCase(GetProgramFolder() + AsciiLowerCaseStr(GetProgramName()) +
+                           QStringLiteral(".ini"));
 }
 
 QString GetProgramVersion(bool full) {

@@ -41,6 +41,19 @@ QString ValueOfField(const QString &field) {
   return eq < 0 ? QString() : field.mid(eq + 1);
 }
 
+// The text after the first TAB+Key of the record (a TAB put around it where
+// missing) up to the next TAB; both sides mapped by `fold` when given.
+QString ValueAfterTabKey(const QString &key, const QString &record, QString (*fold)(const QString &)) {
+  if (key.isEmpty() || record.isEmpty()) return QString();
+  QString r = ClosedLine(record);
+  if (!r.startsWith(kTab)) r.prepend(kTab);
+  const QString needle = kTab + key;
+  const qsizetype pos = fold ? fold(r).indexOf(fold(needle)) : r.indexOf(needle);
+  if (pos < 0) return QString();
+  const qsizetype start = pos + needle.size();
+  return r.mid(start, r.indexOf(kTab, start) - start);
+}
+
 [[noreturn]] void BadFieldIndex(int index) {
   throw IndexError(QStringLiteral("Fältnummer %1 är ogiltigt.").arg(index));
 }
@@ -130,13 +143,7 @@ QString GetTagValue(const QString &key, const QString &record) {
 }
 
 QString FindTagValue(const QString &key, const QString &record) {
-  if (key.isEmpty() || record.isEmpty()) return QString();
-  QString r = ClosedLine(record);
-  if (!r.startsWith(kTab)) r.prepend(kTab);
-  const qsizetype pos = LowerCaseStr(r).indexOf(kTab + LowerCaseStr(key));
-  if (pos < 0) return QString();
-  const qsizetype start = pos + 1 + key.size();
-  return r.mid(start, r.indexOf(kTab, start) - start);
+  return ValueAfterTabKey(key, record, &LowerCaseStr);
 }
 
 QString GetTagValueDef(const QString &key, const QString &record, const QString &defaultValue) {
@@ -192,13 +199,7 @@ bool HasTagSep(const QString &key, const QString &record, const QString &separat
 }
 
 QString FindTagValueExact(const QString &key, const QString &record) {
-  if (key.isEmpty() || record.isEmpty()) return QString();
-  QString r = ClosedLine(record);
-  if (!r.startsWith(kTab)) r.prepend(kTab);
-  const qsizetype pos = r.indexOf(kTab + key);
-  if (pos < 0) return QString();
-  const qsizetype start = pos + 1 + key.size();
-  return r.mid(start, r.indexOf(kTab, start) - start);
+  return ValueAfterTabKey(key, record, nullptr);
 }
 
 QString GetTagValueAt(int index, const QString &record) {

@@ -1,10 +1,10 @@
-#include "common/crypto/blowfish.h"
-#include "tests/support/test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <vector>
+
+#include "common/crypto/blowfish.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

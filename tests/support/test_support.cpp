@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -21,7 +24,25 @@ QString SaveTestShot(QWidget *widget, const QString &suffix) {
   QDir().mkpath(QStringLiteral(MORVIK_TEST_SHOTS_DIR));
   const QString path = QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix +
                        QStringLiteral(".png");
-  widget->grab().save(path, "PNG");
+  QPixmap shot = widget->grab();
+  if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
+    // The offscreen platform draws no window frame: add a title strip so the
+    // shot shows the window's caption.
+    QFont font = widget->font();
+    font.setBold(true);
+    const int stripHeight = QFontMetrics(font).height() + 8;
+    QPixmap framed(shot.width(), shot.height() + stripHeight);
+    framed.fill(QColor(0x3c, 0x5a, 0x82));
+    QPainter painter(&framed);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(6, 0, shot.width() - 12, stripHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget->windowTitle());
+    painter.drawPixmap(0, stripHeight, shot);
+    painter.end();
+    shot = framed;
+  }
+  shot.save(path, "PNG");
   return path;
 }
 
@@ -29,4 +50,14 @@ QString TestProgramFolder() { return qEnvironmentVariable("MORVIK_PROGRAM_FOLDER
 
 QString FixturePath(const QString &relative) {
   return QStringLiteral(MORVIK_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+QByteArray ReadFileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -8,7 +8,7 @@
 class QWidget;
 
 // Saves widget->grab() as build/test-shots/<ctest name><suffix>.png and
-// returns the file's path.
+// returns the file's path. A window with a title gets a title strip above it.
 QString SaveTestShot(QWidget *widget, const QString &suffix = QString());
 
 // The fresh program folder that the test process runs in.
@@ -16,6 +16,11 @@ QString TestProgramFolder();
 
 // tests/fixtures/<relative>.
 QString FixturePath(const QString &relative);
+
+// A file's whole contents; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+// Creates or replaces the file with the bytes; false when that fails.
+bool WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 // Readable QString and QByteArray values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }

@@ -3,6 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <typeinfo>
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// The dialog's C++ class name (most forms carry no meta-object of their own).
+QString ClassNameOf(const QDialog &dialog) {
+  const char *mangled = typeid(dialog).name();
+#if defined(__GNUG__)
+  int status = 0;
+  char *plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  if (status == 0 && plain) {
+    const QString name = QString::fromLatin1(plain);
+    std::free(plain);
+    return name;
+  }
+#endif
+  return QString::fromLatin1(mangled);
+}
+
+}  // namespace
 
 UiRecorder::UiRecorder() {
   UiHook hook;
@@ -20,9 +44,9 @@ UiRecorder::UiRecorder() {
   };
   hook.modalDialog = [this](QDialog *dialog) {
     calls_.push_back({Kind::Dialog, {}, dialog->windowTitle(), 0, 0,
-                      QString::fromLatin1(dialog->metaObject()->className())});
+                      ClassNameOf(*dialog)});
     if (dialogAnswers_.empty()) {
-      ADD_FAILURE() << "Unexpected modal dialog " << dialog->metaObject()->className();
+      ADD_FAILURE() << "Unexpected modal dialog " << ClassNameOf(*dialog).toStdString();
       return int(QDialog::Rejected);
     }
     const auto answer = std::move(dialogAnswers_.front());

@@ -23,7 +23,7 @@ class UiRecorder {
     QString caption;   // box or chooser caption
     unsigned flags = 0;
     unsigned extraFlags = 0;
-    QString dialogClass;  // class name of a modal dialog
+    QString dialogClass;  // C++ class name of a modal dialog
   };
 
   UiRecorder();

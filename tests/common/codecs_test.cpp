@@ -4,7 +4,7 @@
 
 #include "platform/codecs.h"
 
-TEST(codecs, Cp1252EveryByteRoundTrips) {
+TEST(text, Cp1252EveryByteRoundTrips) {
   QByteArray all;
   for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
   const QString text = platform::DecodeCp1252(all);
@@ -16,11 +16,11 @@ TEST(codecs, Cp1252EveryByteRoundTrips) {
   EXPECT_EQ(text[0xE5], QChar(0x00E5));
 }
 
-TEST(codecs, Cp1252EncodesUnmappedAsQuestionMark) {
+TEST(text, Cp1252EncodesUnmappedAsQuestionMark) {
   EXPECT_EQ(platform::EncodeCp1252(QStringLiteral("€åÄ\u4E2D")), QByteArray("\x80\xE5\xC4?"));
 }
 
-TEST(codecs, Cp850RoundTripAndSwedishLetters) {
+TEST(text, Cp850RoundTripAndSwedishLetters) {
   QByteArray all;
   for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
   EXPECT_EQ(platform::EncodeCp850(platform::DecodeCp850(all)), all);
@@ -28,7 +28,7 @@ TEST(codecs, Cp850RoundTripAndSwedishLetters) {
   EXPECT_EQ(platform::EncodeCp850(QStringLiteral("€")), QByteArray("?"));
 }
 
-TEST(codecs, ReadsByteOrderMarks) {
+TEST(text, ReadsByteOrderMarks) {
   EXPECT_EQ(platform::DecodeAnsiOrBom(QByteArray("\xEF\xBB\xBF\xC3\xA5")), QStringLiteral("å"));
   EXPECT_EQ(platform::DecodeAnsiOrBom(QByteArray("\xFF\xFE\xE5\x00", 4)), QStringLiteral("å"));
   EXPECT_EQ(platform::DecodeAnsiOrBom(QByteArray("\xFE\xFF\x00\xE5", 4)), QStringLiteral("å"));
