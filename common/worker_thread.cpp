@@ -9,6 +9,8 @@
 #include <QWaitCondition>
 #include <exception>
 
+#include "common/text/log_file.h"
+
 namespace {
 
 constexpr int kExitWaitMs = 10000;
@@ -18,8 +20,11 @@ QWaitCondition runningChanged;
 int runningJobs = 0;
 
 void WaitForJobsAtExit() {
-  if (!WaitForWorkerJobs(kExitWaitMs))
-    qWarning("DoWithThread: a job is still running at exit; leaving without it");
+  if (!WaitForWorkerJobs(kExitWaitMs)) {
+    const QString line = QStringLiteral("DoWithThread: a job is still running at exit; leaving without it");
+    WriteLogFile(line, true, QStringLiteral("log.txt"));
+    qWarning("%s", qPrintable(line));
+  }
 }
 
 void RegisterJob() {
@@ -46,6 +51,13 @@ void SleepAtLeast(int delayMs) {
     QThread::msleep(static_cast<unsigned long>(left));
 }
 
+// Into "log.txt" when it exists, and to the standard error output.
+void LogJobFailure(const QString &reason) {
+  const QString line = QStringLiteral("DoWithThread: the job failed: ") + reason;
+  WriteLogFile(line, true, QStringLiteral("log.txt"));
+  qWarning("%s", qPrintable(line));
+}
+
 // The delay and the job, with every exception caught: an exception must not
 // leave a thread's run body or a queued call on the main thread.
 void RunJob(const std::function<void()> &proc, int delayMs) {
@@ -53,9 +65,9 @@ void RunJob(const std::function<void()> &proc, int delayMs) {
     SleepAtLeast(delayMs);
     if (proc) proc();
   } catch (const std::exception &error) {
-    qWarning("DoWithThread: the job failed: %s", error.what());
+    LogJobFailure(QString::fromUtf8(error.what()));
   } catch (...) {
-    qWarning("DoWithThread: the job failed with an unknown error");
+    LogJobFailure(QStringLiteral("unknown error"));
   }
 }
 

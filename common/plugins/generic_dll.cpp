@@ -5,6 +5,7 @@
 #include <QLibrary>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/log_file.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
 
@@ -87,7 +88,9 @@ int GenericDllGetData(unsigned char *Buffer, int Size, std::unique_ptr<TGenericD
   if (!Dll || !Dll->GetData) return PLUGIN_MISSING_EXPORT;
   const int32_t copied = Dll->GetData(Buffer, Size);
   if (copied < 0 || copied > Size) {
-    qWarning("GenericDllGetData: %s answered %d for a buffer of %d bytes", qPrintable(Dll->Path), copied, Size);
+    WriteLogFile(QStringLiteral("GenericDllGetData: %1 answered %2 for a buffer of %3 bytes")
+                     .arg(Dll->Path).arg(copied).arg(Size),
+                 true, QStringLiteral("log.txt"));
     return -1;
   }
   return copied;

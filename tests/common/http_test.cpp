@@ -51,10 +51,7 @@ struct ScopedCaFile {
 
 QString WriteTempFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
   const QString path = dir.filePath(name);
-  QFile file(path);
-  file.open(QIODevice::WriteOnly);
-  file.write(bytes);
-  return path;
+  return WriteFileBytes(path, bytes) ? path : QString();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/common/http_test_server.h"
 
+#include "tests/support/test_support.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,21 +24,11 @@ bool RunOpenssl(const QString &folder, const QStringList &args) {
          process.exitCode() == 0;
 }
 
-QByteArray ReadAll(const QString &path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A server key and certificate for subjectAltName, signed by the CA in folder.
 bool MakeServerCertificate(const QString &folder, const QString &name, const QByteArray &altName) {
   const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                           QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-  return WriteAll(folder + QLatin1Char('/') + name + QStringLiteral(".ext"),
+  return WriteFileBytes(folder + QLatin1Char('/') + name + QStringLiteral(".ext"),
                   "subjectAltName=" + altName +
                       "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n") &&
          RunOpenssl(folder, QStringList{QStringLiteral("req")} + ec +
@@ -69,10 +61,10 @@ TestCertificates MakeTestCertificates() {
       MakeServerCertificate(dir, QStringLiteral("other"), "DNS:other.example");
   if (!ok) return made;
   made.caFile = dir + QStringLiteral("/ca.pem");
-  made.serverCert = ReadAll(dir + QStringLiteral("/local.pem"));
-  made.serverKey = ReadAll(dir + QStringLiteral("/local.key"));
-  made.otherCert = ReadAll(dir + QStringLiteral("/other.pem"));
-  made.otherKey = ReadAll(dir + QStringLiteral("/other.key"));
+  made.serverCert = ReadFileBytes(dir + QStringLiteral("/local.pem"));
+  made.serverKey = ReadFileBytes(dir + QStringLiteral("/local.key"));
+  made.otherCert = ReadFileBytes(dir + QStringLiteral("/other.pem"));
+  made.otherKey = ReadFileBytes(dir + QStringLiteral("/other.key"));
   made.ok = !made.serverCert.isEmpty() && !made.serverKey.isEmpty() && !made.otherCert.isEmpty();
   return made;
 }

@@ -80,19 +80,22 @@ TEST(plugin, BadCountsAreRefused) {
     EXPECT_EQ(GenericDllParamsW(command, params, dll), -1) << command;
     EXPECT_EQ(params, QStringLiteral("orörd")) << command;
   }
+  const QString logFile = TestProgramFolder() + QStringLiteral("/log.txt");
+  ASSERT_TRUE(WriteFileBytes(logFile, QByteArray()));
   unsigned char buffer[8] = {};
   EXPECT_EQ(GenericDllGetData(buffer, 8, dll), -1);  // plug-in answers 9
   EXPECT_EQ(GenericDllGetData(buffer, 2, dll), -1);  // plug-in answers -5
+  const QByteArray logged = ReadFileBytes(logFile);
+  QFile::remove(logFile);
+  EXPECT_TRUE(logged.contains("answered 9 for a buffer of 8 bytes")) << logged.toStdString();
+  EXPECT_TRUE(logged.contains("answered -5 for a buffer of 2 bytes")) << logged.toStdString();
   UnloadGenericDll(dll);
 }
 
 TEST(plugin, FilesThatAreNotLoaded) {
   QTemporaryDir dir;
   const QString notALibrary = dir.filePath(QStringLiteral("notalib.so"));
-  QFile file(notALibrary);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("just text\n");
-  file.close();
+  ASSERT_TRUE(WriteFileBytes(notALibrary, "just text\n"));
 
   for (const QString &path : {dir.filePath(QStringLiteral("missing.so")), notALibrary, QString(),
                               QStringLiteral("Plugin/none.so")}) {

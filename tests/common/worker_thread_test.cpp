@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
@@ -99,6 +100,8 @@ TEST(worker, QuickCallsRunEachJobExactlyOnce) {
 }
 
 TEST(worker, ThrowingJobIsLoggedAndLaterJobsStillRun) {
+  const QString logFile = TestProgramFolder() + QStringLiteral("/log.txt");
+  ASSERT_TRUE(WriteFileBytes(logFile, QByteArray()));
   {
     QMutexLocker lock(&capturedMutex);
     captured.clear();
@@ -117,6 +120,10 @@ TEST(worker, ThrowingJobIsLoggedAndLaterJobsStillRun) {
   }
   EXPECT_EQ(lines.filter(QStringLiteral("mail server gone")).size(), 1) << lines.join('\n').toStdString();
   EXPECT_EQ(lines.filter(QStringLiteral("unknown error")).size(), 1) << lines.join('\n').toStdString();
+  const QByteArray logged = ReadFileBytes(logFile);
+  QFile::remove(logFile);
+  EXPECT_TRUE(logged.contains("DoWithThread: the job failed: mail server gone")) << logged.toStdString();
+  EXPECT_TRUE(logged.contains("DoWithThread: the job failed: unknown error")) << logged.toStdString();
 
   std::atomic<bool> ran{false};
   DoWithThread([&] { ran = true; }, false, 0);
