@@ -49,6 +49,18 @@ QToolButton *ArrowButton(QWidget *parent, const char *name, Qt::ArrowType arrow,
   return button;
 }
 
+// A page of the extra field with its label; the field goes right of the label.
+QWidget *AddFieldPage(QStackedWidget *notebook, const char *name, const char *labelName,
+                      const QString &caption, QLabel **label) {
+  auto *page = new QWidget(notebook);
+  page->setObjectName(QString::fromLatin1(name));
+  *label = new QLabel(caption, page);
+  (*label)->setObjectName(QString::fromLatin1(labelName));
+  (*label)->setGeometry(0, 4, 70, 22);
+  notebook->addWidget(page);
+  return page;
+}
+
 }  // namespace
 
 TdlgGetDate::TdlgGetDate(Mode mode, QWidget *parent) : QDialog(parent), mode_(mode) {
@@ -87,26 +99,16 @@ TdlgGetDate::TdlgGetDate(Mode mode, QWidget *parent) : QDialog(parent), mode_(mo
   Notebook1 = new QStackedWidget(this);
   Notebook1->setObjectName(QStringLiteral("Notebook1"));
   Notebook1->setGeometry(8, 200, kWidth - 16, kExtraFieldHeight);
-  pageTime = new QWidget(Notebook1);
-  pageTime->setObjectName(QStringLiteral("Time"));
-  laTime = new QLabel(QStringLiteral("Klockslag"), pageTime);
-  laTime->setObjectName(QStringLiteral("laTime"));
-  laTime->setGeometry(0, 4, 70, 22);
+  pageTime = AddFieldPage(Notebook1, "Time", "laTime", QStringLiteral("Klockslag"), &laTime);
   edClock = new QLineEdit(pageTime);
   edClock->setObjectName(QStringLiteral("edClock"));
   edClock->setGeometry(72, 4, 100, 22);
   edClock->installEventFilter(this);
-  pageWeek = new QWidget(Notebook1);
-  pageWeek->setObjectName(QStringLiteral("Week"));
-  laWeek = new QLabel(QStringLiteral("Vecka"), pageWeek);
-  laWeek->setObjectName(QStringLiteral("laWeek"));
-  laWeek->setGeometry(0, 4, 70, 22);
+  pageWeek = AddFieldPage(Notebook1, "Week", "laWeek", QStringLiteral("Vecka"), &laWeek);
   meWeek = new QSpinBox(pageWeek);
   meWeek->setObjectName(QStringLiteral("meWeek"));
   meWeek->setRange(1, 53);
   meWeek->setGeometry(72, 4, 60, 22);
-  Notebook1->addWidget(pageTime);
-  Notebook1->addWidget(pageWeek);
 
   const bool extraField = mode == Mode::DateTime || mode == Mode::Week;
   Notebook1->setVisible(extraField);
@@ -209,21 +211,20 @@ void TdlgGetDate::CalendarSelectionChanged() {
   syncing_ = false;
 }
 
-void TdlgGetDate::MarkWeek(const QDate &monday) {
-  Calendar->setDateTextFormat(QDate(), QTextCharFormat());
-  QTextCharFormat chosen;
-  chosen.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
-  chosen.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
-  for (int i = 0; i < 7; ++i) Calendar->setDateTextFormat(monday.addDays(i), chosen);
-}
+void TdlgGetDate::MarkWeek(const QDate &monday) { MarkDays(monday, 7); }
 
 void TdlgGetDate::MarkWholeMonth() {
+  const QDate first(Calendar->yearShown(), Calendar->monthShown(), 1);
+  MarkDays(first, first.daysInMonth());
+}
+
+// Paints Count days from First as chosen, and no other day.
+void TdlgGetDate::MarkDays(const QDate &first, int count) {
   Calendar->setDateTextFormat(QDate(), QTextCharFormat());
   QTextCharFormat chosen;
   chosen.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
   chosen.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
-  const QDate first(Calendar->yearShown(), Calendar->monthShown(), 1);
-  for (int i = 0; i < first.daysInMonth(); ++i) Calendar->setDateTextFormat(first.addDays(i), chosen);
+  for (int i = 0; i < count; ++i) Calendar->setDateTextFormat(first.addDays(i), chosen);
 }
 
 bool TdlgGetDate::eventFilter(QObject *watched, QEvent *event) {

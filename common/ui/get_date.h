@@ -50,6 +50,7 @@ class TdlgGetDate : public QDialog {
   void CalendarSelectionChanged();
   void MarkWeek(const QDate &monday);
   void MarkWholeMonth();
+  void MarkDays(const QDate &first, int count);
 
   Mode mode_;
   bool syncing_ = false;
