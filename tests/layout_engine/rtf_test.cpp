@@ -8,7 +8,7 @@
 
 #include "layout_engine/rtf/rich_text.h"
 #include "layout_engine/rtf/rtf_codec.h"
-#include "tests/support/test_support.h"
+#include "engine_test_support.h"
 
 namespace {
 
@@ -52,6 +52,8 @@ QStringList Describe(const QTextDocument &document) {
 }
 
 QString Joined(const QStringList &lines) { return lines.join(u'\n'); }
+
+using richtext = EngineTest;
 
 }  // namespace
 
@@ -174,7 +176,7 @@ TEST(rtf, OutOfTableValuesFallBack) {
   EXPECT_EQ(lines.at(2), QStringLiteral("  [B] Arial 1638pt auto"));
 }
 
-TEST(richtext, EnlargeRtfFontSizes) {
+TEST_F(richtext, EnlargeRtfFontSizes) {
   const struct {
     QString in;
     QString out;
@@ -194,7 +196,7 @@ TEST(richtext, EnlargeRtfFontSizes) {
   }
 }
 
-TEST(richtext, ScaleRichTextFontsEnlargesEveryRun) {
+TEST_F(richtext, ScaleRichTextFontsEnlargesEveryRun) {
   QTextDocument doc;
   LoadRichText(doc, QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs24 A\\b\\fs40 B\\par}"));
   ScaleRichTextFonts(doc);
@@ -204,7 +206,7 @@ TEST(richtext, ScaleRichTextFontsEnlargesEveryRun) {
   EXPECT_EQ(lines.at(2), QStringLiteral("  [B] Arial 21pt b auto"));
 }
 
-TEST(richtext, LoadRichTextStoredForms) {
+TEST_F(richtext, LoadRichTextStoredForms) {
   const struct {
     const char *what;
     QString value;
