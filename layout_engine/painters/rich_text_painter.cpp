@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "common/text/rounding.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/images/picture.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
@@ -18,25 +20,27 @@ namespace {
 // scaled to the device.
 constexpr double kLayoutDpi = 96.0;
 
-QImage KeyedPicture(const QSize &size) {
-  QImage picture(size, QImage::Format_ARGB32);
-  picture.fill(QColor::fromRgb(kRichTextKeyColour));
+// A 24-bit picture filled with the key colour, which is left out when the
+// picture is drawn.
+Picture KeyedPicture(const QSize &size) {
+  QImage bitmap(size, QImage::Format_RGB32);
+  bitmap.fill(QColor::fromRgb(kRichTextKeyColour));
+  Picture picture;
+  picture.setImage(bitmap);
+  picture.Transparent = true;
+  picture.Mode = Picture::TransparentMode::Fixed;
+  picture.TransparentColor = kRichTextKeyColour;
   return picture;
 }
 
-// Pixels of the key colour become transparent.
-void ClearKeyColour(QImage &picture) {
-  for (int y = 0; y < picture.height(); ++y) {
-    auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if ((row[x] & 0xFFFFFF) == kRichTextKeyColour) row[x] = 0;
+// Draws the document into the whole picture at 96 dpi.
+void RenderInto(Picture &picture, const QTextDocument &document) {
+  QImage bitmap = picture.image();
+  {
+    QPainter painter(&bitmap);
+    RenderRichText(document, bitmap.rect(), painter, kLayoutDpi);
   }
-}
-
-// The zoomed picture into the object's box. The picture has the box's
-// aspect, so fitting it with the ratio kept and no anchor fills the box.
-void DrawRichTextPicture(QPainter &canvas, const QRect &box, const QImage &picture) {
-  canvas.drawImage(QRectF(box), picture);
+  picture.setImage(bitmap);
 }
 
 }  // namespace
@@ -76,33 +80,33 @@ void PaintRichTextObject(const QString &text, int x, int y, int w, int h, QPaint
                    static_cast<int>(RoundHalfEven(LayStrToFloat(GetLayValueNoCase(QStringLiteral("hei"), line)) * 4)));
   if (size.isEmpty()) return;
   ScaleRichTextFonts(document);
-  QImage picture = KeyedPicture(size);
-  if (picture.isNull()) return;
-  {
-    QPainter painter(&picture);
-    RenderRichText(document, QRect(QPoint(0, 0), size), painter, kLayoutDpi);
-  }
-  ClearKeyColour(picture);
-  DrawRichTextPicture(canvas, box, picture);
+  Picture picture = KeyedPicture(size);
+  if (picture.isEmpty()) return;
+  RenderInto(picture, document);
+  // The picture has the box's aspect, so fitting it with the ratio kept and
+  // no anchor fills the box.
+  picture.draw(canvas, QRectF(box));
 }
 
-QImage RenderRichTextForView(const QString &dat, const QSize &size) {
-  if (size.isEmpty()) return QImage();
+void RenderRichTextForView(ImageControl &image) {
+  const QSize size = image.size();
+  if (size.isEmpty()) return;
   QTextDocument document;
-  LoadRichText(document, dat);
-  QImage text = KeyedPicture(size);
+  LoadRichText(document, GetLayValue(QStringLiteral("dat"), image.picture().Hint));
+  Picture text = KeyedPicture(size);
+  RenderInto(text, document);
+  Picture framed = KeyedPicture(size);
+  QImage bitmap = framed.image();
   {
-    QPainter painter(&text);
-    RenderRichText(document, QRect(QPoint(0, 0), size), painter, kLayoutDpi);
-  }
-  QImage framed = KeyedPicture(size);
-  {
-    QPainter painter(&framed);
-    painter.drawImage(3, 3, text);
+    QPainter painter(&bitmap);
+    painter.drawImage(3, 3, text.image());
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0));
     painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
   }
-  ClearKeyColour(framed);
-  return framed;
+  Picture &shown = image.picture();
+  shown.setImage(bitmap);
+  shown.Mode = Picture::TransparentMode::Fixed;
+  shown.TransparentColor = kRichTextKeyColour;
+  image.setTransparent(true);
 }

@@ -2,10 +2,10 @@
 // objects of a print, and the rich-text pictures of the card view.
 #pragma once
 
-#include <QImage>
 #include <QRect>
 #include <QString>
 
+class ImageControl;
 class QPainter;
 class QTextDocument;
 
@@ -22,10 +22,11 @@ void RenderRichText(const QTextDocument &document, const QRect &box, QPainter &p
 // pixels per millimetre of the unzoomed size, fitted into the box.
 void PaintRichTextObject(const QString &text, int x, int y, int w, int h, QPainter &canvas, const QString &line);
 
-// The picture of rich text (a line's dat) for an image control of the card
-// view: the text drawn at 96 dpi, shifted by (3, 3) inside a silver frame,
-// transparent wherever nothing is drawn.
-QImage RenderRichTextForView(const QString &dat, const QSize &size);
+// Gives an image control of the card view the picture of the rich text of
+// its line (the dat of its picture's Hint): the text drawn at 96 dpi,
+// shifted by (3, 3) inside a silver frame, transparent wherever nothing is
+// drawn.
+void RenderRichTextForView(ImageControl &image);
 
 // The colour a rich-text picture is filled with before drawing; it is made
 // transparent afterwards.

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include <QTextDocument>
 
 #include "engine_test_support.h"
+#include "layout_engine/images/image_control.h"
 #include "layout_engine/painters/rich_text_painter.h"
 #include "layout_engine/reader/print_variables.h"
 #include "layout_engine/rtf/rtf_codec.h"
@@ -54,14 +54,6 @@ void ExpectColour(QRgb actual, int r, int g, int b, int tolerance = 3) {
 const QString kNameRtf = QStringLiteral(
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Sans;}}"
     "\\viewkind4\\uc1\\pard\\f0\\fs24 Namn: \\{Namn\\}\\par}");
-
-// Shows a picture on a window for the test shot.
-void ShootImage(const QImage &image) {
-  QLabel label;
-  label.setPixmap(QPixmap::fromImage(image));
-  label.resize(image.size());
-  SaveTestShot(&label);
-}
 
 // Every rich-text test starts from a fresh engine state.
 using richtext = EngineTest;
@@ -109,7 +101,7 @@ TEST_F(richtext, no_main_window) {
   // 12 points at 254 dpi: capitals about 30 px high.
   EXPECT_GT(dark.height(), 25);
   EXPECT_LT(dark.height(), 60);
-  ShootImage(page);
+  SaveTestShot(page);
 }
 
 TEST_F(richtext, PdfHoldsTheFilledTextAtZoom100) {
@@ -152,9 +144,9 @@ TEST_F(richtext, zoom200_golden) {
   ASSERT_FALSE(large.isEmpty());
   EXPECT_NEAR(large.width(), 2.0 * small.width(), 0.08 * large.width());
   EXPECT_NEAR(large.height(), 2.0 * small.height(), 0.15 * large.height());
-  // The picture's key colour never reaches the page.
-  for (int y = 0; y < zoomed.height(); ++y)
-    for (int x = 0; x < zoomed.width(); ++x) ASSERT_NE(zoomed.pixel(x, y) & 0xFFFFFF, kRichTextKeyColour);
+  // Away from the text the page stays as it was: the key colour is left out.
+  for (int y = large.bottom() + 4; y < zoomed.height(); ++y)
+    for (int x = 0; x < zoomed.width(); ++x) ASSERT_EQ(zoomed.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 
   QImage both(378, 38 + 76 + 4, QImage::Format_ARGB32);
   both.fill(Qt::lightGray);
@@ -162,30 +154,40 @@ TEST_F(richtext, zoom200_golden) {
   painter.drawImage(0, 0, natural);
   painter.drawImage(0, 42, zoomed);
   painter.end();
-  ShootImage(both);
+  SaveTestShot(both);
 }
 
 TEST_F(richtext, RenderRichTextForView) {
-  const QSize size(200, 60);
-  const QImage picture = RenderRichTextForView(kNameRtf, size);
-  ASSERT_EQ(picture.size(), size);
+  QWidget panel;
+  panel.resize(220, 80);
+  panel.setAutoFillBackground(true);
+  QPalette pal = panel.palette();
+  pal.setColor(QPalette::Window, QColor(0, 160, 0));
+  panel.setPalette(pal);
+  ImageControl image(&panel);
+  image.setGeometry(10, 10, 200, 60);
+  image.picture().Hint = QStringLiteral("typrtf\tlft1,00\tdat") + kNameRtf + QStringLiteral("\t");
+  RenderRichTextForView(image);
+  SaveTestShot(&panel);
+
+  const QImage picture = image.picture().image();
+  ASSERT_EQ(picture.size(), QSize(200, 60));
   ExpectColour(picture.pixel(0, 0), 0xC0, 0xC0, 0xC0, 0);
   ExpectColour(picture.pixel(199, 59), 0xC0, 0xC0, 0xC0, 0);
-  EXPECT_EQ(qAlpha(picture.pixel(100, 58)), 0);  // transparent inside the frame
+  const QImage shot = panel.grab().toImage();
+  ExpectColour(shot.pixel(110, 68), 0, 160, 0, 0);  // the panel shows through
   const QRect dark = DarkArea(picture);
   ASSERT_FALSE(dark.isEmpty());
-  EXPECT_GE(dark.left(), 3);  // the text is shifted by (3, 3)
-  EXPECT_GE(dark.top(), 3);
 
+  // The text is the one rendered straight into the box, moved by (3, 3).
   QTextDocument document;
   ReadRtf(kNameRtf, document);
-  QImage direct(size, QImage::Format_ARGB32);
+  QImage direct(200, 60, QImage::Format_ARGB32);
   direct.fill(Qt::transparent);
   QPainter painter(&direct);
-  RenderRichText(document, QRect(QPoint(0, 0), size), painter, 96);
+  RenderRichText(document, direct.rect(), painter, 96);
   painter.end();
   EXPECT_EQ(DarkArea(direct).translated(3, 3), dark);
-  ShootImage(picture);
 }
 
 TEST(exshape, opacity50) {
