@@ -13,6 +13,8 @@
 #include "engine_test_support.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/painters/rich_text_painter.h"
+#include "layout_engine/reader/layout_files.h"
+#include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
 #include "layout_engine/rtf/rtf_codec.h"
 #include "layout_engine/view/ex_shape.h"
@@ -104,23 +106,31 @@ TEST_F(richtext, no_main_window) {
   SaveTestShot(page);
 }
 
+// The rich-text object of a layout file filled from a variables file, as a
+// print job draws it onto a PDF page.
 TEST_F(richtext, PdfHoldsTheFilledTextAtZoom100) {
   const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
-  SetPrintVariable(QStringLiteral("Namn"), QStringLiteral("Anna Andersson"));
-  SetPrintVariable(QStringLiteral("Brev"), kNameRtf);
+  QStringList lines;
+  ASSERT_TRUE(OpenLayoutFile(FixturePath(QStringLiteral("layout/rtf_object.vxa")), lines));
+  ASSERT_EQ(lines.size(), 2);
+  QFile vars(FixturePath(QStringLiteral("layout/card.vars")));
+  ASSERT_TRUE(vars.open(QIODevice::ReadOnly));
+  Engine().PrintVariableList = LayoutTextLines(vars.readAll());
+
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("rtf.pdf"));
   {
     QPdfWriter writer(pdf);
     writer.setResolution(300);
     QPainter painter(&writer);
-    PaintRichTextObject(QStringLiteral("Brev"), 100, 100, 1500, 300, painter, QString());
+    PaintRichTextObject(GetLayValue(QStringLiteral("dat"), lines.at(1)), 59, 59, 709, 236, painter, lines.at(1));
   }
   QProcess process;
   process.start(pdftotext, {pdf, QStringLiteral("-")});
   ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).contains(QLatin1String("Namn: Anna Andersson")));
+  const QString text = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(text.simplified().contains(QLatin1String("Kortinnehavare: Anna Andersson"))) << text.toStdString();
 }
 
 TEST_F(richtext, zoom200_golden) {
