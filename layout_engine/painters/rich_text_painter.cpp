@@ -10,6 +10,7 @@
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/picture.h"
 #include "layout_engine/layout_engine.h"
+#include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
 #include "layout_engine/rtf/rich_text.h"
@@ -83,9 +84,7 @@ void PaintRichTextObject(const QString &text, int x, int y, int w, int h, QPaint
   Picture picture = KeyedPicture(size);
   if (picture.isEmpty()) return;
   RenderInto(picture, document);
-  // The picture has the box's aspect, so fitting it with the ratio kept and
-  // no anchor fills the box.
-  picture.draw(canvas, QRectF(box));
+  StretchDrawFitted(x, y, w, true, QString(), canvas, picture, h);
 }
 
 void RenderRichTextForView(ImageControl &image) {

@@ -57,6 +57,15 @@ const QString kNameRtf = QStringLiteral(
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Liberation Sans;}}"
     "\\viewkind4\\uc1\\pard\\f0\\fs24 Namn: \\{Namn\\}\\par}");
 
+// A panel of one colour for controls to lie on.
+void PaintPanel(QWidget &panel, const QSize &size, const QColor &colour) {
+  panel.resize(size);
+  panel.setAutoFillBackground(true);
+  QPalette pal = panel.palette();
+  pal.setColor(QPalette::Window, colour);
+  panel.setPalette(pal);
+}
+
 // Every rich-text test starts from a fresh engine state.
 using richtext = EngineTest;
 
@@ -64,11 +73,7 @@ using richtext = EngineTest;
 
 TEST_F(richtext, TransparentRichEditShowsBackgroundAndWhatIsBeneath) {
   QWidget panel;
-  panel.resize(340, 150);
-  panel.setAutoFillBackground(true);
-  QPalette pal = panel.palette();
-  pal.setColor(QPalette::Window, QColor(0, 160, 0));
-  panel.setPalette(pal);
+  PaintPanel(panel, QSize(340, 150), QColor(0, 160, 0));
   TTransparentRichEdit edit(&panel);
   edit.setGeometry(10, 10, 320, 130);
   QPixmap picture(120, 130);
@@ -169,11 +174,7 @@ TEST_F(richtext, zoom200_golden) {
 
 TEST_F(richtext, RenderRichTextForView) {
   QWidget panel;
-  panel.resize(220, 80);
-  panel.setAutoFillBackground(true);
-  QPalette pal = panel.palette();
-  pal.setColor(QPalette::Window, QColor(0, 160, 0));
-  panel.setPalette(pal);
+  PaintPanel(panel, QSize(220, 80), QColor(0, 160, 0));
   ImageControl image(&panel);
   image.setGeometry(10, 10, 200, 60);
   image.picture().Hint = QStringLiteral("typrtf\tlft1,00\tdat") + kNameRtf + QStringLiteral("\t");
@@ -204,11 +205,7 @@ TEST(exshape, opacity50) {
   QWidget panel;
   panel.resize(120, 80);
   QWidget red(&panel);
-  red.setGeometry(0, 0, 120, 80);
-  red.setAutoFillBackground(true);
-  QPalette pal = red.palette();
-  pal.setColor(QPalette::Window, Qt::red);
-  red.setPalette(pal);
+  PaintPanel(red, QSize(120, 80), Qt::red);
   TExShape shape(&panel);
   EXPECT_EQ(shape.Opacity(), 100);
   shape.setGeometry(20, 10, 80, 60);
@@ -249,11 +246,7 @@ TEST(exshape, Figures) {
   for (const auto &c : cases) {
     SCOPED_TRACE(::testing::Message() << "shape " << c.shape << " pen " << c.penWidth);
     QWidget panel;
-    panel.resize(40, 30);
-    panel.setAutoFillBackground(true);
-    QPalette pal = panel.palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel.setPalette(pal);
+    PaintPanel(panel, QSize(40, 30), Qt::white);
     TExShape shape(&panel);
     shape.setGeometry(0, 0, 40, 30);
     shape.setShape(c.shape);
