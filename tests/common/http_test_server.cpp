@@ -1,5 +1,8 @@
 #include "tests/common/http_test_server.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -67,6 +70,17 @@ TestCertificates MakeTestCertificates() {
   made.otherKey = ReadFileBytes(dir + QStringLiteral("/other.key"));
   made.ok = !made.serverCert.isEmpty() && !made.serverKey.isEmpty() && !made.otherCert.isEmpty();
   return made;
+}
+
+// A 4 x 3 PNG, opaque red, for the picture loaders.
+QByteArray TestPng() {
+  QImage image(4, 3, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 QByteArray Pattern(qsizetype size) {
@@ -200,6 +214,8 @@ void HttpTestServer::handle(Connection *connection) {
     status = "401 Unauthorized";
     extra = "WWW-Authenticate: Basic realm=\"test\"\r\n";
     body = "who are you";
+  } else if (path == "/image.png") {
+    body = TestPng();
   } else if (path == "/reply") {
     body = "tack f\xF6r ordern";
   }

@@ -7,6 +7,7 @@
 //   /stall          announces 100 bytes after its headers, then sends nothing
 //   /missing        404 Not Found
 //   /auth           401 with a basic challenge unless Authorization is sent
+//   /image.png      200 with a 4 x 3 red PNG
 //   /reply          200 with the Windows-1252 bytes "tack f\xF6r ordern"
 //   anything else   200 "ok"
 // HEAD gets the same headers without a body. Each connection serves one
