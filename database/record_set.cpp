@@ -169,6 +169,11 @@ QDateTime ParseDateTime(const QString &text) {
 QString ValueText(FieldKind kind, const QVariant &value) {
   if (value.isNull()) return QString();
   if (kind == FieldKind::Boolean) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  // SQLite keeps date-times as text, in whatever form they were written.
+  if (kind == FieldKind::DateTime && value.typeId() == QMetaType::QString) {
+    const QDateTime parsed = ParseDateTime(value.toString());
+    if (parsed.isValid()) return parsed.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  }
   switch (value.typeId()) {
     case QMetaType::QDateTime:
       return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

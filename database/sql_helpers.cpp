@@ -21,22 +21,6 @@ qint64 gLastBlobSize = 0;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString ErrorText(const QList<DbErrorEntry> &entries, const QString &sql, bool withSql) {
-  QStringList lines;
-  for (const DbErrorEntry &entry : entries) {
-    const QString hex =
-        QStringLiteral("%1").arg(static_cast<quint32>(entry.number), 8, 16, QLatin1Char('0')).toUpper();
-    lines.append(FormatText(QStringLiteral("%d (%s) %s - %s"),
-                            {entry.number, hex, entry.description, entry.source}));
-  }
-  QString text = lines.join(kCrLf);
-  if (withSql) {
-    if (entries.isEmpty()) text = QStringLiteral("DB Error");
-    text += kCrLf + kCrLf + QStringLiteral("SQL: ") + sql;
-  }
-  return text;
-}
-
 // A connection that was lost is closed after a failure (so that the next call
 // opens it again); a missing connection is opened before the next statement.
 void Reconnect(DbConnection &connection) {
@@ -88,7 +72,7 @@ bool OpenQuery(const QString &sql, const QVariantList &values, DbConnection &con
     const QList<DbErrorEntry> entries =
         connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
                                       : connection.errors();
-    gLastDbError = ErrorText(entries, sql, true);
+    gLastDbError = DbErrorListText(entries, sql, true);
     CloseIfLost(connection);
     if (!silent) ShowTextBox(gLastDbError);
     return false;
@@ -103,7 +87,7 @@ bool OpenQueryFmt(const QString &format, const QVariantList &args, DbConnection 
   try {
     sql = FormatText(format, args);
   } catch (const AppError &error) {
-    gLastDbError = ErrorText({DbErrorEntry{0, error.message(), {}}}, format, true);
+    gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
     if (!silent) ShowTextBox(gLastDbError);
     return false;
   }
@@ -124,7 +108,7 @@ qint64 ExecSql(const QString &sql, const QVariantList &values, DbConnection &con
     const QList<DbErrorEntry> entries =
         connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
                                       : connection.errors();
-    gLastDbError = ErrorText(entries, sql, true);
+    gLastDbError = DbErrorListText(entries, sql, true);
     CloseIfLost(connection);
     if (!silent) MsgInfo(gLastDbError);
     return -1;
@@ -137,18 +121,35 @@ qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection 
   try {
     sql = FormatText(format, args);
   } catch (const AppError &error) {
-    gLastDbError = ErrorText({DbErrorEntry{0, error.message(), {}}}, format, true);
+    gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
     if (!silent) MsgInfo(gLastDbError);
     return -1;
   }
   return ExecSql(sql, connection, silent);
 }
 
+QString DbErrorListText(const QList<DbErrorEntry> &entries, const QString &sql, bool withSql) {
+  QStringList lines;
+  for (const DbErrorEntry &entry : entries) {
+    // Negative numbers in two's complement, as the engines' HRESULTs read.
+    const QString hex =
+        QStringLiteral("%1").arg(static_cast<quint32>(entry.number), 8, 16, QLatin1Char('0')).toUpper();
+    lines.append(FormatText(QStringLiteral("%d (%s) %s - %s"),
+                            {entry.number, hex, entry.description, entry.source}));
+  }
+  QString text = lines.join(kCrLf);
+  if (withSql) {
+    if (entries.isEmpty()) text = QStringLiteral("DB Error");
+    text += kCrLf + kCrLf + QStringLiteral("SQL: ") + sql;
+  }
+  return text;
+}
+
 QString GetDbErrorText(const RecordSet *query, bool withSql) {
-  if (!query) return withSql ? ErrorText({}, QString(), true) : QString();
+  if (!query) return withSql ? DbErrorListText({}, QString(), true) : QString();
   const QList<DbErrorEntry> entries =
       query->Connection() ? query->Connection()->errors() : QList<DbErrorEntry>();
-  return ErrorText(entries, query->Sql(), withSql);
+  return DbErrorListText(entries, query->Sql(), withSql);
 }
 
 void ShowDbError(const RecordSet *query, bool withSql) { MsgInfo(GetDbErrorText(query, withSql)); }

@@ -12,6 +12,7 @@
 #include <QVariantList>
 #include <memory>
 
+#include "database/db_error.h"
 #include "database/record_set.h"
 
 class DbConnection;
@@ -47,6 +48,8 @@ qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection 
 // connection's error list, joined by CR LF; with WithSql, an empty list gives
 // "DB Error", and CR LF CR LF "SQL: " and the query's statement follow.
 QString GetDbErrorText(const RecordSet *query, bool withSql);
+// The same text for an error list and a statement.
+QString DbErrorListText(const QList<DbErrorEntry> &entries, const QString &sql, bool withSql);
 void ShowDbError(const RecordSet *query, bool withSql);
 
 // Silent helpers: a table or field the connection does not have, or any
