@@ -37,6 +37,16 @@ void CloseIfLost(DbConnection &connection) {
   }
 }
 
+// LastDbError after a failure: the connection's error list (or, for a
+// failure before the engine saw the statement, the error itself) with the SQL.
+void KeepFailure(DbConnection &connection, const AppError &error, const QString &sql) {
+  const QList<DbErrorEntry> entries =
+      connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
+                                    : connection.errors();
+  gLastDbError = DbErrorListText(entries, sql, true);
+  CloseIfLost(connection);
+}
+
 bool IsRowStatement(const QString &sql) {
   const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
   for (const char *keyword : {"INSERT", "UPDATE", "DELETE"})
@@ -69,11 +79,7 @@ bool OpenQuery(const QString &sql, const QVariantList &values, DbConnection &con
     Reconnect(connection);
     opened->Open();
   } catch (const AppError &error) {
-    const QList<DbErrorEntry> entries =
-        connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
-                                      : connection.errors();
-    gLastDbError = DbErrorListText(entries, sql, true);
-    CloseIfLost(connection);
+    KeepFailure(connection, error, sql);
     if (!silent) ShowTextBox(gLastDbError);
     return false;
   }
@@ -105,11 +111,7 @@ qint64 ExecSql(const QString &sql, const QVariantList &values, DbConnection &con
     const qint64 affected = connection.execute(sql, values);
     return IsRowStatement(sql) ? affected : 0;
   } catch (const AppError &error) {
-    const QList<DbErrorEntry> entries =
-        connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
-                                      : connection.errors();
-    gLastDbError = DbErrorListText(entries, sql, true);
-    CloseIfLost(connection);
+    KeepFailure(connection, error, sql);
     if (!silent) MsgInfo(gLastDbError);
     return -1;
   }

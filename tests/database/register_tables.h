@@ -5,26 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <memory>
 
-#include "database/connection_string.h"
-#include "database/db_connection.h"
-#include "pg_fixture.h"
+#include "backend_fixture.h"
 
-class RegisterTables : public PgFixture, public ::testing::WithParamInterface<DbBackend> {
+class RegisterTables : public BackendTest {
  protected:
   void SetUp() override {
+    BackendTest::SetUp();
+    if (!ready()) return;
     const bool onPg = GetParam() == DbBackend::PostgreSQL;
-    if (onPg) {
-      requirePg();
-      if (IsSkipped() || HasFatalFailure()) return;
-      db_ = &pg();
-    } else {
-      sqliteFile_ = dir_.filePath(QStringLiteral("Morvik.sqlite"));
-      sqlite_.open(BuildConnectionString(sqliteFile_, {}, {}, {}), DbConnection::OpenMode::Create);
-      db_ = &sqlite_;
-    }
     const char *const sqliteTables[] = {
         "CREATE TABLE Person (PersonID integer PRIMARY KEY, Enamn NVARCHAR(30), Status integer, "
         "Note NTEXT, Born DATETIME, Active BIT, Score REAL, Big BIGINT)",
@@ -57,13 +47,5 @@ class RegisterTables : public PgFixture, public ::testing::WithParamInterface<Db
     return other_->selectValue(sql, values);
   }
 
-  QTemporaryDir dir_;
-  QString sqliteFile_;
-  DbConnection sqlite_;
-  DbConnection *db_ = nullptr;
   std::unique_ptr<DbConnection> other_;
 };
-
-inline std::string BackendName(const ::testing::TestParamInfo<DbBackend> &info) {
-  return info.param == DbBackend::PostgreSQL ? "PostgreSQL" : "SQLite";
-}
