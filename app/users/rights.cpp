@@ -1,8 +1,7 @@
 #include "app/users/rights.h"
 
 #include "app/users/current_user.h"
-#include "common/crypto/encrypted_files.h"
-#include "common/crypto/key_file.h"
+#include "app/users/enciphered_lines.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
@@ -16,6 +15,7 @@
 
 namespace {
 
+const QString kKeyName = QStringLiteral("Rights");
 const QString kAddChangeCards = QStringLiteral("Lägga till/ändra kort");
 const QString kPrint = QStringLiteral("Skriva ut");
 const QString kSendCards = QStringLiteral("Skicka kort");
@@ -72,15 +72,6 @@ QString Utf8(const char *text) { return text ? QString::fromUtf8(text) : QString
 
 QString RightsFilePath() { return ResolvePathNoCase(GetProgramFolder() + kRightsFileName); }
 
-QStringList SplitLines(const QString &text) {
-  QString plain = text;
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  if (plain.isEmpty()) return {};
-  if (plain.endsWith(QLatin1Char('\n'))) plain.chop(1);
-  return plain.split(QLatin1Char('\n'));
-}
-
 void EnsureRows() {
   if (!UserRights().rows) UserRights().rows = QStringList();
 }
@@ -136,8 +127,7 @@ bool LoadUserRights() {
   EnsureRows();
   const QString fileName = RightsFilePath();
   if (!QFileInfo(fileName).isFile()) return false;
-  QStringList lines = SplitLines(LoadEncryptedTextFile(KeyText(QStringLiteral("Rights.Key")),
-                                                       KeyText(QStringLiteral("Rights.IV")), fileName));
+  QStringList lines = LoadEncipheredLines(kKeyName, fileName);
   if (!lines.isEmpty()) rights.namesLine = lines.takeFirst();
   rights.rows = lines;
   return true;
@@ -159,11 +149,9 @@ bool LoadRightsDefinition(const QStringList &registered) {
 
 bool SaveUserRights() {
   const UserRightsState &rights = UserRights();
-  QString text = IncludeTrailingTab(rights.namesLine) + QStringLiteral("\r\n");
-  if (rights.rows)
-    for (const QString &row : *rights.rows) text += row + QStringLiteral("\r\n");
-  return SaveEncryptedTextFile(KeyText(QStringLiteral("Rights.Key")), KeyText(QStringLiteral("Rights.IV")),
-                               RightsFilePath(), text);
+  QStringList lines{IncludeTrailingTab(rights.namesLine)};
+  if (rights.rows) lines += *rights.rows;
+  return SaveEncipheredLines(kKeyName, RightsFilePath(), lines);
 }
 
 bool HasRight(const QString &key, bool load) {

@@ -2,7 +2,7 @@
 
 #include "app/users/current_user.h"
 #include "app/users/password_hash.h"
-#include "common/crypto/encrypted_files.h"
+#include "app/users/enciphered_lines.h"
 #include "common/crypto/key_file.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
@@ -18,6 +18,7 @@
 namespace {
 
 const QString kLogFile = QStringLiteral("log.txt");
+const QString kKeyName = QStringLiteral("UserList");
 
 // The first-run password of the key file; empty (and logged) when it has none.
 QString KeyFileFirstRunPassword() {
@@ -27,17 +28,6 @@ QString KeyFileFirstRunPassword() {
     WriteLogFile(error.message(), true, kLogFile);
     return QString();
   }
-}
-
-// The lines of a text as a string list reads them: CR LF, CR or LF end a
-// line, and a break at the very end opens no further line.
-QStringList SplitLines(const QString &text) {
-  QString plain = text;
-  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  if (plain.isEmpty()) return {};
-  if (plain.endsWith(QLatin1Char('\n'))) plain.chop(1);
-  return plain.split(QLatin1Char('\n'));
 }
 
 // The line with field 1 replaced; every other field, a trailing TAB included,
@@ -85,9 +75,7 @@ int UserList::LoadUserFile() {
   const QString fileName = FileName();
   const QString keyFilePassword = KeyFileFirstRunPassword();
   if (QFileInfo(fileName).isFile()) {
-    const QString keyText = KeyText(QStringLiteral("UserList.Key"));
-    const QString ivText = KeyText(QStringLiteral("UserList.IV"));
-    lines_ = SplitLines(LoadEncryptedTextFile(keyText, ivText, fileName));
+    lines_ = LoadEncipheredLines(kKeyName, fileName);
     readFromFile_ = true;
   } else if (!keyFilePassword.isEmpty()) {
     lines_ = QStringList{kFirstRunLogin + QLatin1Char('\t') + keyFilePassword + QStringLiteral("\t\t0")};
@@ -181,12 +169,8 @@ bool UserList::WriteUserFile() {
     if (entry.UserType(type) && !stored.isEmpty() && !IsHashedPassword(stored))
       line = WithPassword(line, HashUserPassword(stored));
   }
-  QString text;
-  for (const QString &line : lines_) text += line + QStringLiteral("\r\n");
   try {
-    const QString keyText = KeyText(QStringLiteral("UserList.Key"));
-    const QString ivText = KeyText(QStringLiteral("UserList.IV"));
-    if (!SaveEncryptedTextFile(keyText, ivText, FileName(), text)) return false;
+    if (!SaveEncipheredLines(kKeyName, FileName(), lines_)) return false;
   } catch (const FileError &error) {
     WriteLogFile(error.message(), true, kLogFile);
     return false;
