@@ -1,11 +1,12 @@
-#include <QApplication>
-
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/ui/guarded_application.h"
+#include "common/ui/real_ui_hook.h"
 
 int main(int argc, char *argv[]) {
-  QApplication application(argc, argv);
+  GuardedApplication application(argc, argv);
   SetUpApplicationNames();
+  InstallRealUiHook();
   TForm1 form;
   form.show();
   return application.exec();

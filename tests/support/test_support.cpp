@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -21,7 +23,25 @@ QString SaveTestShot(QWidget *widget, const QString &suffix) {
   QDir().mkpath(QStringLiteral(MORVIK_TEST_SHOTS_DIR));
   const QString path = QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix +
                        QStringLiteral(".png");
-  widget->grab().save(path, "PNG");
+  QPixmap shot = widget->grab();
+  if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
+    // The offscreen platform draws no window frame: add a title strip so the
+    // shot shows the window's caption.
+    QFont font = widget->font();
+    font.setBold(true);
+    const int stripHeight = QFontMetrics(font).height() + 8;
+    QPixmap framed(shot.width(), shot.height() + stripHeight);
+    framed.fill(QColor(0x3c, 0x5a, 0x82));
+    QPainter painter(&framed);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(6, 0, shot.width() - 12, stripHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget->windowTitle());
+    painter.drawPixmap(0, stripHeight, shot);
+    painter.end();
+    shot = framed;
+  }
+  shot.save(path, "PNG");
   return path;
 }
 

@@ -8,7 +8,7 @@
 class QWidget;
 
 // Saves widget->grab() as build/test-shots/<ctest name><suffix>.png and
-// returns the file's path.
+// returns the file's path. A window with a title gets a title strip above it.
 QString SaveTestShot(QWidget *widget, const QString &suffix = QString());
 
 // The fresh program folder that the test process runs in.

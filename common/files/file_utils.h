@@ -1,0 +1,92 @@
+// Plain routines for the file system: listings by masks into one shared
+// list, sizes and dates as display texts, safe file names, folders, file
+// times, copies and the wait for a file that another program still holds.
+//
+// Main thread only: the shared file list is unit-wide.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QFont;
+
+// The shared file list that the listings fill; entries stay until the next
+// listing.
+QStringList &SharedFileList();
+
+// Masks are separated by ";" ("*.vxb;*.vxc"); an empty mask list means
+// "*.*", and the first empty mask ends the list. Files are the entries that
+// match, neither folders nor hidden (dot) files, in the file system's order,
+// mask after mask (a file matching two masks appears twice).
+
+// The number of files matching one mask in Folder; an empty Folder gives 0.
+int CountFilesByMask(const QString &folder, const QString &mask);
+// Fill the shared list with Folder + name / the name / the name without its
+// extension of every file found; the count. An empty Folder gives 0.
+int ListFilesByMasks(const QString &folder, const QString &masks);
+int ListFileNamesByMasks(const QString &folder, const QString &masks);
+int ListFileBaseNamesByMasks(const QString &folder, const QString &masks);
+
+// Size in bytes of the first entry matching FileName (wildcards allowed,
+// folders count with 0); 0 when none.
+qint64 GetFileSizeByName(const QString &fileName);
+
+// Size / 1024 rounded, at least 1 for a non-empty file, with the locale's
+// thousands separator and " kB".
+QString FormatSizeKB(qint64 size);
+
+// True when both files exist and FileA was written later than FileB, in the
+// 2-second steps of the file dates the program compares.
+bool IsFileNewer(const QString &fileA, const QString &fileB);
+
+// Name with every character that a file name cannot hold replaced by "_":
+// control characters, '"' * / : < > ? |, "\" unless allowBackslash, the C1
+// controls but U+0091 and U+0092, and every "." but the dot of a
+// three-letter extension.
+QString MakeValidFileName(const QString &name, bool allowBackslash);
+
+// One trailing separator removed, then the part up to and including the
+// last separator or ":".
+QString ExtractParentFolder(const QString &path);
+
+bool FolderExists(const QString &path);
+
+// True when the file could be locked exclusively; retried every 100 ms until
+// timeoutSeconds have passed (0: one try; negative: without limit). A missing
+// file counts as held.
+bool WaitForFileAccess(const QString &fileName, int timeoutSeconds);
+
+// Path shortened for a label: leading folders give way to "..." until it
+// fits maxWidth pixels in Font; the root and the file name stay.
+QString ShortenPathForDisplay(const QString &path, const QFont &font, int maxWidth);
+
+// The shared file-type icon list: filled on demand, an index is a position.
+const QList<QIcon> &FileTypeIconList();
+// The icon index, a TAB and the type name for FileName (which need not exist).
+QString GetShellFileTypeInfo(const QString &fileName);
+// The icon index for files with extension Ext ("." optional); -1 when none.
+int GetShellIconIndexForExt(const QString &ext);
+
+// Makes the folder with every missing parent; true also when it existed.
+// A folder that cannot be made shows `Kan inte skapa katalog "<path>"` in
+// the diagnostic box and gives false; an empty Path gives false.
+bool ForceFolder(const QString &path);
+
+// The folder picker. The start folder loses its trailing separator
+// (BrowseForFolderEx keeps it on a root such as "C:\" or "/") and is
+// selected when it exists. BrowseForFolder gives the chosen folder with a
+// trailing separator, or StartFolder as passed when cancelled;
+// BrowseForFolderEx gives true and sets Path, or false leaving it unchanged.
+QString BrowseForFolder(const QString &startFolder);
+bool BrowseForFolderEx(QString &path);
+// The start folder of the last picker call.
+QString BrowseStartFolder();
+
+// Copies the files of a TAB list into the Target folder (made when missing),
+// each through a temporary file renamed into place, keeping its last-write
+// time. Without Confirm existing files are replaced; with Confirm the user
+// is asked for each one, and "Nej" skips it. True when every file was
+// copied; false for an empty list, a missing source or a skipped file.
+bool ShellCopyFiles(const QString &files, const QString &target, bool confirm);

@@ -1,0 +1,22 @@
+// The guard around every slot and event-handler body: an exception thrown
+// below a button or menu command is shown once in an error box and the
+// program goes on (Qt's event loop must never see an exception).
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+// Shows the message of an exception in an error box (error icon, OK, the
+// application title): AppError's own text, another std::exception's what(),
+// a fixed text for anything else. Never throws.
+void ShowExceptionBox(std::exception_ptr error);
+
+// Runs body; returns false when it threw (after showing the error box).
+bool GuardUiCall(const std::function<void()> &body);
+
+template <typename Body>
+bool GuardUi(Body &&body) {
+  return GuardUiCall(std::function<void()>(std::forward<Body>(body)));
+}

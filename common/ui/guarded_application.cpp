@@ -1,0 +1,14 @@
+#include "common/ui/guarded_application.h"
+
+#include "common/messages/ui_guard.h"
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowExceptionBox(std::current_exception());
+  }
+  return false;
+}

@@ -1,0 +1,173 @@
+#include "common/ui/real_ui_hook.h"
+
+#include "common/messages/message_boxes.h"
+#include "common/messages/ui_hook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+struct ButtonSpec {
+  QMessageBox::StandardButton button;
+  const char *text;
+};
+
+QList<ButtonSpec> ButtonsOf(unsigned flags) {
+  const ButtonSpec ok{QMessageBox::Ok, "OK"};
+  const ButtonSpec cancel{QMessageBox::Cancel, "Avbryt"};
+  const ButtonSpec yes{QMessageBox::Yes, "Ja"};
+  const ButtonSpec no{QMessageBox::No, "Nej"};
+  const ButtonSpec abort{QMessageBox::Abort, "Avbryt"};
+  const ButtonSpec retry{QMessageBox::Retry, "Försök igen"};
+  const ButtonSpec ignore{QMessageBox::Ignore, "Ignorera"};
+  switch (flags & kMbButtonMask) {
+    case MB_OKCANCEL: return {ok, cancel};
+    case MB_ABORTRETRYIGNORE: return {abort, retry, ignore};
+    case MB_YESNOCANCEL: return {yes, no, cancel};
+    case MB_YESNO: return {yes, no};
+    case MB_RETRYCANCEL: return {retry, cancel};
+    default: return {ok};
+  }
+}
+
+QMessageBox::Icon IconOf(unsigned flags) {
+  switch (flags & kMbIconMask) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+int IdOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return 0;
+  }
+}
+
+QWidget *ActiveOwner() {
+  QWidget *active = QApplication::activeWindow();
+  return active && active->isVisible() ? active : nullptr;
+}
+
+}  // namespace
+
+FlagsMessageBox::FlagsMessageBox(const QString &text, const QString &caption, unsigned flags,
+                                 QWidget *parent)
+    : QMessageBox(parent), flags_(flags) {
+  setWindowTitle(caption);
+  setText(text);
+  setTextFormat(Qt::PlainText);
+  setIcon(IconOf(flags));
+  const QList<ButtonSpec> buttons = ButtonsOf(flags);
+  QList<QPushButton *> created;
+  for (const ButtonSpec &spec : buttons) {
+    QPushButton *button = addButton(spec.button);
+    button->setText(QString::fromUtf8(spec.text));
+    created.append(button);
+    if (spec.button == QMessageBox::Cancel) {
+      setEscapeButton(button);
+      hasEscape_ = true;
+    }
+  }
+  if (buttons.size() == 1) {
+    setEscapeButton(created.first());
+    hasEscape_ = true;
+  }
+  int defaultIndex = 0;
+  if (flags & MB_DEFBUTTON3) defaultIndex = 2;
+  else if (flags & MB_DEFBUTTON2) defaultIndex = 1;
+  setDefaultButton(created.value(defaultIndex, created.first()));
+}
+
+int FlagsMessageBox::buttonId() const {
+  QAbstractButton *clicked = clickedButton();
+  const int id = clicked ? IdOf(standardButton(clicked)) : 0;
+  return id ? id : UnattendedMessageBoxAnswer(flags_);
+}
+
+void FlagsMessageBox::keyPressEvent(QKeyEvent *event) {
+  if (!hasEscape_ && event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QMessageBox::keyPressEvent(event);
+}
+
+void FlagsMessageBox::closeEvent(QCloseEvent *event) {
+  if (!hasEscape_) {
+    event->ignore();
+    return;
+  }
+  QMessageBox::closeEvent(event);
+}
+
+int ExecFlagsMessageBox(const QString &text, const QString &caption, unsigned flags) {
+  QWidget *owner = nullptr;
+  if (!(flags & MB_SYSTEMMODAL) && ActiveOwner()) {
+    QApplication::processEvents();
+    owner = ActiveOwner();
+  }
+  FlagsMessageBox box(text, caption, flags, owner);
+  if (!owner) {
+    // No system-modal windows on X11 or Wayland: above everything and
+    // modal for the whole program instead.
+    // (QMessageBox resets its window flags when the modality is set.)
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  }
+  box.exec();
+  return box.buttonId();
+}
+
+void InstallRealUiHook() {
+  UiHook hook;
+  hook.messageBox = [](const QString &text, const QString &caption, unsigned flags,
+                       unsigned extraFlags) {
+    return ExecFlagsMessageBox(text, caption, flags | extraFlags);
+  };
+  hook.modalDialog = [](QDialog *dialog) { return dialog->exec(); };
+  hook.chooseFiles = [](const FileChooserRequest &request) {
+    QWidget *owner = ActiveOwner();
+    switch (request.mode) {
+      case FileChooserRequest::Mode::OpenMany:
+        return QFileDialog::getOpenFileNames(owner, request.caption, request.folder,
+                                             request.filter);
+      case FileChooserRequest::Mode::Save: {
+        const QString start = request.fileName.isEmpty()
+                                  ? request.folder
+                                  : QDir(request.folder).filePath(request.fileName);
+        const QString name = QFileDialog::getSaveFileName(owner, request.caption, start,
+                                                          request.filter);
+        return name.isEmpty() ? QStringList() : QStringList{name};
+      }
+      case FileChooserRequest::Mode::Open:
+      default: {
+        const QString start = request.fileName.isEmpty()
+                                  ? request.folder
+                                  : QDir(request.folder).filePath(request.fileName);
+        const QString name = QFileDialog::getOpenFileName(owner, request.caption, start,
+                                                          request.filter);
+        return name.isEmpty() ? QStringList() : QStringList{name};
+      }
+    }
+  };
+  hook.chooseFolder = [](const QString &caption, const QString &startFolder) {
+    return QFileDialog::getExistingDirectory(ActiveOwner(), caption, startFolder);
+  };
+  SetUiHook(std::move(hook));
+}

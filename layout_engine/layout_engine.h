@@ -1,0 +1,65 @@
+// The engine-wide drawing state (the print context): the loaded layouts and
+// their keys, the zoom, the logo cache and the print variables. It outlives
+// a print job. Main thread only; reached through Engine().
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The mode of a print job, which the object painters test.
+enum class PrintAtMode : int {
+  Preview = 1,                 // preview picture
+  Printer = 2,                 // printer
+  LayoutPicture = 4,           // layout picture, texts shown as written
+  LayoutPictureAsPrinted = 5,  // layout picture drawn as it would print
+  PdfPage = 6,                 // PDF page
+};
+
+// Images of the layouts loaded for the current job: one index line per image
+// (name, TAB, offset, TAB, size) and one store holding them back to back.
+struct LogoCacheData {
+  QStringList Index;
+  QByteArray Store;
+};
+
+// Which file each of the three line lists was read from: file name followed
+// by its file time as text. Empty means "read again".
+struct LoadedLayoutKeys {
+  QString Front;
+  QString Back;
+  QString Template;
+};
+
+class LayoutEngine {
+ public:
+  // Percentage applied to the zoomed keys of a layout line (100 = natural).
+  double LayoutZoom = 100;
+  // Mode of the running (or last) job; 0 before any job.
+  PrintAtMode CurrentPrintMode{};
+
+  QStringList LayoutLines;
+  QStringList BackLayoutLines;
+  QStringList TemplateLayoutLines;
+  LoadedLayoutKeys LoadedLayoutKey;
+  QString CurrentLayoutName;
+
+  LogoCacheData LogoCache;
+  // Receives an image when GetEmbeddedLogo's caller gives no target.
+  QByteArray LastLogoStream;
+
+  // Lines of name, TAB, value. Absent until the first writer creates them;
+  // an absent list and an empty one differ in lookups (see LookupListValue).
+  std::optional<QStringList> PrintVariableList;
+  std::optional<QStringList> FixedTextList;
+
+  // Puts every member back to its start value.
+  void resetForTests();
+};
+
+// The one engine state. Asserts that it is used on the main thread.
+LayoutEngine &Engine();
+
+// The name other parts of the program use for the engine zoom.
+inline double &EngineZoom() { return Engine().LayoutZoom; }

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "common/ui/status_windows.h"
+#include "platform/version.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A button click that waits in the event queue, as one does while the main
+// thread is busy.
+void PostClick(QWidget *button) {
+  const QPointF pos(button->width() / 2.0, button->height() / 2.0);
+  const QPointF global = button->mapToGlobal(pos);
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, pos, global,
+                                                      Qt::LeftButton, Qt::LeftButton,
+                                                      Qt::NoModifier));
+  QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, pos, global,
+                                                      Qt::LeftButton, Qt::NoButton,
+                                                      Qt::NoModifier));
+}
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+QImage StartupPicture() {
+  QImage picture(300, 100, QImage::Format_RGB32);
+  QPainter painter(&picture);
+  QLinearGradient gradient(0, 0, 300, 100);
+  gradient.setColorAt(0, QColor(0x20, 0x50, 0x90));
+  gradient.setColorAt(1, QColor(0x90, 0xc0, 0xe0));
+  painter.fillRect(picture.rect(), gradient);
+  painter.setPen(Qt::white);
+  QFont font = painter.font();
+  font.setPixelSize(36);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Morvik 3"));
+  return picture;
+}
+
+}  // namespace
+
+TEST(ui, ProgressStepsCountAndTitle) {
+  StepProgress();  // without a window: nothing
+  EXPECT_EQ(ProgressDlg(), nullptr);
+
+  ShowProgressDlg(QStringLiteral("Konverterar"), 10);
+  TdlgProgress *window = ProgressDlg();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->size(), QSize(392, 51));
+  EXPECT_FALSE(window->btAbort->isVisible());
+  EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+
+  StepProgress();
+  StepProgress();
+  EXPECT_EQ(window->lStat->text(), QStringLiteral("2/10"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Konverterar"));
+  StepProgressDlg(QStringLiteral("Kopierar"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Konverterar (3/10)"));
+  EXPECT_EQ(window->lStat->text(), QStringLiteral("Kopierar"));
+  EXPECT_EQ(window->ProgressBar1->value(), 3);
+  EXPECT_EQ(window->ProgressBar1->maximum(), 10);
+  StepProgress();
+  EXPECT_EQ(window->lStat->text(), QStringLiteral("4/10"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Konverterar (3/10)"));
+  SaveTestShot(window);
+
+  // Showing again starts the count over in the same window.
+  ShowProgressDlg(QStringLiteral("Tom"), 0);
+  EXPECT_EQ(ProgressDlg(), window);
+  StepProgressDlg(QStringLiteral("Ett"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Tom (1/0)"));
+
+  CloseProgressDlg();
+  EXPECT_EQ(ProgressDlg(), nullptr);
+  CloseProgressDlg();
+  StepProgressDlg(QStringLiteral("efter"));
+  EXPECT_EQ(ProgressDlg(), nullptr);
+}
+
+TEST(ui, ProgressAbortable) {
+  ShowProgressDlgAbortable(QStringLiteral("Konverterar databasen"), 5, QString());
+  TdlgProgress *window = ProgressDlg();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Cancel"));
+
+  SetProgressCancelText(QStringLiteral("Avbryt"));
+  ShowProgressDlgAbortable(QStringLiteral("Konverterar databasen"), 5, QString());
+  EXPECT_EQ(window->size(), QSize(392, 87));
+  EXPECT_TRUE(window->btAbort->isVisible());
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Avbryt"));
+  StepProgressDlg(QStringLiteral("Kopierar QzData"));
+  SaveTestShot(window);
+
+  // The click waits in the queue until the next step lets it through.
+  PostClick(window->btAbort);
+  EXPECT_FALSE(ProgressAborted());
+  StepProgressDlg(QStringLiteral("Kopierar Settings"));
+  EXPECT_TRUE(ProgressAborted());
+  StepProgress();
+  EXPECT_TRUE(ProgressAborted());
+
+  ShowProgressDlg(QStringLiteral("Ny omgång"), 3);
+  EXPECT_FALSE(ProgressAborted());
+  EXPECT_FALSE(window->btAbort->isVisible());
+  ShowProgressDlgAbortable(QStringLiteral("Egen text"), 3, QStringLiteral("Stopp"));
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Stopp"));
+  CloseProgressDlg();
+}
+
+TEST(ui, StatusWindowTextGaugeAndCancel) {
+  SetDispStatusProgress(50);  // without a window: nothing
+  EXPECT_EQ(DispStatusDlg(), nullptr);
+
+  SetDispStatusText(QStringLiteral("Läser inställningar..."), true);
+  TdlgDispStatus *window = DispStatusDlg();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QString());
+  EXPECT_EQ(window->size(), QSize(392, 67));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(window->lStat->text(), QStringLiteral("Läser inställningar..."));
+  EXPECT_FALSE(window->pbStat2->isVisible());
+
+  SetDispStatusCaption(QString());
+  SetDispStatusText(QStringLiteral("Hämtar"), false);
+  EXPECT_EQ(window->windowTitle(), QString());
+  SetDispStatusText(QStringLiteral("Hämtar"), true);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Status"));
+
+  SetDispStatusProgress(50);
+  EXPECT_TRUE(window->pbStat2->isVisible());
+  EXPECT_EQ(window->pbStat2->value(), 50);
+  EXPECT_EQ(window->pbStat2->maximum(), 100);
+  SaveTestShot(window, QStringLiteral("-gauge"));
+  SetDispStatusProgress(-1);
+  EXPECT_FALSE(window->pbStat2->isVisible());
+
+  SetDispStatusCaption(QStringLiteral("Uppdatering"));
+  SetDispStatusCancelText(QStringLiteral("Avbryt"));
+  ShowDispStatusAbortable(QStringLiteral("Hämtar uppdatering..."), true);
+  EXPECT_EQ(DispStatusDlg(), window);
+  EXPECT_EQ(window->size(), QSize(392, 100));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Uppdatering"));
+  EXPECT_TRUE(window->btAbort->isVisible());
+  EXPECT_TRUE(window->Bevel1->isVisible());
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Avbryt"));
+  EXPECT_LE(window->btAbort->geometry().right(), window->width() - 1);
+  SaveTestShot(window, QStringLiteral("-abortable"));
+  QTest::mouseClick(window->btAbort, Qt::LeftButton);
+  EXPECT_TRUE(DispStatusAborted());
+  EXPECT_FALSE(window->btAbort->isEnabled());
+  ShowDispStatusAbortable(QStringLiteral("igen"), false);
+  EXPECT_FALSE(DispStatusAborted());
+  EXPECT_TRUE(window->btAbort->isEnabled());
+
+  // The user closes it from its system menu: it is freed and forgotten.
+  window->close();
+  FlushDeletes();
+  EXPECT_EQ(DispStatusDlg(), nullptr);
+  SetDispStatusProgress(10);
+  ShowDispStatus(QStringLiteral("Ny"), false);
+  ASSERT_NE(DispStatusDlg(), nullptr);
+  EXPECT_EQ(DispStatusDlg()->size(), QSize(392, 67));
+  CloseDispStatus();
+  CloseDispStatus();
+  EXPECT_EQ(DispStatusDlg(), nullptr);
+}
+
+TEST(ui, StatusStartup) {
+  SetStatusVersionText(QStringLiteral("Version ") + QString::fromLatin1(platform::kVersionText));
+  ShowStatus(QString(), QStringLiteral("Startar..."),
+             QStringLiteral("Parkeringstillstånd för rörelsehindrade"), StartupPicture(),
+             QStringLiteral("Color=e8f0f8\t"));
+  TdlgImStatus *window = StatusDlg();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Morvik 3"));
+  EXPECT_EQ(window->size(), QSize(308, 100 + 32 + 32 + 8));
+  EXPECT_EQ(window->palette().color(QPalette::Window), QColor(0xe8, 0xf0, 0xf8));
+  EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->laVer->text(), QStringLiteral("Version 3.0.0.0"));
+  EXPECT_EQ(window->laStatusText->text(), QStringLiteral("Startar..."));
+
+  // A second show only changes the text.
+  ShowStatus(QStringLiteral("Annat"), QStringLiteral("Läser inställningar..."), QString(),
+             QImage(), QStringLiteral("NoBorder=1\t"));
+  EXPECT_EQ(StatusDlg(), window);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Morvik 3"));
+  EXPECT_EQ(window->size(), QSize(308, 172));
+  UpdateStatus(QStringLiteral("Öppnar databaser..."));
+  EXPECT_EQ(window->laStatusText->text(), QStringLiteral("Öppnar databaser..."));
+
+  const QImage shot(SaveTestShot(window));
+  ASSERT_FALSE(shot.isNull());
+  // The background colour shows at the lower left corner of the window.
+  EXPECT_EQ(shot.pixelColor(1, shot.height() - 2), QColor(0xe8, 0xf0, 0xf8));
+  CloseStatus();
+  EXPECT_EQ(StatusDlg(), nullptr);
+}
+
+TEST(ui, StatusStartupOptionsAndUpdateFirst) {
+  // UpdateStatus before any ShowStatus shows the window with the title.
+  UpdateStatus(QStringLiteral("Startar..."));
+  ASSERT_NE(StatusDlg(), nullptr);
+  EXPECT_EQ(StatusDlg()->windowTitle(), QStringLiteral("Morvik 3"));
+  EXPECT_EQ(StatusDlg()->laStatusText->text(), QStringLiteral("Startar..."));
+  EXPECT_EQ(StatusDlg()->size(), QSize(472, 32));
+  EXPECT_FALSE(StatusDlg()->paImage->isVisible());
+  CloseStatus();
+
+  const QColor standard = QWidget().palette().color(QPalette::Window);
+  struct Case {
+    QString options;
+    bool frameless;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {QStringLiteral("NoBorder=0\t"), false, standard},
+      {QStringLiteral("NoBorder=1\t"), true, standard},
+      {QStringLiteral("NoBorder=ja\tColor=00ff00\t"), false, QColor(0x00, 0xff, 0x00)},
+      {QStringLiteral("Color=blå\t"), false, standard},
+      {QStringLiteral("Color=zzzzzz\t"), false, standard},
+      {QStringLiteral("Color=\t"), false, standard},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options.toStdString());
+    ShowStatus(QStringLiteral("Start"), QStringLiteral("t"), QStringLiteral("andra raden"),
+               QImage(), c.options);
+    TdlgImStatus *window = StatusDlg();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Start"));
+    EXPECT_EQ(bool(window->windowFlags() & Qt::FramelessWindowHint), c.frameless);
+    EXPECT_EQ(window->palette().color(QPalette::Window), c.colour);
+    EXPECT_EQ(window->size(), QSize(472, 64));
+    CloseStatus();
+  }
+}

@@ -1,0 +1,20 @@
+// layoutctl: the layout engine from the command line.
+//
+//   layoutctl dump [--zoom Z] [--first-line] FILE
+//   layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT
+//
+// Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
+// file that could not be opened or read.
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+enum LayoutctlExit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// Runs one command (arguments without the program name).
+int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// Installs the message hook of the tool: every box's text goes to err and
+// the box is answered with its default button.
+void InstallLayoutctlMessageHook(QTextStream &err);

@@ -1,0 +1,24 @@
+#include <QApplication>
+#include <QTextStream>
+
+#include "tools/layoutctl/layoutctl.h"
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Dravonic"));
+  QApplication::setApplicationName(QStringLiteral("Morvik"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Morvik 3"));
+
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  out.setEncoding(QStringConverter::Utf8);
+  err.setEncoding(QStringConverter::Utf8);
+  InstallLayoutctlMessageHook(err);
+  QStringList arguments = QApplication::arguments();
+  arguments.removeFirst();
+  const int code = RunLayoutctl(arguments, out, err);
+  out.flush();
+  err.flush();
+  return code;
+}
