@@ -90,11 +90,11 @@ QByteArray EncodeCp850(const QString &text) {
 QString DecodeAnsiOrBom(const QByteArray &bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
   if (bytes.startsWith("\xFF\xFE")) {
-    QStringDecoder d(QStringConverter::Utf16LE);
+    QStringDecoder d(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
     return d.decode(bytes.mid(2));
   }
   if (bytes.startsWith("\xFE\xFF")) {
-    QStringDecoder d(QStringConverter::Utf16BE);
+    QStringDecoder d(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
     return d.decode(bytes.mid(2));
   }
   return DecodeCp1252(bytes);

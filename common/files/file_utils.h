@@ -90,3 +90,29 @@ QString BrowseStartFolder();
 // is asked for each one, and "Nej" skips it. True when every file was
 // copied; false for an empty list, a missing source or a skipped file.
 bool ShellCopyFiles(const QString &files, const QString &target, bool confirm);
+
+// The detail lines of a folder: name, TAB, size text
+// ("0 kB" for an empty file, else size / 1024 + 1 and " kB"), TAB, date text,
+// TAB, Folder with its trailing separator, TAB. Clears the shared list and,
+// when Folder exists, fills it with one line per file; the count.
+int ListFilesWithDetails(const QString &folder, const QString &masks);
+
+// The last-write time in the locale's short date and long time; empty when
+// the file is missing.
+QString GetFileDateText(const QString &fileName);
+
+// The local created, written and accessed times of an entry (milliseconds
+// kept); created is the birth time where the file system keeps one, else
+// the last-write time. False when there is no entry.
+bool GetFileTimes(const QString &fileName, double &created, double &written, double &accessed);
+// Created, TAB, written, TAB, accessed, TAB as "yyyy-mm-dd hh:nn:ss"; empty
+// when there is no entry.
+QString GetFileTimesText(const QString &fileName);
+
+// Sets the last-write and last-access times that are not 0 (a creation time
+// cannot be set here and is left alone). True when the file exists and the
+// last time set was taken; with all three 0, true when the file exists.
+bool SetFileTimes(const QString &fileName, double created, double written, double accessed);
+// SetFileTimes of the three fields of GetFileTimesText; an empty or
+// unreadable field leaves that time unchanged.
+bool SetFileTimesFromText(const QString &fileName, const QString &times);

@@ -34,8 +34,8 @@ bool IsTextArg(const QVariant &v) {
   return id == QMetaType::QString || id == QMetaType::QChar;
 }
 
-[[noreturn]] void Mismatch(const QString &spec) {
-  throw ConversionError(QStringLiteral("Formatet \"%1\" passar inte till värdena.").arg(spec));
+[[noreturn]] void Mismatch(const QString &specifier) {
+  throw ConversionError(QStringLiteral("Formatet \"%1\" passar inte till värdena.").arg(specifier));
 }
 
 // Digits of a fixed-point number with `decimals` decimals, the locale's
@@ -163,16 +163,16 @@ QString FormatText(const QString &format, const QVariantList &args) {
       break;
     }
     const QChar type = format[j].toLower();
-    const QString spec = format.mid(start, j - start + 1);
+    const QString specifier = format.mid(start, j - start + 1);
     i = j + 1;
-    if (QStringLiteral("sduxfgen").indexOf(type) < 0) Mismatch(spec);
-    if (nextArg < 0 || nextArg >= args.size()) Mismatch(spec);
+    if (QStringLiteral("sduxfgen").indexOf(type) < 0) Mismatch(specifier);
+    if (nextArg < 0 || nextArg >= args.size()) Mismatch(specifier);
     const QVariant &arg = args[nextArg++];
 
     QString piece;
     switch (type.unicode()) {
       case 's': {
-        if (!IsTextArg(arg)) Mismatch(spec);
+        if (!IsTextArg(arg)) Mismatch(specifier);
         piece = arg.toString();
         if (precision >= 0 && piece.size() > precision) piece.truncate(precision);
         break;
@@ -180,7 +180,7 @@ QString FormatText(const QString &format, const QVariantList &args) {
       case 'd':
       case 'u':
       case 'x': {
-        if (!IsIntegerArg(arg)) Mismatch(spec);
+        if (!IsIntegerArg(arg)) Mismatch(specifier);
         const bool isUnsigned =
             arg.metaType().id() == QMetaType::ULongLong || arg.metaType().id() == QMetaType::UInt;
         QString digits;
@@ -219,7 +219,7 @@ QString FormatText(const QString &format, const QVariantList &args) {
       case 'n':
       case 'e':
       case 'g': {
-        if (!IsNumberArg(arg)) Mismatch(spec);
+        if (!IsNumberArg(arg)) Mismatch(specifier);
         const double v = arg.toDouble();
         if (type == QLatin1Char('f') || type == QLatin1Char('n')) {
           int decimals = precision < 0 ? 2 : static_cast<int>(std::min<long long>(precision, 18));

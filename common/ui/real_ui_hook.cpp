@@ -75,11 +75,11 @@ FlagsMessageBox::FlagsMessageBox(const QString &text, const QString &caption, un
   setIcon(IconOf(flags));
   const QList<ButtonSpec> buttons = ButtonsOf(flags);
   QList<QPushButton *> created;
-  for (const ButtonSpec &spec : buttons) {
-    QPushButton *button = addButton(spec.button);
-    button->setText(QString::fromUtf8(spec.text));
+  for (const ButtonSpec &entry : buttons) {
+    QPushButton *button = addButton(entry.button);
+    button->setText(QString::fromUtf8(entry.text));
     created.append(button);
-    if (spec.button == QMessageBox::Cancel) {
+    if (entry.button == QMessageBox::Cancel) {
       setEscapeButton(button);
       hasEscape_ = true;
     }
@@ -143,28 +143,21 @@ void InstallRealUiHook() {
   hook.modalDialog = [](QDialog *dialog) { return dialog->exec(); };
   hook.chooseFiles = [](const FileChooserRequest &request) {
     QWidget *owner = ActiveOwner();
+    const QString start = request.fileName.isEmpty()
+                              ? request.folder
+                              : QDir(request.folder).filePath(request.fileName);
+    QString chosen;
     switch (request.mode) {
       case FileChooserRequest::Mode::OpenMany:
-        return QFileDialog::getOpenFileNames(owner, request.caption, request.folder,
-                                             request.filter);
-      case FileChooserRequest::Mode::Save: {
-        const QString start = request.fileName.isEmpty()
-                                  ? request.folder
-                                  : QDir(request.folder).filePath(request.fileName);
-        const QString name = QFileDialog::getSaveFileName(owner, request.caption, start,
-                                                          request.filter);
-        return name.isEmpty() ? QStringList() : QStringList{name};
-      }
+        return QFileDialog::getOpenFileNames(owner, request.caption, start, request.filter);
+      case FileChooserRequest::Mode::Save:
+        chosen = QFileDialog::getSaveFileName(owner, request.caption, start, request.filter);
+        break;
       case FileChooserRequest::Mode::Open:
-      default: {
-        const QString start = request.fileName.isEmpty()
-                                  ? request.folder
-                                  : QDir(request.folder).filePath(request.fileName);
-        const QString name = QFileDialog::getOpenFileName(owner, request.caption, start,
-                                                          request.filter);
-        return name.isEmpty() ? QStringList() : QStringList{name};
-      }
+        chosen = QFileDialog::getOpenFileName(owner, request.caption, start, request.filter);
+        break;
     }
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
   };
   hook.chooseFolder = [](const QString &caption, const QString &startFolder) {
     return QFileDialog::getExistingDirectory(ActiveOwner(), caption, startFolder);

@@ -71,6 +71,16 @@ void CentreOnScreen(QWidget *window) {
   window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
+// A small label in the system's grey-text colour.
+void MakeSmallGrey(QLabel *label) {
+  QFont small = label->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  label->setFont(small);
+  QPalette grey = label->palette();
+  grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+  label->setPalette(grey);
+}
+
 // Shows the window and paints it now: the main thread is busy and the event
 // loop does not run meanwhile.
 void ShowAndPaint(QWidget *window) {
@@ -220,12 +230,7 @@ TdlgProgress::TdlgProgress()
   laEstimated->setObjectName(QStringLiteral("laEstimated"));
   laEstimated->setGeometry(200, 0, 183, 12);
   laEstimated->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  QFont small = laEstimated->font();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
-  laEstimated->setFont(small);
-  QPalette grey = laEstimated->palette();
-  grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
-  laEstimated->setPalette(grey);
+  MakeSmallGrey(laEstimated);
 
   lStat = new QLabel(this);
   lStat->setObjectName(QStringLiteral("lStat"));
@@ -354,9 +359,7 @@ TdlgImStatus::TdlgImStatus()
   laVer = new QLabel(paStatus);
   laVer->setObjectName(QStringLiteral("laVer"));
   laVer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QFont small = laVer->font();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
-  laVer->setFont(small);
+  MakeSmallGrey(laVer);
   statusLayout->addWidget(laStatusText, 0, 0);
   statusLayout->addWidget(laVer, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
   outer->addWidget(paStatus);
@@ -389,9 +392,6 @@ void ShowStatus(const QString &caption, const QString &text, const QString &seco
     }
     window->setWindowTitle(caption.isEmpty() ? ApplicationTitle() : caption);
     window->laVer->setText(state.versionText);
-    QPalette grey = window->laVer->palette();
-    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
-    window->laVer->setPalette(grey);
 
     window->paSecondLine->setText(secondLine);
     const int secondHeight = secondLine.isEmpty() ? 0 : TdlgImStatus::kPanelHeight;

@@ -27,7 +27,7 @@ QList<quint64> ParseCounts(const QByteArray &header, const QString &fileName) {
   QList<quint64> counts;
   for (const QByteArray &piece : pieces) {
     bool ok = false;
-    const quint64 count = piece.size() <= 20 ? piece.toULongLong(&ok, 10) : 0;
+    const quint64 count = piece.toULongLong(&ok, 10);
     if (piece.isEmpty() || !ok) ThrowDamaged(fileName);
     counts.append(count);
   }

@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "common/text/locale_formats.h"
+#include "common/text/log_file.h"
+#include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "layout_engine/layout_engine.h"
 
@@ -116,3 +118,11 @@ int GetFontAscent(const QPainter &canvas) {
 }
 
 double LayStrToFloat(const QString &text) { return StrToFloatAnySep(text); }
+
+int CountFieldsBySeparator(const QString &text, const QString &separator) {
+  return CountTabFields(ReplaceAllStr(separator, QStringLiteral("\t"), text));
+}
+
+void WriteEngineLog(const QString &format, const QVariantList &args) {
+  WriteLogFileFmt(format, args, false, QStringLiteral("log.txt"));
+}

@@ -3,6 +3,7 @@
 #include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
+#include "common/text/date_time_value.h"
 #include "common/text/locale_formats.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -264,4 +265,73 @@ TEST(files, ShellCopyFiles) {
   EXPECT_FALSE(ShellCopyFiles(QString(), to, false));
   EXPECT_FALSE(ShellCopyFiles(from + QStringLiteral("missing.txt") + QLatin1Char('\t') + b, to, false));
   EXPECT_EQ(QFileInfo(to + QStringLiteral("/b.txt")).size(), 50);  // the rest is still copied
+}
+
+TEST(files, DetailLinesAndDateText) {
+  ScopedLocaleFormats swedish(LocaleFormats::Swedish());
+  const QString folder = TestProgramFolder() + QStringLiteral("/details");
+  const QDateTime written(QDate(2021, 2, 3), QTime(4, 5, 6));
+  for (const auto &[name, size] : {std::pair{"empty.bin", 0}, {"one.bin", 1}, {"kilo.bin", 1024}}) {
+    MakeFile(folder + QLatin1Char('/') + QLatin1String(name), size);
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+  }
+  MakeFile(folder + QStringLiteral("/skip.txt"), 5);
+
+  EXPECT_EQ(ListFilesWithDetails(folder, QStringLiteral("*.bin")), 3);
+  const QString tail = QStringLiteral("\t2021-02-03 04:05:06\t") + folder + QStringLiteral("/\t");
+  EXPECT_EQ(Sorted(SharedFileList()),
+            (QStringList{QStringLiteral("empty.bin\t0 kB") + tail, QStringLiteral("kilo.bin\t2 kB") + tail,
+                         QStringLiteral("one.bin\t1 kB") + tail}));
+  EXPECT_EQ(ListFilesWithDetails(folder + QStringLiteral("/missing"), QString()), 0);
+  EXPECT_TRUE(SharedFileList().isEmpty());
+
+  EXPECT_EQ(GetFileDateText(folder + QStringLiteral("/one.bin")), QStringLiteral("2021-02-03 04:05:06"));
+  LocaleFormats other = LocaleFormats::Swedish();
+  other.shortDateFormat = QStringLiteral("d/m/yyyy");
+  other.dateSeparator = QLatin1Char('/');
+  other.longTimeFormat = QStringLiteral("h:nn:ss");
+  ScopedLocaleFormats scope(other);
+  EXPECT_EQ(GetFileDateText(folder + QStringLiteral("/one.bin")), QStringLiteral("3/2/2021 4:05:06"));
+  EXPECT_EQ(GetFileDateText(folder + QStringLiteral("/missing.bin")), QString());
+}
+
+TEST(files, FileTimesAsText) {
+  const QString path = MakeFile(TestProgramFolder() + QStringLiteral("/times.txt"), 3);
+  const QString missing = TestProgramFolder() + QStringLiteral("/missing.txt");
+  auto field = [](const QString &times, int index) { return times.section(QLatin1Char('\t'), index, index); };
+
+  ASSERT_TRUE(SetFileTimesFromText(path, QStringLiteral("2020-01-02 03:04:05\t2021-02-03 04:05:06\t2022-03-04 05:06:07\t")));
+  QString times = GetFileTimesText(path);
+  EXPECT_EQ(field(times, 1), QStringLiteral("2021-02-03 04:05:06"));
+  EXPECT_EQ(field(times, 2), QStringLiteral("2022-03-04 05:06:07"));
+  EXPECT_TRUE(times.endsWith(QLatin1Char('\t')));
+  EXPECT_EQ(QFileInfo(path).lastModified(), QDateTime(QDate(2021, 2, 3), QTime(4, 5, 6)));
+
+  // Only the second field: only the last-write time changes.
+  ASSERT_TRUE(SetFileTimesFromText(path, QStringLiteral("\t2023-06-07 08:09:10")));
+  times = GetFileTimesText(path);
+  EXPECT_EQ(field(times, 1), QStringLiteral("2023-06-07 08:09:10"));
+  EXPECT_EQ(field(times, 2), QStringLiteral("2022-03-04 05:06:07"));
+
+  // Unreadable and empty fields leave the times alone.
+  EXPECT_TRUE(SetFileTimesFromText(path, QStringLiteral("x\tinte ett datum\t")));
+  EXPECT_TRUE(SetFileTimes(path, 0, 0, 0));
+  EXPECT_EQ(GetFileTimesText(path), times);
+
+  double created = 0, written = 0, accessed = 0;
+  ASSERT_TRUE(GetFileTimes(path, created, written, accessed));
+  EXPECT_EQ(DateTimeToQDateTime(written), QDateTime(QDate(2023, 6, 7), QTime(8, 9, 10)));
+  EXPECT_NE(created, 0);
+  double precise = 0;  // milliseconds are kept both ways
+  ASSERT_TRUE(TryEncodeDateTimeParts(2024, 5, 17, 8, 30, 5, 123, precise));
+  ASSERT_TRUE(SetFileTimes(path, 0, precise, 0));
+  ASSERT_TRUE(GetFileTimes(path, created, written, accessed));
+  EXPECT_EQ(written, precise);
+
+  EXPECT_FALSE(GetFileTimes(missing, created, written, accessed));
+  EXPECT_EQ(GetFileTimesText(missing), QString());
+  EXPECT_FALSE(SetFileTimes(missing, 0, written, 0));
+  EXPECT_FALSE(SetFileTimesFromText(missing, times));
 }

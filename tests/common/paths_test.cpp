@@ -35,40 +35,33 @@ class ScopedEnv {
 
 }  // namespace
 
-TEST(paths, ExpandRelativePathWindowsForms) {
-  const QString base = QStringLiteral("C:\\App\\Sub\\");
-  struct Case { const char *path; const char *out; };
+TEST(paths, ExpandRelativePath) {
+  const char *windows = "C:\\App\\Sub\\";
+  const char *native = "/opt/m/";
+  struct Case { const char *path; const char *base; const char *out; };
   const Case cases[] = {
-      {"\\Db\\x.mdb", "C:\\App\\Sub\\Db\\x.mdb"},
-      {"..\\Db\\x.mdb", "C:\\App\\Db\\x.mdb"},
-      {"..\\..\\x", "C:\\x"},
-      {"..\\..\\..\\..\\x", "C:\\x"},  // never above the root
-      {"\\\\srv\\s\\x", "\\\\srv\\s\\x"},
-      {"D:\\x", "D:\\x"},
-      {"Db\\x.mdb", "Db\\x.mdb"},
-      {"..Db\\x", "C:\\App\\Sub\\Db\\x"},
-      {"..\\Db/x.mdb", "C:\\App\\Db\\x.mdb"},  // mixed separators
-      {"", ""},
+      {"\\Db\\x.mdb", windows, "C:\\App\\Sub\\Db\\x.mdb"},
+      {"..\\Db\\x.mdb", windows, "C:\\App\\Db\\x.mdb"},
+      {"..\\..\\x", windows, "C:\\x"},
+      {"..\\..\\..\\..\\x", windows, "C:\\x"},  // never above the root
+      {"\\\\srv\\s\\x", windows, "\\\\srv\\s\\x"},
+      {"D:\\x", windows, "D:\\x"},
+      {"Db\\x.mdb", windows, "Db\\x.mdb"},
+      {"..Db\\x", windows, "C:\\App\\Sub\\Db\\x"},
+      {"..\\Db/x.mdb", windows, "C:\\App\\Db\\x.mdb"},  // mixed separators
+      {"\\x", "C:\\App", "C:\\App\\x"},
+      {"", windows, ""},
+      {"\\Db\\x.sqlite", native, "/opt/m/Db/x.sqlite"},
+      {"..\\Layout\\x.vxb", native, "/opt/Layout/x.vxb"},
+      {"../Layout\\x.vxb", native, "/opt/Layout/x.vxb"},
+      {"..\\..\\..\\..\\x", native, "/x"},
+      {"/srv/data/x.sqlite", native, "/srv/data/x.sqlite"},  // an absolute native path stays
+      {"\\\\srv\\s\\x", native, "\\\\srv\\s\\x"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(ExpandRelativePath(QString::fromUtf8(c.path), base), QString::fromUtf8(c.out)) << c.path;
-  EXPECT_EQ(ExpandRelativePath(QStringLiteral("\\x"), QStringLiteral("C:\\App")),
-            QStringLiteral("C:\\App\\x"));
-}
-
-TEST(paths, ExpandRelativePathNativeBase) {
-  const QString base = QStringLiteral("/opt/m/");
-  struct Case { const char *path; const char *out; };
-  const Case cases[] = {
-      {"\\Db\\x.sqlite", "/opt/m/Db/x.sqlite"},
-      {"..\\Layout\\x.vxb", "/opt/Layout/x.vxb"},
-      {"../Layout\\x.vxb", "/opt/Layout/x.vxb"},
-      {"..\\..\\..\\..\\x", "/x"},  // stops at the root
-      {"/srv/data/x.sqlite", "/srv/data/x.sqlite"},  // an absolute native path stays
-      {"\\\\srv\\s\\x", "\\\\srv\\s\\x"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(ExpandRelativePath(QString::fromUtf8(c.path), base), QString::fromUtf8(c.out)) << c.path;
+    EXPECT_EQ(ExpandRelativePath(QString::fromUtf8(c.path), QString::fromUtf8(c.base)),
+              QString::fromUtf8(c.out))
+        << c.path << " on " << c.base;
 }
 
 TEST(paths, MakeRelativePathRoundTrips) {

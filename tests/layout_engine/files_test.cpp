@@ -46,7 +46,8 @@ TEST_F(files, ContainerBlocksPairWithFimLinesByPosition) {
       {"three images, one fim line: the others are skipped",
        "typcsz\r\ntypfim\tdatone.jpg\r\n", {kLogoA, kLogoB, kLogoB}, {}, {"one.jpg"}},
       {"a single count with its TAB", "typcsz\r\ntypfim\tdatx.jpg\r\n", {}, {}, {}},
-      {"a single count without a TAB", "typcsz\r\n", {}, "9", {}},
+      {"a single count without a TAB", "typcsz\r\n", {}, "8", {}},
+      {"leading zeros in a count", "typcsz\r\n", {}, "0000000000000000000000008\t", {}},
       {"the header line never counts, nor a typ that only begins with fim",
        "typfim\tdatheader.jpg\r\ntypfimx\tdatno.jpg\r\ntypfim\tdatyes.jpg\r\n", {kLogoA}, {}, {"yes.jpg"}},
       {"a fim line with an empty dat takes its block",
@@ -146,17 +147,18 @@ TEST_F(files, EmptyFilesChangeNothing) {
 }
 
 TEST_F(files, DamagedHeadersLoadNothingAndNameTheFile) {
-  const QByteArray text = "typcsz\r\ntypfim\tdatl.jpg\r\n";  // 24 bytes
+  const QByteArray text = "typcsz\r\ntypfim\tdatl.jpg\r\n";
+  const QByteArray size = QByteArray::number(text.size());
   struct Case {
     const char *what;
     QByteArray bytes;
   } cases[] = {
-      {"empty count between two TABs", MakeContainer(text, {kLogoA}, "24\t\t12\t")},
-      {"leading TAB", MakeContainer(text, {}, "\t24\t")},
-      {"a count of 25 digits", MakeContainer(text, {}, "24\t1234567890123456789012345\t")},
-      {"a count past 64 bits", MakeContainer(text, {}, "24\t18446744073709551616\t")},
-      {"counts past the end", MakeContainer(text, {kLogoA}, "24\t13\t")},
-      {"text count past the end", MakeContainer(text, {}, "25\t")},
+      {"empty count between two TABs", MakeContainer(text, {kLogoA}, size + "\t\t12\t")},
+      {"leading TAB", MakeContainer(text, {}, "\t" + size + "\t")},
+      {"a count of 25 digits", MakeContainer(text, {}, size + "\t1234567890123456789012345\t")},
+      {"a count past 64 bits", MakeContainer(text, {}, size + "\t18446744073709551616\t")},
+      {"counts past the end", MakeContainer(text, {kLogoA}, size + "\t13\t")},
+      {"text count past the end", MakeContainer(text, {}, QByteArray::number(text.size() + 1) + "\t")},
       {"truncated file", MakeContainer(text, {kLogoA}).chopped(3)},
       {"only TABs", MakeContainer(text, {}, "\t")},
   };
@@ -409,9 +411,17 @@ TEST_F(files, find_logo_never_in_the_current_folder_nor_on_a_network_path) {
   EXPECT_FALSE(FindLogoFile(name));
   QDir::setCurrent(saved);
 
+  // A network path cannot be reached here: not found, and the engine log
+  // says so once.
+  const QString log = WriteBytes(folder.path() + "/log.txt", QByteArray());
   QString network = "\\\\server\\share\\logo.jpg";
   EXPECT_FALSE(FindLogoFile(network));
   EXPECT_EQ(network, "\\\\server\\share\\logo.jpg");
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> logged = file.readAll().split('\n');
+  ASSERT_EQ(logged.size(), 2);  // one line and its line break
+  EXPECT_TRUE(logged.first().contains("\\\\server\\share\\logo.jpg")) << logged.first().toStdString();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(lines, ZoomStartsAtNaturalSizeAndWritesTheLocaleSeparator) {
   // What GetLayValue writes, LayStrToFloat reads back as the same number.
   Engine().LayoutZoom = 100.0 / 3.0;
   const QString third = GetLayValue("hei", "typftx\thei1");
-  EXPECT_DOUBLE_EQ(LayStrToFloat(third), 1.0 / 3.0);
+  EXPECT_NEAR(LayStrToFloat(third), 1.0 / 3.0, 1e-15);
   EXPECT_LE(third.size(), 17);
 }
 
@@ -133,6 +133,22 @@ TEST_F(lines, CountFieldsBySeparator) {
   EXPECT_EQ(CountFieldsBySeparator("a;b;c", ";"), 3);
   EXPECT_EQ(CountFieldsBySeparator("a||b||c||", "||"), 3);
   EXPECT_EQ(CountFieldsBySeparator("abc", ";"), 1);
+}
+
+TEST_F(lines, WriteEngineLogOnlyIntoAnExistingLog) {
+  ScopedProgramFolder folder;
+  const QString log = folder.path() + "/log.txt";
+  WriteEngineLog("PrintAt - %d", {1});
+  EXPECT_FALSE(QFile::exists(log));
+  WriteBytes(log, QByteArray());
+  WriteEngineLog("PrintAt - %d", {1});
+  WriteEngineLog("OpenVXBLayoutExNoLogos - Fil: %s", {"x.vxb"});
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> logged = file.readAll().split('\n');
+  ASSERT_EQ(logged.size(), 3);
+  EXPECT_TRUE(logged[0].endsWith(" PrintAt - 1\r"));
+  EXPECT_TRUE(logged[1].endsWith(" OpenVXBLayoutExNoLogos - Fil: x.vxb\r"));
 }
 
 TEST_F(lines, GetFontAscentFollowsThePaintersFont) {

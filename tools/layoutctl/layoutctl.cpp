@@ -66,11 +66,11 @@ int Dump(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
   }
   if (file.isEmpty()) return Usage(err, QStringLiteral("no layout file"));
-  if (!QFileInfo::exists(file)) {
-    err << "layoutctl: no such file: " << file << '\n';
-    return kExitUsage;
-  }
   if (firstLine) {
+    if (!QFileInfo::exists(file)) {
+      err << "layoutctl: no such file: " << file << '\n';
+      return kExitUsage;
+    }
     out << ReadLayoutFirstLine(file) << '\n';
     return kExitDone;
   }
