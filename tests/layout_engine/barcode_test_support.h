@@ -9,7 +9,8 @@
 
 // Runs program with the image saved as PNG and gives its output, trimmed of
 // the final line break; empty when it read nothing.
-inline QString ReadSymbolWith(const QString &program, QStringList arguments, const QImage &image) {
+inline QString ReadSymbolWith(const QString &program, QStringList arguments, const QImage &image,
+                              bool latin1 = false) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("symbol.png"));
   if (!image.save(file)) return QStringLiteral("<not saved>");
@@ -17,18 +18,20 @@ inline QString ReadSymbolWith(const QString &program, QStringList arguments, con
   QProcess process;
   process.start(program, arguments);
   if (!process.waitForFinished(60000)) return QStringLiteral("<no answer from %1>").arg(program);
-  QString out = QString::fromUtf8(process.readAllStandardOutput());
+  const QByteArray bytes = process.readAllStandardOutput();
+  QString out = latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
   while (out.endsWith(QLatin1Char('\n'))) out.chop(1);
   return out;
 }
 
-// "CODE-128:ABC" and the like.
+// "CODE-128:ABC" and the like, UTF-8.
 inline QString ZbarRead(const QImage &image) {
   return ReadSymbolWith(QStringLiteral("zbarimg"), {QStringLiteral("-q")}, image);
 }
 
+// The symbol's bytes as they stand, read as Latin-1.
 inline QString DmtxRead(const QImage &image) {
-  return ReadSymbolWith(QStringLiteral("dmtxread"), {}, image);
+  return ReadSymbolWith(QStringLiteral("dmtxread"), {}, image, true);
 }
 
 inline QImage WhiteImage(int width, int height) {
