@@ -1,5 +1,7 @@
 #include "tools/layoutctl/layoutctl.h"
 
+#include "tools/layoutctl/barcode_command.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,7 +21,7 @@ const char kUsage[] =
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
-  err << kUsage;
+  err << kUsage << kBarcodeUsage;
   return kExitUsage;
 }
 
@@ -157,6 +159,7 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
   try {
     if (command == QLatin1String("dump")) return Dump(rest, out, err);
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
+    if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -2,6 +2,7 @@
 //
 //   layoutctl dump [--zoom Z] [--first-line] FILE
 //   layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT
+//   layoutctl barcode ... OUT.png (see barcode_command.h)
 //
 // Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
 // file that could not be opened or read.
