@@ -24,8 +24,9 @@ run: build
 	mkdir -p $(BUILD_DIR)/run-folder
 	MORVIK_PROGRAM_FOLDER=$(abspath $(BUILD_DIR))/run-folder $(BUILD_DIR)/app/morvik
 
+# The tests run with a private PostgreSQL server (tests/pg/with-pg.sh).
 test: build
-	QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

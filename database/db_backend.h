@@ -1,0 +1,4 @@
+// The engine behind a connection.
+#pragma once
+
+enum class DbBackend { None, SQLite, PostgreSQL, SqlServer, OdbcGeneric };

@@ -1,0 +1,371 @@
+#include "database/db_connection.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
+#include <QUrl>
+
+#include "common/text/format_text.h"
+#include "database/connection_string.h"
+#include "database/sql_dialect.h"
+#include "database/sqlite_functions.h"
+
+namespace {
+
+const int kBusyTimeoutMs = 10000;
+const int kConnectTimeoutSeconds = 10;
+
+QString NewConnectionName() {
+  static QAtomicInt counter;
+  return QStringLiteral("morvik-db-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+QString Refused(const QString &what) {
+  return FormatText(QStringLiteral("Databasen kan inte öppnas här: %s. Registret ska vara en "
+                                   "SQLite-fil eller en PostgreSQL-databas."),
+                    {what});
+}
+
+bool StartsWith(const QString &text, const char *prefix) {
+  return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// The SQLite URI of an existing file: the path percent-encoded, so that "#",
+// "?" and "%" in folder names stay part of the path.
+QString SQLiteUri(const QString &absolutePath, bool create) {
+  const QByteArray encoded = QUrl::toPercentEncoding(absolutePath, "/");
+  return QStringLiteral("file://") + QString::fromLatin1(encoded) +
+         (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+}
+
+}  // namespace
+
+DbConnection::DbConnection() : name_(NewConnectionName()) {}
+
+DbConnection::~DbConnection() {
+  close();
+  QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name_, false); }
+
+bool DbConnection::isOpen() const { return backend_ != DbBackend::None && database().isOpen(); }
+
+void DbConnection::close() {
+  if (QSqlDatabase::contains(name_)) {
+    QSqlDatabase db = database();
+    db.close();
+  }
+  backend_ = DbBackend::None;
+  transactionDepth_ = 0;
+  rollbackOnly_ = false;
+}
+
+QString DbConnection::scrub(QString text) const {
+  if (!password_.isEmpty()) text.replace(password_, QStringLiteral("***"));
+  return text;
+}
+
+DbErrorEntry DbConnection::entryOf(const QSqlError &error) const {
+  DbErrorEntry entry;
+  const QString code = error.nativeErrorCode();
+  const QSqlDatabase db = database();
+  const QString driver = db.isValid() ? db.driverName() : QString();
+  if (driver == QLatin1String("QPSQL")) {
+    // The native code of PostgreSQL is its SQLSTATE, which names the class of
+    // the error rather than being a number.
+    entry.source = code.isEmpty() ? driver : driver + QLatin1Char(' ') + code;
+  } else {
+    bool numeric = false;
+    const qint64 number = code.toLongLong(&numeric);
+    entry.number = numeric ? number : 0;
+    entry.source = driver;
+  }
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty()) text = error.driverText().trimmed();
+  entry.description = scrub(text);
+  return entry;
+}
+
+void DbConnection::fail(const QString &message) {
+  const QSqlDatabase db = database();
+  errors_ = {DbErrorEntry{0, scrub(message), db.isValid() ? db.driverName() : QString()}};
+  throw DbError(scrub(message));
+}
+
+void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
+  const DbErrorEntry entry = entryOf(error);
+  errors_ = {entry};
+  throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description);
+}
+
+void DbConnection::open(const QString &connectionString, OpenMode mode) {
+  close();
+  errors_.clear();
+  if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
+  connectionString_ = connectionString;
+  password_ = ConnectionStringValue(connectionString, QStringLiteral("Password"));
+  if (password_.isEmpty())
+    password_ = ConnectionStringValue(connectionString, QStringLiteral("Jet OLEDB:Database Password"));
+
+  const QString provider = ConnectionStringValue(connectionString, QStringLiteral("Provider"));
+  const QString dataSource = ConnectionStringValue(connectionString, QStringLiteral("Data Source"));
+  if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+    openSQLite(dataSource, mode);
+  } else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+    openPostgreSQL();
+  } else if (StartsWith(provider, "SQLOLEDB")) {
+    openOdbc(true);
+  } else if (StartsWith(provider, "MSDASQL")) {
+    openOdbc(false);
+  } else if (IsJetConnectionString(provider) && !dataSource.isEmpty()) {
+    fail(Refused(dataSource));
+  } else {
+    fail(Refused(provider.isEmpty() ? QStringLiteral("(ingen Provider)") : provider));
+  }
+}
+
+void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+  const QString path = QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath();
+  const QFileInfo info(path);
+  const bool create = mode == OpenMode::Create && !info.exists();
+  if (dataSource.isEmpty() || (!info.isFile() && !create))
+    fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {dataSource}));
+  // SQLite takes an empty file for an empty database and would write to it:
+  // only a file that begins with its header is opened.
+  if (!create && !HasSQLiteHeader(path))
+    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
+
+  db.setDatabaseName(SQLiteUri(path, create));
+  db.setConnectOptions(
+      QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+  if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+
+  const QVariant handle = db.driver()->handle();
+  sqlite3 *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                        ? *static_cast<sqlite3 *const *>(handle.data())
+                        : nullptr;
+  if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
+    db.close();
+    fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {dataSource}));
+  }
+  backend_ = DbBackend::SQLite;
+  try {
+    runPlain(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // Reads the schema, which fails for a file that is not a database.
+    runPlain(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+  } catch (const DbError &) {
+    const QList<DbErrorEntry> kept = errors_;
+    close();
+    errors_ = kept;
+    throw DbError(dataSource + QStringLiteral(": ") +
+                  (kept.isEmpty() ? QString() : kept.first().description));
+  }
+}
+
+void DbConnection::openPostgreSQL() {
+  const QString host = ConnectionStringValue(connectionString_, QStringLiteral("Data Source"));
+  const QString port = ConnectionStringValue(connectionString_, QStringLiteral("Port"));
+  const QString database = ConnectionStringValue(connectionString_, QStringLiteral("Initial Catalog"));
+  bool hasPort = false;
+  for (const ConnectionStringEntry &entry : ParseConnectionString(connectionString_))
+    if (entry.key.compare(QLatin1String("Port"), Qt::CaseInsensitive) == 0) hasPort = true;
+  // The description the string was made from, without user and password.
+  const QString description = QStringLiteral("PgSqlServer=") + host +
+                              (hasPort ? QLatin1Char(':') + port : QString()) +
+                              QStringLiteral(";PgSqlDatabase=") + database + QLatin1Char(';');
+  bool portOk = true;
+  int portNumber = 0;
+  if (hasPort) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    portOk = digits.match(port).hasMatch();
+    portNumber = portOk ? port.toInt() : 0;
+    portOk = portOk && portNumber >= 1 && portNumber <= 65535;
+  }
+  if (database.isEmpty() || !portOk)
+    fail(FormatText(QStringLiteral("Ogiltig PostgreSQL-anslutning: %s"), {description}));
+
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+  db.setHostName(host);
+  if (hasPort) db.setPort(portNumber);
+  db.setDatabaseName(database);
+  db.setUserName(ConnectionStringValue(connectionString_, QStringLiteral("User ID")));
+  db.setPassword(password_);
+  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+  if (!db.open()) failWith(db.lastError(), description + QStringLiteral(": "));
+  backend_ = DbBackend::PostgreSQL;
+  try {
+    startPostgreSQLSession();
+  } catch (const DbError &) {
+    const QList<DbErrorEntry> kept = errors_;
+    close();
+    errors_ = kept;
+    throw;
+  }
+}
+
+// ISO dates, UTF-8, standard strings and the client's time zone, so that a
+// local time written reads back the same whatever the server's zone.
+void DbConnection::startPostgreSQLSession() {
+  runPlain(QStringLiteral("SET standard_conforming_strings = on"));
+  runPlain(QStringLiteral("SET client_encoding = 'UTF8'"));
+  runPlain(QStringLiteral("SET datestyle = 'ISO, YMD'"));
+  const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+  static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+\\-]+(/[A-Za-z0-9_+\\-]+)*$"));
+  if (zoneName.match(zone).hasMatch()) {
+    QSqlQuery query(database());
+    if (query.exec(QStringLiteral("SET TIME ZONE '%1'").arg(zone))) return;
+  }
+  const int offset = QDateTime::currentDateTime().offsetFromUtc();
+  const int minutes = std::abs(offset) / 60;
+  runPlain(QStringLiteral("SET TIME ZONE INTERVAL '%1%2:%3' HOUR TO MINUTE")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0')));
+}
+
+void DbConnection::openOdbc(bool sqlServer) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+  QString what;
+  if (sqlServer) {
+    // Failover partner and Windows authentication have no FreeTDS counterpart.
+    db.setDatabaseName(FreeTdsConnectionString(connectionString_));
+    what = ConnectionStringValue(connectionString_, QStringLiteral("Data Source"));
+  } else {
+    what = ConnectionStringValue(connectionString_, QStringLiteral("Data Source"));
+    db.setDatabaseName(what);
+    db.setUserName(ConnectionStringValue(connectionString_, QStringLiteral("User ID")));
+    db.setPassword(password_);
+  }
+  db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(kConnectTimeoutSeconds));
+  if (!db.open()) failWith(db.lastError(), what + QStringLiteral(": "));
+  switch (db.driver()->dbmsType()) {
+    case QSqlDriver::MSSqlServer:
+      backend_ = DbBackend::SqlServer;
+      break;
+    case QSqlDriver::PostgreSQL:
+      backend_ = DbBackend::PostgreSQL;
+      break;
+    default:
+      backend_ = DbBackend::OdbcGeneric;
+      break;
+  }
+}
+
+void DbConnection::runPlain(const QString &sql) {
+  QSqlQuery query(database());
+  if (!query.exec(sql)) failWith(query.lastError());
+}
+
+QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
+  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  QString rewritten;
+  try {
+    rewritten = SqlDialect::rewrite(sql, backend_);
+    if (SqlDialect::parameterCount(sql) != values.size())
+      throw DbError(FormatText(QStringLiteral("SQL-texten kan inte tolkas: %s"), {sql}));
+  } catch (const DbError &refused) {
+    errors_ = {DbErrorEntry{0, refused.message(), QString()}};
+    throw;
+  }
+  QSqlQuery query(database());
+  query.setForwardOnly(true);
+  if (values.isEmpty()) {
+    // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
+    // SHOW) run too.
+    if (!query.exec(rewritten)) failWith(query.lastError());
+  } else {
+    if (!query.prepare(rewritten)) failWith(query.lastError());
+    for (const QVariant &value : values) query.addBindValue(value);
+    if (!query.exec()) failWith(query.lastError());
+  }
+  errors_.clear();
+  return query;
+}
+
+DbRows DbConnection::select(const QString &sql, const QVariantList &values) {
+  QSqlQuery query = run(sql, values);
+  DbRows result;
+  const QSqlRecord record = query.record();
+  for (int i = 0; i < record.count(); ++i) result.columns.append(record.fieldName(i));
+  while (query.next()) {
+    QVariantList row;
+    row.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+    result.rows.append(row);
+  }
+  if (query.lastError().isValid()) failWith(query.lastError());
+  return result;
+}
+
+QVariant DbConnection::selectValue(const QString &sql, const QVariantList &values) {
+  const DbRows rows = select(sql, values);
+  return rows.rows.isEmpty() || rows.rows.first().isEmpty() ? QVariant() : rows.rows.first().first();
+}
+
+qint64 DbConnection::execute(const QString &sql, const QVariantList &values) {
+  return run(sql, values).numRowsAffected();
+}
+
+void DbConnection::beginWrite() {
+  if (transactionDepth_ == 0) {
+    if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+    runPlain(backend_ == DbBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                           : QStringLiteral("BEGIN"));
+    rollbackOnly_ = false;
+  }
+  ++transactionDepth_;
+}
+
+void DbConnection::commit() {
+  if (transactionDepth_ == 0) fail(QStringLiteral("Ingen transaktion är öppen"));
+  if (--transactionDepth_ > 0) return;
+  if (rollbackOnly_) {
+    rollbackOnly_ = false;
+    runPlain(QStringLiteral("ROLLBACK"));
+    fail(QStringLiteral("Transaktionen rullades tillbaka"));
+  }
+  runPlain(QStringLiteral("COMMIT"));
+}
+
+void DbConnection::rollback() {
+  if (transactionDepth_ == 0) return;
+  if (--transactionDepth_ > 0) {
+    rollbackOnly_ = true;
+    return;
+  }
+  rollbackOnly_ = false;
+  runPlain(QStringLiteral("ROLLBACK"));
+}
+
+bool IsJetConnection(const DbConnection *connection) {
+  return connection && connection->isOpen() &&
+         IsJetConnectionString(
+             ConnectionStringValue(connection->connectionString(), QStringLiteral("Provider")));
+}
+
+bool IsActiveDirectoryConnection(const DbConnection *connection) {
+  return connection && IsActiveDirectoryConnectionString(connection->connectionString());
+}
+
+WriteTransaction::~WriteTransaction() {
+  if (done_) return;
+  try {
+    connection_.rollback();
+  } catch (const DbError &) {
+    // The connection keeps the error; a destructor throws nothing.
+  }
+}
+
+void WriteTransaction::commit() {
+  done_ = true;
+  connection_.commit();
+}

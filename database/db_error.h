@@ -1,0 +1,24 @@
+// The error a database routine lets reach its caller, and the entries of a
+// connection's error list.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "common/text/errors.h"
+
+// One entry of a connection's error list: the engine's native code when it is
+// numeric (else 0), the engine's text, and where it came from (the driver,
+// plus PostgreSQL's SQLSTATE).
+struct DbErrorEntry {
+  qint64 number = 0;
+  QString description;
+  QString source;
+};
+
+// A statement refused before it was sent, a connection that could not be
+// opened, or a statement the engine failed.
+class DbError : public AppError {
+ public:
+  using AppError::AppError;
+};

@@ -1,0 +1,110 @@
+#include "database/sqlite_functions.h"
+
+#include <sqlite3.h>
+
+#include <QString>
+#include <QVector>
+
+namespace {
+
+QString TextArg(sqlite3_value *value) {
+  const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+  return QString::fromUtf8(text, sqlite3_value_bytes(value));
+}
+
+void ResultText(sqlite3_context *context, const QString &text) {
+  const QByteArray utf8 = text.toUtf8();
+  sqlite3_result_text(context, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+}
+
+void Upper(sqlite3_context *context, int, sqlite3_value **argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  ResultText(context, TextArg(argv[0]).toUpper());
+}
+
+void Lower(sqlite3_context *context, int, sqlite3_value **argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  ResultText(context, TextArg(argv[0]).toLower());
+}
+
+void Like(sqlite3_context *context, int argc, sqlite3_value **argv) {
+  for (int i = 0; i < argc; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(context);
+  // like(pattern, text[, escape]): the operator X LIKE Y ESCAPE Z calls like(Y, X, Z).
+  const QString pattern = TextArg(argv[0]);
+  const QString text = TextArg(argv[1]);
+  QString escape;
+  if (argc == 3) {
+    escape = TextArg(argv[2]);
+    if (escape.toUcs4().size() != 1) {
+      sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+      return;
+    }
+  }
+  sqlite3_result_int(context, SqlLikeMatch(text, pattern, escape) ? 1 : 0);
+}
+
+}  // namespace
+
+bool SqlLikeMatch(const QString &text, const QString &pattern, const QString &escape) {
+  // One element of the pattern: a literal character (case-folded), "%" or "_".
+  struct Item {
+    enum Kind { Char, Any, One } kind;
+    QString folded;
+  };
+  const QList<uint> escapeChar = escape.toUcs4();
+  QVector<Item> items;
+  const QList<uint> p = pattern.toUcs4();
+  for (int i = 0; i < p.size(); ++i) {
+    const uint c = p[i];
+    if (!escapeChar.isEmpty() && c == escapeChar[0] && i + 1 < p.size()) {
+      ++i;
+      items.push_back({Item::Char, QString::fromUcs4(reinterpret_cast<const char32_t *>(&p[i]), 1).toCaseFolded()});
+    } else if (c == '%') {
+      items.push_back({Item::Any, {}});
+    } else if (c == '_') {
+      items.push_back({Item::One, {}});
+    } else {
+      items.push_back({Item::Char, QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1).toCaseFolded()});
+    }
+  }
+  QStringList chars;
+  for (const uint c : text.toUcs4())
+    chars.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1).toCaseFolded());
+
+  // Greedy matching with one back-tracking point for the last "%".
+  int t = 0, k = 0, starItem = -1, starText = 0;
+  while (t < chars.size()) {
+    if (k < items.size() && items[k].kind == Item::Any) {
+      starItem = k++;
+      starText = t;
+    } else if (k < items.size() &&
+               (items[k].kind == Item::One || items[k].folded == chars[t])) {
+      ++k;
+      ++t;
+    } else if (starItem >= 0) {
+      k = starItem + 1;
+      t = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (k < items.size() && items[k].kind == Item::Any) ++k;
+  return k == items.size();
+}
+
+bool RegisterUnicodeFunctions(sqlite3 *db) {
+  const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  struct Function {
+    const char *name;
+    int args;
+    void (*call)(sqlite3_context *, int, sqlite3_value **);
+  };
+  const Function functions[] = {{"upper", 1, Upper}, {"ucase", 1, Upper}, {"lower", 1, Lower},
+                                {"lcase", 1, Lower}, {"like", 2, Like},   {"like", 3, Like}};
+  for (const Function &f : functions)
+    if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK)
+      return false;
+  return true;
+}

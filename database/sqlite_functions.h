@@ -1,0 +1,16 @@
+// Unicode-aware upper, lower, ucase, lcase and like for SQLite, whose own
+// fold only ASCII letters.
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Registers upper(x), lower(x), ucase(x), lcase(x), like(p, x) and
+// like(p, x, escape) on the connection. NULL in gives NULL out.
+bool RegisterUnicodeFunctions(sqlite3 *db);
+
+// True when Text matches the LIKE Pattern ignoring case (full case folding):
+// "%" any run, "_" one character, Escape (empty or one character) makes the
+// next pattern character literal.
+bool SqlLikeMatch(const QString &text, const QString &pattern, const QString &escape);
