@@ -8,6 +8,8 @@
 #include "common/text/check_digits.h"
 #include "common/text/tagged_records.h"
 #include "layout_engine/barcodes/symbol_modules.h"
+#include "layout_engine/images/picture.h"
+#include "layout_engine/images/rotation.h"
 #include "platform/barcode_encoder.h"
 
 namespace {
@@ -175,15 +177,7 @@ bool PaintPsBarcode(const QString &text, const QString &params, QPainter &canvas
     QPainter painter(&centred);
     painter.drawImage((w - right) / 2, 0, painted);
   }
-  if (angle != 0) return false;  // no turned symbols until the bitmap turning helpers exist
-
-  QImage transparent = centred.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < transparent.height(); ++y) {
-    auto *line = reinterpret_cast<QRgb *>(transparent.scanLine(y));
-    for (int x = 0; x < transparent.width(); ++x) {
-      if ((line[x] & 0xFFFFFF) == 0xFFFFFF) line[x] = 0;
-    }
-  }
-  canvas.drawImage(target.topLeft(), transparent);
+  if (angle != 0) RotateBitmap(angle, centred);
+  canvas.drawImage(target.topLeft(), WithColorLeftOut(centred, qRgb(255, 255, 255)));
   return true;
 }

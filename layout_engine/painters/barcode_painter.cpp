@@ -5,12 +5,14 @@
 #include <QRegularExpression>
 
 #include "common/text/check_digits.h"
-#include "common/text/errors.h"
-#include "common/text/text_helpers.h"
 #include "layout_engine/barcodes/barcode_front_end.h"
 #include "layout_engine/barcodes/datamatrix.h"
 #include "layout_engine/barcodes/linear_barcode.h"
 #include "layout_engine/barcodes/plessey.h"
+#include "layout_engine/images/opacity.h"
+#include "layout_engine/images/picture.h"
+#include "layout_engine/images/rotation.h"
+#include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -68,27 +70,44 @@ QString LinearText(QString value) {
 
 QString WithLineBreaks(QString value) { return value.replace(QChar(0xFF), QStringLiteral("\r\n")); }
 
-// The symbol bitmap placed into the box: the raster placement for printers
-// that need it, else a stretched draw. Both put the W x H bitmap on the box.
-void PlaceBitmap(QPainter &canvas, const BarcodeObjectBox &object, const QImage &bitmap) {
-  canvas.drawImage(object.Box, bitmap);
+// A transparent symbol bitmap (white left out) into the box. A printer
+// canvas that needs raster output gets it composed over the page beneath
+// (from the card copy, else from the canvas) and sent as one opaque bitmap.
+void PlaceSymbol(ObjectContext &ctx, const QImage &symbol) {
+  QPainter &canvas = *ctx.Canvas;
+  const QRect box(ctx.X, ctx.Y, ctx.W, ctx.H);
+  if (!CheckIfPrinter(ctx.Mode) || !CheckRaster(&canvas)) {
+    canvas.drawImage(box, symbol);
+    return;
+  }
+  const LayoutEngine &engine = Engine();
+  QImage composite;
+  if (!engine.CardCopyBitmap.isNull() && engine.CardCopyBitmap.rect().contains(box)) {
+    composite = engine.CardCopyBitmap.copy(box).convertToFormat(QImage::Format_RGB32);
+  } else {
+    composite = CopyCanvasRectToBitmap(box, canvas).convertToFormat(QImage::Format_RGB32);
+  }
+  if (composite.size() != box.size()) {
+    composite = QImage(box.size(), QImage::Format_RGB32);
+    composite.fill(Qt::white);
+  }
+  {
+    QPainter painter(&composite);
+    painter.drawImage(QRect(QPoint(0, 0), box.size()), symbol);
+  }
+  canvas.drawImage(box, composite);
 }
 
 }  // namespace
 
-void PrintBarcodeObject(QPainter &canvas, const BarcodeObjectBox &object) {
-  const QString &line = object.Line;
+bool PrintBarcodeObject(ObjectContext &ctx) {
+  const QString &line = ctx.Line;
+  QPainter &canvas = *ctx.Canvas;
   const Choice choice = ChooseSymbology(GetLayValue(QStringLiteral("btp"), line));
   const QString ang = GetLayValue(QStringLiteral("ang"), line);
-  int angle = 0;
-  if (!ang.isEmpty()) {
-    const std::optional<int> whole = WholeNumber(ang);
-    if (!whole) throw ConversionError(QStringLiteral("\"%1\" är inte ett giltigt heltal.").arg(ang));
-    angle = *whole;
-  }
-  angle += object.PageRotation;
+  const int angle = (ang.isEmpty() ? 0 : LayStrToInt(ang)) + ctx.Rotation.Degrees;
 
-  QString value = BarcodeValue(line, Engine().CurrentPrintMode);
+  QString value = BarcodeValue(line, ctx.Mode);
   if (choice.symbology == Symbology::Linear && choice.kind == kBarcodeInterleaved2of5) {
     value.remove(QRegularExpression(QStringLiteral("[^0-9]")));
   }
@@ -98,9 +117,10 @@ void PrintBarcodeObject(QPainter &canvas, const BarcodeObjectBox &object) {
     const int minimum = GetDbMarkerWidth(GetLayValue(QStringLiteral("dat"), line));
     if (minimum > value.size()) value = value.rightJustified(minimum, QLatin1Char('0'));
   }
+  ctx.Value = value;
 
-  const QRect &box = object.Box;
-  if (box.width() <= 0 || box.height() <= 0) return;
+  if (ctx.W <= 0 || ctx.H <= 0) return true;
+  const QSize size(ctx.W, ctx.H);
   const QString opa = GetLayValue(QStringLiteral("opa"), line);
   canvas.save();
   if (!opa.isEmpty() && opa != QLatin1String("100")) {
@@ -110,36 +130,39 @@ void PrintBarcodeObject(QPainter &canvas, const BarcodeObjectBox &object) {
 
   switch (choice.symbology) {
     case Symbology::DataMatrix: {
-      QImage bitmap(box.size(), QImage::Format_RGB888);
+      // The built-in encoder is always there: the symbol is never turned.
+      QImage bitmap(size, QImage::Format_RGB32);
       bitmap.fill(Qt::white);
-      DmSymbolSize size;
+      DmSymbolSize symbolSize;
       const std::optional<int> columns = WholeNumber(GetLayValue(QStringLiteral("dxw"), line));
       if (columns) {
-        size = {*columns, WholeNumber(GetLayValue(QStringLiteral("dxh"), line)).value_or(0)};
+        symbolSize = {*columns, WholeNumber(GetLayValue(QStringLiteral("dxh"), line)).value_or(0)};
       } else {
-        size = {WholeNumber(GetLayValue(QStringLiteral("dxt"), line)).value_or(0), 0};
+        symbolSize = {WholeNumber(GetLayValue(QStringLiteral("dxt"), line)).value_or(0), 0};
       }
       QPainter painter(&bitmap);
-      const bool drawn = DrawDataMatrix(WithLineBreaks(value), painter, size, QRect(QPoint(0, 0), box.size())) == 0;
+      const bool drawn = DrawDataMatrix(WithLineBreaks(value), painter, symbolSize, bitmap.rect()) == 0;
       painter.end();
-      if (drawn) PlaceBitmap(canvas, object, bitmap);
+      if (drawn) canvas.drawImage(QRect(QPoint(ctx.X, ctx.Y), size), bitmap);
       break;
     }
     case Symbology::QrCode: {
-      QImage bitmap(box.size(), QImage::Format_ARGB32);
-      bitmap.fill(Qt::transparent);
+      QImage bitmap(size, QImage::Format_RGB32);
+      bitmap.fill(Qt::white);
       const QString lbk = GetLayValue(QStringLiteral("lbk"), line);
       const QString params = lbk.isEmpty() ? QStringLiteral("QrCode") : QStringLiteral("Type=QrCode;lbk=") + lbk;
       QPainter painter(&bitmap);
-      const bool drawn = PaintPsBarcode(WithLineBreaks(value), params, painter, QRect(QPoint(0, 0), box.size()));
+      const bool drawn = PaintPsBarcode(WithLineBreaks(value), params, painter, bitmap.rect());
       painter.end();
-      if (drawn && angle == 0) PlaceBitmap(canvas, object, bitmap);
+      if (!drawn) break;
+      if (angle != 0) RotateBitmap(angle, bitmap);
+      PlaceSymbol(ctx, WithColorLeftOut(bitmap, qRgb(255, 255, 255)));
       break;
     }
     case Symbology::Linear:
-      DrawLinearBarcode(LinearText(value), choice.kind, box.top(), box.left(), box.width(), box.height(), angle,
-                        canvas);
+      DrawLinearBarcode(LinearText(value), choice.kind, ctx.Y, ctx.X, ctx.W, ctx.H, angle, canvas);
       break;
   }
   canvas.restore();
+  return true;
 }

@@ -2,19 +2,9 @@
 // length, then the symbol in the object's box.
 #pragma once
 
-#include <QRect>
-#include <QString>
+#include "layout_engine/painters/object_dispatch.h"
 
-class QPainter;
-
-// What the object dispatch knows of the object being drawn.
-struct BarcodeObjectBox {
-  QString Line;           // the object's layout line
-  QRect Box;              // X, Y, W, H in device pixels
-  int PageRotation = 0;   // added to the object's own angle
-  bool RasterOutput = false;  // a printer job whose canvas needs raster output
-};
-
-// Draws the barcode object onto canvas in the engine's current print mode.
-// An ang that is not a whole number throws ConversionError.
-void PrintBarcodeObject(QPainter &canvas, const BarcodeObjectBox &object);
+// Draws the object of ctx (its line and box) onto ctx.Canvas in ctx.Mode,
+// turned by its ang plus the page rotation. Always true. An ang that is not
+// a whole number throws ConversionError.
+bool PrintBarcodeObject(ObjectContext &ctx);

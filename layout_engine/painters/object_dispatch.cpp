@@ -6,6 +6,7 @@
 
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
+#include "layout_engine/painters/barcode_painter.h"
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -176,7 +177,7 @@ void gdiRect(QPainter &canvas, int l, int t, int r, int b) {
 }
 
 ObjectPainterHooks &ObjectPainters() {
-  static ObjectPainterHooks hooks;
+  static ObjectPainterHooks hooks{{}, PrintBarcodeObject, {}};
   return hooks;
 }
 

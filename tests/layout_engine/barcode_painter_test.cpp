@@ -6,32 +6,32 @@
 #include "common/text/errors.h"
 #include "layout_engine/barcodes/linear_barcode.h"
 #include "layout_engine/barcodes/plessey.h"
-#include "layout_engine/layout_engine.h"
 #include "layout_engine/painters/barcode_painter.h"
 #include "tests/layout_engine/barcode_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// The engine state of one painter run: print variables and mode.
-class ScopedEngine {
- public:
-  ScopedEngine(const QStringList &variables, PrintAtMode mode) {
-    Engine().resetForTests();
-    Engine().PrintVariableList = variables;
-    Engine().CurrentPrintMode = mode;
-  }
-  ~ScopedEngine() { Engine().resetForTests(); }
-};
-
 const QRect kBox(20, 20, 400, 100);
 
+// Runs the painter as the object dispatch does, with the print variables
+// and the mode of one job.
 QImage PaintObject(const QString &line, const QStringList &variables = {},
                    PrintAtMode mode = PrintAtMode::Printer, QRect box = kBox, int pageRotation = 0) {
-  ScopedEngine engine(variables, mode);
+  Engine().resetForTests();
+  Engine().PrintVariableList = variables;
   QImage image = WhiteImage(box.right() + 21, box.bottom() + 21);
   QPainter canvas(&image);
-  PrintBarcodeObject(canvas, {line, box, pageRotation, false});
+  ObjectContext ctx;
+  ctx.Mode = mode;
+  ctx.Rotation = PageRotation(pageRotation);
+  ctx.Canvas = &canvas;
+  ctx.Line = line;
+  ctx.X = box.x(), ctx.Y = box.y(), ctx.W = box.width(), ctx.H = box.height();
+  const bool result = PrintBarcodeObject(ctx);
+  canvas.end();
+  Engine().resetForTests();
+  EXPECT_TRUE(result);
   return image;
 }
 
@@ -118,6 +118,7 @@ TEST(barcode, PainterTwoDimensionalSymbols) {
   const Case cases[] = {
       {"QR code, line break as CR", "typbam\tbtpQRCode\tdatNr\t", "QR-Code:Rad1\rRad2"},
       {"QR code honours lbk", "typbam\tbtpqrcode\tdatNr\tlbkCrLf\t", "QR-Code:Rad1\r\nRad2"},
+      {"QR code turned", "typbam\tbtpqrcode\tdatNr\tang180\t", "QR-Code:Rad1\rRad2"},
       {"DataMatrix, dxt as table selector", "typbam\tbtpdatamatrix\tdatNr\tdxt3\tdxw\tdxh\t", "Rad1\r\nRad2"},
       {"DataMatrix, explicit rectangle", "typbam\tbtpdatamatrix\tdatNr\tdxw36\tdxh16\t", "Rad1\r\nRad2"},
   };
@@ -126,6 +127,8 @@ TEST(barcode, PainterTwoDimensionalSymbols) {
     const QImage image = PaintObject(c.line, {"Nr\t" + text}, PrintAtMode::Printer, square);
     EXPECT_EQ(c.line.contains("datamatrix") ? DmtxRead(image) : ZbarRead(image), c.read);
   }
+  EXPECT_NE(PaintObject("typbam\tbtpqrcode\tdatNr\tang180\t", {"Nr\tAB"}, PrintAtMode::Printer, square),
+            PaintObject("typbam\tbtpqrcode\tdatNr\t", {"Nr\tAB"}, PrintAtMode::Printer, square));
   // DataMatrix is never turned.
   EXPECT_EQ(PaintObject("typbam\tbtpdatamatrix\tdatNr\tang90\t", {"Nr\t12345"}, PrintAtMode::Printer, square),
             PaintObject("typbam\tbtpdatamatrix\tdatNr\t", {"Nr\t12345"}, PrintAtMode::Printer, square));

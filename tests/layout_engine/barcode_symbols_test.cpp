@@ -74,6 +74,8 @@ TEST(barcode, FrontEndSymbolsReadBack) {
       {"Type=Interleaved 2 of 5", "12345", "I2/5:012345"},
       {"Type=Code 39;Check=1", "ABC", "CODE-39:ABCX"},  // the symbology's own mod-43 character
       {"Type=Code 128;ShowText=1", "Hello", "CODE-128:Hello"},
+      {"Type=Code 128;Angle=90", "Turned", "CODE-128:Turned"},
+      {"Type=QRCode;Angle=270", "Turned", "QR-Code:Turned"},
   };
   for (const ReadCase &c : cases) {
     SCOPED_TRACE(c.params.toStdString());
