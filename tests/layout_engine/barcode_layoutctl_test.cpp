@@ -68,3 +68,64 @@ TEST(barcode, LayoutctlRefusesBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Share of pixels whose channels differ by more than 32 between a and b.
+double DifferingShare(const QImage &a, const QImage &b) {
+  if (a.size() != b.size()) return 1;
+  qint64 differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 32 || std::abs(qGreen(p) - qGreen(q)) > 32 ||
+          std::abs(qBlue(p) - qBlue(q)) > 32)
+        ++differing;
+    }
+  }
+  return double(differing) / (qint64(a.width()) * a.height());
+}
+
+// A card with Code 128, 2 of 5 with its check digit, QR code and a
+// DataMatrix at half opacity over a coloured band, painted by the page
+// painter as a printer would get it.
+TEST(barcode, golden_card) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("card.png");
+  ASSERT_EQ(RunTool({"render", "--dpi", "254", "--mode", "2", "--vars", FixturePath("layout/card.vars"),
+                     FixturePath("layout/card_barcodes.vxa"), file}),
+            0);
+  const QImage card = QImage(file).convertToFormat(QImage::Format_RGB32);
+  SaveTestShot(card);
+  EXPECT_LT(DifferingShare(card, QImage(FixturePath("layout/card_barcodes_golden.png")).convertToFormat(
+                                     QImage::Format_RGB32)),
+            0.002);
+
+  const QStringList read = ZbarRead(card).split('\n');
+  EXPECT_TRUE(read.contains("CODE-128:4711-22")) << read.join('|').toStdString();
+  EXPECT_TRUE(read.contains("I2/5:04711222")) << read.join('|').toStdString();  // Luhn digit 2, then a lead 0
+  // The QR code holds the surname as Latin-1 bytes.
+  EXPECT_EQ(ReadSymbolWith("zbarimg", {"-q", "--raw", "-Sbinary", "-Sdisable", "-Sqrcode.enable"}, card, true)
+                .left(6),
+            QString::fromUtf8("Åström"));
+  // At half opacity the DataMatrix's dark modules show the band through.
+  const QRect matrix(60, 320, 200, 200);
+  EXPECT_EQ(DmtxRead(card.copy(matrix.adjusted(-20, -20, 20, 20))), "4711-22");
+  int darkest = 255;
+  for (int y = matrix.top(); y <= matrix.bottom(); ++y) {
+    for (int x = matrix.left(); x <= matrix.right(); ++x) darkest = std::min(darkest, qGray(card.pixel(x, y)));
+  }
+  EXPECT_GT(darkest, 60);
+  EXPECT_LT(darkest, 160);
+}
+
+// The designer writes a DataMatrix size as dxt 3 with empty dxw and dxh: the
+// byte table chooses the size, and the layout picture shows tdt.
+TEST(barcode, DataMatrixObjectInLayoutPicture) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("dmx.png");
+  ASSERT_EQ(RunTool({"render", "--dpi", "254", "--mode", "4", FixturePath("layout/datamatrix_dxt3.vxa"), file}), 0);
+  EXPECT_EQ(DmtxRead(QImage(file)), "Morvik 4711-22");
+}
+
+}  // namespace
