@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text/rounding.h"
+#include "layout_engine/barcodes/plessey.h"
 
 namespace {
 
@@ -107,13 +108,6 @@ Symbol Interleaved2of5(QString text, double run) {
   return symbol;
 }
 
-int HexDigit(QChar c) {
-  const char upper = AsciiUpper(c);
-  if (upper >= '0' && upper <= '9') return upper - '0';
-  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
-  return 0;
-}
-
 Symbol Plessey(const QString &text, double run) {
   const int n = int(text.size());
   const double u = run / (36.0 * (n + 7));
@@ -129,7 +123,7 @@ Symbol Plessey(const QString &text, double run) {
     }
   };
   addDigit(0xB);
-  for (QChar c : text) addDigit(HexDigit(c));
+  for (QChar c : text) addDigit(PlesseyDigit(c));
   const Element end[] = {{true, 2 * wide}, {false, wide},   {false, narrow}, {true, narrow},
                          {false, wide},    {false, narrow}, {true, narrow},  {false, narrow},
                          {false, narrow},  {true, wide},    {false, narrow}, {false, narrow},
@@ -311,6 +305,7 @@ QVector<int> Code128Values(const QString &text, bool ean128) {
 void DrawLinearBarcode(const QString &text, LinearBarcodeKind kind, int top, int left, int width,
                        int height, int angle, QPainter &canvas) {
   if (text.isEmpty() || kind < kBarcodeCode39 || kind > kBarcodePlessey) return;
+  if (width <= 0 || height <= 0) return;
   BarPainter bars(canvas, top, left, width, height, angle);
   Symbol symbol;
   switch (kind) {

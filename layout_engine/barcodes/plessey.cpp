@@ -4,18 +4,18 @@
 
 namespace {
 
-int HexValue(QChar c) {
+// x^8 + x^7 + x^6 + x^5 + x^3 + 1, highest power first.
+constexpr bool kGenerator[9] = {1, 1, 1, 1, 0, 1, 0, 0, 1};
+
+}  // namespace
+
+int PlesseyDigit(QChar c) {
   const ushort u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   if (u >= 'a' && u <= 'f') return u - 'a' + 10;
   return 0;
 }
-
-// x^8 + x^7 + x^6 + x^5 + x^3 + 1, highest power first.
-constexpr bool kGenerator[9] = {1, 1, 1, 1, 0, 1, 0, 0, 1};
-
-}  // namespace
 
 bool PlesseyPluginAvailable(const QString &) { return true; }
 
@@ -25,7 +25,7 @@ int GetPlesseyCrc(const QString &text, QString &checkText) {
   checkText.clear();
   std::vector<bool> bits;
   for (QChar c : text.left(255)) {
-    const int digit = HexValue(c);
+    const int digit = PlesseyDigit(c);
     for (int bit = 0; bit < 4; ++bit) bits.push_back((digit >> bit) & 1);
   }
   const size_t dataBits = bits.size();

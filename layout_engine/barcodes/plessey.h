@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// The value a Plessey symbol draws for a character: 0-9 and A-F (either
+// case) as hexadecimal digits, anything else as 0.
+int PlesseyDigit(QChar c);
+
 // The encoder is built in: always available and always loaded.
 bool PlesseyPluginAvailable(const QString &folder);
 int LoadPlesseyPlugin(const QString &folder);

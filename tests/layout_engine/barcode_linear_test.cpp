@@ -153,6 +153,10 @@ TEST(barcode, NothingDrawnForEmptyTextOrUnknownKind_PenAndBrushRestored) {
   }
   QImage image = WhiteImage(200, 40);
   QPainter canvas(&image);
+  for (const QSize box : {QSize(0, 40), QSize(200, 0), QSize(-200, 40), QSize(200, -40)}) {
+    DrawLinearBarcode("123", kBarcodeCode128, 20, 100, box.width(), box.height(), 0, canvas);
+  }
+  EXPECT_EQ(image, blank);
   canvas.setPen(QPen(Qt::red, 3, Qt::DashLine));
   canvas.setBrush(QBrush(Qt::blue, Qt::Dense4Pattern));
   DrawLinearBarcode("123", kBarcodeInterleaved2of5, 0, 0, 200, 40, 0, canvas);
