@@ -1,5 +1,6 @@
 // The main of every test executable: an offscreen QApplication and a fresh
-// program folder of the process's own, removed at exit.
+// program folder of the process's own, removed at exit, holding the key file
+// that a fresh installation gets.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,5 +21,8 @@ int main(int argc, char **argv) {
   QTemporaryDir programFolder;
   if (!programFolder.isValid()) return 2;
   qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(programFolder.path()));
+  if (!QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"),
+                   programFolder.filePath(QStringLiteral("Keys.ini"))))
+    return 2;
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -67,4 +68,14 @@ QString TestProgramFolder() { return qEnvironmentVariable("MORVIK_PROGRAM_FOLDER
 
 QString FixturePath(const QString &relative) {
   return QStringLiteral(MORVIK_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+QByteArray ReadFileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -30,6 +30,11 @@ QString TestProgramFolder();
 // tests/fixtures/<relative>.
 QString FixturePath(const QString &relative);
 
+// A file's whole contents; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+// Creates or replaces the file with the bytes; false when that fails.
+bool WriteFileBytes(const QString &path, const QByteArray &bytes);
+
 // Readable QString and QByteArray values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QByteArray &bytes, std::ostream *os) {
