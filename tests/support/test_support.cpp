@@ -10,19 +10,34 @@
 #include <QPixmap>
 #include <QWidget>
 
-QString SaveTestShot(QWidget *widget, const QString &suffix) {
+namespace {
+
+// build/test-shots/<ctest name><suffix>.png, its folder made.
+QString TestShotPath(const QString &suffix, const QString &prefix) {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
   // The executable is <subsystem>_tests; ctest names the test <subsystem>.<suite>.<case>.
   QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
   if (name.endsWith(QStringLiteral("_tests"))) name.chop(6);
+  if (!prefix.isEmpty()) name = prefix;
   if (info) {
     name += QLatin1Char('.') + QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
             QString::fromUtf8(info->name());
   }
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   QDir().mkpath(QStringLiteral(MORVIK_TEST_SHOTS_DIR));
-  const QString path = QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix +
-                       QStringLiteral(".png");
+  return QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
+}
+
+}  // namespace
+
+QString SaveTestImageWithPrefix(const QImage &image, const QString &suffix, const QString &prefix) {
+  const QString path = TestShotPath(suffix, prefix);
+  image.save(path, "PNG");
+  return path;
+}
+
+QString SaveTestShotWithPrefix(QWidget *widget, const QString &suffix, const QString &prefix) {
+  const QString path = TestShotPath(suffix, prefix);
   QPixmap shot = widget->grab();
   if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
     // The offscreen platform draws no window frame: add a title strip so the
