@@ -316,7 +316,10 @@ QPoint PlaceGroupedText(const ObjectContext &ctx) {
     const int width = Round(GetLayFloat(QStringLiteral("wid"), members.at(j)) * engine.PixelsPerMmX);
     if (right && j >= 1) x -= width;
     if (j == current) break;
-    const int textWidth = TextWidth(measure, GetRecordText(members.at(j)));
+    // A layout picture draws the texts as written, so it measures them so.
+    const QString memberText = ctx.Mode == PrintAtMode::LayoutPicture ? Key("dat", members.at(j))
+                                                                      : GetRecordText(members.at(j));
+    const int textWidth = TextWidth(measure, memberText);
     x += right ? width - textWidth : textWidth;
   }
   const int ascent = Metrics(measure).ascent();

@@ -192,6 +192,11 @@ TEST_F(textpainter, GroupMembersFollowOneAnother) {
   ctx.Index = 4, ctx.Line = lines[4];
   EXPECT_EQ(PlaceGroupedText(ctx), QPoint(120 + width(1, "A") + width(3, "Xyz"), 110 - (ascent(4) - ascent(1))));
 
+  // A layout picture measures the texts as it draws them: as written.
+  ctx.Mode = PrintAtMode::LayoutPicture;
+  EXPECT_EQ(PlaceGroupedText(ctx).x(), 120 + width(1, "A") + width(3, "BB"));
+  ctx.Mode = PrintAtMode::Preview;
+
   // Right-aligned: each member ends where the previous member's text begins.
   QStringList right = lines;
   right[1] = L("typftx|lft10|top10|wid20|hei5|fnmArial|fsz3|fst0|grpg|aliRIGHT|datA");
