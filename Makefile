@@ -22,6 +22,7 @@ build: configure
 
 run: build
 	mkdir -p $(BUILD_DIR)/run-folder
+	[ -e $(BUILD_DIR)/run-folder/Keys.ini ] || cp data/Keys.ini $(BUILD_DIR)/run-folder/Keys.ini
 	MORVIK_PROGRAM_FOLDER=$(abspath $(BUILD_DIR))/run-folder $(BUILD_DIR)/app/morvik
 
 # The tests run with a private PostgreSQL server (tests/pg/with-pg.sh).

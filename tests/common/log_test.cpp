@@ -33,10 +33,14 @@ QByteArray Contents(const QString &name) {
 }  // namespace
 
 TEST(log, NothingWithoutTheFile) {
+  const auto entries = [] {
+    return QDir(GetProgramFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  };
+  const QStringList before = entries();  // the key file of a fresh installation
   WriteLogFile(QStringLiteral("rad"), false, QStringLiteral("log.txt"));
   WriteLogFileFmt(QStringLiteral("%s"), {QStringLiteral("rad")}, true, QStringLiteral("printlog.txt"));
   AppendLogIfPresent(QStringLiteral("rad"), true, false, QStringLiteral("x.txt"));
-  EXPECT_TRUE(QDir(GetProgramFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  EXPECT_EQ(entries(), before);
   EXPECT_TRUE(SessionLogList().isEmpty());
 }
 

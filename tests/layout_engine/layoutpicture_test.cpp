@@ -49,7 +49,7 @@ TEST_F(layoutpicture, ThumbnailIsFittedCentredAndFramed) {
   Engine().LoadedLayoutKey.Front = "kort.vxa 2024";
   QImage thumb = WhiteImage(QSize(200, 200), 4000);
   RenderLayoutToBitmap(FixturePath("layout/card_texts.vxa"), thumb);
-  SaveTestImage(thumb);
+  SaveTestShot(thumb);
 
   // 85.60 x 54.00 mm: 342 x 216 quarter mm, landscape, fitted to the width.
   EXPECT_EQ(Engine().LayoutZoom, 58);
@@ -86,7 +86,7 @@ TEST_F(layoutpicture, DocumentTemplateAsItWouldPrint) {
     QPainter canvas(&page);
     PrintLayoutFile(layout, canvas, -1);
   }
-  SaveTestImage(page);
+  SaveTestShot(page);
   // 794 x 1123 px at 96 dpi, portrait: fitted to the height, round(594 / 1123 x 100).
   EXPECT_EQ(Engine().LayoutZoom, 53);
   EXPECT_NEAR(LastLayoutPictureFit().LeftMm, (420 - 794.0 * 594 / 1123) / 8, 1e-9);
@@ -158,7 +158,7 @@ TEST_F(layoutpicture, mode4_golden) {
       << err_.toStdString();
   const QImage card(png);
   ASSERT_EQ(card.size(), QSize(856, 540));
-  SaveTestImage(card);
+  SaveTestShot(card);
   ExpectMatchesGolden(card, "card_texts_mode4");
   EXPECT_FALSE(InkRect(card, QRect(30, 470, 450, 60)).isNull());
   // The placeholder's hatching is silver.

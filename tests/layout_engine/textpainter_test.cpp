@@ -257,7 +257,7 @@ TEST_F(textpainter, golden_card) {
   StartCanvas(QSize(856, 540), kDpm254);
   ASSERT_TRUE(PrintOut(Engine().LayoutLines, PrintAtMode::Printer, PageRotation(0), {}));
   const QImage &card = EndCanvas();
-  SaveTestImage(card);
+  SaveTestShot(card);
   ExpectMatchesGolden(card, "card_texts_mode2");
   // Objects marked not to be printed stay out; the card placeholder too.
   EXPECT_TRUE(InkRect(card, QRect(30, 470, 450, 60)).isNull());

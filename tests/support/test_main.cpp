@@ -1,5 +1,6 @@
 // The main of every test executable: an offscreen QApplication and a fresh
-// program folder of the process's own, removed at exit.
+// program folder of the process's own, removed at exit, holding the key file
+// that a fresh installation gets.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,11 @@
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
+  // Qt warns when the runtime folder is unset, and QT_FATAL_WARNINGS runs
+  // would stop on it: give the process a private one (created mode 0700).
+  QTemporaryDir runtimeFolder;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));
@@ -15,5 +21,8 @@ int main(int argc, char **argv) {
   QTemporaryDir programFolder;
   if (!programFolder.isValid()) return 2;
   qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(programFolder.path()));
+  if (!QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"),
+                   programFolder.filePath(QStringLiteral("Keys.ini"))))
+    return 2;
   return RUN_ALL_TESTS();
 }

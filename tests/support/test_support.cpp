@@ -4,21 +4,25 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
 namespace {
 
-// build/test-shots/<ctest name><suffix>.png, its folder made.
-QString TestShotPath(const QString &suffix, const QString &prefix) {
+QString TestShotPath(const char *prefix, const QString &suffix) {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // The executable is <subsystem>_tests; ctest names the test <subsystem>.<suite>.<case>.
-  QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  if (name.endsWith(QStringLiteral("_tests"))) name.chop(6);
-  if (!prefix.isEmpty()) name = prefix;
+  // ctest names the test <prefix>.<suite>.<case>; without a prefix the
+  // executable <subsystem>_tests gives it.
+  QString name = QString::fromUtf8(prefix);
+  if (name.isEmpty()) {
+    name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name.endsWith(QStringLiteral("_tests"))) name.chop(6);
+  }
   if (info) {
     name += QLatin1Char('.') + QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
             QString::fromUtf8(info->name());
@@ -30,14 +34,14 @@ QString TestShotPath(const QString &suffix, const QString &prefix) {
 
 }  // namespace
 
-QString SaveTestImageWithPrefix(const QImage &image, const QString &suffix, const QString &prefix) {
-  const QString path = TestShotPath(suffix, prefix);
+QString SaveTestShotWithPrefix(const char *prefix, const QImage &image, const QString &suffix) {
+  const QString path = TestShotPath(prefix, suffix);
   image.save(path, "PNG");
   return path;
 }
 
-QString SaveTestShotWithPrefix(QWidget *widget, const QString &suffix, const QString &prefix) {
-  const QString path = TestShotPath(suffix, prefix);
+QString SaveTestShotWithPrefix(const char *prefix, QWidget *widget, const QString &suffix) {
+  const QString path = TestShotPath(prefix, suffix);
   QPixmap shot = widget->grab();
   if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
     // The offscreen platform draws no window frame: add a title strip so the
@@ -64,4 +68,14 @@ QString TestProgramFolder() { return qEnvironmentVariable("MORVIK_PROGRAM_FOLDER
 
 QString FixturePath(const QString &relative) {
   return QStringLiteral(MORVIK_FIXTURES_DIR) + QLatin1Char('/') + relative;
+}
+
+QByteArray ReadFileBytes(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -8,28 +8,20 @@
 class QImage;
 class QWidget;
 
-// The ctest prefix of the executable being compiled (empty: the name of the
-// executable without "_tests").
-inline QString TestShotPrefix() {
-#ifdef MORVIK_TEST_PREFIX
-  return QStringLiteral(MORVIK_TEST_PREFIX);
-#else
-  return QString();
+// Saves widget->grab() (or an image) as build/test-shots/<ctest name><suffix>.png
+// and returns the file's path. A window with a title gets a title strip above
+// it. The ctest name starts with the suite's prefix (the executable's name
+// without "_tests" when the prefix is empty).
+QString SaveTestShotWithPrefix(const char *prefix, QWidget *widget, const QString &suffix);
+QString SaveTestShotWithPrefix(const char *prefix, const QImage &image, const QString &suffix);
+#ifndef MORVIK_TEST_PREFIX
+#define MORVIK_TEST_PREFIX ""
 #endif
-}
-
-QString SaveTestShotWithPrefix(QWidget *widget, const QString &suffix, const QString &prefix);
-QString SaveTestImageWithPrefix(const QImage &image, const QString &suffix, const QString &prefix);
-
-// Saves widget->grab() as build/test-shots/<ctest name><suffix>.png and
-// returns the file's path. A window with a title gets a title strip above it.
 inline QString SaveTestShot(QWidget *widget, const QString &suffix = QString()) {
-  return SaveTestShotWithPrefix(widget, suffix, TestShotPrefix());
+  return SaveTestShotWithPrefix(MORVIK_TEST_PREFIX, widget, suffix);
 }
-
-// Saves a picture as build/test-shots/<ctest name><suffix>.png; returns the path.
-inline QString SaveTestImage(const QImage &image, const QString &suffix = QString()) {
-  return SaveTestImageWithPrefix(image, suffix, TestShotPrefix());
+inline QString SaveTestShot(const QImage &image, const QString &suffix = QString()) {
+  return SaveTestShotWithPrefix(MORVIK_TEST_PREFIX, image, suffix);
 }
 
 // The fresh program folder that the test process runs in.
@@ -37,6 +29,11 @@ QString TestProgramFolder();
 
 // tests/fixtures/<relative>.
 QString FixturePath(const QString &relative);
+
+// A file's whole contents; empty when it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
+// Creates or replaces the file with the bytes; false when that fails.
+bool WriteFileBytes(const QString &path, const QByteArray &bytes);
 
 // Readable QString and QByteArray values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
