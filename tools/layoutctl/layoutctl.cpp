@@ -252,7 +252,7 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   double widMm = GetLayFloat(QStringLiteral("wid"), header) + left;
   double heiMm = GetLayFloat(QStringLiteral("hei"), header) + top;
   if (angle == 90 || angle == 270) std::swap(widMm, heiMm);
-  const double dotsPerMm = RoundHalfEven(dpi / 0.0254) / 1000;
+  const double dotsPerMm = RoundHalfEven(dpi / 0.0254) / 1000.0;
   const double width = RoundHalfEven(widMm * dotsPerMm), height = RoundHalfEven(heiMm * dotsPerMm);
   if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767)) {
     err << "layoutctl: the layout's size gives no picture\n";
