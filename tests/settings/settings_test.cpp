@@ -277,6 +277,21 @@ TEST_P(settings, CacheAndOtherWorkstations) {
   EXPECT_TRUE(CloseSettingsCache());
   EXPECT_FALSE(SettingsCacheOpen());
   EXPECT_EQ(ReadSettingStr(QStringLiteral("S"), QStringLiteral("Egen"), {}), QStringLiteral("ny"));
+
+  // A server that ends the store's session: the open cache still reads,
+  // everything else gives defaults and false.
+  if (GetParam() != DbBackend::PostgreSQL) return;  // an SQLite file has no session to lose
+  ASSERT_TRUE(OpenSettingsCache());
+  other.execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                               "where datname = current_database() and pid <> pg_backend_pid()"));
+  EXPECT_EQ(ReadSettingStr(QStringLiteral("S"), QStringLiteral("Egen"), {}), QStringLiteral("ny"));
+  recorder_.answerBox(IDOK);
+  EXPECT_FALSE(WriteSettingVar(QStringLiteral("S"), QStringLiteral("Egen"), QStringLiteral("v")));
+  EXPECT_EQ(recorder_.boxes().size(), 1u);
+  CloseSettingsCache();
+  EXPECT_EQ(ReadSettingStr(QStringLiteral("S"), QStringLiteral("Egen"), QStringLiteral("d")), QStringLiteral("d"));
+  EXPECT_FALSE(WriteSettingVar(QStringLiteral("S"), QStringLiteral("Egen"), QStringLiteral("v")));
+  EXPECT_FALSE(OpenSettingsCache());
 }
 
 // Without a connection nothing is read or written, silently; database errors
@@ -323,5 +338,6 @@ TEST_P(settings, NoConnectionAndDatabaseErrors) {
   EXPECT_TRUE(text.contains(QLatin1Char('\t'))) << text.toStdString();
   EXPECT_TRUE(text.contains(QLatin1String("ettings"), Qt::CaseInsensitive)) << text.toStdString();
 }
+
 
 INSTANTIATE_TEST_SUITE_P(, settings, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);
