@@ -1,0 +1,82 @@
+// What lies beneath a translucent layout control: controls made before it
+// that overlap it, drawn at their own positions; nothing made after it, and
+// no widget that is not a layout control.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include "layout_engine/view/layout_control.h"
+#include "layout_engine/view/overlap_capture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+void Colour(QWidget &widget, QColor colour) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, colour);
+  widget.setPalette(palette);
+  widget.setAutoFillBackground(true);
+}
+
+LayoutPanel *Panel(QWidget *parent, const QRect &box, QColor colour) {
+  auto *panel = new LayoutPanel(parent);
+  panel->setGeometry(box);
+  Colour(*panel, colour);
+  return panel;
+}
+
+}  // namespace
+
+TEST(capture, PanelsBeneathInTheOrderMade) {
+  QWidget form;
+  form.resize(100, 80);
+  Panel(&form, QRect(0, 0, 40, 40), Qt::red);
+  Panel(&form, QRect(20, 0, 40, 40), Qt::green);  // made later: drawn over red
+  auto *touching = Panel(&form, QRect(60, 0, 20, 40), Qt::yellow);  // right edge only touches
+  QWidget foreign(&form);  // a caller's widget: no layout control
+  foreign.setGeometry(0, 20, 60, 20);
+  Colour(foreign, Qt::black);
+  auto *control = Panel(&form, QRect(10, 10, 50, 20), Qt::blue);
+  auto *later = Panel(&form, QRect(10, 10, 50, 20), Qt::magenta);
+  later->lower();  // beneath on screen, yet made after the control
+  control->raise();
+  touching->raise();
+
+  QImage capture;
+  ASSERT_TRUE(CaptureControlsBeneath(*control, capture));
+  EXPECT_EQ(capture.size(), QSize(50, 20));
+  EXPECT_EQ(capture.pixel(0, 0), QColor(Qt::red).rgb());     // x 10 only under red
+  EXPECT_EQ(capture.pixel(15, 5), QColor(Qt::green).rgb());  // x 25 under both: green on top
+  EXPECT_EQ(capture.pixel(15, 15), QColor(Qt::green).rgb()); // the foreign widget is left out
+  EXPECT_EQ(capture.pixel(49, 19), QColor(Qt::green).rgb());
+  for (int y = 0; y < capture.height(); ++y)
+    for (int x = 0; x < capture.width(); ++x)
+      ASSERT_NE(capture.pixel(x, y), QColor(Qt::magenta).rgb()) << x << "," << y;
+
+  // the control made first sees the white ground only
+  QImage none;
+  QWidget alone;
+  alone.resize(30, 30);
+  auto *earliest = Panel(&alone, QRect(5, 5, 10, 10), Qt::blue);
+  Panel(&alone, QRect(0, 0, 30, 30), Qt::red);
+  ASSERT_TRUE(CaptureControlsBeneath(*earliest, none));
+  EXPECT_EQ(none.pixel(3, 3), QColor(Qt::white).rgb());
+
+  // no parent, or no layout control: no capture
+  LayoutPanel orphan;
+  orphan.resize(10, 10);
+  EXPECT_FALSE(CaptureControlsBeneath(orphan, none));
+  EXPECT_FALSE(CaptureControlsBeneath(foreign, none));
+
+  // the held capture
+  EXPECT_TRUE(CaptureOverlappedControls(*control));
+  ASSERT_NE(OverlapCapture(), nullptr);
+  EXPECT_EQ(*OverlapCapture(), capture);
+  EXPECT_FALSE(CaptureOverlappedControls(orphan));
+  EXPECT_EQ(OverlapCapture(), nullptr);
+  FreeOverlapCapture();
+  EXPECT_EQ(OverlapCapture(), nullptr);
+}
