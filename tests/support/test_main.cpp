@@ -9,6 +9,11 @@
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
+  // Qt warns when the runtime folder is unset, and QT_FATAL_WARNINGS runs
+  // would stop on it: give the process a private one (created mode 0700).
+  QTemporaryDir runtimeFolder;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));

@@ -7,23 +7,41 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
-QString SaveTestShot(QWidget *widget, const QString &suffix) {
+namespace {
+
+QString TestShotPath(const char *prefix, const QString &suffix) {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  // The executable is <subsystem>_tests; ctest names the test <subsystem>.<suite>.<case>.
-  QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  if (name.endsWith(QStringLiteral("_tests"))) name.chop(6);
+  // ctest names the test <prefix>.<suite>.<case>; without a prefix the
+  // executable <subsystem>_tests gives it.
+  QString name = QString::fromUtf8(prefix);
+  if (name.isEmpty()) {
+    name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name.endsWith(QStringLiteral("_tests"))) name.chop(6);
+  }
   if (info) {
     name += QLatin1Char('.') + QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
             QString::fromUtf8(info->name());
   }
   name.replace(QLatin1Char('/'), QLatin1Char('_'));
   QDir().mkpath(QStringLiteral(MORVIK_TEST_SHOTS_DIR));
-  const QString path = QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix +
-                       QStringLiteral(".png");
+  return QStringLiteral(MORVIK_TEST_SHOTS_DIR) + QLatin1Char('/') + name + suffix + QStringLiteral(".png");
+}
+
+}  // namespace
+
+QString SaveTestShotWithPrefix(const char *prefix, const QImage &image, const QString &suffix) {
+  const QString path = TestShotPath(prefix, suffix);
+  image.save(path, "PNG");
+  return path;
+}
+
+QString SaveTestShotWithPrefix(const char *prefix, QWidget *widget, const QString &suffix) {
+  const QString path = TestShotPath(prefix, suffix);
   QPixmap shot = widget->grab();
   if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
     // The offscreen platform draws no window frame: add a title strip so the

@@ -5,11 +5,24 @@
 #include <QString>
 #include <ostream>
 
+class QImage;
 class QWidget;
 
-// Saves widget->grab() as build/test-shots/<ctest name><suffix>.png and
-// returns the file's path. A window with a title gets a title strip above it.
-QString SaveTestShot(QWidget *widget, const QString &suffix = QString());
+// Saves widget->grab() (or an image) as build/test-shots/<ctest name><suffix>.png
+// and returns the file's path. A window with a title gets a title strip above
+// it. The ctest name starts with the suite's prefix (the executable's name
+// without "_tests" when the prefix is empty).
+QString SaveTestShotWithPrefix(const char *prefix, QWidget *widget, const QString &suffix);
+QString SaveTestShotWithPrefix(const char *prefix, const QImage &image, const QString &suffix);
+#ifndef MORVIK_TEST_PREFIX
+#define MORVIK_TEST_PREFIX ""
+#endif
+inline QString SaveTestShot(QWidget *widget, const QString &suffix = QString()) {
+  return SaveTestShotWithPrefix(MORVIK_TEST_PREFIX, widget, suffix);
+}
+inline QString SaveTestShot(const QImage &image, const QString &suffix = QString()) {
+  return SaveTestShotWithPrefix(MORVIK_TEST_PREFIX, image, suffix);
+}
 
 // The fresh program folder that the test process runs in.
 QString TestProgramFolder();

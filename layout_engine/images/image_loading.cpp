@@ -1,0 +1,253 @@
+#include "layout_engine/images/image_loading.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include "common/text/rounding.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/images/image_kind.h"
+#include "layout_engine/images/opacity.h"
+#include "layout_engine/reader/layout_lines.h"
+#include "platform/metafile.h"
+
+namespace {
+
+// Set by LoadPictureEx when a caller gives one; stays set afterwards.
+ImageProgressCallback g_progress = nullptr;
+
+void ReportProgress(int percent) {
+  if (g_progress) g_progress(percent);
+}
+
+QString LowerSuffix(const QString &fileName) { return QFileInfo(fileName).suffix().toLower(); }
+
+bool ReadWholeFile(const QString &fileName, QByteArray *data) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  *data = file.readAll();
+  return true;
+}
+
+// The decoder the extension chooses; null for extensions that name none.
+const char *FormatForSuffix(const QString &suffix) {
+  if (suffix == QLatin1String("bmp")) return "bmp";
+  if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return "jpeg";
+  if (suffix == QLatin1String("png")) return "png";
+  if (suffix == QLatin1String("ico")) return "ico";
+  return nullptr;
+}
+
+QImage DecodeReportingProgress(const QByteArray &data, const char *format) {
+  const bool jpeg = qstrcmp(format, "jpeg") == 0;
+  if (jpeg) ReportProgress(0);
+  QImage image = DecodeImageData(data, format);
+  if (jpeg && !image.isNull()) ReportProgress(100);
+  return image;
+}
+
+// PNG as a picture keeping its alpha: formats with alpha become ARGB32.
+QImage PngWithAlpha(const QImage &image) {
+  if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32)
+    return image.convertToFormat(QImage::Format_ARGB32);
+  return image;
+}
+
+bool FitMetafileIntoBox(Picture &picture, const Picture &metafile, QSize box, bool swap) {
+  if (swap) box.transpose();
+  const QSize natural = metafile.size();
+  if (box.isEmpty() || natural.isEmpty()) return false;
+  int width = 0, height = 0;
+  if (qint64(box.width()) * natural.height() >= qint64(natural.width()) * box.height()) {
+    height = box.height();
+    width = int(RoundHalfEven(double(natural.width()) * box.height() / natural.height()));
+  } else {
+    width = box.width();
+    height = int(RoundHalfEven(double(natural.height()) * box.width() / natural.width()));
+  }
+  if (width < 1 || height < 1) return false;
+  picture.setMetafile(metafile.svg(), metafile.size());
+  RenderPictureTransparentAtSize(width, height, picture, box);
+  picture.Stretch = false;
+  return true;
+}
+
+}  // namespace
+
+QImage DecodeImageData(const QByteArray &data, const char *format) {
+  if (data.isEmpty()) return QImage();
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+  if (format) reader.setDecideFormatFromContent(false);
+  reader.setAutoTransform(false);
+  return reader.read();
+}
+
+bool LoadMetafileIntoPicture(Picture &picture, const QByteArray &data, const QString &name) {
+  platform::MetafileSvg converted;
+  QString reason;
+  if (!platform::ConvertMetafileToSvg(data, &converted, &reason)) {
+    WriteEngineLog(QStringLiteral("Metafile %s not drawn: %s"), {name, reason});
+    return false;
+  }
+  const QSize natural(int(RoundHalfEven(converted.naturalSize.width())),
+                      int(RoundHalfEven(converted.naturalSize.height())));
+  if (natural.isEmpty()) {
+    WriteEngineLog(QStringLiteral("Metafile %s not drawn: %s"), {name, QStringLiteral("empty size")});
+    return false;
+  }
+  picture.setMetafile(converted.svg, natural);
+  return true;
+}
+
+bool LoadPictureEx(const QString &fileName, QImage &bitmap, ImageProgressCallback progress) {
+  if (!QFileInfo(fileName).isFile()) return false;
+  if (progress) g_progress = progress;
+  QByteArray data;
+  if (!ReadWholeFile(fileName, &data)) return false;
+
+  const QString suffix = LowerSuffix(fileName);
+  bool loaded = false;
+  if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) {
+    Picture metafile;
+    if (LoadMetafileIntoPicture(metafile, data, fileName)) {
+      bitmap = metafile.toImage();
+      loaded = true;
+    }
+  } else if (const char *format = FormatForSuffix(suffix)) {
+    const QImage image = DecodeReportingProgress(data, format);
+    if (!image.isNull()) {
+      bitmap = ToOpaqueBitmap(image);
+      loaded = true;
+    }
+  }
+  if (loaded) return true;
+
+  // The extension's decoder refused the file: retry by its first bytes.
+  const ImageKind kind = GetImageFileKind(fileName);
+  if (kind.isEmpty() || kind.compare(suffix, Qt::CaseInsensitive) == 0) return false;
+  const char *format = kind == QLatin1String("bmp")   ? "bmp"
+                       : kind == QLatin1String("jpg") ? "jpeg"
+                                                      : nullptr;
+  if (!format) return false;
+  const QImage image = DecodeReportingProgress(data, format);
+  if (image.isNull()) return false;
+  bitmap = ToOpaqueBitmap(image);
+  return true;
+}
+
+bool LoadPictureGdiPlus(const QString &fileName, QImage &bitmap) {
+  QByteArray data;
+  if (!QFileInfo(fileName).isFile() || !ReadWholeFile(fileName, &data)) return false;
+  const QImage image = DecodeImageData(data, nullptr);
+  if (image.isNull()) return false;
+  bitmap = ToOpaqueBitmap(image);
+  return true;
+}
+
+bool LoadImageIntoControl(Picture &picture, const QString &fileName) {
+  QImage bitmap;
+  if (!LoadPictureEx(fileName, bitmap)) return false;
+  picture.setImage(bitmap, Picture::Kind::Bitmap);
+  return true;
+}
+
+bool LoadImageIntoControl(ImageControl &control, const QString &fileName) {
+  const bool ok = LoadImageIntoControl(control.picture(), fileName);
+  control.update();
+  return ok;
+}
+
+void LoadImageIntoPicture(Picture &picture, const QString &fileName) {
+  LoadImageIntoControl(picture, fileName);
+}
+
+bool LoadImageSourceIntoImage(Picture &picture, const QString &source) {
+  QByteArray data;
+  if (!QFileInfo(source).isFile() || !ReadWholeFile(source, &data)) return false;
+  const QString suffix = LowerSuffix(source);
+  if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf"))
+    return LoadMetafileIntoPicture(picture, data, source);
+  if (suffix == QLatin1String("png")) {
+    const QImage png = DecodeImageData(data, "png");
+    if (png.isNull()) return false;
+    picture.setImage(PngWithAlpha(png), Picture::Kind::Png);
+    return true;
+  }
+  return LoadImageIntoControl(picture, source);
+}
+
+bool LoadImageSourceIntoImage(ImageControl &control, const QString &source) {
+  const bool ok = LoadImageSourceIntoImage(control.picture(), source);
+  control.update();
+  return ok;
+}
+
+bool LoadImageFromStream(const QByteArray &stream, Picture &picture) {
+  if (stream.isEmpty()) return false;
+  const ImageKind kind = GetStreamImageKind(stream);
+  QImage image;
+  if (kind == QLatin1String("bmp")) {
+    image = DecodeImageData(stream, "bmp");
+    if (image.isNull()) return false;
+    picture.setImage(image.convertToFormat(QImage::Format_RGB32), Picture::Kind::Bitmap);
+  } else if (kind == QLatin1String("jpg")) {
+    image = DecodeImageData(stream, "jpeg");
+    if (image.isNull()) return false;
+    picture.setImage(image.convertToFormat(QImage::Format_RGB32), Picture::Kind::Jpeg);
+  } else if (kind == QLatin1String("png")) {
+    image = DecodeImageData(stream, "png");
+    if (image.isNull()) return false;
+    picture.setImage(PngWithAlpha(image), Picture::Kind::Png);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+qint64 LoadJpegStreamToBitmap(QImage &bitmap, const QByteArray &stream) {
+  if (!stream.isEmpty()) {
+    const QImage image = DecodeImageData(stream, "jpeg");
+    if (!image.isNull()) bitmap = image.convertToFormat(QImage::Format_RGB32);
+  }
+  return stream.size();
+}
+
+qint64 LoadJpegStreamToBitmap(Picture &picture, const QByteArray &stream) {
+  QImage bitmap;
+  const qint64 size = LoadJpegStreamToBitmap(bitmap, stream);
+  if (!bitmap.isNull()) picture.setImage(bitmap, Picture::Kind::Bitmap);
+  return size;
+}
+
+bool LoadMetafileStreamIntoImage(Picture &picture, const QSize &box, const QByteArray &stream,
+                                 bool swap) {
+  Picture metafile;
+  if (!LoadMetafileIntoPicture(metafile, stream, QStringLiteral("stream"))) return false;
+  return FitMetafileIntoBox(picture, metafile, box, swap);
+}
+
+bool LoadMetafileFileIntoImage(Picture &picture, const QSize &box, const QString &fileName,
+                               bool swap) {
+  QByteArray data;
+  if (!QFileInfo(fileName).isFile() || !ReadWholeFile(fileName, &data)) return false;
+  Picture metafile;
+  if (!LoadMetafileIntoPicture(metafile, data, fileName)) return false;
+  return FitMetafileIntoBox(picture, metafile, box, swap);
+}
+
+bool LoadMetafileFileIntoImage(ImageControl &control, const QString &fileName, bool swap) {
+  const bool ok = LoadMetafileFileIntoImage(control.picture(), control.size(), fileName, swap);
+  control.update();
+  return ok;
+}
+
+bool LoadMetafileStreamIntoImage(ImageControl &control, const QByteArray &stream, bool swap) {
+  const bool ok = LoadMetafileStreamIntoImage(control.picture(), control.size(), stream, swap);
+  control.update();
+  return ok;
+}
