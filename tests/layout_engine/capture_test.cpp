@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "layout_engine/images/image_control.h"
 #include "layout_engine/view/layout_control.h"
 #include "layout_engine/view/overlap_capture.h"
 #include "tests/support/test_support.h"
@@ -79,4 +80,48 @@ TEST(capture, PanelsBeneathInTheOrderMade) {
   EXPECT_EQ(OverlapCapture(), nullptr);
   FreeOverlapCapture();
   EXPECT_EQ(OverlapCapture(), nullptr);
+}
+
+TEST(capture, ImageControlsAndAPanel) {
+  QWidget form;
+  form.resize(120, 80);
+  auto *panel = new LayoutPanel(&form);
+  panel->setGeometry(0, 0, 120, 80);
+  Colour(*panel, Qt::yellow);
+  QImage blue(10, 10, QImage::Format_RGB32);
+  blue.fill(Qt::blue);
+  QImage green(4, 4, QImage::Format_RGB32);
+  green.fill(Qt::green);
+  auto *first = new ImageControl(&form);
+  first->setGeometry(10, 10, 40, 40);
+  first->picture().setImage(blue);  // drawn stretched into its box, stretch flag or not
+  auto *second = new ImageControl(&form);
+  second->setGeometry(40, 40, 40, 30);
+  second->setStretch(true);
+  second->picture().setImage(green);
+  QWidget barcode(&form);  // stands for a two-of-five control: not drawn into captures
+  barcode.setGeometry(20, 20, 10, 10);
+  Colour(barcode, Qt::black);
+  auto *translucent = new ImageControl(&form);
+  translucent->setGeometry(20, 20, 40, 40);
+  auto *later = new ImageControl(&form);
+  later->setGeometry(20, 20, 40, 40);
+  later->picture().setImage([] {
+    QImage magenta(2, 2, QImage::Format_RGB32);
+    magenta.fill(Qt::magenta);
+    return magenta;
+  }());
+  later->lower();
+  panel->lower();
+
+  QImage capture;
+  ASSERT_TRUE(CaptureControlsBeneath(*translucent, capture));
+  SaveTestShot(capture);
+  ASSERT_EQ(capture.size(), QSize(40, 40));
+  EXPECT_EQ(capture.pixel(5, 5), QColor(Qt::blue).rgb());     // (25, 25): first image, barcode left out
+  EXPECT_EQ(capture.pixel(25, 25), QColor(Qt::green).rgb());  // (45, 45): the second over the first
+  EXPECT_EQ(capture.pixel(35, 5), QColor(Qt::yellow).rgb());  // (55, 25): the panel
+  for (int y = 0; y < capture.height(); ++y)
+    for (int x = 0; x < capture.width(); ++x)
+      ASSERT_NE(capture.pixel(x, y), QColor(Qt::magenta).rgb()) << x << "," << y;
 }
