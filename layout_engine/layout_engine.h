@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class Picture;
 
 // The mode of a print job, which the object painters test.
 enum class PrintAtMode : int {
@@ -84,6 +87,17 @@ class LayoutEngine {
   // an absent list and an empty one differ in lookups (see LookupListValue).
   std::optional<QStringList> PrintVariableList;
   std::optional<QStringList> FixedTextList;
+
+  // The holder's photo and signature for the next print; absent until
+  // CreatePrintImages.
+  std::shared_ptr<Picture> PrintPhotoImage;
+  std::shared_ptr<Picture> PrintSignatureImage;
+
+  // The on-screen view's zoom in percent (0 counts as 100) and its centring
+  // offsets in quarter millimetres; set by the view.
+  int ViewZoomPercent = 0;
+  double ViewOffsetLeft = 0;
+  double ViewOffsetTop = 0;
 
   // Puts every member back to its start value.
   void resetForTests();

@@ -119,6 +119,12 @@ bool WmfToSvg(const QByteArray &data, MetafileSvg *out, QString *error) {
           wmf_E_None &&
       wmf_scan(api, 0, &bbox) == wmf_E_None) {
     device->out = wmf_stream_create(api, nullptr);
+    // The picture is the header's box, not just what the records draw:
+    // libwmf's device units are points.
+    bbox.TL.x = float(left * 72.0 / inch);
+    bbox.TL.y = float(top * 72.0 / inch);
+    bbox.BR.x = float(right * 72.0 / inch);
+    bbox.BR.y = float(bottom * 72.0 / inch);
     device->bbox = bbox;
     device->flags |= WMF_SVG_INLINE_IMAGES;
     unsigned int width = 0, height = 0;
