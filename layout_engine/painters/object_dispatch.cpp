@@ -1,11 +1,14 @@
 #include "layout_engine/painters/object_dispatch.h"
 
+#include "layout_engine/painters/image_painter.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
+#include "layout_engine/painters/image_painter.h"
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -176,7 +179,7 @@ void gdiRect(QPainter &canvas, int l, int t, int r, int b) {
 }
 
 ObjectPainterHooks &ObjectPainters() {
-  static ObjectPainterHooks hooks;
+  static ObjectPainterHooks hooks{PrintImageObject, {}, {}};
   return hooks;
 }
 
