@@ -5,43 +5,26 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPalette>
 #include <QWidget>
 
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/view/layout_control.h"
 #include "layout_engine/view/overlap_capture.h"
+#include "tests/layout_engine/view_test_support.h"
 #include "tests/support/test_support.h"
 
-namespace {
-
-void Colour(QWidget &widget, QColor colour) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, colour);
-  widget.setPalette(palette);
-  widget.setAutoFillBackground(true);
-}
-
-LayoutPanel *Panel(QWidget *parent, const QRect &box, QColor colour) {
-  auto *panel = new LayoutPanel(parent);
-  panel->setGeometry(box);
-  Colour(*panel, colour);
-  return panel;
-}
-
-}  // namespace
 
 TEST(capture, PanelsBeneathInTheOrderMade) {
   QWidget form;
   form.resize(100, 80);
-  Panel(&form, QRect(0, 0, 40, 40), Qt::red);
-  Panel(&form, QRect(20, 0, 40, 40), Qt::green);  // made later: drawn over red
-  auto *touching = Panel(&form, QRect(60, 0, 20, 40), Qt::yellow);  // right edge only touches
+  ColouredPanel(&form, QRect(0, 0, 40, 40), Qt::red);
+  ColouredPanel(&form, QRect(20, 0, 40, 40), Qt::green);  // made later: drawn over red
+  auto *touching = ColouredPanel(&form, QRect(60, 0, 20, 40), Qt::yellow);  // right edge only touches
   QWidget foreign(&form);  // a caller's widget: no layout control
   foreign.setGeometry(0, 20, 60, 20);
-  Colour(foreign, Qt::black);
-  auto *control = Panel(&form, QRect(10, 10, 50, 20), Qt::blue);
-  auto *later = Panel(&form, QRect(10, 10, 50, 20), Qt::magenta);
+  FillWidget(foreign, Qt::black);
+  auto *control = ColouredPanel(&form, QRect(10, 10, 50, 20), Qt::blue);
+  auto *later = ColouredPanel(&form, QRect(10, 10, 50, 20), Qt::magenta);
   later->lower();  // beneath on screen, yet made after the control
   control->raise();
   touching->raise();
@@ -61,8 +44,8 @@ TEST(capture, PanelsBeneathInTheOrderMade) {
   QImage none;
   QWidget alone;
   alone.resize(30, 30);
-  auto *earliest = Panel(&alone, QRect(5, 5, 10, 10), Qt::blue);
-  Panel(&alone, QRect(0, 0, 30, 30), Qt::red);
+  auto *earliest = ColouredPanel(&alone, QRect(5, 5, 10, 10), Qt::blue);
+  ColouredPanel(&alone, QRect(0, 0, 30, 30), Qt::red);
   ASSERT_TRUE(CaptureControlsBeneath(*earliest, none));
   EXPECT_EQ(none.pixel(3, 3), QColor(Qt::white).rgb());
 
@@ -85,9 +68,7 @@ TEST(capture, PanelsBeneathInTheOrderMade) {
 TEST(capture, ImageControlsAndAPanel) {
   QWidget form;
   form.resize(120, 80);
-  auto *panel = new LayoutPanel(&form);
-  panel->setGeometry(0, 0, 120, 80);
-  Colour(*panel, Qt::yellow);
+  auto *panel = ColouredPanel(&form, QRect(0, 0, 120, 80), Qt::yellow);
   QImage blue(10, 10, QImage::Format_RGB32);
   blue.fill(Qt::blue);
   QImage green(4, 4, QImage::Format_RGB32);
@@ -101,7 +82,7 @@ TEST(capture, ImageControlsAndAPanel) {
   second->picture().setImage(green);
   QWidget barcode(&form);  // stands for a two-of-five control: not drawn into captures
   barcode.setGeometry(20, 20, 10, 10);
-  Colour(barcode, Qt::black);
+  FillWidget(barcode, Qt::black);
   auto *translucent = new ImageControl(&form);
   translucent->setGeometry(20, 20, 40, 40);
   auto *later = new ImageControl(&form);

@@ -15,6 +15,8 @@
 #include "layout_engine/images/picture.h"
 #include "layout_engine/view/layout_control.h"
 #include "layout_engine/view/overlap_capture.h"
+#include "tests/layout_engine/engine_test_support.h"
+#include "tests/layout_engine/view_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -46,23 +48,21 @@ QImage RedCanvas() {
   return canvas;
 }
 
-// The printlog lines written while it lives.
-class PrintLogFile {
- public:
-  PrintLogFile() : path_(QDir(TestProgramFolder()).filePath(QStringLiteral("printlog.txt"))) {
-    WriteFileBytes(path_, QByteArray());
-  }
-  ~PrintLogFile() { QFile::remove(path_); }
-  QString text() const { return QString::fromLatin1(ReadFileBytes(path_)); }
-
- private:
-  QString path_;
-};
+// A stretching image control of the form at (10, 10), 20 x 10, showing
+// BlueOnWhite with the layout line.
+ImageControl *ImageOn(QWidget &form, const QString &line) {
+  auto *control = new ImageControl(&form);
+  control->setGeometry(10, 10, 20, 10);
+  control->setStretch(true);
+  control->picture().setImage(BlueOnWhite());
+  control->picture().Hint = line;
+  return control;
+}
 
 }  // namespace
 
 TEST(effects, PrintWithoutEffectsLeavesThePicture) {
-  PrintLogFile log;
+  ScopedLogFile log(QStringLiteral("printlog.txt"));
   const QImage canvas = RedCanvas();
   for (const char *line : {"typfim\tdatlogo.png\t", "typfim\topa0\t", "typfim\ttrp0\tImFx=\t"}) {
     Picture picture = PictureWith(QString::fromLatin1(line));
@@ -149,11 +149,7 @@ TEST(effects, PrintWithoutCanvasKeepsTransparency) {
 TEST(effects, DisplayWorksFromTheCachedPicture) {
   QWidget form;
   form.resize(100, 60);
-  auto *control = new ImageControl(&form);
-  control->setGeometry(10, 10, 20, 10);
-  control->setStretch(true);
-  control->picture().setImage(BlueOnWhite());
-  control->picture().Hint = QStringLiteral("typpho\tImFx=GrayScale\t");
+  auto *control = ImageOn(form, QStringLiteral("typpho\tImFx=GrayScale\t"));
 
   EXPECT_FALSE(MakeImageAdvancedDisplay(*control, QString(), true));
   ASSERT_TRUE(HasCacheImage(control->picture()));
@@ -176,35 +172,16 @@ TEST(effects, DisplayWorksFromTheCachedPicture) {
 TEST(effects, DisplayBlendsOverTheControlsBeneath) {
   QWidget form;
   form.resize(100, 60);
-  auto *panel = new LayoutPanel(&form);
-  panel->setGeometry(0, 0, 60, 40);
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, Qt::red);
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
-  auto *control = new ImageControl(&form);
-  control->setGeometry(10, 10, 20, 10);
-  control->setStretch(true);
-  control->picture().setImage(BlueOnWhite());
-  control->picture().Hint = QStringLiteral("typpho\topa50\t");
+  ColouredPanel(&form, QRect(0, 0, 60, 40), Qt::red);
+  auto *control = ImageOn(form, QStringLiteral("typpho\topa50\t"));
 
   EXPECT_FALSE(MakeImageAdvancedDisplay(*control, QString(), false));
   EXPECT_EQ(control->picture().image().pixel(10, 5), qRgb(128, 0, 127));
   EXPECT_EQ(control->picture().image().pixel(2, 1), qRgb(255, 127, 127));
 
   // a held capture is used instead of a fresh one
-  QImage green(20, 10, QImage::Format_RGB32);
-  green.fill(Qt::green);
-  auto *cover = new LayoutPanel(&form);
-  cover->setGeometry(10, 10, 20, 10);
-  palette.setColor(QPalette::Window, Qt::green);
-  cover->setPalette(palette);
-  cover->setAutoFillBackground(true);
-  auto *other = new ImageControl(&form);
-  other->setGeometry(10, 10, 20, 10);
-  other->setStretch(true);
-  other->picture().setImage(BlueOnWhite());
-  other->picture().Hint = QStringLiteral("typpho\topa0\ttrp5\t");
+  ColouredPanel(&form, QRect(10, 10, 20, 10), Qt::green);
+  auto *other = ImageOn(form, QStringLiteral("typpho\topa0\ttrp5\t"));
   ASSERT_TRUE(CaptureOverlappedControls(*control));  // red beneath the first control only
   EXPECT_TRUE(MakeImageAdvancedDisplay(*other, QString(), false));
   EXPECT_EQ(other->picture().image().pixel(10, 5), kRed);

@@ -48,20 +48,6 @@ int CountNear(const QImage &image, QRgb colour, int tolerance = 24) {
   return count;
 }
 
-// The engine's log file while it lives.
-class EngineLogFile {
- public:
-  EngineLogFile() : path_(QDir(TestProgramFolder()).filePath(QStringLiteral("log.txt"))) {
-    WriteFileBytes(path_, QByteArray());
-  }
-  ~EngineLogFile() { QFile::remove(path_); }
-  QString text() const { return QString::fromLatin1(ReadFileBytes(path_)); }
-  void clear() const { WriteFileBytes(path_, QByteArray()); }
-
- private:
-  QString path_;
-};
-
 class imagepainter : public EngineTest {
  protected:
   void SetUp() override {
@@ -193,7 +179,7 @@ TEST_F(imagepainter, FixedImageRatio) {
 }
 
 TEST_F(imagepainter, PhotoAndSignatureNeedAPicture) {
-  EngineLogFile log;
+  ScopedLogFile log(QStringLiteral("log.txt"));
   const QStringList lines = {QStringLiteral("typcsz\twid20,00\thei20,00\t"),
                              QStringLiteral("typpho\tlft0,00\ttop0,00\twid20,00\thei20,00\tknd34\t"),
                              QStringLiteral("typpho\tlft0,00\ttop0,00\twid20,00\thei20,00\tknd41\t")};
@@ -236,7 +222,7 @@ TEST_F(imagepainter, AngleAddsThePageRotation) {
 // A PNG logo keeps its transparency in a printer job and in a preview, and
 // never goes through the effects or the device-independent placement.
 TEST_F(imagepainter, PngLogoInModes2And1) {
-  EngineLogFile log;
+  ScopedLogFile log(QStringLiteral("log.txt"));
   Embed(QStringLiteral("sig.png"), QStringLiteral("img/signature.png"));
   const QStringList lines = {
       QStringLiteral("typcsz\twid40,00\thei12,00\t"),
@@ -288,7 +274,7 @@ TEST_F(imagepainter, palette_png_angle) {
 // Record images: only slot names, http(s) URLs and files in the logo
 // folders are used; other schemes are never fetched.
 TEST_F(imagepainter, record_image_url) {
-  EngineLogFile log;
+  ScopedLogFile log(QStringLiteral("log.txt"));
   PngServer server(ReadFileBytes(FixturePath(QStringLiteral("img/logo_palette.png"))));
   const QString header = QStringLiteral("typcsz\twid40,00\thei20,00\t");
   const QString object = QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei20,00\tkndDB\tdatbild[DB]\t");
