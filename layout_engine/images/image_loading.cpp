@@ -6,7 +6,9 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "common/net/http_helper.h"
 #include "common/text/rounding.h"
+#include "common/text/tagged_records.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/image_kind.h"
 #include "layout_engine/images/opacity.h"
@@ -166,7 +168,27 @@ void LoadImageIntoPicture(Picture &picture, const QString &fileName) {
   LoadImageIntoControl(picture, fileName);
 }
 
+bool LoadImageFromUrl(Picture &picture, const QString &url) {
+  if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+      !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    return false;
+  QByteArray body;
+  QBuffer buffer(&body);
+  buffer.open(QIODevice::WriteOnly);
+  if (!HttpGetEx(buffer, SetTagValue(QStringLiteral("Url"), url, QString()), HttpProgress())) return false;
+  buffer.close();
+  return LoadImageFromStream(body, picture);
+}
+
+bool LoadImageFromUrl(ImageControl &control, const QString &url) {
+  const bool ok = LoadImageFromUrl(control.picture(), url);
+  control.update();
+  return ok;
+}
+
 bool LoadImageSourceIntoImage(Picture &picture, const QString &source) {
+  if (source.left(4).compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+    return LoadImageFromUrl(picture, source);
   QByteArray data;
   if (!QFileInfo(source).isFile() || !ReadWholeFile(source, &data)) return false;
   const QString suffix = LowerSuffix(source);

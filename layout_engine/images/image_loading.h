@@ -37,6 +37,12 @@ void LoadImageIntoPicture(Picture &picture, const QString &fileName);
 bool LoadImageSourceIntoImage(Picture &picture, const QString &source);
 bool LoadImageSourceIntoImage(ImageControl &control, const QString &source);
 
+// Fetches an "http://" or "https://" URL through the HTTP helper and decodes
+// the body by its first bytes. Any other address gives false without a
+// request; a failed request gives false (HttpLastErrorText says why).
+bool LoadImageFromUrl(Picture &picture, const QString &url);
+bool LoadImageFromUrl(ImageControl &control, const QString &url);
+
 // Decodes a bitmap, JPEG or PNG held in memory, by its first bytes.
 bool LoadImageFromStream(const QByteArray &stream, Picture &picture);
 

@@ -1,0 +1,263 @@
+#include "platform/http_transfer.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <mutex>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+namespace {
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Slist {
+  curl_slist *list = nullptr;
+  ~Slist() { curl_slist_free_all(list); }
+  void add(const QByteArray &line) { list = curl_slist_append(list, line.constData()); }
+};
+
+struct Mime {
+  curl_mime *mime = nullptr;
+  ~Mime() { curl_mime_free(mime); }
+};
+
+// What the callbacks share during one transfer.
+struct Run {
+  const HttpTransfer *transfer = nullptr;
+  long status = 0;
+  QByteArray statusLine;
+  bool stoppedByCaller = false;
+  bool stoppedOnErrorStatus = false;
+  qint64 lastUploadTotal = -1, lastUploadSent = -1;
+};
+
+void Report(const Run *run, HttpStage stage, const QString &subject) {
+  if (run->transfer->onStatus) run->transfer->onStatus(stage, subject);
+}
+
+size_t OnHeader(char *data, size_t size, size_t count, void *user) {
+  auto *run = static_cast<Run *>(user);
+  const size_t bytes = size * count;
+  const QByteArray line = QByteArray(data, static_cast<qsizetype>(bytes)).trimmed();
+  if (line.startsWith("HTTP/")) {
+    run->statusLine = line;
+    const QList<QByteArray> words = line.split(' ');
+    run->status = words.size() > 1 ? words[1].toLong() : 0;
+  }
+  return bytes;
+}
+
+size_t OnBody(char *data, size_t size, size_t count, void *user) {
+  auto *run = static_cast<Run *>(user);
+  const size_t bytes = size * count;
+  if (run->status >= 400) {
+    run->stoppedOnErrorStatus = true;
+    return 0;
+  }
+  if (run->transfer->onBody && !run->transfer->onBody(data, static_cast<qsizetype>(bytes))) {
+    run->stoppedByCaller = true;
+    return 0;
+  }
+  return bytes;
+}
+
+int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_t upNow) {
+  auto *run = static_cast<Run *>(user);
+  if (!run->transfer->onUpload || upTotal <= 0) return 0;
+  if (upTotal == run->lastUploadTotal && upNow == run->lastUploadSent) return 0;
+  run->lastUploadTotal = upTotal;
+  run->lastUploadSent = upNow;
+  if (!run->transfer->onUpload(upTotal, upNow)) {
+    run->stoppedByCaller = true;
+    return 1;
+  }
+  return 0;
+}
+
+QString AddressText(const sockaddr *address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
+  else if (address->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr, text, sizeof text);
+  return QString::fromLatin1(text);
+}
+
+curl_socket_t OnOpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
+  Report(static_cast<Run *>(user), HttpStage::Connecting, AddressText(&address->addr));
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+int OnConnected(void *user, char *, char *, int, int) {
+  Report(static_cast<Run *>(user), HttpStage::Connected, QString());
+  return CURL_PREREQFUNC_OK;
+}
+
+int OnCloseSocket(void *user, curl_socket_t socketHandle) {
+  auto *run = static_cast<Run *>(user);
+  Report(run, HttpStage::Disconnecting, QString());
+#ifdef _WIN32
+  const int result = closesocket(socketHandle);
+#else
+  const int result = close(socketHandle);
+#endif
+  Report(run, HttpStage::Disconnected, QString());
+  return result;
+}
+
+QString HostOf(const QByteArray &url) {
+  QString host;
+  CURLU *parsed = curl_url();
+  char *part = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url.constData(), CURLU_GUESS_SCHEME) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+    host = QString::fromUtf8(part);
+    curl_free(part);
+  }
+  curl_url_cleanup(parsed);
+  return host;
+}
+
+// The system's CA bundle followed by the extra CA: a CA blob replaces the
+// library's default bundle file, so the two are joined here.
+QByteArray TrustedCaPem(CURL *handle, const QByteArray &extraCaPem) {
+  QByteArray pem;
+  char *defaultBundle = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
+    QFile bundle(QString::fromLocal8Bit(defaultBundle));
+    if (bundle.open(QIODevice::ReadOnly)) pem = bundle.readAll();
+  }
+  if (!pem.isEmpty() && !pem.endsWith('\n')) pem += '\n';
+  return pem + extraCaPem;
+}
+
+}  // namespace
+
+HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
+  GlobalInitOnce();
+  HttpOutcome outcome;
+  CURL *handle = curl_easy_init();
+  if (!handle) {
+    outcome.errorText = QStringLiteral("libcurl could not start a transfer");
+    return outcome;
+  }
+  Run run;
+  run.transfer = &transfer;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  Slist headers;
+  Mime mime;
+  QByteArray caPem;
+  const QByteArray user = transfer.user.toUtf8(), password = transfer.password.toUtf8();
+  const QByteArray proxyHost = transfer.proxyHost.toUtf8();
+  const QByteArray proxyUser = transfer.proxyUser.toUtf8(), proxyPassword = transfer.proxyPassword.toUtf8();
+
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_URL, transfer.url.constData());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!transfer.extraCaPem.isEmpty()) {
+    caPem = TrustedCaPem(handle, transfer.extraCaPem);
+    curl_blob blob{caPem.data(), static_cast<size_t>(caPem.size()), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+  }
+
+  if (transfer.connectTimeoutMs > 0) curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
+  if (transfer.stallTimeoutSec > 0) {
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, transfer.stallTimeoutSec);
+  }
+
+  if (!user.isEmpty()) {
+    curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+    // CURLAUTH_ONLY with one method: first ask without credentials, then
+    // answer the server's challenge with that method only.
+    curl_easy_setopt(handle, CURLOPT_HTTPAUTH,
+                     transfer.basicUpFront ? CURLAUTH_BASIC : (CURLAUTH_BASIC | CURLAUTH_ONLY));
+  }
+
+  // An empty proxy also keeps the environment's proxy variables out.
+  curl_easy_setopt(handle, CURLOPT_PROXY, proxyHost.constData());
+  if (!proxyHost.isEmpty()) {
+    curl_easy_setopt(handle, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+    curl_easy_setopt(handle, CURLOPT_PROXYPORT, static_cast<long>(transfer.proxyPort));
+    if (!proxyUser.isEmpty()) {
+      curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+      curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+      curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+    }
+  }
+
+  if (!transfer.accept.isEmpty()) headers.add("Accept: " + transfer.accept);
+  if (!transfer.contentType.isEmpty()) headers.add("Content-Type: " + transfer.contentType);
+
+  switch (transfer.method) {
+    case HttpTransfer::Method::Get:
+      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      break;
+    case HttpTransfer::Method::Head:
+      curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+      break;
+    case HttpTransfer::Method::PostForm:
+      mime.mime = curl_mime_init(handle);
+      for (const HttpFormPart &part : transfer.form) {
+        curl_mimepart *field = curl_mime_addpart(mime.mime);
+        curl_mime_name(field, part.name.constData());
+        curl_mime_data(field, part.data.constData(), static_cast<size_t>(part.data.size()));
+        if (!part.fileName.isEmpty()) curl_mime_filename(field, part.fileName.toUtf8().constData());
+        if (!part.contentType.isEmpty()) curl_mime_type(field, part.contentType.constData());
+      }
+      curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime.mime);
+      headers.add("Expect:");
+      break;
+  }
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.list);
+
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &run);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &run);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &run);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+  curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &run);
+  curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, OnConnected);
+  curl_easy_setopt(handle, CURLOPT_PREREQDATA, &run);
+  curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+  curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, &run);
+
+  Report(&run, HttpStage::Resolving, HostOf(proxyHost.isEmpty() ? transfer.url : proxyHost));
+  const CURLcode code = curl_easy_perform(handle);
+
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) outcome.contentLength = length;
+  outcome.status = run.status;
+  outcome.statusLine = run.statusLine;
+  outcome.stoppedByCaller = run.stoppedByCaller;
+  outcome.completed = code == CURLE_OK || run.stoppedOnErrorStatus;
+  if (!outcome.completed)
+    outcome.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+  curl_easy_cleanup(handle);
+  return outcome;
+}
+
+}  // namespace platform
