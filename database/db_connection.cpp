@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <QUrl>
@@ -295,7 +296,10 @@ DbRows DbConnection::select(const QString &sql, const QVariantList &values) {
   QSqlQuery query = run(sql, values);
   DbRows result;
   const QSqlRecord record = query.record();
-  for (int i = 0; i < record.count(); ++i) result.columns.append(record.fieldName(i));
+  for (int i = 0; i < record.count(); ++i) {
+    result.columns.append(record.fieldName(i));
+    result.types.append(record.field(i).metaType());
+  }
   while (query.next()) {
     QVariantList row;
     row.reserve(record.count());

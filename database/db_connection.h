@@ -17,9 +17,11 @@
 class QSqlDatabase;
 class QSqlError;
 
-// The rows a statement returned: column names and one value list per row.
+// The rows a statement returned: column names, the types the driver gives
+// them, and one value list per row.
 struct DbRows {
   QStringList columns;
+  QList<QMetaType> types;
   QList<QVariantList> rows;
 };
 

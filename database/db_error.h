@@ -17,8 +17,17 @@ struct DbErrorEntry {
 };
 
 // A statement refused before it was sent, a connection that could not be
-// opened, or a statement the engine failed.
+// opened, or a statement the engine failed. A record set's error also
+// carries the connection's error list and the statement as its caller gave it.
 class DbError : public AppError {
  public:
   using AppError::AppError;
+  DbError(QString message, QList<DbErrorEntry> entries, QString sql)
+      : AppError(std::move(message)), entries_(std::move(entries)), sql_(std::move(sql)) {}
+  const QList<DbErrorEntry> &entries() const { return entries_; }
+  const QString &sql() const { return sql_; }
+
+ private:
+  QList<DbErrorEntry> entries_;
+  QString sql_;
 };

@@ -66,6 +66,18 @@ void Advance(int angle, int distance, int &x, int &y) {
   }
 }
 
+// Extra space after every character, in device pixels. QFont scales its
+// absolute spacing with the device's resolution, so the scale is measured.
+void SetCharacterSpacing(QPainter &canvas, int pixels) {
+  QFont font = canvas.font();
+  const int plain = QFontMetrics(font, canvas.device()).horizontalAdvance(QStringLiteral("H"));
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 100);
+  const int spaced = QFontMetrics(font, canvas.device()).horizontalAdvance(QStringLiteral("H"));
+  const double scale = spaced > plain ? (spaced - plain) / 100.0 : 1.0;
+  font.setLetterSpacing(QFont::AbsoluteSpacing, pixels / scale);
+  canvas.setFont(font);
+}
+
 bool IsBreakChar(QChar c) {
   static const QString kBreaks = QStringLiteral(" !$(),-.?_");
   return kBreaks.contains(c);
@@ -120,11 +132,7 @@ void DrawText(ObjectContext &ctx, int lineNumber, const QString &text) {
   }
   const bool wrap = Key("wwp", line) == QLatin1String("1");
   if (wrap) s.replace(QChar(0xFF), kCrLf);
-  if (spacing != 0) {
-    QFont font = canvas.font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, Round(Metrics(canvas).height() * spacing / 100.0));
-    canvas.setFont(font);
-  }
+  if (spacing != 0) SetCharacterSpacing(canvas, Round(Metrics(canvas).height() * spacing / 100.0));
   if (wrap && va > 0 && !s.contains(kCrLf)) s = WrapTextToWidth(s, w, canvas);
   const QString lsp = Key("lsp", line);
   const bool hasFactor = !lsp.isEmpty();
@@ -308,7 +316,10 @@ QPoint PlaceGroupedText(const ObjectContext &ctx) {
     const int width = Round(GetLayFloat(QStringLiteral("wid"), members.at(j)) * engine.PixelsPerMmX);
     if (right && j >= 1) x -= width;
     if (j == current) break;
-    const int textWidth = TextWidth(measure, GetRecordText(members.at(j)));
+    // A layout picture draws the texts as written, so it measures them so.
+    const QString memberText = ctx.Mode == PrintAtMode::LayoutPicture ? Key("dat", members.at(j))
+                                                                      : GetRecordText(members.at(j));
+    const int textWidth = TextWidth(measure, memberText);
     x += right ? width - textWidth : textWidth;
   }
   const int ascent = Metrics(measure).ascent();

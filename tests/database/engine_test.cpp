@@ -9,9 +9,9 @@
 #include <ctime>
 #include <thread>
 
+#include "backend_fixture.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
-#include "pg_fixture.h"
 
 namespace {
 
@@ -22,18 +22,11 @@ const bool kClientInStockholm = [] {
   return true;
 }();
 
-class engine : public PgFixture, public ::testing::WithParamInterface<DbBackend> {
+class engine : public BackendTest {
  protected:
   void SetUp() override {
-    if (GetParam() == DbBackend::PostgreSQL) {
-      requirePg();
-      if (IsSkipped() || HasFatalFailure()) return;
-      db_ = &pg();
-    } else {
-      sqliteFile_ = dir_.filePath(QStringLiteral("Morvik.sqlite"));
-      sqlite_.open(BuildConnectionString(sqliteFile_, {}, {}, {}), DbConnection::OpenMode::Create);
-      db_ = &sqlite_;
-    }
+    BackendTest::SetUp();
+    if (!ready()) return;
     db_->execute(QStringLiteral(
         "CREATE TABLE QzData (ID integer PRIMARY KEY, Enamn varchar(50), Status integer, "
         "Datum varchar(10), Tid timestamp)"));
@@ -49,16 +42,7 @@ class engine : public PgFixture, public ::testing::WithParamInterface<DbBackend>
   }
 
   int count() { return db_->selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(); }
-
-  QTemporaryDir dir_;
-  QString sqliteFile_;
-  DbConnection sqlite_;
-  DbConnection *db_ = nullptr;
 };
-
-std::string BackendName(const ::testing::TestParamInfo<DbBackend> &info) {
-  return info.param == DbBackend::PostgreSQL ? "PostgreSQL" : "SQLite";
-}
 
 }  // namespace
 

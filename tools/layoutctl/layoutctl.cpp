@@ -1,5 +1,7 @@
 #include "tools/layoutctl/layoutctl.h"
 
+#include "tools/layoutctl/barcode_command.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -34,7 +36,7 @@ const char kUsage[] =
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
-  err << kUsage;
+  err << kUsage << kBarcodeUsage;
   return kExitUsage;
 }
 
@@ -270,7 +272,7 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   double widMm = GetLayFloat(QStringLiteral("wid"), header) + left;
   double heiMm = GetLayFloat(QStringLiteral("hei"), header) + top;
   if (angle == 90 || angle == 270) std::swap(widMm, heiMm);
-  const double dotsPerMm = RoundHalfEven(dpi / 0.0254) / 1000;
+  const double dotsPerMm = RoundHalfEven(dpi / 0.0254) / 1000.0;
   const double width = RoundHalfEven(widMm * dotsPerMm), height = RoundHalfEven(heiMm * dotsPerMm);
   if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767)) {
     err << "layoutctl: the layout's size gives no picture\n";
@@ -318,6 +320,7 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
   try {
     if (command == QLatin1String("dump")) return Dump(rest, out, err);
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
+    if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
     if (command == QLatin1String("render")) return Render(rest, out, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';

@@ -1,0 +1,6 @@
+#include "app/users/current_user.h"
+
+CurrentUserRecord &CurrentUser() {
+  static CurrentUserRecord user;
+  return user;
+}

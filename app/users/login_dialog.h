@@ -1,0 +1,47 @@
+// The login dialog and the login with its automatic roads.
+#pragma once
+
+#include <QDialog>
+#include <QPixmap>
+
+#include "app/users/user_list.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TdlgLogIn : public QDialog {
+ public:
+  explicit TdlgLogIn(QWidget *parent = nullptr);
+
+  QLabel *imLogo;
+  QLabel *laUser;
+  QLineEdit *eUser;
+  QLabel *laPassword;
+  QLineEdit *ePassword;  // masked
+  QPushButton *btOK;
+  QPushButton *btCancel;
+
+  UserList &Users() { return users_; }
+  int FPassError = 0;  // failed attempts in this dialog
+
+  // An empty login is refused; a wrong login or password is told, and the
+  // third failure closes the dialog as cancelled; a success logs the user in
+  // under the login as typed and closes the dialog with OK.
+  void btOKClick();
+  // The focus goes to the password when a login is already filled in.
+  void FormShow();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+
+ private:
+  UserList users_;
+};
+
+// The login: true when CurrentUser() holds a user. Picture (may be null)
+// replaces the logo. A user list in Windows-login mode logs the system
+// account in as "Systemansvarig"; with autoLogin, the line of userName (when
+// given), then of the system account, logs in without the dialog when its
+// password is empty. Otherwise the dialog asks, with userName filled in.
+bool LoginDialog(const QPixmap &picture, bool autoLogin, const QString &userName);

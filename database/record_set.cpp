@@ -1,0 +1,856 @@
+#include "database/record_set.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <algorithm>
+#include <numeric>
+
+#include "common/text/format_text.h"
+#include "common/text/rounding.h"
+#include "common/text/text_helpers.h"
+#include "database/db_connection.h"
+#include "database/table_catalogue.h"
+
+namespace {
+
+const char *const kConflict =
+    "Posten har ändrats eller tagits bort av en annan användare sedan den lästes.";
+
+// The statement with every string literal, quoted name and bracketed name
+// blanked out (same length), so that patterns see only the SQL around them.
+QString MaskLiterals(const QString &sql) {
+  QString masked = sql;
+  QChar close;
+  for (int i = 0; i < masked.size(); ++i) {
+    const QChar c = masked.at(i);
+    if (!close.isNull()) {
+      if (c == close) {
+        close = QChar();
+      } else {
+        masked[i] = QLatin1Char('x');
+      }
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      close = c;
+    } else if (c == QLatin1Char('[')) {
+      close = QLatin1Char(']');
+    }
+  }
+  return masked;
+}
+
+QString Unquote(QString name) {
+  name = name.trimmed();
+  if (name.size() >= 2 && ((name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))) ||
+                           (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))))
+    name = name.mid(1, name.size() - 2);
+  return name;
+}
+
+// What a statement's shape says about editing it: the one table it reads,
+// the names its select list takes unchanged from that table ("*" for all),
+// or why its rows cannot be changed.
+struct QueryShape {
+  QString table;
+  QStringList plainColumns;
+  bool allColumns = false;
+  QString readOnlyReason;
+};
+
+QueryShape ShapeOf(const QString &sql) {
+  QueryShape shape;
+  const QString masked = MaskLiterals(sql);
+  static const QRegularExpression single(
+      QStringLiteral("^\\s*select\\s+(.*?)\\s+from\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"
+                     "\\s*(?:(?:where|order\\s+by)\\b.*)?;?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression refused(
+      QStringLiteral("\\b(join|group\\s+by|union|having|intersect|except)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression aggregate(
+      QStringLiteral("\\b(distinct|count|sum|avg|min|max)\\b"), QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = single.match(masked);
+  if (!match.hasMatch() || refused.match(masked).hasMatch() ||
+      aggregate.match(match.captured(1)).hasMatch()) {
+    shape.readOnlyReason = sql;
+    return shape;
+  }
+  shape.table = Unquote(sql.mid(match.capturedStart(2), match.capturedLength(2)));
+  // The select list split at its top-level commas.
+  const int listStart = match.capturedStart(1);
+  const QString list = masked.mid(listStart, match.capturedLength(1));
+  static const QRegularExpression top(QStringLiteral("^\\s*top\\s+\\d+\\s+"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression plain(
+      QStringLiteral("^(?:(?:\\[[^\\]]+\\]|\"[^\"]+\"|\\w+)\\.)?(\\[[^\\]]+\\]|\"[^\"]+\"|\\w+|\\*)$"));
+  int depth = 0;
+  int start = 0;
+  for (int i = 0; i <= list.size(); ++i) {
+    const QChar c = i < list.size() ? list.at(i) : QLatin1Char(',');
+    if (c == QLatin1Char('(')) ++depth;
+    if (c == QLatin1Char(')')) --depth;
+    if (c != QLatin1Char(',') || depth != 0) continue;
+    QString item = sql.mid(listStart + start, i - start).trimmed();
+    if (start == 0) {
+      const QRegularExpressionMatch topMatch = top.match(item);
+      if (topMatch.hasMatch()) item = item.mid(topMatch.capturedLength());
+    }
+    const QRegularExpressionMatch itemMatch = plain.match(item);
+    if (itemMatch.hasMatch()) {
+      const QString name = itemMatch.captured(1);
+      if (name == QLatin1String("*"))
+        shape.allColumns = true;
+      else
+        shape.plainColumns.append(Unquote(name));
+    }
+    start = i + 1;
+  }
+  return shape;
+}
+
+FieldKind KindOfValueType(const QMetaType &type) {
+  switch (type.id()) {
+    case QMetaType::Bool:
+      return FieldKind::Boolean;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+      return FieldKind::SmallInt;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+      return FieldKind::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+      return FieldKind::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return FieldKind::Float;
+    case QMetaType::QString:
+      return FieldKind::WideString;
+    case QMetaType::QByteArray:
+      return FieldKind::Blob;
+    case QMetaType::QDate:
+      return FieldKind::Date;
+    case QMetaType::QTime:
+      return FieldKind::Time;
+    case QMetaType::QDateTime:
+      return FieldKind::DateTime;
+    default:
+      return FieldKind::Unknown;
+  }
+}
+
+bool SameValue(const QVariant &a, const QVariant &b) {
+  if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+  if (a.metaType() == b.metaType()) return a == b;
+  return a.toString() == b.toString();
+}
+
+// Fields whose original value goes into a WHERE: not blobs or memos (the
+// engines cannot compare them cheaply or exactly), not floats (a value read
+// back need not compare equal).
+bool Comparable(const RecordField *field) {
+  const FieldKind kind = field->Kind();
+  return !IsBinaryKind(kind) && !IsMemoKind(kind) && kind != FieldKind::Float;
+}
+
+QDateTime ParseDateTime(const QString &text) {
+  const QString t = text.trimmed();
+  for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-ddThh:mm:ss",
+                             "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss.zzz"}) {
+    const QDateTime value = QDateTime::fromString(t, QLatin1String(format));
+    if (value.isValid()) return value;
+  }
+  const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+  return date.isValid() ? date.startOfDay() : QDateTime();
+}
+
+// The text of a value of a field of Kind.
+QString ValueText(FieldKind kind, const QVariant &value) {
+  if (value.isNull()) return QString();
+  if (kind == FieldKind::Boolean) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  // SQLite keeps date-times as text, in whatever form they were written.
+  if (kind == FieldKind::DateTime && value.typeId() == QMetaType::QString) {
+    const QDateTime parsed = ParseDateTime(value.toString());
+    if (parsed.isValid()) return parsed.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+  }
+  switch (value.typeId()) {
+    case QMetaType::QDateTime:
+      return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+      return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::QByteArray:
+      return QString::fromLatin1(value.toByteArray());
+    case QMetaType::Bool:
+      return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+      return value.toString();
+  }
+}
+
+}  // namespace
+
+// --- RecordField ------------------------------------------------------------
+
+bool RecordField::CanModify() const {
+  return fromTable_ && !autoIncrement_ && owner_->readOnlyReason_.isEmpty();
+}
+
+void RecordField::SetDisplayLabel(const QString &label) { label_ = label; }
+
+int RecordField::Index() const {
+  for (int i = 0; i < owner_->FieldCount(); ++i)
+    if (owner_->Field(i) == this) return i;
+  return -1;
+}
+
+void RecordField::SetIndex(int index) { owner_->moveField(Index(), index); }
+
+QVariant RecordField::Value() const {
+  const QVariantList *values = owner_->currentValues();
+  return values ? values->at(column_) : QVariant();
+}
+
+bool RecordField::IsNull() const { return Value().isNull(); }
+
+QString RecordField::AsString() const { return ValueText(kind_, Value()); }
+
+qint64 RecordField::AsInteger() const {
+  const QVariant value = Value();
+  if (value.isNull()) return 0;
+  switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return RoundHalfEven(value.toDouble());
+    case QMetaType::Bool:
+      return value.toBool() ? 1 : 0;
+    default:
+      break;
+  }
+  bool ok = false;
+  const qint64 number = value.toString().trimmed().toLongLong(&ok);
+  if (!ok)
+    throw ConversionError(FormatText(QStringLiteral("Värdet \"%s\" i fältet %s är inget heltal."),
+                                     {value.toString(), name_}));
+  return number;
+}
+
+QByteArray RecordField::AsBytes() const {
+  const QVariant value = Value();
+  if (value.isNull()) return QByteArray();
+  if (value.typeId() == QMetaType::QString) return value.toString().toUtf8();
+  return value.toByteArray();
+}
+
+void RecordField::SetValue(const QVariant &value) {
+  if (owner_->state_ != DataSetState::Edit && owner_->state_ != DataSetState::Insert)
+    throw DbError(FormatText(
+        QStringLiteral("Fältet %s kan inte ändras: posten är inte i redigeringsläge."), {name_}));
+  if (!CanModify())
+    throw DbError(FormatText(QStringLiteral("Fältet %s kan inte ändras."), {name_}));
+  const auto misfit = [&] {
+    return DbError(FormatText(QStringLiteral("Värdet \"%s\" passar inte i fältet %s."),
+                              {value.toString(), name_}));
+  };
+  QVariant stored;
+  const bool isText = value.typeId() == QMetaType::QString;
+  if (value.isNull() || (isText && value.toString().trimmed().isEmpty() && !IsTextKind(kind_))) {
+    stored = QVariant();
+  } else if (IsIntegerKind(kind_)) {
+    bool ok = false;
+    qint64 number = 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+      const double d = value.toDouble();
+      ok = d == static_cast<double>(static_cast<qint64>(d));
+      number = static_cast<qint64>(d);
+    } else if (value.typeId() == QMetaType::Bool) {
+      ok = true;
+      number = value.toBool() ? 1 : 0;
+    } else {
+      number = value.toString().trimmed().toLongLong(&ok);
+    }
+    if (!ok) throw misfit();
+    stored = number;
+  } else if (kind_ == FieldKind::Boolean) {
+    if (value.typeId() == QMetaType::Bool) {
+      stored = value.toBool();
+    } else {
+      const QString t = value.toString().trimmed();
+      if (t == QLatin1String("1") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        stored = true;
+      else if (t == QLatin1String("0") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        stored = false;
+      else
+        throw misfit();
+    }
+  } else if (kind_ == FieldKind::Float || kind_ == FieldKind::BCD || kind_ == FieldKind::Currency) {
+    if (isText) {
+      try {
+        stored = StrToFloatAnySep(value.toString().trimmed());
+      } catch (const ConversionError &) {
+        throw misfit();
+      }
+    } else {
+      bool ok = false;
+      stored = value.toDouble(&ok);
+      if (!ok) throw misfit();
+    }
+  } else if (kind_ == FieldKind::DateTime) {
+    const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+                         : value.typeId() == QMetaType::QDate
+                             ? value.toDate().startOfDay()
+                             : ParseDateTime(value.toString());
+    if (!dt.isValid()) throw misfit();
+    stored = dt;
+  } else if (kind_ == FieldKind::Date) {
+    const QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
+                    : value.typeId() == QMetaType::QDateTime
+                        ? value.toDateTime().date()
+                        : QDate::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) throw misfit();
+    stored = d;
+  } else if (kind_ == FieldKind::Time) {
+    QTime t = value.typeId() == QMetaType::QTime ? value.toTime()
+                                                  : QTime::fromString(value.toString().trimmed(),
+                                                                      QStringLiteral("hh:mm:ss"));
+    if (!t.isValid()) throw misfit();
+    stored = t;
+  } else if (IsBinaryKind(kind_)) {
+    stored = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+  } else if (IsTextKind(kind_)) {
+    stored = value.toString();
+  } else {
+    stored = value;
+  }
+  owner_->buffer_[column_] = stored;
+}
+
+// --- RecordSet --------------------------------------------------------------
+
+RecordSet::RecordSet(DbConnection *connection) : connection_(connection) {}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
+  sql_ = sql;
+  parameters_ = values;
+}
+
+void RecordSet::Open() {
+  if (Active()) return;
+  if (!connection_) throw DbError(QStringLiteral("Frågan har ingen databasanslutning."));
+  DbRows result;
+  try {
+    result = connection_->select(sql_, parameters_);
+  } catch (const DbError &error) {
+    throw DbError(error.message(), connection_->errors(), sql_);
+  }
+
+  const QueryShape shape = ShapeOf(sql_);
+  QList<ColumnInfo> columns;
+  if (shape.readOnlyReason.isEmpty()) columns = TableColumns(*connection_, shape.table);
+
+  RecordSetEvent reset;
+  notifyAbout(reset);
+  fields_.clear();
+  rows_.clear();
+  buffer_.clear();
+  sort_.clear();
+  table_ = shape.table;
+  readOnlyReason_ = shape.readOnlyReason;
+  if (readOnlyReason_.isEmpty() && columns.isEmpty()) readOnlyReason_ = sql_;
+  if (!readOnlyReason_.isEmpty()) table_.clear();
+
+  int keysInTable = 0;
+  for (const ColumnInfo &column : columns)
+    if (column.key) ++keysInTable;
+  int keysInSet = 0;
+  for (int i = 0; i < result.columns.size(); ++i) {
+    auto field = std::make_unique<RecordField>(this, i);
+    field->name_ = result.columns.at(i);
+    field->kind_ = KindOfValueType(result.types.value(i));
+    const bool plain = shape.allColumns || shape.plainColumns.contains(field->name_, Qt::CaseInsensitive);
+    for (const ColumnInfo &column : columns) {
+      if (!plain || column.name.compare(field->name_, Qt::CaseInsensitive) != 0) continue;
+      field->kind_ = column.kind;
+      field->size_ = column.size;
+      field->key_ = column.key;
+      field->autoIncrement_ = column.autoIncrement;
+      field->table_ = table_;
+      field->fromTable_ = true;
+      if (column.key) ++keysInSet;
+    }
+    fields_.push_back(std::move(field));
+  }
+  // Without the whole key, rows are found by their original values.
+  if (keysInSet != keysInTable)
+    for (auto &field : fields_) field->key_ = false;
+
+  rows_.reserve(static_cast<size_t>(result.rows.size()));
+  for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++});
+  state_ = DataSetState::Browse;
+  First();
+  notify(reset);
+}
+
+void RecordSet::Close() {
+  if (!Active()) return;
+  RecordSetEvent reset;
+  notifyAbout(reset);
+  state_ = DataSetState::Inactive;
+  fields_.clear();
+  rows_.clear();
+  buffer_.clear();
+  sort_.clear();
+  pos_ = -1;
+  bof_ = eof_ = true;
+  notify(reset);
+}
+
+// --- Cursor -------------------------------------------------------------------
+
+void RecordSet::First() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  pos_ = rows_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+}
+
+void RecordSet::Last() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  pos_ = static_cast<int>(rows_.size()) - 1;
+  eof_ = true;
+  bof_ = rows_.empty();
+}
+
+void RecordSet::Next() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (pos_ + 1 < RecordCount()) {
+    ++pos_;
+    bof_ = false;
+  } else {
+    eof_ = true;
+  }
+}
+
+void RecordSet::Prior() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (pos_ > 0) {
+    --pos_;
+    eof_ = false;
+  } else {
+    bof_ = true;
+  }
+}
+
+int RecordSet::MoveBy(int distance) {
+  int moved = 0;
+  while (distance > 0 && pos_ + 1 < RecordCount()) {
+    Next();
+    --distance;
+    ++moved;
+  }
+  if (distance > 0) Next();
+  while (distance < 0 && pos_ > 0) {
+    Prior();
+    ++distance;
+    --moved;
+  }
+  if (distance < 0) Prior();
+  return moved;
+}
+
+int RecordSet::RecNo() const { return pos_ < 0 ? 0 : pos_ + 1; }
+
+RecordSet::Bookmark RecordSet::GetBookmark() const {
+  const Row *row = currentRow();
+  return row ? row->id : 0;
+}
+
+void RecordSet::GotoBookmark(Bookmark bookmark) {
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].id != bookmark) continue;
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+    pos_ = static_cast<int>(i);
+    bof_ = eof_ = false;
+    return;
+  }
+  throw DbError(QStringLiteral("Bokmärket finns inte längre i datamängden."));
+}
+
+void RecordSet::DisableControls() { ++disabled_; }
+
+void RecordSet::EnableControls() {
+  if (disabled_ == 0) return;
+  if (--disabled_ > 0 || !pending_) return;
+  pending_ = false;
+  const RecordSetEvent reset;
+  notifyAbout(reset);
+  notify(reset);
+}
+
+// --- Fields -------------------------------------------------------------------
+
+RecordField *RecordSet::FindField(const QString &name) const {
+  for (const auto &field : fields_)
+    if (field->name_.compare(name, Qt::CaseInsensitive) == 0) return field.get();
+  return nullptr;
+}
+
+RecordField *RecordSet::FieldByName(const QString &name) const {
+  RecordField *field = FindField(name);
+  if (!field) throw DbError(FormatText(QStringLiteral("Fältet %s finns inte."), {name}));
+  return field;
+}
+
+const RecordSet::Row *RecordSet::currentRow() const {
+  return pos_ >= 0 && pos_ < RecordCount() ? &rows_[static_cast<size_t>(pos_)] : nullptr;
+}
+
+const QVariantList *RecordSet::currentValues() const {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return &buffer_;
+  const Row *row = currentRow();
+  return row ? &row->values : nullptr;
+}
+
+QVariant RecordSet::CellValue(int row, int fieldIndex) const {
+  if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+  return rows_[static_cast<size_t>(row)].values.value(Field(fieldIndex)->column_);
+}
+
+QString RecordSet::CellText(int row, int fieldIndex) const {
+  if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+  const RecordField *field = Field(fieldIndex);
+  if (IsBinaryKind(field->kind_)) return QString();
+  return ValueText(field->kind_, rows_[static_cast<size_t>(row)].values.value(field->column_));
+}
+
+void RecordSet::moveField(int from, int to) {
+  const int count = FieldCount();
+  if (from < 0 || from >= count) return;
+  to = std::clamp(to, 0, count - 1);
+  if (from == to) return;
+  RecordSetEvent event;
+  event.change = RecordSetChange::ColumnMoved;
+  event.row = from;
+  event.to = to;
+  notifyAbout(event);
+  auto moving = std::move(fields_[static_cast<size_t>(from)]);
+  fields_.erase(fields_.begin() + from);
+  fields_.insert(fields_.begin() + to, std::move(moving));
+  notify(event);
+}
+
+// --- Editing ------------------------------------------------------------------
+
+void RecordSet::requireRecord(const char *action) const {
+  if (!Active())
+    throw DbError(FormatText(QStringLiteral("%s: datamängden är stängd."), {QString::fromUtf8(action)}));
+  if (!currentRow())
+    throw DbError(FormatText(QStringLiteral("%s: datamängden har ingen aktuell post."),
+                             {QString::fromUtf8(action)}));
+}
+
+void RecordSet::requireWritable() const {
+  if (!Active()) throw DbError(QStringLiteral("Datamängden är stängd."));
+  if (!readOnlyReason_.isEmpty())
+    throw DbError(FormatText(QStringLiteral("Frågans poster kan inte ändras: %s"), {readOnlyReason_}));
+}
+
+void RecordSet::Edit() {
+  requireWritable();
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+  requireRecord("Ändra");
+  buffer_ = currentRow()->values;
+  state_ = DataSetState::Edit;
+}
+
+void RecordSet::Append() {
+  requireWritable();
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  buffer_ = QVariantList();
+  for (int i = 0; i < FieldCount(); ++i) buffer_.append(QVariant());
+  state_ = DataSetState::Insert;
+}
+
+void RecordSet::Cancel() {
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  buffer_.clear();
+  state_ = DataSetState::Browse;
+}
+
+void RecordSet::checkFieldSizes() const {
+  for (const auto &field : fields_) {
+    if (!field->fromTable_) continue;
+    const QVariant &value = buffer_.at(field->column_);
+    if (IsTextKind(field->kind_) && field->size_ > 0 && !value.isNull() &&
+        value.toString().size() > field->size_)
+      throw DbError(FormatText(QStringLiteral("Texten i fältet %s är längre än %d tecken."),
+                               {field->name_, field->size_}));
+  }
+}
+
+// SQLite keeps dates and times as text: they are written in the same form
+// they are read back in, so that a later WHERE on the original value matches.
+QVariant RecordSet::bindable(const QVariant &value) const {
+  if (value.isNull() || connection_->backend() != DbBackend::SQLite) return value;
+  switch (value.typeId()) {
+    case QMetaType::QDateTime:
+      return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+      return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default:
+      return value;
+  }
+}
+
+QStringList RecordSet::whereFor(const QVariantList &original, bool keyOnly, QVariantList &values,
+                                bool &byKey) const {
+  QStringList terms;
+  byKey = false;
+  for (const auto &field : fields_)
+    if (field->key_) byKey = true;
+  for (const auto &field : fields_) {
+    if (!field->fromTable_) continue;
+    const bool wanted = byKey ? (field->key_ || (!keyOnly && Comparable(field.get()) &&
+                                                 !SameValue(buffer_.value(field->column_),
+                                                            original.at(field->column_))))
+                              : Comparable(field.get());
+    if (!wanted) continue;
+    const QVariant &value = original.at(field->column_);
+    if (value.isNull()) {
+      terms.append(QStringLiteral("[%1] IS NULL").arg(field->name_));
+    } else {
+      terms.append(QStringLiteral("[%1] = ?").arg(field->name_));
+      values.append(value);
+    }
+  }
+  return terms;
+}
+
+void RecordSet::Post() {
+  if (state_ == DataSetState::Edit) {
+    postEdit();
+  } else if (state_ == DataSetState::Insert) {
+    postInsert();
+  } else {
+    throw DbError(QStringLiteral("Posten kan inte sparas: datamängden är inte i redigeringsläge."));
+  }
+}
+
+void RecordSet::postInsert() {
+  requireWritable();
+  checkFieldSizes();
+  QStringList names;
+  QStringList marks;
+  QVariantList values;
+  const RecordField *autoField = nullptr;
+  for (const auto &field : fields_) {
+    if (!field->fromTable_) continue;
+    if (field->autoIncrement_) {
+      autoField = field.get();
+      if (buffer_.at(field->column_).isNull()) continue;
+    }
+    if (buffer_.at(field->column_).isNull()) continue;
+    names.append(QStringLiteral("[%1]").arg(field->name_));
+    marks.append(QStringLiteral("?"));
+    values.append(bindable(buffer_.at(field->column_)));
+  }
+  QString sql = QStringLiteral("INSERT INTO [%1] ").arg(table_);
+  sql += names.isEmpty() ? QStringLiteral("DEFAULT VALUES")
+                         : QStringLiteral("(%1) VALUES (%2)").arg(names.join(QLatin1String(", ")),
+                                                                 marks.join(QLatin1String(", ")));
+  QVariantList row = buffer_;
+  for (int i = 0; i < row.size(); ++i) row[i] = bindable(row[i]);
+  if (autoField && buffer_.at(autoField->column_).isNull()) {
+    if (connection_->backend() == DbBackend::PostgreSQL) {
+      sql += QStringLiteral(" RETURNING [%1]").arg(autoField->name_);
+      row[autoField->column_] = connection_->selectValue(sql, values).toLongLong();
+    } else {
+      QSqlQuery query = connection_->run(sql, values);
+      row[autoField->column_] = query.lastInsertId().toLongLong();
+    }
+  } else {
+    connection_->execute(sql, values);
+  }
+
+  RecordSetEvent event;
+  event.change = RecordSetChange::RowInserted;
+  event.row = RecordCount();
+  notifyAbout(event);
+  rows_.push_back(Row{row, nextId_++});
+  buffer_.clear();
+  state_ = DataSetState::Browse;
+  pos_ = RecordCount() - 1;
+  bof_ = eof_ = false;
+  notify(event);
+}
+
+void RecordSet::postEdit() {
+  requireWritable();
+  const Row *current = currentRow();
+  if (!current) throw DbError(QStringLiteral("Posten kan inte sparas: ingen aktuell post."));
+  QStringList sets;
+  QVariantList values;
+  for (const auto &field : fields_) {
+    if (!field->fromTable_ || SameValue(buffer_.at(field->column_), current->values.at(field->column_)))
+      continue;
+    sets.append(QStringLiteral("[%1] = ?").arg(field->name_));
+    values.append(bindable(buffer_.at(field->column_)));
+  }
+  if (sets.isEmpty()) {
+    Cancel();
+    return;
+  }
+  checkFieldSizes();
+  bool byKey = false;
+  const QStringList where =
+      whereFor(current->values, criteria_ == UpdateCriteria::KeyOnly, values, byKey);
+  QString sql = QStringLiteral("UPDATE [%1] SET %2").arg(table_, sets.join(QLatin1String(", ")));
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND "));
+  {
+    WriteTransaction transaction(*connection_);
+    const qint64 affected = connection_->execute(sql, values);
+    if (affected > 1)
+      throw DbError(FormatText(
+          QStringLiteral("Posten sparades inte: ändringen skulle ha gällt %d poster."), {affected}));
+    transaction.commit();
+    if (affected == 0) throw DbError(QString::fromUtf8(kConflict));
+  }
+  QVariantList row = buffer_;
+  for (int i = 0; i < row.size(); ++i) row[i] = bindable(row[i]);
+  rows_[static_cast<size_t>(pos_)].values = row;
+  buffer_.clear();
+  state_ = DataSetState::Browse;
+  RecordSetEvent event;
+  event.change = RecordSetChange::RowChanged;
+  event.row = pos_;
+  notifyAbout(event);
+  notify(event);
+}
+
+void RecordSet::Delete() {
+  requireWritable();
+  if (state_ == DataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  Cancel();
+  requireRecord("Ta bort");
+  const Row *current = currentRow();
+  QVariantList values;
+  bool byKey = false;
+  const QStringList where = whereFor(current->values, true, values, byKey);
+  QString sql = QStringLiteral("DELETE FROM [%1]").arg(table_);
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND "));
+  {
+    WriteTransaction transaction(*connection_);
+    const qint64 affected = connection_->execute(sql, values);
+    if (affected > 1)
+      throw DbError(FormatText(
+          QStringLiteral("Posten togs inte bort: borttagningen skulle ha gällt %d poster."), {affected}));
+    transaction.commit();
+    if (affected == 0) throw DbError(QString::fromUtf8(kConflict));
+  }
+  RecordSetEvent event;
+  event.change = RecordSetChange::RowRemoved;
+  event.row = pos_;
+  notifyAbout(event);
+  const bool wasLast = pos_ == RecordCount() - 1;
+  rows_.erase(rows_.begin() + pos_);
+  if (pos_ >= RecordCount()) pos_ = RecordCount() - 1;
+  bof_ = rows_.empty() || pos_ == 0;
+  eof_ = rows_.empty() || wasLast;
+  notify(event);
+}
+
+// --- Sort ---------------------------------------------------------------------
+
+void RecordSet::SetSort(const QString &sort) {
+  struct Key {
+    const RecordField *field;
+    bool descending;
+  };
+  std::vector<Key> keys;
+  for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    QStringList words = part.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) continue;
+    bool descending = false;
+    if (words.size() > 1 && words.last().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) {
+      descending = true;
+      words.removeLast();
+    } else if (words.size() > 1 && words.last().compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) {
+      words.removeLast();
+    }
+    const QString name = Unquote(words.join(QLatin1Char(' ')));
+    keys.push_back(Key{FieldByName(name), descending});
+  }
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+
+  const QCollator &collator = SwedishCollator();
+  const auto compare = [&](const Row &a, const Row &b) {
+    for (const Key &key : keys) {
+      const QVariant &x = a.values.at(key.field->column_);
+      const QVariant &y = b.values.at(key.field->column_);
+      int order = 0;
+      if (x.isNull() || y.isNull()) {
+        order = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+      } else if (IsTextKind(key.field->kind_) || (x.typeId() == QMetaType::QString &&
+                                                   y.typeId() == QMetaType::QString &&
+                                                   key.field->kind_ == FieldKind::Unknown)) {
+        order = collator.compare(x.toString(), y.toString());
+      } else {
+        const QPartialOrdering ordering = QVariant::compare(x, y);
+        order = ordering == QPartialOrdering::Less ? -1 : ordering == QPartialOrdering::Greater ? 1 : 0;
+      }
+      if (order != 0) return key.descending ? order > 0 : order < 0;
+    }
+    return false;
+  };
+
+  std::vector<int> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return compare(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)]);
+  });
+  RecordSetEvent event;
+  event.change = RecordSetChange::Layout;
+  event.permutation.assign(rows_.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) event.permutation[static_cast<size_t>(order[i])] = static_cast<int>(i);
+  notifyAbout(event);
+  std::vector<Row> sorted;
+  sorted.reserve(rows_.size());
+  for (const int index : order) sorted.push_back(std::move(rows_[static_cast<size_t>(index)]));
+  rows_ = std::move(sorted);
+  if (pos_ >= 0) pos_ = event.permutation[static_cast<size_t>(pos_)];
+  sort_ = sort;
+  notify(event);
+}
+
+// --- Listeners ----------------------------------------------------------------
+
+void RecordSet::AddListener(RecordSetListener *listener) { listeners_.push_back(listener); }
+
+void RecordSet::RemoveListener(RecordSetListener *listener) {
+  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void RecordSet::notifyAbout(const RecordSetEvent &event) {
+  if (disabled_ > 0) {
+    pending_ = true;
+    return;
+  }
+  for (RecordSetListener *listener : listeners_) listener->recordSetAboutToChange(event);
+}
+
+void RecordSet::notify(const RecordSetEvent &event) {
+  if (disabled_ > 0) return;
+  for (RecordSetListener *listener : listeners_) listener->recordSetChanged(event);
+}

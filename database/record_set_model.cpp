@@ -1,0 +1,97 @@
+#include "database/record_set_model.h"
+
+RecordSetModel::RecordSetModel(RecordSet *recordSet, QObject *parent)
+    : QAbstractTableModel(parent), set_(recordSet) {
+  set_->AddListener(this);
+  takeCounts();
+}
+
+RecordSetModel::~RecordSetModel() { set_->RemoveListener(this); }
+
+void RecordSetModel::takeCounts() {
+  rows_ = set_->Active() ? set_->RecordCount() : 0;
+  columns_ = set_->Active() ? set_->FieldCount() : 0;
+}
+
+int RecordSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
+
+int RecordSetModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() ? 0 : columns_;
+}
+
+QVariant RecordSetModel::data(const QModelIndex &index, int role) const {
+  if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_ ||
+      set_->ControlsDisabled())
+    return {};
+  if (role == Qt::DisplayRole) return set_->CellText(index.row(), index.column());
+  if (role == FieldNameRole && index.column() < set_->FieldCount())
+    return set_->Field(index.column())->FieldName();
+  return {};
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_ ||
+      section >= set_->FieldCount())
+    return QAbstractTableModel::headerData(section, orientation, role);
+  if (role == Qt::DisplayRole) return set_->Field(section)->DisplayLabel();
+  if (role == FieldNameRole) return set_->Field(section)->FieldName();
+  return {};
+}
+
+void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
+  switch (event.change) {
+    case RecordSetChange::Reset:
+      beginResetModel();
+      break;
+    case RecordSetChange::Layout:
+      emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+      break;
+    case RecordSetChange::ColumnMoved:
+      beginMoveColumns({}, event.row, event.row, {}, event.to > event.row ? event.to + 1 : event.to);
+      break;
+    case RecordSetChange::RowInserted:
+      beginInsertRows({}, event.row, event.row);
+      break;
+    case RecordSetChange::RowRemoved:
+      beginRemoveRows({}, event.row, event.row);
+      break;
+    case RecordSetChange::RowChanged:
+      break;
+  }
+}
+
+void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
+  switch (event.change) {
+    case RecordSetChange::Reset:
+      takeCounts();
+      endResetModel();
+      break;
+    case RecordSetChange::Layout: {
+      const QModelIndexList before = persistentIndexList();
+      QModelIndexList after;
+      for (const QModelIndex &index : before) {
+        const size_t row = static_cast<size_t>(index.row());
+        after.append(row < event.permutation.size()
+                         ? createIndex(event.permutation[row], index.column())
+                         : QModelIndex());
+      }
+      changePersistentIndexList(before, after);
+      emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+      break;
+    }
+    case RecordSetChange::ColumnMoved:
+      endMoveColumns();
+      break;
+    case RecordSetChange::RowInserted:
+      rows_ = set_->RecordCount();
+      endInsertRows();
+      break;
+    case RecordSetChange::RowRemoved:
+      rows_ = set_->RecordCount();
+      endRemoveRows();
+      break;
+    case RecordSetChange::RowChanged:
+      emit dataChanged(index(event.row, 0), index(event.row, columns_ - 1));
+      break;
+  }
+}

@@ -1,0 +1,37 @@
+// A table model over a record set for grids: one column per field in field
+// order, titled by the field's display label, showing the field's text
+// (blobs empty). It follows the set's opening, closing, edits, appends,
+// deletions, sorting and field moves, and keeps still while the set's
+// controls are disabled (one reset when they are enabled again).
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "database/record_set.h"
+
+class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
+ public:
+  // The role that gives a column's field name.
+  static constexpr int FieldNameRole = Qt::UserRole + 1;
+
+  explicit RecordSetModel(RecordSet *recordSet, QObject *parent = nullptr);
+  ~RecordSetModel() override;
+
+  RecordSet *recordSet() const { return set_; }
+
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  void recordSetAboutToChange(const RecordSetEvent &event) override;
+  void recordSetChanged(const RecordSetEvent &event) override;
+  void takeCounts();
+
+  RecordSet *set_;
+  // The shape last announced to views; the set may be ahead of it while its
+  // controls are disabled.
+  int rows_ = 0;
+  int columns_ = 0;
+};
