@@ -293,7 +293,7 @@ TEST_F(imagepainter, record_image_url) {
   SetPrintVariable(QStringLiteral("bild"), url);
   card = Paint({header, object}, PrintAtMode::Printer);
   EXPECT_TRUE(log.text().contains(QStringLiteral("Var Logo - fil: %1, exists: 0").arg(url)));
-  if (server.requests() == 0) GTEST_SKIP() << "the image loader fetches no URLs yet";
+  EXPECT_EQ(server.requests(), 2);  // the page and the card copy
   EXPECT_GT(CountNear(card, kLogoBlue, 8), 1000);
   EXPECT_FALSE(log.text().contains(QStringLiteral("BltTBitmapAsDib")));
 }
