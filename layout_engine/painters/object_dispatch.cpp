@@ -1,5 +1,7 @@
 #include "layout_engine/painters/object_dispatch.h"
 
+#include "layout_engine/painters/image_painter.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,6 +9,7 @@
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
 #include "layout_engine/painters/barcode_painter.h"
+#include "layout_engine/painters/image_painter.h"
 #include "layout_engine/painters/rich_text_painter.h"
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/field_expressions.h"
@@ -181,7 +184,7 @@ void gdiRect(QPainter &canvas, int l, int t, int r, int b) {
 }
 
 ObjectPainterHooks &ObjectPainters() {
-  static ObjectPainterHooks hooks{{}, PrintBarcodeObject};
+  static ObjectPainterHooks hooks{PrintImageObject, PrintBarcodeObject};
   return hooks;
 }
 

@@ -6,16 +6,20 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <utility>
 
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
 #include "common/text/rounding.h"
+#include "layout_engine/images/image_loading.h"
+#include "layout_engine/images/picture.h"
 #include "layout_engine/jobs/layout_pictures.h"
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
+#include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 
@@ -25,6 +29,7 @@ const char kUsage[] =
     "usage: layoutctl dump [--zoom Z] [--first-line] FILE\n"
     "       layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT\n"
     "       layoutctl render [--dpi D] [--mode 1|2|4|5] [--zoom Z] [--vars FILE]\n"
+    "                        [--photo FILE] [--signature FILE]\n"
     "                        [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png\n"
     "       layoutctl render --thumb WxH LAYOUT OUT.png\n"
     "       layoutctl render --document WxH LAYOUT OUT.png\n";
@@ -177,7 +182,7 @@ int SaveImage(const QImage &image, const QString &file, QTextStream &err) {
 int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   double dpi = 254, zoom = 100, top = 0, left = 0;
   int mode = int(PrintAtMode::Printer), angle = 0;
-  QString varsFile;
+  QString varsFile, photoFile, signatureFile;
   QSize thumb, document;
   QStringList files;
   for (int i = 0; i < args.size(); ++i) {
@@ -195,6 +200,10 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
       ok = ok && zoom > 0;
     } else if (arg == QLatin1String("--vars") && hasValue) {
       varsFile = args.at(++i);
+    } else if (arg == QLatin1String("--photo") && hasValue) {
+      photoFile = args.at(++i);
+    } else if (arg == QLatin1String("--signature") && hasValue) {
+      signatureFile = args.at(++i);
     } else if (arg == QLatin1String("--offset-top") && hasValue) {
       top = LayStrToFloat(args.at(++i));
     } else if (arg == QLatin1String("--offset-left") && hasValue) {
@@ -246,6 +255,17 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
       return kExitUsage;
     }
     engine.PrintVariableList = LayoutTextLines(vars.readAll());
+  }
+  // The photo and signature go into the print images, as the card print
+  // unit puts them there.
+  CreatePrintImages();
+  for (const auto &[file, picture] : {std::pair{photoFile, engine.PrintPhotoImage.get()},
+                                      std::pair{signatureFile, engine.PrintSignatureImage.get()}}) {
+    if (file.isEmpty()) continue;
+    if (!LoadImageSourceIntoImage(*picture, file)) {
+      err << "layoutctl: cannot read the picture " << file << '\n';
+      return kExitUsage;
+    }
   }
   engine.CurrentPrintMode = PrintAtMode(mode);
   const QString header = engine.LayoutLines.value(0);
