@@ -150,6 +150,8 @@ TEST_F(datamodule, CompactCommandAndWidthTimer) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !module->timInitGridWidths.isActive(); }, 5000));
   const int enamn = module->TKort.FieldByName(QStringLiteral("ENAMN"))->Index();
   EXPECT_EQ(grid.horizontalHeader()->sectionSize(enamn), 150);
+  grid.resize(900, 330);
+  SaveTestShot(&grid);
 
   // A register that cannot be opened: the command is disabled, the sets closed.
   RegisterUnit().DatabaseDescription = dir.filePath(QStringLiteral("Saknas.sqlite"));

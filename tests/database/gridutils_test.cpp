@@ -144,6 +144,7 @@ TEST_F(gridutils, SavedLayoutSurvivesRequery) {
   cards_.Open();
   ASSERT_TRUE(BuildCardGridColumns(nullptr, &cards_));
   EXPECT_EQ(shown(grid).first(), QStringLiteral("FNAMN=140"));
+  SaveTestShot(&grid);
 
   RegisterUnit().UserColumnWidths = QStringLiteral("ENAMN=abc\tFNAMN=-5\tPERSONNR=\t=7\tTELEFON=33\t");
   RegisterUnit().ColumnOrder = QStringLiteral("\tTelefon\t\tEnamn\tTELEFON\tOkänd\tFnamn");
@@ -197,6 +198,7 @@ TEST_F(gridutils, ConfigureGridColumns) {
   EXPECT_FALSE(columns.join(QLatin1Char(' ')).contains(QStringLiteral("ID_")));
   EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
             Qt::AlignHCenter | Qt::AlignVCenter);
+  SaveTestShot(&grid);
 }
 
 // Three clicks on one title: ascending, descending, ascending; the sort
@@ -229,6 +231,8 @@ TEST_F(gridutils, SortGridByClickedTitle) {
   EXPECT_EQ(columnTexts(grid, QStringLiteral("ENAMN")).first().toLower(), QStringLiteral("öberg"));
   EXPECT_EQ(grid.model()->headerData(enamn, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
   EXPECT_EQ(grid.model()->headerData(id, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), grid.WindowTextColor());
+  grid.resize(400, 330);
+  SaveTestShot(&grid);
 }
 
 TEST_F(gridutils, SortListViewByColumn) {
@@ -267,6 +271,7 @@ TEST_F(gridutils, SortListViewByColumn) {
   SortListViewByColumn(0, &view, -1, false);
   EXPECT_EQ(order(), QStringLiteral("edcba"));
   EXPECT_EQ(marks(), (QList<int>{-1, 0, 0}));
+  SaveTestShot(&view);
 }
 
 TEST_F(gridutils, ExpandFieldPlaceholders) {
