@@ -78,6 +78,12 @@ class CardJob {
   void beginDocument();
   void restartDocument(const QString &orientation);
   void showProgress(int count);
+  // The printer by its installed name, else as it was asked for.
+  QString NotSentMessage() const {
+    return LangText(QStringLiteral("The print could not be sent to the printer "),
+                    QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
+           (printer_.isEmpty() ? engine_.SelectedPrinterName : printer_);
+  }
   bool finishPreview(const QStringList *backPage, MmOffset backOffset);
 
   QString file_;
@@ -108,10 +114,7 @@ void CardJob::beginDocument() {
   QString title = ApplicationTitle();
   if (!noted_.isEmpty()) title += QStringLiteral(" - ") + noted_;
   QPainter *canvas = printer_.isEmpty() ? nullptr : target.begin(printer_, title);
-  if (!canvas)
-    throw AppError(LangText(QStringLiteral("The print could not be sent to the printer "),
-                            QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
-                   printer_);
+  if (!canvas) throw AppError(NotSentMessage());
   printing_ = true;
   engine_.PrintCanvas = canvas;
   engine_.PrintCanvasCaps = target.deviceCaps(printer_);
@@ -308,10 +311,7 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     engine_.PrintCanvasCaps.reset();
     printing_ = false;
     if (!CurrentPrintTarget().end()) {
-      MsgBox(LangText(QStringLiteral("The print could not be sent to the printer "),
-                      QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
-                 printer_,
-             MB_OK | MB_ICONERROR);
+      MsgBox(NotSentMessage(), MB_OK | MB_ICONERROR);
       return false;
     }
   } else {

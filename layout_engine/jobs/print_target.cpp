@@ -109,11 +109,14 @@ QPainter *PdfFilePrintTarget::begin(const QString &printer, const QString &title
   doc->Writer->setTitle(title);
   doc->Writer->setResolution(found->Dpi);
   const SheetMm sheet = OrientedSheet(*found, doc->Job.Options.Orientation);
-  const QMarginsF margins(sheet.Offset.x(), sheet.Offset.y(), sheet.Offset.x(), sheet.Offset.y());
   // The page size is given as the oriented sheet, so the layout stays portrait.
   doc->Writer->setPageLayout(QPageLayout(QPageSize(sheet.Paper, QPageSize::Millimeter), QPageLayout::Portrait,
-                                         margins, QPageLayout::Millimeter));
+                                         QMarginsF(), QPageLayout::Millimeter));
   if (!doc->Painter.begin(doc->Writer.get())) return nullptr;
+  // A printer draws from the printable area's corner, whole device pixels
+  // into the sheet. (PDF page margins would be rounded to whole points.)
+  const DeviceCaps caps = deviceCaps(printer);
+  doc->Painter.translate(caps.PhysicalOffsetX, caps.PhysicalOffsetY);
   doc_ = std::move(doc);
   return &doc_->Painter;
 }
