@@ -6,6 +6,7 @@
 
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
+#include "layout_engine/painters/rich_text_painter.h"
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -148,7 +149,10 @@ bool Dispatch(ObjectContext &ctx, const QString &typ) {
   }
   if (typ == QLatin1String("fim") || typ == QLatin1String("pho")) return hooked(ObjectPainters().Image);
   if (typ == QLatin1String("bam")) return hooked(ObjectPainters().Barcode);
-  if (typ == QLatin1String("rtf")) return hooked(ObjectPainters().RichText);
+  if (typ == QLatin1String("rtf")) {
+    PaintRichTextObject(Key("dat", ctx.Line), ctx.X, ctx.Y, ctx.W, ctx.H, *ctx.Canvas, ctx.Line);
+    return true;
+  }
   return true;
 }
 

@@ -64,14 +64,13 @@ bool CheckIfPrinter(PrintAtMode mode);
 // right and bottom edges, drawn with the painter's pen and brush.
 void gdiRect(QPainter &canvas, int l, int t, int r, int b);
 
-// Painters that other parts of the engine provide: images ("fim", "pho"),
-// barcodes ("bam") and rich texts ("rtf"). An empty one draws nothing and
-// the object counts as drawn.
+// Painters that other parts of the engine provide: images ("fim", "pho")
+// and barcodes ("bam"). An empty one draws nothing and the object counts as
+// drawn.
 using ObjectPainter = std::function<bool(ObjectContext &)>;
 struct ObjectPainterHooks {
   ObjectPainter Image;
   ObjectPainter Barcode;
-  ObjectPainter RichText;
 };
 ObjectPainterHooks &ObjectPainters();
 

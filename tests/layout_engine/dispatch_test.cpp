@@ -56,6 +56,8 @@ TEST_F(dispatch, PrinterRuleAndCardPlaceholderByMode) {
       {Block("|prn0"), notPrinter},
       {Block("|prn00"), all},
       {Block("|prn 0"), all},
+      {L("typrtf|lft10|top5|wid20|hei10|prn0|dat{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hej\\par}"),
+       notPrinter},
       {L("typcrd|lft10|top5|wid20|hei10|prn1"), {PrintAtMode::Preview, PrintAtMode::LayoutPicture}},
       {L("typcrd|lft10|top5|wid20|hei10|prn0"), {PrintAtMode::Preview, PrintAtMode::LayoutPicture}},
       // Types that draw nothing here: list objects, old barcodes, other case, unknown.
@@ -150,6 +152,7 @@ TEST_F(dispatch, DrawnExtentKeepsTheLargestCard) {
 }
 
 TEST_F(dispatch, PendingPaintersAreCalledByType) {
+  const ObjectPainterHooks saved = ObjectPainters();
   QStringList seen;
   ObjectPainters().Image = [&](ObjectContext &ctx) {
     seen << GetLayValue("typ", ctx.Line) + QString(" %1,%2").arg(ctx.X).arg(ctx.Y);
@@ -162,6 +165,7 @@ TEST_F(dispatch, PendingPaintersAreCalledByType) {
   ObjectPainters() = {};
   EXPECT_TRUE(Row({kHeader, L("typbam|lft1|top2|wid20|hei4")}, 1, PrintAtMode::Printer));
   EXPECT_EQ(seen, QStringList({"fim 100,50", "pho 10,20"}));
+  ObjectPainters() = saved;
 }
 
 }  // namespace

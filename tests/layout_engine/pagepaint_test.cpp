@@ -12,9 +12,10 @@ namespace {
 class pagepaint : public PaintTest {
  protected:
   void TearDown() override {
-    ObjectPainters() = {};
+    ObjectPainters() = saved_;
     PaintTest::TearDown();
   }
+  const ObjectPainterHooks saved_ = ObjectPainters();
 };
 
 // What the image painter's hook saw on each call.
