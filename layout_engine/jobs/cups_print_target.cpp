@@ -33,18 +33,7 @@ class CupsPrintTarget : public PrintTarget {
     QPrinter device(QPrinterInfo::printerInfo(printer), QPrinter::HighResolution);
     const PrintJobOptions options = const_cast<CupsPrintTarget *>(this)->jobOptions(printer);
     if (options.OrientationSet) device.setPageOrientation(ToQt(options.Orientation));
-    DeviceCaps caps = DeviceCapsOf(device);
-    const QPageLayout layout = device.pageLayout();
-    const int dpi = device.resolution();
-    const QRect full = layout.fullRectPixels(dpi);
-    const QRect paint = layout.paintRectPixels(dpi);
-    caps.PhysicalWidth = full.width();
-    caps.PhysicalHeight = full.height();
-    caps.PhysicalOffsetX = paint.left();
-    caps.PhysicalOffsetY = paint.top();
-    caps.HorzRes = paint.width();
-    caps.VertRes = paint.height();
-    return caps;
+    return DeviceCapsOf(device);
   }
 
   QPainter *begin(const QString &printer, const QString &title) override {
@@ -62,7 +51,12 @@ class CupsPrintTarget : public PrintTarget {
     device_->setOutputFormat(QPrinter::PdfFormat);
     device_->setOutputFileName(file_);
     device_->setResolution(resolution);
-    device_->setPageLayout(layout);
+    // The whole sheet is the PDF page; the painter starts at the printable
+    // area's corner in whole pixels (PDF margins would be whole points).
+    QPageLayout sheet = layout;
+    sheet.setMinimumMargins(QMarginsF());
+    sheet.setMargins(QMarginsF());
+    device_->setPageLayout(sheet);
     device_->setDocName(title);
     printer_ = printer;
     title_ = title;
@@ -70,6 +64,7 @@ class CupsPrintTarget : public PrintTarget {
       abort();
       return nullptr;
     }
+    painter_.translate(layout.paintRectPixels(resolution).topLeft());
     return &painter_;
   }
 
