@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+void LayoutEngine::pumpMessages() {
+  ++PumpCount;
+  if (PumpEnabled && QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
 void LayoutEngine::resetForTests() { *this = LayoutEngine(); }
 
 LayoutEngine &Engine() {

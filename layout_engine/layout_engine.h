@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -35,8 +36,38 @@ struct LoadedLayoutKeys {
   QString Template;
 };
 
+// The largest card height and width, in device pixels, painted since the
+// job began.
+struct DrawnExtentPx {
+  int Height = 0;
+  int Width = 0;
+};
+
+class QPainter;
+
 class LayoutEngine {
  public:
+  // The canvas being drawn on and its resolution (see SetCanvasResolution).
+  QPainter *PrintCanvas = nullptr;
+  double PixelsPerMmX = 0;
+  double PixelsPerMmY = 0;
+  double LogPixelsY = 0;
+  DrawnExtentPx DrawnExtent;
+  // The readable second copy of the page that PrintOut paints; null outside
+  // a PrintOut call (or when it could not be made).
+  QImage CardCopyBitmap;
+  // True exactly while a painter paints onto CardCopyBitmap.
+  bool DrawingCardCopy = false;
+  // Set while a job or a layout picture draws.
+  bool PrintBusy = false;
+  // The printer the job prints on; empty until a printer is chosen.
+  QString SelectedPrinterName;
+  // Message pumping between objects: counted, and switched off with
+  // PumpEnabled so a test can keep the event loop out.
+  bool PumpEnabled = true;
+  int PumpCount = 0;
+  void pumpMessages();
+
   // Percentage applied to the zoomed keys of a layout line (100 = natural).
   double LayoutZoom = 100;
   // Mode of the running (or last) job; 0 before any job.

@@ -20,3 +20,8 @@ void ImageControl::paintEvent(QPaintEvent *) {
   const QRectF target = picture_.Stretch ? QRectF(rect()) : QRectF(QPointF(0, 0), QSizeF(picture_.size()));
   picture_.draw(painter, target);
 }
+
+bool ImageControl::paintAt(QPainter &painter) const {
+  picture_.draw(painter, QRectF(geometry()));
+  return true;
+}

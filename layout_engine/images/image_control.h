@@ -5,10 +5,14 @@
 #include <QWidget>
 
 #include "layout_engine/images/picture.h"
+#include "layout_engine/view/layout_control.h"
 
-class ImageControl : public QWidget {
+class ImageControl : public QWidget, public LayoutControl {
  public:
   explicit ImageControl(QWidget *parent = nullptr);
+
+  // Its graphic stretched into its box.
+  bool paintAt(QPainter &painter) const override;
 
   Picture &picture() { return picture_; }
   const Picture &picture() const { return picture_; }

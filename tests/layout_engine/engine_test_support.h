@@ -67,3 +67,18 @@ inline QByteArray MakeContainer(const QByteArray &text, const QList<QByteArray> 
   for (const QByteArray &image : images) out += image;
   return out;
 }
+
+// A log file of the program folder ("log.txt", "printlog.txt"), present and
+// empty while it lives, so the engine writes its lines there.
+class ScopedLogFile {
+ public:
+  explicit ScopedLogFile(const QString &name) : path_(QDir(TestProgramFolder()).filePath(name)) { clear(); }
+  ~ScopedLogFile() { QFile::remove(path_); }
+  ScopedLogFile(const ScopedLogFile &) = delete;
+  ScopedLogFile &operator=(const ScopedLogFile &) = delete;
+  QString text() const { return QString::fromLatin1(ReadFileBytes(path_)); }
+  void clear() const { WriteFileBytes(path_, QByteArray()); }
+
+ private:
+  QString path_;
+};

@@ -1,13 +1,25 @@
 #include "tools/layoutctl/layoutctl.h"
 
+#include "tools/layoutctl/barcode_command.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <utility>
 
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/errors.h"
+#include "common/text/format_text.h"
+#include "common/text/rounding.h"
+#include "layout_engine/images/image_loading.h"
+#include "layout_engine/images/picture.h"
+#include "layout_engine/jobs/layout_pictures.h"
+#include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
+#include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 
@@ -15,11 +27,16 @@ namespace {
 
 const char kUsage[] =
     "usage: layoutctl dump [--zoom Z] [--first-line] FILE\n"
-    "       layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT\n";
+    "       layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT\n"
+    "       layoutctl render [--dpi D] [--mode 1|2|4|5] [--zoom Z] [--vars FILE]\n"
+    "                        [--photo FILE] [--signature FILE]\n"
+    "                        [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png\n"
+    "       layoutctl render --thumb WxH LAYOUT OUT.png\n"
+    "       layoutctl render --document WxH LAYOUT OUT.png\n";
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
-  err << kUsage;
+  err << kUsage << kBarcodeUsage;
   return kExitUsage;
 }
 
@@ -136,6 +153,152 @@ int Expr(const QStringList &args, QTextStream &out, QTextStream &err) {
   return kExitDone;
 }
 
+
+// "WxH" as two positive whole numbers.
+bool ParseSize(const QString &text, QSize *size) {
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2) return false;
+  bool okW = false, okH = false;
+  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
+  return okW && okH && size->width() > 0 && size->height() > 0;
+}
+
+// A white RGB32 image of size at dotsPerMetre.
+QImage WhiteImage(QSize size, int dotsPerMetre) {
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
+  image.fill(Qt::white);
+  return image;
+}
+
+int SaveImage(const QImage &image, const QString &file, QTextStream &err) {
+  if (image.save(file, "PNG")) return kExitDone;
+  err << "layoutctl: cannot write " << file << '\n';
+  return kExitFailed;
+}
+
+int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
+  double dpi = 254, zoom = 100, top = 0, left = 0;
+  int mode = int(PrintAtMode::Printer), angle = 0;
+  QString varsFile, photoFile, signatureFile;
+  QSize thumb, document;
+  QStringList files;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (arg == QLatin1String("--dpi") && hasValue) {
+      dpi = args.at(++i).toDouble(&ok);
+      ok = ok && dpi > 0;
+    } else if (arg == QLatin1String("--mode") && hasValue) {
+      mode = args.at(++i).toInt(&ok);
+      ok = ok && (mode == 1 || mode == 2 || mode == 4 || mode == 5);
+    } else if (arg == QLatin1String("--zoom") && hasValue) {
+      zoom = args.at(++i).toDouble(&ok);
+      ok = ok && zoom > 0;
+    } else if (arg == QLatin1String("--vars") && hasValue) {
+      varsFile = args.at(++i);
+    } else if (arg == QLatin1String("--photo") && hasValue) {
+      photoFile = args.at(++i);
+    } else if (arg == QLatin1String("--signature") && hasValue) {
+      signatureFile = args.at(++i);
+    } else if (arg == QLatin1String("--offset-top") && hasValue) {
+      top = LayStrToFloat(args.at(++i));
+    } else if (arg == QLatin1String("--offset-left") && hasValue) {
+      left = LayStrToFloat(args.at(++i));
+    } else if (arg == QLatin1String("--angle") && hasValue) {
+      angle = args.at(++i).toInt(&ok);
+    } else if (arg == QLatin1String("--thumb") && hasValue) {
+      ok = ParseSize(args.at(++i), &thumb);
+    } else if (arg == QLatin1String("--document") && hasValue) {
+      ok = ParseSize(args.at(++i), &document);
+    } else if (!arg.startsWith(QLatin1String("--"))) {
+      files.append(arg);
+    } else {
+      return Usage(err, QStringLiteral("unexpected argument ") + arg);
+    }
+    if (!ok) return Usage(err, QStringLiteral("bad value for ") + arg);
+  }
+  if (files.size() != 2) return Usage(err, QStringLiteral("render needs LAYOUT and OUT.png"));
+  const QString &layout = files.at(0);
+  const QString &png = files.at(1);
+  LayoutEngine &engine = Engine();
+
+  if (thumb.isValid()) {
+    QImage image = WhiteImage(thumb, 4000);
+    RenderLayoutToBitmap(layout, image);
+    const LayoutPictureFit &fit = LastLayoutPictureFit();
+    out << FormatText(QStringLiteral("zoom %s, top %.2f mm, left %.2f mm"),
+                      {QString::number(engine.LayoutZoom), fit.TopMm, fit.LeftMm})
+        << '\n';
+    return SaveImage(image, png, err);
+  }
+  if (document.isValid()) {
+    QImage image = WhiteImage(document, int(RoundHalfEven(96 / 0.0254)));
+    {
+      QPainter canvas(&image);
+      PrintLayoutFile(layout, canvas, -1);
+    }
+    return SaveImage(image, png, err);
+  }
+
+  // As a card print job sets up the drawing state.
+  engine.LayoutZoom = zoom;
+  if (!OpenLayoutFile(layout, engine.LayoutLines)) return kExitUsage;
+  engine.FixedTextList.emplace();
+  if (!varsFile.isEmpty()) {
+    QFile vars(varsFile);
+    if (!vars.open(QIODevice::ReadOnly)) {
+      err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
+      return kExitUsage;
+    }
+    engine.PrintVariableList = LayoutTextLines(vars.readAll());
+  }
+  // The photo and signature go into the print images, as the card print
+  // unit puts them there.
+  CreatePrintImages();
+  for (const auto &[file, picture] : {std::pair{photoFile, engine.PrintPhotoImage.get()},
+                                      std::pair{signatureFile, engine.PrintSignatureImage.get()}}) {
+    if (file.isEmpty()) continue;
+    if (!LoadImageSourceIntoImage(*picture, file)) {
+      err << "layoutctl: cannot read the picture " << file << '\n';
+      return kExitUsage;
+    }
+  }
+  engine.CurrentPrintMode = PrintAtMode(mode);
+  const QString header = engine.LayoutLines.value(0);
+  double widMm = GetLayFloat(QStringLiteral("wid"), header) + left;
+  double heiMm = GetLayFloat(QStringLiteral("hei"), header) + top;
+  if (angle == 90 || angle == 270) std::swap(widMm, heiMm);
+  const double dotsPerMm = RoundHalfEven(dpi / 0.0254) / 1000.0;
+  const double width = RoundHalfEven(widMm * dotsPerMm), height = RoundHalfEven(heiMm * dotsPerMm);
+  if (!(width >= 1 && height >= 1 && width <= 32767 && height <= 32767)) {
+    err << "layoutctl: the layout's size gives no picture\n";
+    return kExitFailed;
+  }
+  QImage image = WhiteImage(QSize(int(width), int(height)), int(RoundHalfEven(dpi / 0.0254)));
+  bool painted = false;
+  {
+    QPainter canvas(&image);
+    engine.PrintCanvas = &canvas;
+    SetCanvasResolution(image);
+    try {
+      painted = PrintOut(engine.LayoutLines, PrintAtMode(mode), PageRotation(angle), MmOffset{top, left});
+    } catch (...) {
+      engine.PrintCanvas = nullptr;
+      throw;
+    }
+    engine.PrintCanvas = nullptr;
+  }
+  if (!painted) {
+    err << "layoutctl: the layout has no lines\n";
+    return kExitFailed;
+  }
+  return SaveImage(image, png, err);
+}
+
 }  // namespace
 
 void InstallLayoutctlMessageHook(QTextStream &err) {
@@ -157,6 +320,8 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
   try {
     if (command == QLatin1String("dump")) return Dump(rest, out, err);
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
+    if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
+    if (command == QLatin1String("render")) return Render(rest, out, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -2,6 +2,11 @@
 //
 //   layoutctl dump [--zoom Z] [--first-line] FILE
 //   layoutctl expr --vars FILE [--mode N] --kind ftx|dtx|pho|bam DAT
+//   layoutctl barcode ... OUT.png (see barcode_command.h)
+//   layoutctl render [--dpi D] [--mode 1|2|4|5] [--zoom Z] [--vars FILE]
+//                    [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png
+//   layoutctl render --thumb WxH LAYOUT OUT.png     (layout thumbnail)
+//   layoutctl render --document WxH LAYOUT OUT.png  (96 dpi document picture)
 //
 // Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
 // file that could not be opened or read.

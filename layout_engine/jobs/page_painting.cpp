@@ -1,0 +1,118 @@
+#include "layout_engine/jobs/page_painting.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+#include "common/text/rounding.h"
+#include "common/ui/status_windows.h"
+#include "layout_engine/painters/print_log.h"
+#include "layout_engine/painters/text_painter.h"
+#include "layout_engine/reader/layout_lines.h"
+
+namespace {
+
+const char kPrintLogLabel[] = "PrintOut.bmCanvas.preprint";
+
+// The card copy: the card, its offset and 10 mm more on each axis, at the
+// canvas's resolution. A null image when the size cannot be allocated.
+QImage MakeCardCopy(double widMm, double heiMm, MmOffset offset) {
+  const LayoutEngine &engine = Engine();
+  const double width = RoundHalfEven((widMm + offset.Left + 10) * engine.PixelsPerMmX);
+  const double height = RoundHalfEven((heiMm + offset.Top + 10) * engine.PixelsPerMmY);
+  // Anything beyond a 32k-pixel side is no card any device could print.
+  const double kMaxSide = 32767;
+  if (!(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide)) return QImage();
+  QImage copy(int(width), int(height), QImage::Format_RGB32);
+  if (copy.isNull()) return copy;
+  copy.setDotsPerMeterX(int(RoundHalfEven(engine.PixelsPerMmX * 1000)));
+  copy.setDotsPerMeterY(int(RoundHalfEven(engine.PixelsPerMmY * 1000)));
+  copy.fill(Qt::white);
+  return copy;
+}
+
+void StepJobProgress() {
+  const TdlgProgress *window = ProgressDlg();
+  if (window && window->isVisible()) StepProgress();
+}
+
+}  // namespace
+
+void SetCanvasResolution(const QPaintDevice &device) {
+  LayoutEngine &engine = Engine();
+  if (device.devType() == QInternal::Image) {
+    const auto &image = static_cast<const QImage &>(device);
+    engine.PixelsPerMmX = image.dotsPerMeterX() / 1000.0;
+    engine.PixelsPerMmY = image.dotsPerMeterY() / 1000.0;
+    engine.LogPixelsY = image.dotsPerMeterY() * 0.0254;
+  } else {
+    engine.PixelsPerMmX = device.logicalDpiX() / 25.4;
+    engine.PixelsPerMmY = device.logicalDpiY() / 25.4;
+    engine.LogPixelsY = device.logicalDpiY();
+  }
+}
+
+bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, MmOffset offset) {
+  if (lines.isEmpty()) return false;
+  installFontSubstitutions();
+  const QStringList job = lines;  // the list may change while messages are pumped
+  LayoutEngine &engine = Engine();
+  WriteEngineLog(QStringLiteral("PrintOut - Start"));
+  const MmSize card{GetLayFloat(QStringLiteral("wid"), job.first()),
+                    GetLayFloat(QStringLiteral("hei"), job.first())};
+  engine.pumpMessages();
+  engine.pumpMessages();
+
+  if (engine.CardCopyBitmap.isNull()) engine.CardCopyBitmap = MakeCardCopy(card.Width, card.Height, offset);
+  if (engine.CardCopyBitmap.isNull())
+    WriteEngineLog(QStringLiteral("PrintOut: no card copy of %s x %s mm"), {card.Width, card.Height});
+  // The copy lives for this call only, also when a painter throws.
+  struct FreeCopy {
+    LayoutEngine &engine;
+    ~FreeCopy() {
+      engine.DrawingCardCopy = false;
+      engine.CardCopyBitmap = QImage();
+    }
+  } freeCopy{engine};
+  {
+    QPainter copy;
+    if (!engine.CardCopyBitmap.isNull()) {
+      copy.begin(&engine.CardCopyBitmap);
+      copy.setBrush(Qt::NoBrush);
+    }
+    for (int i = 0; i < job.size(); ++i) {
+      StepJobProgress();
+      if (engine.PrintCanvas) PrintOutRow(i, job, mode, offset, card, angle, *engine.PrintCanvas);
+      if (copy.isActive()) {
+        engine.DrawingCardCopy = true;
+        PrintOutRow(i, job, mode, offset, card, angle, copy);
+        engine.DrawingCardCopy = false;
+      }
+      engine.pumpMessages();
+    }
+  }
+  if (!engine.CardCopyBitmap.isNull()) SavePrintLogCopy(engine.CardCopyBitmap, QLatin1String(kPrintLogLabel));
+  engine.pumpMessages();
+  engine.pumpMessages();
+  WriteEngineLog(QStringLiteral("PrintOut - 12"));
+  return true;
+}
+
+bool CheckRaster(const QPainter *canvas) {
+  if (!canvas) canvas = Engine().PrintCanvas;
+  return canvas && canvas->device() && CheckRasterDC(*canvas->device());
+}
+
+bool CheckRasterDC(const QPaintDevice &device) {
+  if (device.depth() == 1) return true;
+  if (device.logicalDpiX() == 600 && device.logicalDpiY() == 600) return true;
+  if (device.logicalDpiX() == 96 && device.logicalDpiY() == 96 && device.devType() == QInternal::Printer) {
+    const auto *paged = dynamic_cast<const QPagedPaintDevice *>(&device);
+    if (paged && !paged->pageLayout().fullRectPixels(device.logicalDpiX()).isEmpty()) return true;
+  }
+  const QString printer = Engine().SelectedPrinterName.toLower();
+  if (printer.contains(QLatin1String("acrobat pdf"))) return true;
+  if (printer.right(3) == QLatin1String("pdf")) return true;
+  if (printer.contains(QStringLiteral("Rimage EVEREST II").toLower())) return true;
+  return device.colorCount() == 16777216 && device.depth() == 24;
+}

@@ -1,0 +1,24 @@
+// Painting one whole layout onto the job's canvas, object by object, with a
+// readable copy of the page (the card copy bitmap) painted alongside; and
+// the raster test that decides how a device is served.
+#pragma once
+
+#include <QStringList>
+
+#include "layout_engine/painters/object_dispatch.h"
+
+class QPaintDevice;
+class QPainter;
+
+// Sets PixelsPerMmX, PixelsPerMmY and LogPixelsY from the device: the exact
+// dots per metre of an image, the logical dpi of any other device.
+void SetCanvasResolution(const QPaintDevice &device);
+
+// Paints every line of lines (its first the "csz" header) on PrintCanvas and
+// on the card copy bitmap, then hands the copy to the print log. False for
+// an empty list, else true. Paints from a copy of lines taken at the start.
+bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, MmOffset offset);
+
+// The raster test of the device behind canvas (PrintCanvas when null).
+bool CheckRaster(const QPainter *canvas = nullptr);
+bool CheckRasterDC(const QPaintDevice &device);

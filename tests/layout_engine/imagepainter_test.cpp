@@ -1,0 +1,368 @@
+// Image objects painted the way a job paints them: fixed images from the
+// logo cache, the photo and the signature, record images, turned, fitted,
+// and drawn as vectors or pixels.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+#include <QTextStream>
+#include <atomic>
+#include <thread>
+
+#include "layout_engine/images/image_loading.h"
+#include "layout_engine/images/picture.h"
+#include "layout_engine/jobs/page_painting.h"
+#include "layout_engine/painters/image_painter.h"
+#include "layout_engine/reader/image_placement.h"
+#include "layout_engine/reader/layout_lines.h"
+#include "layout_engine/reader/logo_files.h"
+#include "layout_engine/reader/print_variables.h"
+#include "tests/layout_engine/engine_test_support.h"
+#include "tests/layout_engine/golden_support.h"
+#include "tests/support/ui_recorder.h"
+#include "tools/layoutctl/layoutctl.h"
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kLogoBlue = qRgb(0, 90, 170);
+const QRgb kRed = qRgb(255, 0, 0);
+
+bool Near(QRgb a, QRgb b, int tolerance = 24) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int CountNear(const QImage &image, QRgb colour, int tolerance = 24) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += Near(image.pixel(x, y), colour, tolerance) ? 1 : 0;
+  return count;
+}
+
+class imagepainter : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    CreatePrintImages();
+  }
+
+  static void Embed(const QString &name, const QString &fixture) {
+    AddEmbeddedLogo(name, ReadFileBytes(FixturePath(fixture)));
+  }
+
+  // Paints the lines (the "csz" header first) as a job does, on a white card
+  // of 10 pixels per millimetre.
+  static QImage Paint(const QStringList &lines, PrintAtMode mode, int rotation = 0) {
+    LayoutEngine &engine = Engine();
+    const QString header = lines.value(0);
+    QImage image(int(GetLayFloat(QStringLiteral("wid"), header) * 10),
+                 int(GetLayFloat(QStringLiteral("hei"), header) * 10), QImage::Format_RGB32);
+    image.setDotsPerMeterX(10000);
+    image.setDotsPerMeterY(10000);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    engine.PrintCanvas = &painter;
+    engine.CurrentPrintMode = mode;
+    SetCanvasResolution(image);
+    EXPECT_TRUE(PrintOut(lines, mode, PageRotation(rotation), MmOffset{}));
+    engine.PrintCanvas = nullptr;
+    return image;
+  }
+
+  // The same onto an SVG document: what was drawn as pixels shows as
+  // <image> elements.
+  static QByteArray PaintSvg(const QStringList &lines) {
+    LayoutEngine &engine = Engine();
+    QBuffer buffer;
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setResolution(254);
+    svg.setSize(QSize(400, 400));
+    {
+      QPainter painter(&svg);
+      engine.PrintCanvas = &painter;
+      engine.CurrentPrintMode = PrintAtMode::Printer;
+      SetCanvasResolution(svg);
+      EXPECT_TRUE(PrintOut(lines, PrintAtMode::Printer, PageRotation(0), MmOffset{}));
+      engine.PrintCanvas = nullptr;
+    }
+    return buffer.data();
+  }
+};
+
+// A one-shot loopback HTTP server answering every request with a PNG.
+class PngServer {
+ public:
+  explicit PngServer(QByteArray body) : body_(std::move(body)) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(socket_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PngServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(socket_);
+  }
+  int port() const { return port_; }
+  int requests() const { return requests_; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd waiting{socket_, POLLIN, 0};
+      if (::poll(&waiting, 1, 50) <= 0) continue;
+      const int client = ::accept(socket_, nullptr, nullptr);
+      if (client < 0) continue;
+      QByteArray request;
+      char chunk[1024];
+      while (!request.contains("\r\n\r\n")) {
+        const ssize_t got = ::recv(client, chunk, sizeof chunk, 0);
+        if (got <= 0) break;
+        request.append(chunk, int(got));
+      }
+      ++requests_;
+      const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                               QByteArray::number(body_.size()) + "\r\n\r\n" + body_;
+      ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+
+  QByteArray body_;
+  int socket_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(imagepainter, StreamSlotNames) {
+  for (const char *name : {"stream", "stream2", "stream6"}) EXPECT_TRUE(IsStreamImageName(QString::fromLatin1(name)));
+  for (const char *name : {"pngstream", "pngstream4", "pngstream6"})
+    EXPECT_TRUE(IsPngStreamImageName(QString::fromLatin1(name)));
+  for (const char *name : {"Stream", "stream1", "stream7", "stream22", "PNGSTREAM", "pngstream0", ""})
+    EXPECT_FALSE(IsAnyStreamImageName(QString::fromLatin1(name))) << name;
+}
+
+// rat 0 stretches the 2:1 logo over the square box; rat 1 or none keeps its
+// aspect at the box's top.
+TEST_F(imagepainter, FixedImageRatio) {
+  Embed(QStringLiteral("logo.jpg"), QStringLiteral("img/logo.jpg"));
+  for (const char *rat : {"rat0\t", "rat1\t", ""}) {
+    const QImage card = Paint({QStringLiteral("typcsz\twid20,00\thei20,00\t"),
+                               QStringLiteral("typfim\tlft0,00\ttop0,00\twid20,00\thei20,00\tdatlogo.jpg\t") +
+                                   QString::fromLatin1(rat)},
+                              PrintAtMode::Preview);
+    const bool stretched = QByteArray(rat) == "rat0\t";
+    EXPECT_TRUE(Near(card.pixel(20, 30), kLogoBlue)) << rat;
+    EXPECT_EQ(Near(card.pixel(20, 150), kLogoBlue), stretched) << rat;
+    EXPECT_EQ(Near(card.pixel(20, 150), kWhite), !stretched) << rat;
+  }
+}
+
+TEST_F(imagepainter, PhotoAndSignatureNeedAPicture) {
+  ScopedLogFile log(QStringLiteral("log.txt"));
+  const QStringList lines = {QStringLiteral("typcsz\twid20,00\thei20,00\t"),
+                             QStringLiteral("typpho\tlft0,00\ttop0,00\twid20,00\thei20,00\tknd34\t"),
+                             QStringLiteral("typpho\tlft0,00\ttop0,00\twid20,00\thei20,00\tknd41\t")};
+  QImage card = Paint(lines, PrintAtMode::Printer);
+  EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height());
+  EXPECT_FALSE(log.text().contains(QStringLiteral("DoPrintTempImage"))) << log.text().toStdString();
+
+  ASSERT_TRUE(LoadImageSourceIntoImage(*Engine().PrintPhotoImage, FixturePath(QStringLiteral("img/photo.jpg"))));
+  card = Paint(lines, PrintAtMode::Printer);
+  EXPECT_GT(CountNear(card, qRgb(20, 40, 110)), 1000);  // the shoulders
+  EXPECT_TRUE(log.text().contains(QStringLiteral("PrintOut DoPrintTempImage: 34 OK ")));
+  EXPECT_FALSE(log.text().contains(QStringLiteral("PrintOut DoPrintTempImage 41:")));
+
+  // knd 11 draws nothing, whatever the print images hold
+  log.clear();
+  card = Paint({lines[0], QStringLiteral("typpho\tlft0,00\ttop0,00\twid20,00\thei20,00\tknd11\t")},
+               PrintAtMode::Printer);
+  EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height());
+  EXPECT_FALSE(log.text().contains(QStringLiteral("DoPrintTempImage")));
+}
+
+// ang 270 on a page turned by 90 is drawn as ang 180 on an unturned page.
+TEST_F(imagepainter, AngleAddsThePageRotation) {
+  Embed(QStringLiteral("logo.jpg"), QStringLiteral("img/logo.jpg"));
+  auto lines = [](const char *angle) {
+    return QStringList{QStringLiteral("typcsz\twid40,00\thei40,00\t"),
+                       QStringLiteral("typfim\tlft10,00\ttop10,00\twid20,00\thei20,00\tdatlogo.jpg\t") +
+                           QString::fromLatin1(angle)};
+  };
+  const QImage turned = Paint(lines("ang270\t"), PrintAtMode::Preview, 90);
+  const QImage half = Paint(lines("ang180\t"), PrintAtMode::Preview, 0);
+  const QImage upright = Paint(lines("ang0\t"), PrintAtMode::Preview, 0);
+  EXPECT_EQ(turned, half);
+  EXPECT_NE(turned, upright);
+  // upright the blue square is on the left, turned half-way on the right
+  EXPECT_TRUE(Near(upright.pixel(130, 150), kLogoBlue));
+  EXPECT_TRUE(Near(half.pixel(270, 150), kLogoBlue));
+}
+
+// A PNG logo keeps its transparency in a printer job and in a preview, and
+// never goes through the effects or the device-independent placement.
+TEST_F(imagepainter, PngLogoInModes2And1) {
+  ScopedLogFile log(QStringLiteral("log.txt"));
+  Embed(QStringLiteral("sig.png"), QStringLiteral("img/signature.png"));
+  const QStringList lines = {
+      QStringLiteral("typcsz\twid40,00\thei12,00\t"),
+      QStringLiteral("typshp\tlft0,00\ttop0,00\twid40,00\thei12,00\tknd0\tbcl255\tpcl-1\tpsz0\t"),
+      QStringLiteral("typfim\tlft0,00\ttop0,00\twid40,00\thei12,00\tdatsig.png\ttrp1\t")};
+  for (PrintAtMode mode : {PrintAtMode::Printer, PrintAtMode::Preview}) {
+    const QImage card = Paint(lines, mode);
+    EXPECT_EQ(card.pixel(5, 5), kRed) << int(mode);  // the transparent ground
+    EXPECT_GT(CountNear(card, qRgb(10, 20, 120), 40), 500) << int(mode);
+  }
+  EXPECT_FALSE(log.text().contains(QStringLiteral("MakeImageAdvancedPrintBitmapx1")));
+  EXPECT_FALSE(log.text().contains(QStringLiteral("BltTBitmapAsDib")));
+}
+
+// An unturned metafile without effects is drawn as vectors; turned, or with
+// effects, it becomes pixels first.
+TEST_F(imagepainter, MetafileLogoStaysVector) {
+  Embed(QStringLiteral("logo.emf"), QStringLiteral("img/logo.emf"));
+  const QString header = QStringLiteral("typcsz\twid40,00\thei40,00\t");
+  const QString object = QStringLiteral("typfim\tlft5,00\ttop5,00\twid20,00\thei10,00\tdatlogo.emf\t");
+  const QByteArray plain = PaintSvg({header, object});
+  EXPECT_FALSE(plain.contains("<image")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("<path") || plain.contains("<rect") || plain.contains("<polygon"));
+  EXPECT_TRUE(PaintSvg({header, object + QStringLiteral("ang90\t")}).contains("<image"));
+  EXPECT_TRUE(PaintSvg({header, object + QStringLiteral("ImFx=GrayScale\t")}).contains("<image"));
+}
+
+// A palette PNG logo turned by 45 degrees is drawn turned, and the objects
+// after it are still drawn.
+TEST_F(imagepainter, palette_png_angle) {
+  Embed(QStringLiteral("logo.png"), QStringLiteral("img/logo_palette.png"));
+  auto lines = [](const char *angle) {
+    return QStringList{QStringLiteral("typcsz\twid40,00\thei40,00\t"),
+                       QStringLiteral("typfim\tlft0,00\ttop0,00\twid40,00\thei40,00\tdatlogo.png\t") +
+                           QString::fromLatin1(angle),
+                       QStringLiteral("typshp\tlft30,00\ttop30,00\twid10,00\thei10,00\tknd0\tbcl255\tpcl-1\tpsz0\t")};
+  };
+  const QImage turned = Paint(lines("ang45\t"), PrintAtMode::Printer);
+  const QImage upright = Paint(lines(""), PrintAtMode::Printer);
+  SaveTestShot(turned);
+  EXPECT_GT(CountNear(turned, kLogoBlue, 8), 1000);
+  EXPECT_NE(turned, upright);
+  // upright the blue square's corner is at (20, 20); turned it is not
+  EXPECT_TRUE(Near(upright.pixel(21, 21), kLogoBlue, 8));
+  EXPECT_FALSE(Near(turned.pixel(21, 21), kLogoBlue, 8));
+  EXPECT_EQ(turned.pixel(350, 350), kRed);
+}
+
+// Record images: only slot names, http(s) URLs and files in the logo
+// folders are used; other schemes are never fetched.
+TEST_F(imagepainter, record_image_url) {
+  ScopedLogFile log(QStringLiteral("log.txt"));
+  PngServer server(ReadFileBytes(FixturePath(QStringLiteral("img/logo_palette.png"))));
+  const QString header = QStringLiteral("typcsz\twid40,00\thei20,00\t");
+  const QString object = QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei20,00\tkndDB\tdatbild[DB]\t");
+
+  SetPrintVariable(QStringLiteral("bild"), QStringLiteral("ftp://127.0.0.1:%1/x.png").arg(server.port()));
+  QImage card = Paint({header, object}, PrintAtMode::Printer);
+  EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height());
+  for (const char *other : {"stream", "pngstream3", "no-such-file.png"}) {
+    SetPrintVariable(QStringLiteral("bild"), QString::fromLatin1(other));
+    card = Paint({header, object}, PrintAtMode::Printer);
+    EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height()) << other;
+  }
+  EXPECT_EQ(server.requests(), 0);
+
+  const QString url = QStringLiteral("HTTP://127.0.0.1:%1/x.png").arg(server.port());
+  SetPrintVariable(QStringLiteral("bild"), url);
+  card = Paint({header, object}, PrintAtMode::Printer);
+  EXPECT_TRUE(log.text().contains(QStringLiteral("Var Logo - fil: %1, exists: 0").arg(url)));
+  EXPECT_EQ(server.requests(), 2);  // the page and the card copy
+  EXPECT_GT(CountNear(card, kLogoBlue, 8), 1000);
+  EXPECT_FALSE(log.text().contains(QStringLiteral("BltTBitmapAsDib")));
+}
+
+TEST_F(imagepainter, MissingLogoShowsABoxAndPrintingGoesOn) {
+  UiRecorder recorder;
+  recorder.answerBox(1);
+  recorder.answerBox(1);
+  const QImage card =
+      Paint({QStringLiteral("typcsz\twid40,00\thei20,00\t"),
+             QStringLiteral("typfim\tlft0,00\ttop0,00\twid20,00\thei10,00\tdatnologo.jpg\t"),
+             QStringLiteral("typshp\tlft30,00\ttop10,00\twid10,00\thei10,00\tknd0\tbcl255\tpcl-1\tpsz0\t")},
+            PrintAtMode::Preview);
+  ASSERT_EQ(recorder.boxes().size(), 2u);  // the page and the card copy
+  EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Failed to load logo nologo.jpg"));
+  EXPECT_EQ(card.pixel(350, 150), kRed);
+
+  // an embedded logo that does not decode ends the object with false
+  AddEmbeddedLogo(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture"));
+  recorder.clear();
+  recorder.answerBox(1);
+  QImage canvas(100, 100, QImage::Format_RGB32);
+  canvas.setDotsPerMeterX(10000);
+  canvas.setDotsPerMeterY(10000);
+  QPainter painter(&canvas);
+  SetCanvasResolution(canvas);
+  const QStringList lines = {QStringLiteral("typcsz\twid10,00\thei10,00\t"),
+                             QStringLiteral("typfim\tlft0,00\ttop0,00\twid5,00\thei5,00\tdatbroken.jpg\t")};
+  EXPECT_FALSE(PrintOutRow(1, lines, PrintAtMode::Preview, MmOffset{}, MmSize{10, 10}, PageRotation(0), painter));
+  ASSERT_FALSE(recorder.boxes().empty());
+  EXPECT_EQ(recorder.boxes().back().text, QStringLiteral("Failed to load logo broken.jpg"));
+}
+
+namespace {
+
+// layoutctl render of a fixture layout at 254 dpi in a printer job.
+QImage RenderFixture(const QString &layout, const QStringList &extra = {}) {
+  Engine().resetForTests();
+  const QString out = QDir(TestProgramFolder()).filePath(QStringLiteral("rendered.png"));
+  QString outText, errText;
+  QTextStream outStream(&outText), errStream(&errText);
+  const int status = RunLayoutctl(QStringList{QStringLiteral("render"), QStringLiteral("--dpi"), QStringLiteral("254"),
+                                              QStringLiteral("--mode"), QStringLiteral("2")} +
+                                      extra + QStringList{FixturePath(layout), out},
+                                  outStream, errStream);
+  EXPECT_EQ(status, 0) << errText.toStdString();
+  const QImage image(out);
+  QFile::remove(out);
+  Engine().resetForTests();
+  return image;
+}
+
+}  // namespace
+
+// The embedded logo, the photo anchored lower right in a wider box, the
+// signature with its transparency over a coloured band.
+TEST_F(imagepainter, golden_card) {
+  const QImage card = RenderFixture(
+      QStringLiteral("layout/card_images.vxb"),
+      {QStringLiteral("--photo"), FixturePath(QStringLiteral("img/photo.jpg")), QStringLiteral("--signature"),
+       FixturePath(QStringLiteral("img/signature.png"))});
+  SaveTestShot(card);
+  EXPECT_TRUE(MatchesGolden(card, QStringLiteral("card_images.png")));
+}
+
+// Four copies of one photo over red: the white ground keyed out from
+// anchor 1 grown by 2, grey scale, the line screen, and opa 50.
+TEST(effects, golden_effects) {
+  const QImage card = RenderFixture(QStringLiteral("layout/effects.vxb"));
+  SaveTestShot(card);
+  EXPECT_TRUE(MatchesGolden(card, QStringLiteral("effects.png")));
+}
