@@ -130,6 +130,12 @@ class LayoutEngine {
   QString ListColumnAligns;
   QString ListObjectLine;
 
+  // The PDF output's settings (a tagged record: Filename, NameFormat,
+  // Author, Creator, Title, Resolution); kept for the program's lifetime.
+  QString PdfSettings;
+  // The list job between its calls (see jobs/list_job.h).
+  std::shared_ptr<struct ListJobState> ListJob;
+
   // The on-screen view's zoom in percent (0 counts as 100) and its centring
   // offsets in quarter millimetres; set by the view.
   int ViewZoomPercent = 0;
