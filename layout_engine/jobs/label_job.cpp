@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kSheetSide = 1188;
-constexpr int kSheetDotsPerMetre = 4000;
 // The sheet as the preview shows it: A4 at four pixels per millimetre.
 const QSize kShownSheet(840, 1188);
 
@@ -145,10 +143,7 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
     offset = MmOffset{-engine_.PrintCanvasCaps->PhysicalOffsetY / engine_.PixelsPerMmY,
                       -engine_.PrintCanvasCaps->PhysicalOffsetX / engine_.PixelsPerMmX};
   } else {
-    sheet_ = QImage(kSheetSide, kSheetSide, QImage::Format_RGB32);
-    sheet_.setDotsPerMeterX(kSheetDotsPerMetre);
-    sheet_.setDotsPerMeterY(kSheetDotsPerMetre);
-    sheet_.fill(Qt::white);
+    sheet_ = NewPreviewBitmap();
     sheetPainter_.begin(&sheet_);
     engine_.PrintCanvas = &sheetPainter_;
     SetCanvasResolution(sheet_);

@@ -20,18 +20,7 @@
 
 namespace {
 
-constexpr int kPreviewSide = 1188;
-constexpr int kPreviewDotsPerMetre = 4000;
-
 QString Key(const char *key, const QString &line) { return GetLayValue(QLatin1String(key), line); }
-
-QImage NewPreviewBitmap() {
-  QImage bitmap(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-  bitmap.setDotsPerMeterX(kPreviewDotsPerMetre);
-  bitmap.setDotsPerMeterY(kPreviewDotsPerMetre);
-  bitmap.fill(Qt::white);
-  return bitmap;
-}
 
 void SetOrientation(const QString &printer, int orientation) {
   if (orientation != 1 && orientation != 2) return;
@@ -136,8 +125,8 @@ void ListCall::begin() {
     int orientation = args_.Orientation;
     if (orientation == 0) {
       const QString first = ReadLayoutFirstLine(args_.LayoutFile);
-      orientation = GetLayValueNoCase(QStringLiteral("wid"), first) == QLatin1String("297") &&
-                            GetLayValueNoCase(QStringLiteral("hei"), first) == QLatin1String("210")
+      orientation = LayStrToFloat(GetLayValueNoCase(QStringLiteral("wid"), first)) == 297 &&
+                            LayStrToFloat(GetLayValueNoCase(QStringLiteral("hei"), first)) == 210
                         ? 2
                         : 1;
     }
@@ -336,18 +325,6 @@ ListJobState &ListJob() {
 }
 
 QString PrintEngineBusyText() { return QStringLiteral("En annan utskrift pågår. Försök igen."); }
-
-bool WaitForPrintEngine() {
-  LayoutEngine &engine = Engine();
-  if (!engine.PrintBusy) return true;
-  QElapsedTimer waited;
-  waited.start();
-  while (engine.PrintBusy && waited.elapsed() < engine.BusyWaitTimeoutMs) {
-    engine.pumpMessages();
-    if (engine.PrintBusy) QThread::msleep(1);
-  }
-  return !engine.PrintBusy;
-}
 
 void PrintList(const ListJobArgs &args) {
   LayoutEngine &engine = Engine();

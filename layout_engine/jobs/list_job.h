@@ -65,9 +65,5 @@ ListJobState &ListJob();
 // The name other parts of the program use for PreviewFinished.
 inline bool &PreviewClosed() { return ListJob().PreviewFinished; }
 
-// Waits, pumping messages, at most BusyWaitTimeoutMs for a running job to
-// end. False when it is still running; the caller then gives up.
-bool WaitForPrintEngine();
-
 // The message shown when a job could not get the engine.
 QString PrintEngineBusyText();

@@ -398,8 +398,9 @@ int Print(const QStringList &args, QTextStream &err) {
   if (!photo.isEmpty()) LoadImageIntoPicture(*engine.PrintPhotoImage, photo);
   if (!signature.isEmpty()) LoadImageIntoPicture(*engine.PrintSignatureImage, signature);
 
-  // A name that is not installed stays the selected name: "pdf" is one.
-  if (!SelectPrinter(printer)) engine.SelectedPrinterName = printer;
+  // A name that is not installed is still remembered as the selected one
+  // ("pdf" turns a list job into PDF output), so the job goes on.
+  SelectPrinter(printer);
   if (!pdfFile.isEmpty()) {
     UiHook hook = CurrentUiHook();
     hook.chooseFiles = [pdfFile](const FileChooserRequest &) { return QStringList{pdfFile}; };
