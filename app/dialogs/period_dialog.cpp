@@ -1,5 +1,6 @@
 #include "app/dialogs/period_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
@@ -52,8 +53,7 @@ void TUpDown::Step(int by) {
 
 TdlgGetPeriod::TdlgGetPeriod(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgGetPeriod"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Period"));
   setFixedSize(344, 176);
 
@@ -103,32 +103,22 @@ TdlgGetPeriod::TdlgGetPeriod(QWidget *parent) : QDialog(parent) {
   udYear->setObjectName(QStringLiteral("udYear"));
   udYear->move(92, 34);
 
-  QWidget *tsMonth = page(QStringLiteral("tsMonth"), QStringLiteral("Månad"));
-  label(tsMonth, QStringLiteral("Ange månad"), 12, 14);
-  edMonth = edit(tsMonth, QStringLiteral("edMonth"), 12, 34, 80);
-  btMonth = button(tsMonth, QStringLiteral("btMonth"), 96, 34);
+  // A page of one field with its calendar button.
+  const auto fieldPage = [&](const QString &name, const QString &caption, const QString &prompt,
+                             int width, QLineEdit *&field, QPushButton *&calendar) {
+    QWidget *sheet = page(QStringLiteral("ts") + name, caption);
+    label(sheet, prompt, 12, 14);
+    field = edit(sheet, QStringLiteral("ed") + name, 12, 34, width);
+    calendar = button(sheet, QStringLiteral("bt") + name, 16 + width, 34);
+  };
+  fieldPage(QStringLiteral("Month"), QStringLiteral("Månad"), QStringLiteral("Ange månad"), 80,
+            edMonth, btMonth);
+  fieldPage(QStringLiteral("Week"), QStringLiteral("Vecka"), QStringLiteral("Ange vecka"), 80,
+            edWeek, btWeek);
+  fieldPage(QStringLiteral("Day"), QStringLiteral("Dag"), QStringLiteral("Ange dag"), 110, edDay,
+            btDay);
 
-  QWidget *tsWeek = page(QStringLiteral("tsWeek"), QStringLiteral("Vecka"));
-  label(tsWeek, QStringLiteral("Ange vecka"), 12, 14);
-  edWeek = edit(tsWeek, QStringLiteral("edWeek"), 12, 34, 80);
-  btWeek = button(tsWeek, QStringLiteral("btWeek"), 96, 34);
-
-  QWidget *tsDay = page(QStringLiteral("tsDay"), QStringLiteral("Dag"));
-  label(tsDay, QStringLiteral("Ange dag"), 12, 14);
-  edDay = edit(tsDay, QStringLiteral("edDay"), 12, 34, 110);
-  btDay = button(tsDay, QStringLiteral("btDay"), 126, 34);
-
-  btOK = new QPushButton(QStringLiteral("OK"), this);
-  btOK->setObjectName(QStringLiteral("btOK"));
-  btOK->setGeometry(180, 140, 75, 25);
-  btOK->setDefault(true);
-  btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-  btCancel->setObjectName(QStringLiteral("btCancel"));
-  btCancel->setGeometry(261, 140, 75, 25);
-  btCancel->setAutoDefault(false);
-
-  connect(btOK, &QPushButton::clicked, this, [this] { GuardUi([this] { btOKClick(); }); });
-  connect(btCancel, &QPushButton::clicked, this, [this] { GuardUi([this] { reject(); }); });
+  AddOkCancelButtons(this, 180, 140, btOK, btCancel, [this] { btOKClick(); });
   connect(btFrom, &QPushButton::clicked, this, [this] { GuardUi([this] { AskDateInto(edFrom); }); });
   connect(btTom, &QPushButton::clicked, this, [this] { GuardUi([this] { AskDateInto(edTom); }); });
   connect(btDay, &QPushButton::clicked, this, [this] { GuardUi([this] { AskDateInto(edDay); }); });

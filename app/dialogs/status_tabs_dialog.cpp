@@ -1,5 +1,6 @@
 #include "app/dialogs/status_tabs_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
@@ -21,8 +22,7 @@ const QStringList &StatusTabCaptions() {
 
 TdlgFlikar::TdlgFlikar(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgFlikar"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Flikar"));
   setFixedSize(330, 232);
 
@@ -36,16 +36,7 @@ TdlgFlikar::TdlgFlikar(QWidget *parent) : QDialog(parent) {
   lvFlikar->setResizeMode(QListView::Adjust);
   lvFlikar->setIconSize(QSize(16, 16));
 
-  btOK = new QPushButton(QStringLiteral("OK"), this);
-  btOK->setObjectName(QStringLiteral("btOK"));
-  btOK->setGeometry(166, 197, 75, 25);
-  btOK->setDefault(true);
-  btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-  btCancel->setObjectName(QStringLiteral("btCancel"));
-  btCancel->setGeometry(247, 197, 75, 25);
-  btCancel->setAutoDefault(false);
-  connect(btOK, &QPushButton::clicked, this, [this] { GuardUi([this] { accept(); }); });
-  connect(btCancel, &QPushButton::clicked, this, [this] { GuardUi([this] { reject(); }); });
+  AddOkCancelButtons(this, 166, 197, btOK, btCancel);
   TranslateForm(this, QString());
 }
 
