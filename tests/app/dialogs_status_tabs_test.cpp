@@ -48,6 +48,7 @@ TEST(dialogs, tabsChooserTicksAndReplacesFlikar) {
       EXPECT_EQ(form->lvFlikar->count(), 14);
       EXPECT_EQ(Ticked(form), c.ticked);
       if (c.edit) c.edit(form);
+      SaveTestShot(form);
       form->btOK->click();
       return form->result();
     });
