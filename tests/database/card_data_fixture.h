@@ -10,11 +10,32 @@
 #include <memory>
 
 #include "backend_fixture.h"
+#include "common/text/date_time_value.h"
+#include "common/text/locale_formats.h"
 #include "common/text/program_folder.h"
 #include "database/current_login.h"
 #include "database/register/register_schema.h"
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
+
+// 2018-06-12 10:15:30.456, for a ScopedClock.
+inline double FixedMoment() {
+  double value = 0;
+  EXPECT_TRUE(TryEncodeDateTimeParts(2018, 6, 12, 10, 15, 30, 456, value));
+  return value;
+}
+
+// A workstation with US date and time formats, which stored times never
+// follow.
+inline LocaleFormats UsFormats() {
+  LocaleFormats us;
+  us.dateSeparator = QLatin1Char('/');
+  us.shortDateFormat = QStringLiteral("m/d/yyyy");
+  us.longTimeFormat = QStringLiteral("h:nn:ss AMPM");
+  us.timeAmString = QStringLiteral("AM");
+  us.timePmString = QStringLiteral("PM");
+  return us;
+}
 
 class CardDataTest : public BackendTest {
  protected:
