@@ -390,15 +390,20 @@ void PostFromFourWorkstations(const QString &connectionString, const QString &co
   }
 }
 
+// 100 cards, each with an id, a holder and a permit number of its own.
+void ExpectHundredDistinctCards(DbConnection &db) {
+  const DbRows rows = db.select(QStringLiteral(
+      "SELECT COUNT(*), COUNT(DISTINCT ID_PERSON), COUNT(DISTINCT ID_KORT), COUNT(DISTINCT TILLSTNR) FROM QzData"));
+  ASSERT_EQ(rows.rows.size(), 1);
+  for (const QVariant &counted : rows.rows.first()) EXPECT_EQ(counted.toInt(), 100);
+}
+
 }  // namespace
 
 TEST_P(ids, concurrentSystemValue) {
   emptyRegister();
   PostFromFourWorkstations(connectionString(), QString());
-  const DbRows rows = db_->select(QStringLiteral(
-      "SELECT COUNT(*), COUNT(DISTINCT ID_PERSON), COUNT(DISTINCT ID_KORT), COUNT(DISTINCT TILLSTNR) FROM QzData"));
-  ASSERT_EQ(rows.rows.size(), 1);
-  for (const QVariant &counted : rows.rows.first()) EXPECT_EQ(counted.toInt(), 100);
+  ExpectHundredDistinctCards(*db_);
   EXPECT_EQ(ReadLastPermitNumber(*db_), QStringLiteral("00100"));
   EXPECT_EQ(MaxPermitNumber(*db_), QStringLiteral("00100"));
 }
@@ -408,10 +413,7 @@ TEST_P(ids, concurrentCounterFile) {
   QTemporaryDir dir;
   const QString counterFile = dir.filePath(QStringLiteral("lopnr.txt"));
   PostFromFourWorkstations(connectionString(), counterFile);
-  const DbRows rows = db_->select(QStringLiteral(
-      "SELECT COUNT(*), COUNT(DISTINCT ID_PERSON), COUNT(DISTINCT ID_KORT), COUNT(DISTINCT TILLSTNR) FROM QzData"));
-  ASSERT_EQ(rows.rows.size(), 1);
-  for (const QVariant &counted : rows.rows.first()) EXPECT_EQ(counted.toInt(), 100);
+  ExpectHundredDistinctCards(*db_);
   EXPECT_EQ(ReadFileBytes(counterFile), QByteArray("00100\r\n"));
   EXPECT_EQ(count(QStringLiteral("Settings")), 0);
 }
