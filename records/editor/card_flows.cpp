@@ -1,0 +1,185 @@
+#include "records/editor/card_flows.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "common/config/issuer_configuration.h"
+#include "common/text/date_time_value.h"
+#include "common/text/dates.h"
+#include "common/text/lang.h"
+#include "database/card_data/card_numbers.h"
+#include "database/card_data/card_values.h"
+#include "database/card_data/notes.h"
+#include "database/card_data/person_images.h"
+#include "database/current_login.h"
+#include "database/db_connection.h"
+#include "database/record_set.h"
+#include "database/register/data_module.h"
+#include "database/register/register_unit.h"
+#include "common/messages/ui_hook.h"
+#include "records/block/block_reason.h"
+#include "records/editor/editor_rules.h"
+#include "records/fields/field_controls.h"
+
+EditorOptions &CardEditorOptions() {
+  static EditorOptions options;
+  return options;
+}
+
+EditorPages &CardEditorPages() {
+  static EditorPages pages;
+  return pages;
+}
+
+namespace {
+
+// The editor for one flow: made current while it lives, its page remembered
+// when it goes.
+class FlowEditor {
+ public:
+  FlowEditor(int mode, RecordSet &cards, const char *caption)
+      : editor(CardEditorOptions(), CardEditorPages()) {
+    SetCurrentCardEditor(&editor);
+    if (caption) editor.setWindowTitle(LangText(QString::fromUtf8(caption), QString::fromUtf8(caption)));
+    const int page = EditorPageIndex();
+    if (page >= 0 && page < editor.PageControl1->count()) editor.PageControl1->setCurrentIndex(page);
+    editor.SetMode(mode, &cards);
+    editor.PrepareExtraFields(RegisterUnit().ActiveExtraFields);
+    if (DbConnection *connection = cards.Connection())
+      editor.ePostNrOrt->addItems(GetPostNrOrtList(*connection).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    editor.SetLayoutCode(-1);
+  }
+  ~FlowEditor() {
+    EditorPageIndex() = editor.PageControl1->currentIndex();
+    SetCurrentCardEditor(nullptr);
+  }
+  bool show() { return HookModalDialog(&editor) == QDialog::Accepted; }
+
+  TdlgEditKort editor;
+};
+
+DbConnection &ConnectionOf(RecordSet &cards) { return *cards.Connection(); }
+
+// The status, number and dates a new card starts with.
+void StartNewCard(TdlgEditKort &editor, RecordSet &cards) {
+  const EditorOptions &options = CardEditorOptions();
+  const int item = options.newCardAsApplication ? kStatusItemApplication : kStatusItemReady;
+  editor.SetStatusItem(item);
+  const bool draws = options.counter.counterOn &&
+                     (item == kStatusItemReady || options.counter.numberAtApplication);
+  editor.SetFieldText(editor.eTillstnr, draws ? PeekNextPermitNumber(ConnectionOf(cards)) : QString());
+  editor.SetFieldText(editor.eDiarieNr, GetDiaryNumber());
+  editor.SetFieldText(editor.eUtfardat, DateToIsoStr(Today()));
+  QString from, until;
+  if (item == kStatusItemReady && options.calcValidFrom) {
+    from = options.calcValidFrom();
+    if (options.calcValidUntil) until = options.calcValidUntil(from);
+  }
+  editor.SetFieldText(editor.eGiltigtfrm, from);
+  editor.SetFieldText(editor.eGiltigttom, until);
+  editor.lSys_Signatur->setText(CurrentLogin());
+  editor.UpdateBarcodeCaption();
+}
+
+bool PassageAlwaysChosen() {
+  return IssuerConfiguration().orderMode || RegisterUnit().OrderMode || true;  // from 2010 on
+}
+
+qint64 IdOf(RecordSet &cards, const char *column) {
+  const RecordField *field = cards.FindField(QString::fromLatin1(column));
+  return field && !field->IsNull() ? field->AsInteger() : 0;
+}
+
+}  // namespace
+
+bool NewPersonCardOn(RecordSet &cards) {
+  FlowEditor flow(kEditNewPerson, cards, "Ny person");
+  TdlgEditKort &editor = flow.editor;
+  editor.SetPassageMayBeEmpty(!PassageAlwaysChosen());
+  editor.ClearAll();
+  editor.lP_ID->setText(QString::number(GetMaxPersonId(ConnectionOf(cards))));
+  editor.lK_ID->setText(QString::number(GetMaxCardId(ConnectionOf(cards))));
+  StartNewCard(editor, cards);
+  SetDefaultFieldValues();
+  if (!flow.show()) return false;
+  return SaveNewPersonCard(cards, editor.CollectEntry(), CardEditorOptions().counter);
+}
+
+bool NewCardOn(RecordSet &cards) {
+  FlowEditor flow(kEditNewCard, cards, "Nytt kort");
+  TdlgEditKort &editor = flow.editor;
+  const bool always = PassageAlwaysChosen();
+  editor.SetPassageMayBeEmpty(!always);
+  editor.LoadFromRecord();
+  if (always && !editor.btPassenger->isChecked() && !editor.btDriver->isChecked())
+    editor.btDriver->setChecked(true);
+  editor.lK_ID->clear();
+  for (QLabel *label : {editor.lsys_Skapat, editor.lSys_Senast, editor.lSys_Utskrivet}) label->clear();
+  StartNewCard(editor, cards);
+  const qint64 personId = IdOf(cards, "ID_PERSON");
+  editor.mKort->clear();
+  editor.mPerson->setPlainText(ReadNote(ConnectionOf(cards), kPersonNote, personId));
+  QImage photo, signature;
+  LoadPersonImages(ConnectionOf(cards), personId, photo, signature);
+  editor.ShowPersonImages(photo, signature);
+  SetDefaultFieldValues();
+  if (!flow.show()) return false;
+  return SaveNewCard(cards, editor.CollectEntry(), CardEditorOptions().counter, editor.NumberTakenInEditor());
+}
+
+namespace {
+
+void LoadForChange(TdlgEditKort &editor, RecordSet &cards, bool withBlockReason) {
+  editor.LoadFromRecord();
+  editor.Foldcnr = cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString();
+  const qint64 cardId = IdOf(cards, "ID_KORT");
+  const qint64 personId = IdOf(cards, "ID_PERSON");
+  DbConnection &connection = ConnectionOf(cards);
+  editor.mPerson->setPlainText(ReadNote(connection, kPersonNote, personId));
+  editor.mKort->setPlainText(ReadNote(connection, kCardNote, cardId));
+  if (withBlockReason) BlockReasonText() = ReadNote(connection, kBlockReasonNote, cardId);
+  QImage photo, signature;
+  LoadPersonImages(connection, personId, photo, signature);
+  editor.ShowPersonImages(photo, signature);
+}
+
+}  // namespace
+
+bool EditCard(RecordSet &cards) {
+  FlowEditor flow(kEditChange, cards, nullptr);
+  TdlgEditKort &editor = flow.editor;
+  const CardOpening opening{int(IdOf(cards, "STATUS")), cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString()};
+  LoadForChange(editor, cards, true);
+  const qint64 mark = IdOf(cards, "DizozOvorEzuz");
+  editor.LockPermitInputs(mark == 1 || mark == 10);
+  editor.SetPassageMayBeEmpty(true);
+  if (!flow.show()) return false;
+  return SaveEditedCard(cards, editor.CollectEntry(), opening, CardEditorOptions().counter);
+}
+
+bool ShowCard(RecordSet &cards) {
+  FlowEditor flow(kEditView, cards, "Visa kort");
+  LoadForChange(flow.editor, cards, false);
+  flow.editor.MakeReadOnly();
+  flow.show();
+  return false;
+}
+
+bool NewPersonCard() {
+  TfrmDB *module = frmDB();
+  return module && NewPersonCardOn(module->TKort);
+}
+
+bool NewCard() {
+  TfrmDB *module = frmDB();
+  return module && !module->TKort.IsEmpty() && NewCardOn(module->TKort);
+}
+
+bool EditCurrentCard() {
+  TfrmDB *module = frmDB();
+  return module && !module->TKort.IsEmpty() && EditCard(module->TKort);
+}

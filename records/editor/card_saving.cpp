@@ -1,0 +1,221 @@
+#include "records/editor/card_saving.h"
+
+#include "common/messages/message_boxes.h"
+#include "common/text/date_time_value.h"
+#include "common/text/dates.h"
+#include "database/card_data/card_log.h"
+#include "database/card_data/card_numbers.h"
+#include "database/card_data/notes.h"
+#include "database/card_data/person_images.h"
+#include "database/current_login.h"
+#include "database/dataset_utils.h"
+#include "database/db_connection.h"
+#include "database/record_set.h"
+#include "database/sql_helpers.h"
+
+QString CardEntry::value(const QString &column) const {
+  for (const auto &pair : columns)
+    if (pair.first.compare(column, Qt::CaseInsensitive) == 0) return pair.second;
+  return QString();
+}
+
+void CardEntry::set(const QString &column, const QString &text) {
+  for (auto &pair : columns)
+    if (pair.first.compare(column, Qt::CaseInsensitive) == 0) {
+      pair.second = text;
+      return;
+    }
+  columns.append({column, text});
+}
+
+namespace {
+
+bool IsTextColumn(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::String:
+    case FieldKind::FixedChar:
+    case FieldKind::WideString:
+    case FieldKind::FixedWideChar:
+    case FieldKind::Memo:
+    case FieldKind::FmtMemo:
+    case FieldKind::WideMemo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SetText(RecordSet &cards, const QString &column, const QString &text) {
+  RecordField *field = cards.FindField(column);
+  if (!field) return;
+  if (text.isEmpty() && !IsTextColumn(field->Kind()))
+    field->Clear();
+  else
+    field->SetValue(text);
+}
+
+QString TodayIso() { return DateToIsoStr(Today()); }
+
+// The error as the program shows database errors: its lines and statement.
+void ShowSaveError(const AppError &error) {
+  if (const auto *db = dynamic_cast<const DbError *>(&error)) {
+    QString text = DbErrorListText(db->entries(), db->sql(), true);
+    if (db->entries().isEmpty()) text = db->message() + QStringLiteral("\r\n\r\nSQL: ") + db->sql();
+    ShowTextBox(text);
+    return;
+  }
+  ShowTextBox(error.message());
+}
+
+void CancelPending(RecordSet &cards) {
+  if (cards.State() == DataSetState::Edit || cards.State() == DataSetState::Insert) {
+    try {
+      cards.Cancel();
+    } catch (const AppError &) {
+    }
+  }
+}
+
+void Require(bool done, const QString &what) {
+  if (!done) throw DbError(what);
+}
+
+// The new row's fixed values and its post with the numbers; the log entry.
+void PostNewRow(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
+                bool newHolder, bool drawAllowed) {
+  ApplyCardEntry(cards, entry);
+  cards.FieldByName(QStringLiteral("PFILTER"))->SetValue(1);
+  cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
+  cards.FieldByName(QStringLiteral("SKAPAT"))->SetValue(TodayIso());
+  cards.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
+  cards.FieldByName(QStringLiteral("LAYOUT"))->SetValue(-1);
+  TruncateTextFieldsToSize(cards);
+  IncrementDiaryCounter();
+  const int status = entry.value(QStringLiteral("Status")).toInt();
+  NewCardNumbers numbers;
+  numbers.newHolder = newHolder;
+  numbers.drawPermitNumber = drawAllowed && rule.DrawsFor(status);
+  PostNewCard(cards, numbers);
+  Require(WriteCardLog(kLogCreated, cards), QStringLiteral("Kortloggen kunde inte skrivas."));
+}
+
+void StoreImages(DbConnection &connection, qint64 personId, const CardEntry &entry) {
+  if (entry.imagesChanged) SavePersonImages(connection, personId, entry.photo, entry.signature);
+}
+
+void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString &text) {
+  if (text.trimmed().isEmpty()) return;
+  Require(WriteNote(connection, type, id, text), QStringLiteral("Anteckningen kunde inte sparas."));
+}
+
+}  // namespace
+
+void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
+  for (const auto &pair : entry.columns) SetText(cards, pair.first, pair.second);
+  if (RecordField *layout = cards.FindField(QStringLiteral("Layout")); layout && layout->IsNull())
+    layout->SetValue(-1);
+  if (RecordField *passage = cards.FindField(QStringLiteral("Passage")); passage && passage->IsNull())
+    passage->SetValue(0);
+}
+
+bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule) {
+  DbConnection &connection = *cards.Connection();
+  try {
+    WriteTransaction transaction(connection);
+    cards.Append();
+    PostNewRow(cards, entry, rule, true, true);
+    const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
+    const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
+    StoreImages(connection, personId, entry);
+    StoreNoteIfAny(connection, kPersonNote, personId, entry.personNote);
+    StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
+    StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
+    transaction.commit();
+    return true;
+  } catch (const AppError &error) {
+    CancelPending(cards);
+    ShowSaveError(error);
+    return false;
+  }
+}
+
+bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
+                 bool takenInEditor) {
+  DbConnection &connection = *cards.Connection();
+  try {
+    WriteTransaction transaction(connection);
+    const QVariant personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
+    const QVariant oldCardId = cards.FieldByName(QStringLiteral("ID_KORT"))->Value();
+    // The holder's old card loses its mark in the same transaction as the
+    // new card gets it, so a failed insert never leaves him without one. The
+    // set's copy of the old row is left as it was: the caller reads the list
+    // again after a save.
+    connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0 WHERE ID_KORT = ?"), {oldCardId});
+
+    cards.Append();
+    cards.FieldByName(QStringLiteral("ID_PERSON"))->SetValue(personId);
+    PostNewRow(cards, entry, rule, false, !takenInEditor);
+    const qint64 holder = personId.toLongLong();
+    const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
+    StoreImages(connection, holder, entry);
+    Require(WritePersonNote(connection, holder, entry.personNote),
+            QStringLiteral("Anteckningen kunde inte sparas."));
+    StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
+    StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
+    transaction.commit();
+    return true;
+  } catch (const AppError &error) {
+    CancelPending(cards);
+    ShowSaveError(error);
+    return false;
+  }
+}
+
+bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
+                    const PermitCounterRule &rule) {
+  DbConnection &connection = *cards.Connection();
+  try {
+    const QString before = RecordToTagString(&cards, true);
+    WriteTransaction transaction(connection);
+    cards.Edit();
+    ApplyCardEntry(cards, entry);
+    cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
+    cards.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
+    RecordField *permit = cards.FieldByName(QStringLiteral("TILLSTNR"));
+    const int status = cards.FieldByName(QStringLiteral("STATUS"))->AsInteger();
+    if (rule.counterOn && opening.permitNumber.isEmpty() && opening.status == 5 && status == 2 &&
+        !permit->AsString().isEmpty())
+      permit->SetValue(NextPermitNumber(connection, true));
+    TruncateTextFieldsToSize(cards);
+    RecordField *mark = cards.FindField(QStringLiteral("DizozOvorEzuz"));
+    RecordField *validUntil = cards.FieldByName(QStringLiteral("GiltigtTom"));
+    RecordField *statusField = cards.FieldByName(QStringLiteral("Status"));
+    const auto beforeOf = [&before](const RecordField *field) {
+      const QString key = field->FieldName() + QLatin1Char('=');
+      for (const QString &item : before.split(QLatin1Char('\t')))
+        if (item.startsWith(key, Qt::CaseInsensitive)) return item.mid(key.size());
+      return QString();
+    };
+    if (mark && (validUntil->AsString() != beforeOf(validUntil) ||
+                 statusField->AsString() != beforeOf(statusField))) {
+      const qint64 old = mark->IsNull() ? 0 : mark->AsInteger();
+      mark->SetValue(old == 1 || old == 10 ? 10 : 0);
+    }
+    cards.Post();
+    Require(WriteCardLog(kLogChanged, cards), QStringLiteral("Kortloggen kunde inte skrivas."));
+    const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
+    const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
+    StoreImages(connection, personId, entry);
+    Require(WritePersonNote(connection, personId, entry.personNote),
+            QStringLiteral("Anteckningen kunde inte sparas."));
+    Require(WriteCardNote(connection, cardId, entry.cardNote),
+            QStringLiteral("Anteckningen kunde inte sparas."));
+    WriteNote(connection, kBlockReasonNote, cardId, entry.blockReason);
+    transaction.commit();
+    return true;
+  } catch (const AppError &error) {
+    CancelPending(cards);
+    ShowSaveError(error);
+    return false;
+  }
+}

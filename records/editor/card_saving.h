@@ -1,0 +1,72 @@
+// What the card editor's flows write when the user confirms: the card row,
+// its log entry, the holder's pictures, the notes and the block reason, all
+// in one write transaction of the card set's connection. On any database
+// error the transaction is rolled back, the row's insert or edit is
+// cancelled, the error is shown with its statement, and the result is false:
+// nothing is half-written and no caller acts on a row that was not saved.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class RecordSet;
+
+// The editor's values as they are saved.
+struct CardEntry {
+  // Card columns and their texts, in the editor's order.
+  QList<QPair<QString, QString>> columns;
+  QString personNote;
+  QString cardNote;
+  QString blockReason;  // the note of type 3
+  bool imagesChanged = false;
+  QImage photo;
+  QImage signature;
+
+  // The text of a column ("" when the entry has none).
+  QString value(const QString &column) const;
+  void set(const QString &column, const QString &text);
+};
+
+// The permit-number counter settings a save needs.
+struct PermitCounterRule {
+  bool counterOn = true;
+  bool numberAtApplication = false;
+  // The counter draws a number for a new card of this status.
+  bool DrawsFor(int status) const {
+    return counterOn && (status == 2 || (status == 5 && numberAtApplication));
+  }
+};
+
+// Writes the entry's columns into the current record (in edit or insert
+// state): an empty text is NULL in a number column; "Layout" gets -1 and
+// "Passage" 0 when empty afterwards.
+void ApplyCardEntry(RecordSet &cards, const CardEntry &entry);
+
+// A new holder with his first card: a row appended to Cards with a new
+// holder id, card id, PFILTER 1, the permit number drawn when the rule says
+// so, the login as signature, today as created and changed, layout -1; the
+// created entry of the log, the pictures when replaced, the notes and the
+// block reason when not empty.
+bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule);
+
+// A new card for the holder of Cards' current card: that card's PFILTER is
+// cleared in the same transaction; the new row as for a new person, for the
+// same holder. A number the user took in the editor's question is saved as
+// shown (takenInEditor). The person note is stored always.
+bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
+                 bool takenInEditor);
+
+// What the editor saw when it opened a card for change.
+struct CardOpening {
+  int status = 0;
+  QString permitNumber;
+};
+// Changes the current card: the entry, the login, today as changed; an
+// application without number saved as "ready" with a number shown draws the
+// counter's number; a changed valid-until or status turns the block-service
+// mark 1 or 10 into 10 and anything else into 0; the changed entry of the
+// log; the pictures when replaced; the notes and the block reason always.
+bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
+                    const PermitCounterRule &rule);

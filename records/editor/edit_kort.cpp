@@ -1,0 +1,784 @@
+#include "records/editor/edit_kort.h"
+
+#include <QAbstractItemView>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+
+#include "common/messages/message_boxes.h"
+#include "common/text/date_time_value.h"
+#include "common/text/dates.h"
+#include "common/text/lang.h"
+#include "common/text/program_folder.h"
+#include "common/config/issuer_configuration.h"
+#include "common/ui/get_date.h"
+#include "database/card_data/card_numbers.h"
+#include "database/card_data/card_values.h"
+#include "database/current_login.h"
+#include "database/record_set.h"
+#include "database/register/data_module.h"
+#include "database/register/register_unit.h"
+#include "records/block/block_reason.h"
+#include "records/editor/editor_rules.h"
+#include "records/fields/field_controls.h"
+#include "records/fields/field_definitions.h"
+
+namespace {
+
+TdlgEditKort *g_editor = nullptr;
+
+QString L(const char *text) {
+  const QString value = QString::fromUtf8(text);
+  return LangText(value, value);
+}
+
+QLabel *Caption(QWidget *parent, const char *text, int x, int y) {
+  auto *label = new QLabel(L(text), parent);
+  label->move(x, y);
+  return label;
+}
+
+template <typename T>
+T *Place(T *widget, const char *name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+// Paints the status list's items with the data module's status icons.
+class StatusDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (TfrmDB *module = frmDB()) {
+      const int code = StatusCodeOfItem(index.row());
+      const QPixmap icon = QPixmap::fromImage(module->ilStatus.Image(code));
+      if (!icon.isNull()) {
+        option->icon = QIcon(icon);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+      }
+    }
+  }
+};
+
+// The paint boxes under the on-screen card.
+class CardOutlineBox : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    PaintCardOutline(painter, size());
+  }
+};
+
+}  // namespace
+
+TdlgEditKort *CurrentCardEditor() { return g_editor; }
+void SetCurrentCardEditor(TdlgEditKort *editor) { g_editor = editor; }
+
+int &EditorPageIndex() {
+  static int index = 0;
+  return index;
+}
+
+void PaintCardOutline(QPainter &painter, const QSize &size) {
+  // The rounded card over the whole box, corner ellipses of 16 by 16; the
+  // corners outside it white.
+  const QRectF box(0, 0, size.width(), size.height());
+  QPainterPath card;
+  card.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  QPainterPath corners;
+  corners.addRect(box);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillPath(corners.subtracted(card), Qt::white);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
+  painter.drawPath(card);
+  painter.restore();
+}
+
+TdlgEditKort::TdlgEditKort(const EditorOptions &options, const EditorPages &pages, QWidget *parent)
+    : QDialog(parent), options_(options), pages_(pages) {
+  setObjectName(QStringLiteral("dlgEditKort"));
+  setWindowTitle(L("Ändra kort"));
+  BuildControls();
+  // FormCreate.
+  const bool email = RegisterUnit().HasEmailColumn;
+  laEpost->setVisible(email);
+  eEpost->setVisible(email);
+  PageControl1->setTabVisible(PageControl1->indexOf(tsAnteckningar), pages_.notes);
+  SetStatusWidth();
+  BlockReasonText().clear();
+}
+
+TdlgEditKort::~TdlgEditKort() {
+  if (fieldsOpen_) SaveFieldProperties();
+  if (g_editor == this) g_editor = nullptr;
+}
+
+void TdlgEditKort::BuildControls() {
+  setFixedSize(860, 560);
+  // Left column: the holder.
+  const int lx = 12, ew = 230;
+  int y = 10;
+  const auto edit = [this](const char *name, int x, int yy, int w) {
+    return Place(new QLineEdit(this), name, x, yy, w, 22);
+  };
+  Caption(this, "Efternamn", lx, y);
+  eEnamn = edit("eEnamn", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "Förnamn", lx, y);
+  eFnamn = edit("eFnamn", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "CO Adress", lx, y);
+  eCoadress = edit("eCoadress", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "Utdelningsadress", lx, y);
+  eUtadress = edit("eUtadress", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "Postnummer & Ort", lx, y);
+  ePostNrOrt = Place(new QComboBox(this), "ePostNrOrt", lx, y + 16, ew, 22);
+  ePostNrOrt->setEditable(true);
+  y += 44;
+  Caption(this, "Telefon", lx, y);
+  etelefon = edit("etelefon", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "Personnr/Födelseår", lx, y);
+  ePersonnr = edit("ePersonnr", lx, y + 16, 140);
+  y += 44;
+  laEpost = Caption(this, "E-post", lx, y);
+  laEpost->setObjectName(QStringLiteral("laEpost"));
+  laEpost->setCursor(Qt::PointingHandCursor);
+  laEpost->installEventFilter(this);
+  eEpost = edit("eEpost", lx, y + 16, ew);
+  y += 44;
+  Caption(this, "Kön", lx, y);
+  spMan = Place(new QToolButton(this), "spMan", lx, y + 16, 70, 24);
+  spKvinna = Place(new QToolButton(this), "spKvinna", lx + 74, y + 16, 70, 24);
+  spMan->setText(L("Man"));
+  spKvinna->setText(L("Kvinna"));
+  Caption(this, "Gäller för", lx + 160, y);
+  btPassenger = Place(new QToolButton(this), "btPassenger", lx + 160, y + 16, 80, 24);
+  btDriver = Place(new QToolButton(this), "btDriver", lx + 244, y + 16, 60, 24);
+  btPassenger->setText(L("Passagerare"));
+  btDriver->setText(L("Förare"));
+  for (QToolButton *b : {spMan, spKvinna, btPassenger, btDriver}) b->setCheckable(true);
+  sexGroup_ = new QButtonGroup(this);
+  sexGroup_->addButton(spMan);
+  sexGroup_->addButton(spKvinna);
+  sexGroup_->setExclusive(true);
+
+  // Middle column: the permit.
+  const int mx = 260;
+  y = 10;
+  Caption(this, "Löpnummer", mx, y);
+  eTillstnr = edit("eTillstnr", mx, y + 16, 100);
+  y += 44;
+  Caption(this, "Kortstatus", mx, y);
+  cbStatus = Place(new QComboBox(this), "cbStatus", mx, y + 16, 177, 22);
+  cbStatus->setItemDelegate(new StatusDelegate(cbStatus));
+  for (int i = 0; i < kStatusItemCount; ++i) {
+    cbStatus->addItem(StatusItemCaption(i));
+    if (TfrmDB *module = frmDB()) {
+      const QPixmap icon = QPixmap::fromImage(module->ilStatus.Image(StatusCodeOfItem(i)));
+      if (!icon.isNull()) cbStatus->setItemIcon(i, QIcon(icon));
+    }
+  }
+  btSparrAnledning = Place(new QPushButton(L("Anledning"), this), "btSparrAnledning", mx + 112, y + 16, 65, 22);
+  y += 44;
+  Caption(this, "Giltigt tom", mx, y);
+  eGiltigttom = edit("eGiltigttom", mx, y + 16, 100);
+  btGiltTom = Place(new QToolButton(this), "btGiltTom", mx + 102, y + 16, 22, 22);
+  y += 44;
+  Caption(this, "Tillverkningsdatum", mx, y);
+  eGiltigtfrm = edit("eGiltigtfrm", mx, y + 16, 100);
+  btGiltFrom = Place(new QToolButton(this), "btGiltFrom", mx + 102, y + 16, 22, 22);
+  y += 44;
+  Caption(this, "Ansökningsdatum", mx, y);
+  eUtfardat = edit("eUtfardat", mx, y + 16, 100);
+  btUfardat = Place(new QToolButton(this), "btUfardat", mx + 102, y + 16, 22, 22);
+  for (QToolButton *b : {btGiltTom, btGiltFrom, btUfardat}) b->setText(QStringLiteral("..."));
+  y += 44;
+  Caption(this, "Diarienummer", mx, y);
+  eDiarieNr = edit("eDiarieNr", mx, y + 16, 177);
+  y += 48;
+  paExtraFields = Place(new QWidget(this), "paExtraFields", mx, y, 200, 150);
+  QLabel **labels[] = {&lExtra1, &lExtra2, &lExtra3};
+  QLineEdit **boxes[] = {&eExtra1, &eExtra2, &eExtra3};
+  for (int i = 0; i < 3; ++i) {
+    const int tag = 18 + i;
+    *labels[i] = new QLabel(paExtraFields);
+    (*labels[i])->setObjectName(QStringLiteral("lExtra%1").arg(i + 1));
+    (*labels[i])->setGeometry(0, i * 48, 190, 16);
+    (*labels[i])->setProperty(kFieldTagProperty, tag);
+    *boxes[i] = new QLineEdit(paExtraFields);
+    (*boxes[i])->setObjectName(QStringLiteral("eExtra%1").arg(i + 1));
+    (*boxes[i])->setGeometry(0, i * 48 + 18, 190, 22);
+    (*boxes[i])->setProperty(kFieldTagProperty, tag);
+  }
+
+  // System labels.
+  const int sx = 260;
+  lP_ID = Place(new QLabel(this), "lP_ID", sx, 470, 90, 16);
+  lK_ID = Place(new QLabel(this), "lK_ID", sx + 95, 470, 90, 16);
+  lTillstnr = Place(new QLabel(this), "lTillstnr", lx, 470, 240, 16);
+  lSys_Signatur = Place(new QLabel(this), "lSys_Signatur", lx, 494, 120, 16);
+  lsys_Skapat = Place(new QLabel(this), "lsys_Skapat", lx + 125, 494, 120, 16);
+  lSys_Senast = Place(new QLabel(this), "lSys_Senast", lx + 250, 494, 120, 16);
+  lSys_Utskrivet = Place(new QLabel(this), "lSys_Utskrivet", lx + 375, 494, 120, 16);
+  Caption(this, "Signatur", lx, 480)->move(lx, 480);
+
+  // Right: the pages, the photo and the signature.
+  PageControl1 = Place(new QTabWidget(this), "PageControl1", 470, 8, 300, 450);
+  tsKort = new QWidget;
+  tsKort->setObjectName(QStringLiteral("tsKort"));
+  Caption(tsKort, "Framsida", 6, 4);
+  pbFront = Place(new CardOutlineBox(tsKort), "pbFront", 6, 22, 286, 200);
+  Caption(tsKort, "Baksida", 6, 226);
+  pbBack = Place(new CardOutlineBox(tsKort), "pbBack", 6, 244, 286, 200);
+  PageControl1->addTab(tsKort, L("Kort"));
+  tsAnteckningar = new QWidget;
+  tsAnteckningar->setObjectName(QStringLiteral("tsAnteckningar"));
+  Caption(tsAnteckningar, "Person", 6, 4);
+  mPerson = Place(new QPlainTextEdit(tsAnteckningar), "mPerson", 6, 22, 284, 190);
+  Caption(tsAnteckningar, "Kort", 6, 216);
+  mKort = Place(new QPlainTextEdit(tsAnteckningar), "mKort", 6, 234, 284, 180);
+  PageControl1->addTab(tsAnteckningar, L("Anteckningar"));
+  imPhoto = Place(new QLabel(this), "imPhoto", 776, 30, 76, 100);
+  imSignature = Place(new QLabel(this), "imSignature", 776, 140, 76, 40);
+  for (QLabel *image : {imPhoto, imSignature}) {
+    image->setFrameShape(QFrame::Box);
+    image->setScaledContents(true);
+  }
+
+  btOK = Place(new QPushButton(L("OK"), this), "btOK", 690, 520, 75, 25);
+  btCancel = Place(new QPushButton(L("Avbryt"), this), "btCancel", 772, 520, 75, 25);
+  btOK->setDefault(true);
+
+  // Events.
+  connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(cbStatus, &QComboBox::activated, this, [this] { cbStatusChange(true); });
+  connect(eTillstnr, &QLineEdit::textChanged, this, [this] { eTillstnrChange(eTillstnr); });
+  for (QToolButton *b : {spMan, spKvinna})
+    connect(b, &QToolButton::clicked, this, [this, b] { eTillstnrChange(b); });
+  for (QToolButton *b : {btPassenger, btDriver})
+    connect(b, &QToolButton::clicked, this, [this, b] {
+      PassageClick(b);
+      eTillstnrChange(b);
+    });
+  connect(ePersonnr, &QLineEdit::textChanged, this, [this] { ePersonnrChange(); });
+  connect(ePersonnr, &QLineEdit::editingFinished, this, [this] { ePersonnrExit(); });
+  for (QLineEdit *e : {eEnamn, eFnamn, eCoadress, eUtadress}) {
+    connect(e, &QLineEdit::textChanged, this, [this, e] { eEnamnChange(e); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { eEnamnExit(e); });
+  }
+  connect(eGiltigtfrm, &QLineEdit::textChanged, this, [this] { eGiltigtfrmChange(); });
+  connect(eGiltigttom, &QLineEdit::textChanged, this, [this] { UpdateScreenTexts({QStringLiteral("GiltigtTom")}); });
+  for (QLineEdit *e : {eExtra1, eExtra2, eExtra3})
+    connect(e, &QLineEdit::textChanged, this, [this, e] { eExtra1Change(e); });
+  connect(btGiltTom, &QToolButton::clicked, this, [this] { btDateClick(eGiltigttom); });
+  connect(btGiltFrom, &QToolButton::clicked, this, [this] { btDateClick(eGiltigtfrm); });
+  connect(btUfardat, &QToolButton::clicked, this, [this] { btDateClick(eUtfardat); });
+  connect(btSparrAnledning, &QPushButton::clicked, this, [this] { btSparrAnledningClick(); });
+  connect(mPerson, &QPlainTextEdit::textChanged, this, [this] { mPersonChange(); });
+  connect(mKort, &QPlainTextEdit::textChanged, this, [this] { mPersonChange(); });
+  for (QLineEdit *e : findChildren<QLineEdit *>()) e->installEventFilter(this);
+  mPersonChange();
+}
+
+DbConnection *TdlgEditKort::Connection() const {
+  if (FDs) return FDs->Connection();
+  TfrmDB *module = frmDB();
+  return module ? &module->ADOConnection1 : nullptr;
+}
+
+void TdlgEditKort::SetMode(int mode, RecordSet *dataSet) {
+  FMode = mode;
+  FDs = dataSet;
+  // Each edit takes at most its column's declared size.
+  const std::pair<QLineEdit *, const char *> columns[] = {
+      {eEnamn, "Enamn"},       {eFnamn, "Fnamn"},         {eCoadress, "Coadress"},
+      {eUtadress, "Utadress"}, {etelefon, "Telefon"},     {ePersonnr, "Personnr"},
+      {eEpost, "Epost"},       {eGiltigttom, "Giltigttom"}, {eTillstnr, "Tillstnr"},
+      {eGiltigtfrm, "Giltigtfrm"}, {eDiarieNr, "DiarieNr"}, {eUtfardat, "Utfardat"},
+      {eExtra1, "Extra1"},     {eExtra2, "Extra2"},       {eExtra3, "Extra3"}};
+  if (FDs)
+    for (const auto &[edit, column] : columns)
+      if (const RecordField *field = FDs->FindField(QString::fromLatin1(column)); field && field->Size() > 0)
+        edit->setMaxLength(field->Size());
+  if (FDs)
+    if (const RecordField *field = FDs->FindField(QStringLiteral("PostNrOrt")); field && field->Size() > 0)
+      ePostNrOrt->lineEdit()->setMaxLength(field->Size());
+}
+
+void TdlgEditKort::PrepareExtraFields(const QString &shownExtraFields) {
+  QLineEdit *boxes[] = {eExtra1, eExtra2, eExtra3};
+  QLabel *labels[] = {lExtra1, lExtra2, lExtra3};
+  for (int i = 0; i < 3; ++i) {
+    const QString column = QStringLiteral("Extra%1").arg(i + 1);
+    const bool shown = ColumnListHas(shownExtraFields, column);
+    boxes[i]->setVisible(shown);
+    labels[i]->setVisible(shown);
+    labels[i]->setText(GetFieldCaption(column));
+  }
+  OpenFieldProperties(GetProgramFolder() + QStringLiteral("properties.cfg"), paExtraFields);
+  ApplyFieldProperties();
+  fieldsOpen_ = true;
+}
+
+void TdlgEditKort::SetFieldText(QLineEdit *edit, const QString &text) {
+  const bool old = FJustExit;
+  FJustExit = true;
+  edit->setText(text);
+  FJustExit = old;
+}
+
+void TdlgEditKort::ClearAll() {
+  FJustExit = true;
+  for (QLineEdit *e : findChildren<QLineEdit *>()) e->clear();
+  ePostNrOrt->setCurrentIndex(-1);
+  for (QLabel *l : {lP_ID, lK_ID, lTillstnr, lSys_Signatur, lsys_Skapat, lSys_Senast, lSys_Utskrivet})
+    l->clear();
+  mPerson->clear();
+  mKort->clear();
+  sexGroup_->setExclusive(false);
+  spMan->setChecked(false);
+  spKvinna->setChecked(false);
+  sexGroup_->setExclusive(true);
+  btPassenger->setChecked(false);
+  btDriver->setChecked(false);
+  FJustExit = false;
+  SetStatusItem(kStatusItemReady);
+}
+
+void TdlgEditKort::LoadFromRecord() {
+  if (!FDs) return;
+  FJustExit = true;
+  const auto text = [this](const char *column) {
+    const RecordField *field = FDs->FindField(QString::fromLatin1(column));
+    return field ? field->AsString() : QString();
+  };
+  eEnamn->setText(text("Enamn"));
+  eFnamn->setText(text("Fnamn"));
+  eCoadress->setText(text("Coadress"));
+  eUtadress->setText(text("Utadress"));
+  ePostNrOrt->setEditText(text("PostNrOrt"));
+  etelefon->setText(text("Telefon"));
+  ePersonnr->setText(text("Personnr"));
+  if (eEpost->isVisibleTo(this)) eEpost->setText(text("Epost"));
+  const bool man = text("Kon") == QLatin1String("1");
+  spMan->setChecked(man);
+  spKvinna->setChecked(!man);
+  SetPassageValue(text("Passage").toInt());
+  eGiltigttom->setText(text("Giltigttom"));
+  eTillstnr->setText(text("Tillstnr"));
+  eGiltigtfrm->setText(text("Giltigtfrm"));
+  eDiarieNr->setText(text("DiarieNr"));
+  eUtfardat->setText(text("Utfardat"));
+  eExtra1->setText(text("Extra1"));
+  eExtra2->setText(text("Extra2"));
+  eExtra3->setText(text("Extra3"));
+  lP_ID->setText(text("ID_Person"));
+  lK_ID->setText(text("ID_Kort"));
+  lSys_Signatur->setText(text("Signatur"));
+  lsys_Skapat->setText(text("Skapat"));
+  lSys_Senast->setText(text("Senast"));
+  lSys_Utskrivet->setText(text("Utskrivet"));
+  loadedStatus_ = text("Status").toInt();
+  lockedKon_ = text("Kon");
+  lockedPassage_ = text("Passage").toInt();
+  lockedPermit_ = text("Tillstnr");
+  FJustExit = false;
+  SetStatusItem(StatusItemOfCode(loadedStatus_));
+  statusChosen_ = false;
+  SyncFieldCompanions();
+  UpdateBarcodeCaption();
+}
+
+CardEntry TdlgEditKort::CollectEntry() const {
+  CardEntry entry;
+  const auto add = [&entry](const char *column, const QString &text) {
+    entry.columns.append({QString::fromLatin1(column), text});
+  };
+  add("Enamn", eEnamn->text());
+  add("Fnamn", eFnamn->text());
+  add("Coadress", eCoadress->text());
+  add("Utadress", eUtadress->text());
+  add("PostNrOrt", ePostNrOrt->currentText());
+  add("Telefon", etelefon->text());
+  add("Personnr", ePersonnr->text());
+  if (eEpost->isVisibleTo(const_cast<TdlgEditKort *>(this))) add("Epost", eEpost->text());
+  add("Kon", spMan->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  add("Passage", QString::number(PassageValue()));
+  add("Giltigttom", SavedDateText(eGiltigttom->text()));
+  add("Tillstnr", eTillstnr->text());
+  // A removed card keeps its negative status unless the user chose another.
+  int status = StatusCodeOfItem(cbStatus->currentIndex());
+  if (!statusChosen_ && loadedStatus_ < 0 && (FMode == kEditChange || FMode == kEditView) &&
+      cbStatus->currentIndex() == StatusItemOfCode(loadedStatus_))
+    status = loadedStatus_;
+  add("Status", QString::number(status));
+  add("Giltigtfrm", SavedDateText(eGiltigtfrm->text()));
+  add("DiarieNr", eDiarieNr->text());
+  add("Utfardat", SavedDateText(eUtfardat->text()));
+  add("Extra1", eExtra1->text());
+  add("Extra2", eExtra2->text());
+  add("Extra3", eExtra3->text());
+  entry.personNote = mPerson->toPlainText();
+  entry.cardNote = mKort->toPlainText();
+  entry.blockReason = BlockReasonText();
+  entry.imagesChanged = FImChanged;
+  return entry;
+}
+
+void TdlgEditKort::MakeReadOnly() {
+  for (QWidget *w : findChildren<QWidget *>()) {
+    if (w == btCancel || w == PageControl1 || w->inherits("QTabBar")) continue;
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+        qobject_cast<QAbstractButton *>(w) || qobject_cast<QPlainTextEdit *>(w) ||
+        GetFieldType(w) >= 0 || CompanionEdit(w))
+      w->setEnabled(false);
+  }
+}
+
+void TdlgEditKort::LockPermitInputs(bool locked) {
+  // The inputs show the record's values when the lock is set.
+  FChangeTillNrNotAllowed = locked;
+  lockedKon_ = IsMan() ? QStringLiteral("1") : QStringLiteral("0");
+  lockedPassage_ = PassageValue();
+  lockedPermit_ = eTillstnr->text();
+}
+
+void TdlgEditKort::SetStatusItem(int index) {
+  const bool old = FJustExit;
+  FJustExit = true;
+  cbStatus->setCurrentIndex(index);
+  FJustExit = old;
+  SetStatusWidth();
+}
+
+void TdlgEditKort::SetStatusWidth() {
+  const bool blocked = cbStatus->currentIndex() == kStatusItemBlocked;
+  cbStatus->resize(blocked ? 109 : 177, cbStatus->height());
+  btSparrAnledning->setVisible(blocked);
+}
+
+bool TdlgEditKort::IsMan() const { return spMan->isChecked(); }
+
+int TdlgEditKort::PassageValue() const {
+  if (btPassenger->isChecked()) return 1;
+  if (btDriver->isChecked()) return 2;
+  return 0;
+}
+
+void TdlgEditKort::SetPassageValue(int passage) {
+  btPassenger->setChecked(passage == 1);
+  btDriver->setChecked(passage == 2);
+}
+
+void TdlgEditKort::PassageClick(QToolButton *button) {
+  QToolButton *other = button == btPassenger ? btDriver : btPassenger;
+  if (button->isChecked()) {
+    other->setChecked(false);
+  } else if (!passageMayBeEmpty_) {
+    button->setChecked(true);  // one stays pressed
+  }
+}
+
+void TdlgEditKort::ShowPersonImages(const QImage &photo, const QImage &signature) {
+  imPhoto->setPixmap(QPixmap::fromImage(photo));
+  imSignature->setPixmap(QPixmap::fromImage(signature));
+}
+
+QString TdlgEditKort::ScreenTags() const {
+  QString tags;
+  const auto put = [&tags](const char *key, const QString &value) {
+    tags += QString::fromLatin1(key) + QLatin1Char('=') + value + QLatin1Char('\t');
+  };
+  put("fnamn", eFnamn->text());
+  put("enamn", eEnamn->text());
+  put("personnr", ePersonnr->text());
+  put("kon", IsMan() ? QStringLiteral("1") : QStringLiteral("0"));
+  put("layout", QString::number(layoutCode_));
+  put("tillstnr", eTillstnr->text());
+  put("passage", QString::number(PassageValue()));
+  put("GiltigtTom", eGiltigttom->text());
+  return tags;
+}
+
+void TdlgEditKort::UpdateScreenTexts(const QStringList &names) {
+  for (const QString &name : names) {
+    QString value;
+    if (name == QLatin1String("fnamn")) value = eFnamn->text();
+    else if (name == QLatin1String("enamn")) value = eEnamn->text();
+    else if (name == QLatin1String("fnamnenamn")) value = JoinFirstLastName(eFnamn->text(), eEnamn->text());
+    else if (name == QLatin1String("tillstnr")) value = barcodeText_;
+    else if (name == QLatin1String("BirthYear")) value = BirthYearFromPersonnr(ePersonnr->text());
+    else if (name == QLatin1String("Streckkod"))
+      value = IssuerConfiguration().municipalityCode + eTillstnr->text();
+    else if (name == QLatin1String("GiltigtTom")) value = FormatDateMonthAbbrev(eGiltigttom->text());
+    screenTexts_.insert(name, value);
+  }
+}
+
+void TdlgEditKort::UpdateBarcodeCaption() {
+  const QString text =
+      FormatPermitBarcodeText(ePersonnr->text(), IsMan(), layoutCode_, PassageValue(), eTillstnr->text());
+  if (text != barcodeText_ || lTillstnr->text() != text) {
+    barcodeText_ = text;
+    lTillstnr->setText(text);
+  }
+}
+
+void TdlgEditKort::eTillstnrChange(QWidget *sender) {
+  if (FJustExit) return;
+  if (FChangeTillNrNotAllowed) {
+    const bool recordMan = lockedKon_ == QLatin1String("1");
+    const bool changed = IsMan() != recordMan || PassageValue() != lockedPassage_ ||
+                         eTillstnr->text() != lockedPermit_;
+    FJustExit = true;
+    spMan->setChecked(recordMan);
+    spKvinna->setChecked(!recordMan);
+    SetPassageValue(lockedPassage_);
+    eTillstnr->setText(lockedPermit_);
+    FJustExit = false;
+    if (changed)
+      MsgInfo(L("Det går inte att ändra uppgifter som påverkar tillståndsnummret."));
+    return;
+  }
+  UpdateBarcodeCaption();
+  if (sender == eTillstnr)
+    UpdateScreenTexts({QStringLiteral("tillstnr"), QStringLiteral("Streckkod")});
+  else
+    UpdateScreenTexts({QStringLiteral("tillstnr"), QStringLiteral("BirthYear"), QStringLiteral("Streckkod")});
+}
+
+void TdlgEditKort::ePersonnrChange() {
+  if (FJustExit) return;
+  const PersonnrTyping typed = TypePersonnr(ePersonnr->text());
+  if (typed.checkDigitOk) {
+    FJustExit = true;
+    if (typed.text != ePersonnr->text()) ePersonnr->setText(typed.text);
+    if (!FChangeTillNrNotAllowed) {
+      spMan->setChecked(typed.sex == TypedSex::Man);
+      spKvinna->setChecked(typed.sex == TypedSex::Woman);
+    }
+    FJustExit = false;
+  }
+  UpdateBarcodeCaption();
+  UpdateScreenTexts({QStringLiteral("tillstnr"), QStringLiteral("BirthYear"), QStringLiteral("Streckkod")});
+}
+
+void TdlgEditKort::ePersonnrExit() {
+  if (!ePersonnr->isEnabled()) return;
+  const QString message = PersonnrExitMessage(ePersonnr->text());
+  if (!message.isEmpty()) MsgInfo(message);
+}
+
+void TdlgEditKort::eEnamnChange(QLineEdit *edit) {
+  if (FJustExit) return;
+  FLastAutoCompleteResult.clear();
+  if (FMode == kEditNewPerson && options_.typingHelp && !FDelDown && !FBackDown &&
+      !edit->text().isEmpty() && Connection()) {
+    const QString typed = edit->text();
+    QString proposal = AutoCompleteValue(*Connection(), edit->objectName().mid(1), typed);
+    if (edit == eUtadress) {
+      const int blank = proposal.indexOf(QLatin1Char(' '));
+      bool number = false;
+      if (blank > 0) proposal.mid(blank + 1).toLongLong(&number);
+      if (number) proposal = proposal.left(blank + 1);
+    }
+    if (proposal.size() > typed.size() && proposal.startsWith(typed, Qt::CaseInsensitive)) {
+      FLastAutoCompleteResult = proposal;
+      FJustExit = true;
+      edit->setText(typed + proposal.mid(typed.size()));
+      edit->setSelection(typed.size(), proposal.size() - typed.size());
+      FJustExit = false;
+    } else if (!proposal.isEmpty()) {
+      FLastAutoCompleteResult = proposal;
+    }
+  }
+  if (edit == eFnamn) UpdateScreenTexts({QStringLiteral("fnamn"), QStringLiteral("fnamnenamn")});
+  if (edit == eEnamn) UpdateScreenTexts({QStringLiteral("enamn"), QStringLiteral("fnamnenamn")});
+}
+
+void TdlgEditKort::eEnamnExit(QLineEdit *edit) {
+  QString text = edit->text();
+  if (options_.typingHelp && !FLastAutoCompleteResult.isEmpty() &&
+      text.compare(FLastAutoCompleteResult, Qt::CaseInsensitive) == 0)
+    text = FLastAutoCompleteResult;
+  if (!text.isEmpty()) text[0] = text.at(0).toUpper();
+  if (text != edit->text()) SetFieldText(edit, text);
+}
+
+void TdlgEditKort::cbStatusChange(bool byUser) {
+  if (FJustExit) return;
+  if (byUser) statusChosen_ = true;
+  const int index = cbStatus->currentIndex();
+  DbConnection *connection = Connection();
+  if (options_.counter.counterOn && eTillstnr->text().isEmpty() && connection &&
+      (index == kStatusItemReady ||
+       (index == kStatusItemApplication && options_.counter.numberAtApplication)))
+    SetFieldText(eTillstnr, PeekNextPermitNumber(*connection));
+  else if (options_.counter.counterOn && Foldcnr.isEmpty() &&
+           ((index == kStatusItemApplication && !options_.counter.numberAtApplication) ||
+            index == kStatusItemRejected))
+    SetFieldText(eTillstnr, QString());
+  if (eGiltigtfrm->text().isEmpty() && index == kStatusItemReady && options_.calcValidFrom)
+    SetFieldText(eGiltigtfrm, options_.calcValidFrom());
+  if (eGiltigttom->text().isEmpty() && index == kStatusItemReady && options_.calcValidUntil)
+    SetFieldText(eGiltigttom, options_.calcValidUntil(eGiltigtfrm->text()));
+  SetStatusWidth();
+  UpdateBarcodeCaption();
+  if (index == kStatusItemBlocked && byUser) ExecuteBlockReason();
+}
+
+void TdlgEditKort::eGiltigtfrmChange() {
+  if (FJustExit || eGiltigtfrm->text().isEmpty() || !options_.calcValidUntil) return;
+  SetFieldText(eGiltigttom, options_.calcValidUntil(eGiltigtfrm->text()));
+  UpdateScreenTexts({QStringLiteral("GiltigtTom")});
+}
+
+void TdlgEditKort::eExtra1Change(QLineEdit *edit) {
+  if (FJustExit) return;
+  auto *combo = qobject_cast<QComboBox *>(GetFieldCompanion(edit));
+  if (combo && combo->findText(edit->text(), Qt::MatchFixedString) < 0 && combo->isEditable())
+    combo->setEditText(edit->text());
+}
+
+void TdlgEditKort::btDateClick(QLineEdit *edit) {
+  if (!AskDate(edit->text())) return;
+  edit->setText(DateToIsoStr(SelectedDate()));
+}
+
+void TdlgEditKort::btSparrAnledningClick() { ExecuteBlockReason(); }
+
+void TdlgEditKort::mPersonChange() {
+  const bool empty = mPerson->toPlainText().isEmpty() && mKort->toPlainText().isEmpty();
+  const int page = PageControl1->indexOf(tsAnteckningar);
+  const QStyle::StandardPixmap icon = empty ? QStyle::SP_FileIcon : QStyle::SP_FileDialogContentsView;
+  PageControl1->setTabIcon(page, style()->standardIcon(icon));
+  PageControl1->tabBar();
+  setProperty("notesIcon", empty ? 1 : 0);
+}
+
+void TdlgEditKort::laEpostClick() {
+  const QString address = eEpost->text().trimmed();
+  if (!address.contains(QLatin1Char('@'))) return;
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  url.setPath(address);
+  QDesktopServices::openUrl(url);
+}
+
+bool TdlgEditKort::CheckDates() {
+  const std::pair<QLineEdit *, const char *> dates[] = {
+      {eGiltigttom, "Giltigt tom"}, {eUtfardat, "Ansökningsdatum"}, {eGiltigtfrm, "Tillverkningsdatum"}};
+  for (const auto &[edit, caption] : dates) {
+    const QString message = DateFieldMessage(edit->text(), L(caption));
+    if (message.isEmpty()) continue;
+    MsgInfo(message);
+    edit->setFocus();
+    return false;
+  }
+  return true;
+}
+
+bool TdlgEditKort::CheckPermitNumber() {
+  DbConnection *connection = Connection();
+  if (!connection) return true;
+  numberTaken_ = false;
+  const QString number = eTillstnr->text();
+  const bool newCardMode = lK_ID->text().isEmpty();
+  bool ok = false;
+  const qint64 cardId = lK_ID->text().toLongLong(&ok);
+  const auto ask = [this, connection, newCardMode](const QString &used) {
+    const QString next = PeekNextPermitNumber(*connection);
+    if (newCardMode) {
+      const int answer = MsgBox(UsedPermitNumberQuestion(used, next, next, used), MB_YESNOCANCEL | MB_ICONQUESTION);
+      if (answer == IDCANCEL) return false;
+      if (answer == IDYES) SetFieldText(eTillstnr, next);
+      return true;
+    }
+    return MsgBoxFmt(L("Detta löpnummer (%s) är inte unikt. Vill du spara ändå?"), {used},
+                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+  };
+  if (newCardMode && options_.counter.counterOn && FMode == kEditNewCard && FDs &&
+      FDs->FindField(QStringLiteral("Status")) && FDs->FieldByName(QStringLiteral("Status"))->AsString() == QLatin1String("2")) {
+    const QString peek = PeekNextPermitNumber(*connection);
+    if (PermitNumberIsFree(*connection, peek, -1)) return true;
+    const QString suggested = SuggestNextPermitNumber(*connection);
+    const int answer =
+        MsgBox(UsedPermitNumberQuestion(peek, suggested, suggested, peek), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) {
+      StoreLastPermitNumber(*connection, suggested);
+      SetFieldText(eTillstnr, suggested);
+      numberTaken_ = true;
+    }
+    return true;
+  }
+  if (newCardMode && !options_.counter.counterOn) {
+    if (PermitNumberIsFree(*connection, number, -1)) return true;
+    return ask(number);
+  }
+  if (number.isEmpty() || PermitNumberIsFree(*connection, number, ok ? cardId : -1)) return true;
+  return ask(number);
+}
+
+void TdlgEditKort::btOKClick() {
+  if (!spMan->isChecked() && !spKvinna->isChecked()) {
+    MsgInfo(L("Kön måste anges."));
+    return;
+  }
+  if ((FMode == kEditNewPerson || FMode == kEditNewCard) && PassageValue() == 0) {
+    MsgInfo(L("Förare eller passagerare måste anges."));
+    return;
+  }
+  if (!CheckDates()) return;
+  try {
+    if (!CheckPermitNumber()) return;
+  } catch (const AppError &error) {
+    MsgInfo(error.message());
+    return;
+  }
+  accept();
+}
+
+bool TdlgEditKort::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    FDelDown = key == Qt::Key_Delete;
+    FBackDown = key == Qt::Key_Backspace;
+  } else if (watched == laEpost && event->type() == QEvent::MouseButtonRelease) {
+    laEpostClick();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TdlgEditKort::closeEvent(QCloseEvent *event) { QDialog::closeEvent(event); }
+
+void TdlgEditKort::done(int result) {
+  if (fieldsOpen_) {
+    SaveFieldProperties();
+    fieldsOpen_ = false;
+  }
+  QDialog::done(result);
+}

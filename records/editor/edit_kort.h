@@ -1,0 +1,191 @@
+// The card editor: a card holder's personal data and one permit card, its
+// notes and its data fields, in one dialog that serves the new-person,
+// new-card, change and view flows (card_flows.h). The dialog only holds and
+// checks the values; the flows write them (card_saving.h).
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QHash>
+#include <QString>
+#include <functional>
+
+#include "records/editor/card_saving.h"
+
+class DbConnection;
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class QPainter;
+class QSize;
+class RecordSet;
+
+// The editor's modes.
+enum : int { kEditView = 0, kEditChange = 1, kEditNewPerson = 2, kEditNewCard = 3 };
+
+// The settings the editor applies (new-card settings and the workstation's
+// typing help).
+struct EditorOptions {
+  PermitCounterRule counter;
+  bool typingHelp = true;
+  bool newCardAsApplication = false;
+  std::function<QString()> calcValidFrom;
+  std::function<QString(const QString &)> calcValidUntil;
+};
+
+// Which of the pages beside "Kort" show (the main window's pages).
+struct EditorPages {
+  bool notes = true;
+  bool attachments = false;
+  bool log = false;
+};
+
+class TdlgEditKort : public QDialog {
+ public:
+  TdlgEditKort(const EditorOptions &options, const EditorPages &pages, QWidget *parent = nullptr);
+  ~TdlgEditKort() override;
+
+  // --- Preparation by the flows.
+  void SetMode(int mode, RecordSet *dataSet);
+  int Mode() const { return FMode; }
+  // The three extra boxes by the shown extra columns (TAB list), their
+  // captions, and the data fields of "properties.cfg".
+  void PrepareExtraFields(const QString &shownExtraFields);
+  void ClearAll();
+  // The current record of the data set into the fields.
+  void LoadFromRecord();
+  // The fields as the flows save them.
+  CardEntry CollectEntry() const;
+  void MakeReadOnly();
+  void SetPassageMayBeEmpty(bool allowed) { passageMayBeEmpty_ = allowed; }
+  // The inputs that feed the permit number set back to the record's values.
+  void LockPermitInputs(bool locked);
+  void SetStatusItem(int index);  // as the program sets it, not the user
+  void SetFieldText(QLineEdit *edit, const QString &text);  // without the change handlers
+  void UpdateBarcodeCaption();
+  // The holder's stored pictures on the right.
+  void ShowPersonImages(const QImage &photo, const QImage &signature);
+  // A number the user took in the permit-number question.
+  bool NumberTakenInEditor() const { return numberTaken_; }
+
+  // --- Controls (objectName as the member's name).
+  QTabWidget *PageControl1;
+  QWidget *tsKort;
+  QWidget *pbFront;
+  QWidget *pbBack;
+  QWidget *tsAnteckningar;
+  QPlainTextEdit *mPerson;
+  QPlainTextEdit *mKort;
+  QLineEdit *eEnamn;
+  QLineEdit *eFnamn;
+  QLineEdit *eCoadress;
+  QLineEdit *eUtadress;
+  QComboBox *ePostNrOrt;
+  QLineEdit *etelefon;
+  QLineEdit *ePersonnr;
+  QLabel *laEpost;
+  QLineEdit *eEpost;
+  QToolButton *spMan;
+  QToolButton *spKvinna;
+  QToolButton *btPassenger;
+  QToolButton *btDriver;
+  QLineEdit *eGiltigttom;
+  QToolButton *btGiltTom;
+  QLineEdit *eTillstnr;
+  QComboBox *cbStatus;
+  QPushButton *btSparrAnledning;
+  QLineEdit *eGiltigtfrm;
+  QToolButton *btGiltFrom;
+  QLineEdit *eDiarieNr;
+  QLineEdit *eUtfardat;
+  QToolButton *btUfardat;
+  QWidget *paExtraFields;
+  QLabel *lExtra1, *lExtra2, *lExtra3;
+  QLineEdit *eExtra1, *eExtra2, *eExtra3;
+  QLabel *lP_ID;
+  QLabel *lK_ID;
+  QLabel *lTillstnr;
+  QLabel *lSys_Signatur, *lsys_Skapat, *lSys_Senast, *lSys_Utskrivet;
+  QLabel *imPhoto;
+  QLabel *imSignature;
+  QPushButton *btOK;
+  QPushButton *btCancel;
+
+  // --- Handlers (public so that tests and flows can call them).
+  void btOKClick();
+  void cbStatusChange(bool byUser);
+  void eTillstnrChange(QWidget *sender);
+  void ePersonnrChange();
+  void ePersonnrExit();
+  void eEnamnChange(QLineEdit *edit);
+  void eEnamnExit(QLineEdit *edit);
+  void eGiltigtfrmChange();
+  void eExtra1Change(QLineEdit *edit);
+  void btDateClick(QLineEdit *edit);
+  void btSparrAnledningClick();
+  void mPersonChange();
+  void laEpostClick();
+
+  // State the tests read.
+  bool FImChanged = false;
+  bool FChangeTillNrNotAllowed = false;
+  QString Foldcnr;
+  QString FLastAutoCompleteResult;
+  // The data texts of the on-screen card, by name, as typing rewrote them.
+  QHash<QString, QString> screenTexts_;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+  void done(int result) override;
+
+ private:
+  void BuildControls();
+  QString ScreenTags() const;
+  void UpdateScreenTexts(const QStringList &names);
+  void PassageClick(QToolButton *button);
+  int PassageValue() const;
+  void SetPassageValue(int passage);
+  bool IsMan() const;
+  void SetStatusWidth();
+  bool CheckPermitNumber();
+  bool CheckDates();
+  DbConnection *Connection() const;
+
+  EditorOptions options_;
+  EditorPages pages_;
+  int FMode = kEditChange;
+  RecordSet *FDs = nullptr;
+  bool FDelDown = false;
+  bool FBackDown = false;
+  bool FJustExit = false;
+  bool passageMayBeEmpty_ = true;
+  bool numberTaken_ = false;
+  int loadedStatus_ = 0;
+  bool statusChosen_ = false;
+  QString lockedKon_;
+  int lockedPassage_ = 0;
+  QString lockedPermit_;
+  QButtonGroup *sexGroup_ = nullptr;
+  QString barcodeText_;
+  bool fieldsOpen_ = false;
+  int layoutCode_ = -1;
+ public:
+  void SetLayoutCode(int code) { layoutCode_ = code; }
+};
+
+// The editor that is open, or null; the flows set and clear it.
+TdlgEditKort *CurrentCardEditor();
+void SetCurrentCardEditor(TdlgEditKort *editor);
+// The page index an editor opens on: the one active when the last editor
+// closed (start-up reads it from "Ändra kort högerpanelsida").
+int &EditorPageIndex();
+// Draws the grey rounded outline of a card over a box of the size, the
+// corners outside it white.
+void PaintCardOutline(QPainter &painter, const QSize &size);
