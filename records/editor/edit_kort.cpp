@@ -47,6 +47,7 @@ QString L(const char *text) {
 QLabel *Caption(QWidget *parent, const char *text, int x, int y) {
   auto *label = new QLabel(L(text), parent);
   label->move(x, y);
+  label->adjustSize();
   return label;
 }
 
@@ -242,7 +243,6 @@ void TdlgEditKort::BuildControls() {
   lsys_Skapat = Place(new QLabel(this), "lsys_Skapat", lx + 125, 494, 120, 16);
   lSys_Senast = Place(new QLabel(this), "lSys_Senast", lx + 250, 494, 120, 16);
   lSys_Utskrivet = Place(new QLabel(this), "lSys_Utskrivet", lx + 375, 494, 120, 16);
-  Caption(this, "Signatur", lx, 480)->move(lx, 480);
 
   // Right: the pages, the photo and the signature.
   PageControl1 = Place(new QTabWidget(this), "PageControl1", 470, 8, 300, 450);
