@@ -9,6 +9,7 @@
 #include "database/card_data/person_images.h"
 #include "database/current_login.h"
 #include "database/dataset_utils.h"
+#include "database/field_kind.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "database/sql_helpers.h"
@@ -30,25 +31,10 @@ void CardEntry::set(const QString &column, const QString &text) {
 
 namespace {
 
-bool IsTextColumn(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::String:
-    case FieldKind::FixedChar:
-    case FieldKind::WideString:
-    case FieldKind::FixedWideChar:
-    case FieldKind::Memo:
-    case FieldKind::FmtMemo:
-    case FieldKind::WideMemo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void SetText(RecordSet &cards, const QString &column, const QString &text) {
   RecordField *field = cards.FindField(column);
   if (!field) return;
-  if (text.isEmpty() && !IsTextColumn(field->Kind()))
+  if (text.isEmpty() && !IsTextKind(field->Kind()))
     field->Clear();
   else
     field->SetValue(text);
