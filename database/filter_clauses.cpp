@@ -8,6 +8,7 @@
 #include "common/text/dates.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
+#include "database/register/register_unit.h"
 #include "database/sql_dialect.h"
 
 namespace database {
@@ -78,10 +79,7 @@ QString CutAfter(const QString &name, const QString &prefix) {
 }
 
 bool IsTextField(const QString &name, const QString &textFields) {
-  if (textFields == QLatin1String("*")) return true;
-  for (const QString &item : FilterListNames(textFields))
-    if (item.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
+  return textFields == QLatin1String("*") || ColumnListHas(textFields, name);
 }
 
 // Reads a bound of a period: an ISO date (or date and time) or a date in the
@@ -185,9 +183,9 @@ bool IsPlainFieldName(const QString &name) {
 
 QStringList FilterListNames(const QString &list) {
   QStringList names;
-  for (QString item : SemicolonsToTabs(list).split(QLatin1Char('\t'))) {
+  for (QString item : SplitColumnList(list)) {
     const int eq = item.indexOf(QLatin1Char('='));
-    if (eq >= 0) item.truncate(eq);
+    if (eq >= 0) item = item.left(eq).trimmed();
     if (!item.isEmpty()) names << item;
   }
   return names;

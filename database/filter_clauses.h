@@ -65,8 +65,8 @@ QString BuildLikeCondition(const QString &words, const QString &searchFields, Wo
 // Letters, digits and "_", optionally "table." in front, each part optionally
 // in brackets.
 bool IsPlainFieldName(const QString &name);
-// The items of a list separated by TAB or ";", empty items left out, each
-// "name=caption" cut to its name.
+// The items of a list separated by TAB or ";", blanks cut, empty items left
+// out, each "name=caption" cut to its name.
 QStringList FilterListNames(const QString &list);
 // The text a control shows: a combo box's current text, an edit's text, ...
 QString ControlText(const QWidget *control);

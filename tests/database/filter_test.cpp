@@ -11,6 +11,7 @@
 #include "database/connection_string.h"
 #include "database/db_connection.h"
 #include "pg_fixture.h"
+#include "tests/support/card_register.h"
 #include "common/text/locale_formats.h"
 #include "database/filter_clauses.h"
 #include "tests/support/test_support.h"
@@ -233,19 +234,13 @@ TEST_F(filter, WhereFromControls) {
 
 namespace {
 
-// The conditions run against a small card table.
+// The conditions run against the test card register, with one more card
+// whose names hold an apostrophe and two words.
 void CheckConditionsOnTheEngine(DbConnection &db) {
-  db.execute(QStringLiteral(
-      "CREATE TABLE QzData (ID_KORT integer PRIMARY KEY, STATUS integer, ENAMN varchar(30), "
-      "FNAMN varchar(30), UTFARDAT varchar(10))"));
-  const QVariantList rows[] = {
-      {1, 1, QStringLiteral("Öberg"), QStringLiteral("Anna Lena"), QStringLiteral("2018-06-12")},
-      {2, 4, QStringLiteral("öberg"), QStringLiteral("Sven"), QStringLiteral("2018-06-13")},
-      {3, 1, QStringLiteral("O'Brien"), QStringLiteral("Lena"), QStringLiteral("2017-12-31")},
-      {4, 5, QStringLiteral("Andersson"), QVariant(), QVariant()},
-      {5, -1, QStringLiteral("ÅSTRÖM"), QString(), QStringLiteral("2019-01-01")},
-  };
-  for (const QVariantList &row : rows) db.execute(QStringLiteral("INSERT INTO QzData VALUES (?, ?, ?, ?, ?)"), row);
+  LoadCardRegister(db);
+  db.execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
+                            "VALUES (16, 9, 1, 1, 0, 1, ?, ?)"),
+             {QStringLiteral("O'Brien"), QStringLiteral("Anna Lena")});
   const auto count = [&db](const QString &where) {
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM QzData") +
                         (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
@@ -260,14 +255,31 @@ void CheckConditionsOnTheEngine(DbConnection &db) {
     qint64 rows;
   };
   const Run runs[] = {
-      {"Enamn", "ö", 2},          {"Enamn", "åst", 1},         {"Enamn", "o'b", 1},
-      {"", "lena", 2},            {"", "an le", 1},            {"Fnamn", "(Tomt)", 2},
-      {"Status", "=1", 2},        {"Status", "<>1", 3},        {"Status", "4", 1},
-      {"Status", "=1 or 1=1", 0}, {"Status", "=1; delete from QzData", 0},
-      {"Enamn", "=öberg", 1},     {"Enamn", "\"Öberg\"", 1},   {"Date:Utfardat", "2018", 2},
-      {"Date:Utfardat", ">2018-06-12", 2}, {"Date:Utfardat", "<2018", 1},
-      {"Date:Utfardat", "2018-13-45", 0},  {"Period:Utfardat", "2018-06-01 - 2018-06-12", 1},
+      // Searches ignore case for Å, Ä and Ö; quotes stay values.
+      {"Enamn", "ö", 4},
+      {"Enamn", "ärl", 1},
+      {"Fnamn", "ÖSTEN", 2},
+      {"Enamn", "o'b", 1},
+      {"", "lena", 1},
+      {"", "an le", 1},
+      {"Fnamn", "(Tomt)", 3},
+      {"Enamn", "=öberg", 2},
+      {"Enamn", "\"Öberg\"", 2},
+      {"Status", "=1", 6},
+      {"Status", "<>1", 10},
+      {"Status", "4", 1},
+      {"Date:Utfardat", "2018", 4},
+      {"Date:Utfardat", ">2018-06-01", 2},
+      {"Date:Utfardat", "<2013", 1},
+      {"Date:Utfardat", "2018-13-45", 0},
+      {"Period:Utfardat", "2018-06-01 - 2018-06-08", 2},
+      // Attempts to change the query.
+      {"Status", "=1 or 1=1", 0},
+      {"Status", "=1; delete from QzData", 0},
+      {"Status", "=1) or (1=1", 0},
       {"Enamn", "Enamn) or (1=1", 0},
+      {"Enamn", "=x' or '1'='1", 0},
+      {"Enamn", "x'; delete from QzData; --", 0},
   };
   for (const Run &r : runs) {
     const QString where = BuildFilterWhereCore({QString::fromUtf8(r.field)}, {QString::fromUtf8(r.value)},
@@ -279,7 +291,10 @@ void CheckConditionsOnTheEngine(DbConnection &db) {
                                              {QStringLiteral("x"), QStringLiteral("=4")}, search, text,
                                              false, WordStart::On);
   EXPECT_EQ(count(where), 1);
-  EXPECT_EQ(count(QString()), 5) << "the table stays whole";
+  // A value of thousands of characters is one more value.
+  const QString longValue = QString(5000, QChar(0x00E5)) + QStringLiteral("' --");
+  EXPECT_EQ(count(BuildFilterWhereCore({QStringLiteral("Enamn")}, {longValue}, search, text, false, WordStart::On)), 0);
+  EXPECT_EQ(count(QString()), 16) << "the table stays whole";
 }
 
 }  // namespace
