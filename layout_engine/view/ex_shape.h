@@ -36,6 +36,10 @@ class TExShape : public QWidget {
   // Draws the shape at its own position (geometry) on another painter.
   void paintAt(QPainter &painter) const;
 
+  // The layout line the shape was built from, and its kind code.
+  QString Hint;
+  int Tag = 0;
+
  protected:
   void paintEvent(QPaintEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "tools/layoutctl/layoutctl.h"
 
 #include "tools/layoutctl/barcode_command.h"
+#include "tools/layoutctl/view_command.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,7 +37,7 @@ const char kUsage[] =
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
-  err << kUsage << kBarcodeUsage;
+  err << kUsage << kBarcodeUsage << kViewUsage;
   return kExitUsage;
 }
 
@@ -322,6 +323,7 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
     if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
     if (command == QLatin1String("render")) return Render(rest, out, err);
+    if (command == QLatin1String("view")) return ViewCommand(rest, out, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -7,6 +7,7 @@
 //                    [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png
 //   layoutctl render --thumb WxH LAYOUT OUT.png     (layout thumbnail)
 //   layoutctl render --document WxH LAYOUT OUT.png  (96 dpi document picture)
+//   layoutctl view --panel WxH ... LAYOUT (see view_command.h)
 //
 // Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
 // file that could not be opened or read.
