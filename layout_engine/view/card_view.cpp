@@ -1,14 +1,14 @@
 #include "layout_engine/view/card_view.h"
 
 #include <QFileInfo>
-#include <cmath>
-#include <optional>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QVariant>
 #include <QWidget>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "common/text/check_digits.h"
 #include "common/text/paths.h"
@@ -510,7 +510,9 @@ void UpdateDataTexts(const QString &Value, const FieldName &name, QWidget &panel
     if (image->picture().Tag == 105 && Key("knd", line).compare(QLatin1String("db"), Qt::CaseInsensitive) == 0) {
       QString file = value;
       const bool found = FindLogoFileOrClear(file);
-      if (file.compare(Key("dsp", line), Qt::CaseInsensitive) != 0) {
+      // A missing image always clears the box: the picture shown belongs to
+      // the record before.
+      if (!found || file.compare(Key("dsp", line), Qt::CaseInsensitive) != 0) {
         if (found)
           LoadImageIntoControl(*image, file);
         else

@@ -8,6 +8,7 @@
 #include "common/text/errors.h"
 #include "layout_engine/view/two_of_five.h"
 #include "tests/layout_engine/barcode_test_support.h"
+#include "tests/layout_engine/view_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -18,16 +19,6 @@ QImage Shot(QWidget &panel) {
   image.fill(Qt::white);
   panel.render(&image);
   return image;
-}
-
-QWidget *WhitePanel(QWidget &holder, QSize size) {
-  auto *panel = new QWidget(&holder);
-  panel->resize(size);
-  QPalette palette = panel->palette();
-  palette.setColor(QPalette::Window, Qt::white);
-  panel->setPalette(palette);
-  panel->setAutoFillBackground(true);
-  return panel;
 }
 
 }  // namespace
@@ -112,7 +103,9 @@ TEST(twooffive, TextPlacesAndZeroFill) {
 
 TEST(twooffive, check_digit) {
   QWidget holder;
-  QWidget *panel = WhitePanel(holder, QSize(520, 120));
+  auto *panel = new QWidget(&holder);
+  panel->resize(520, 120);
+  FillWidget(*panel, Qt::white);
   auto *bar = new Tzr2of5(panel);
   bar->setThinBar(4);
   bar->setThickBar(12);

@@ -24,6 +24,24 @@
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 
+bool ParseSize(const QString &text, QSize *size) {
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2) return false;
+  bool okW = false, okH = false;
+  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
+  return okW && okH && size->width() > 0 && size->height() > 0;
+}
+
+bool ReadVarsFile(const QString &file, QStringList *lines, QTextStream &err) {
+  QFile vars(file);
+  if (!vars.open(QIODevice::ReadOnly)) {
+    err << "layoutctl: cannot read " << file << ": " << vars.errorString() << '\n';
+    return false;
+  }
+  *lines = LayoutTextLines(vars.readAll());
+  return true;
+}
+
 namespace {
 
 const char kUsage[] =
@@ -125,13 +143,10 @@ int Expr(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (varsFile.isEmpty() || !kKinds.contains(kind) || !haveDat)
     return Usage(err, QStringLiteral("expr needs --vars, --kind and the dat text"));
 
-  QFile vars(varsFile);
-  if (!vars.open(QIODevice::ReadOnly)) {
-    err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-    return kExitUsage;
-  }
+  QStringList vars;
+  if (!ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
   LayoutEngine &engine = Engine();
-  engine.PrintVariableList = LayoutTextLines(vars.readAll());
+  engine.PrintVariableList = vars;
   // As the card print unit does before a print: an empty fixed-text list.
   engine.FixedTextList.emplace();
   engine.CurrentPrintMode = PrintAtMode(mode);
@@ -154,15 +169,6 @@ int Expr(const QStringList &args, QTextStream &out, QTextStream &err) {
   return kExitDone;
 }
 
-
-// "WxH" as two positive whole numbers.
-bool ParseSize(const QString &text, QSize *size) {
-  const QStringList parts = text.split(QLatin1Char('x'));
-  if (parts.size() != 2) return false;
-  bool okW = false, okH = false;
-  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
-  return okW && okH && size->width() > 0 && size->height() > 0;
-}
 
 // A white RGB32 image of size at dotsPerMetre.
 QImage WhiteImage(QSize size, int dotsPerMetre) {
@@ -250,12 +256,9 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!OpenLayoutFile(layout, engine.LayoutLines)) return kExitUsage;
   engine.FixedTextList.emplace();
   if (!varsFile.isEmpty()) {
-    QFile vars(varsFile);
-    if (!vars.open(QIODevice::ReadOnly)) {
-      err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-      return kExitUsage;
-    }
-    engine.PrintVariableList = LayoutTextLines(vars.readAll());
+    QStringList vars;
+    if (!ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
+    engine.PrintVariableList = vars;
   }
   // The photo and signature go into the print images, as the card print
   // unit puts them there.

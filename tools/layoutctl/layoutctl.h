@@ -13,6 +13,7 @@
 // file that could not be opened or read.
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 #include <QTextStream>
 
@@ -20,6 +21,12 @@ enum LayoutctlExit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Runs one command (arguments without the program name).
 int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// "WxH" as two positive whole numbers.
+bool ParseSize(const QString &text, QSize *size);
+// The lines (name TAB value) of a print-variable file; false, told on err,
+// when it cannot be read.
+bool ReadVarsFile(const QString &file, QStringList *lines, QTextStream &err);
 
 // Installs the message hook of the tool: every box's text goes to err and
 // the box is answered with its default button.

@@ -29,13 +29,9 @@ int ViewUsage(QTextStream &err, const QString &problem) {
   return kExitUsage;
 }
 
+// A panel size a widget can take.
 bool ParsePanelSize(const QString &text, QSize *size) {
-  const QStringList parts = text.split(QLatin1Char('x'));
-  if (parts.size() != 2) return false;
-  bool okW = false, okH = false;
-  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
-  return okW && okH && size->width() > 0 && size->height() > 0 && size->width() <= 10000 &&
-         size->height() <= 10000;
+  return ParseSize(text, size) && size->width() <= 10000 && size->height() <= 10000;
 }
 
 QWidget *WhitePanel(QWidget &holder, QSize size) {
@@ -120,14 +116,7 @@ int ViewCommand(const QStringList &args, QTextStream &out, QTextStream &err) {
 
   LayoutEngine &engine = Engine();
   QStringList vars;
-  if (!varsFile.isEmpty()) {
-    QFile file(varsFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-      err << "layoutctl: cannot read " << varsFile << ": " << file.errorString() << '\n';
-      return kExitUsage;
-    }
-    vars = LayoutTextLines(file.readAll());
-  }
+  if (!varsFile.isEmpty() && !ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
   // Database images are named by the print variables.
   engine.PrintVariableList = vars;
   Picture photo, signature;
