@@ -276,9 +276,15 @@ class Rewriter {
     Token &t = t_[i];
     const bool ucase = isWord(t, "ucase"), lcase = isWord(t, "lcase");
     const bool upper = isWord(t, "upper"), lower = isWord(t, "lower");
-    if (!(ucase || lcase || upper || lower)) return;
+    const bool length = isWord(t, "length");
+    if (!(ucase || lcase || upper || lower || length)) return;
     const int open = nextSig(i);
     if (!isPunct(open, "(") || isPunct(prevSig(i), ".")) return;
+    if (length) {
+      // T-SQL spells the text length LEN.
+      if (backend_ == DbBackend::SqlServer) t.text = QStringLiteral("LEN");
+      return;
+    }
     switch (backend_) {
       case DbBackend::PostgreSQL:
         if (ucase) t.text = QStringLiteral("UPPER");
@@ -405,3 +411,5 @@ int SqlDialect::parameterCount(const QString &sql) {
     if (t.kind == Kind::Param) ++count;
   return count;
 }
+
+bool IsDateLiteralContent(const QString &text) { return IsDateContent(text); }

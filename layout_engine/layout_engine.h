@@ -44,6 +44,22 @@ struct DrawnExtentPx {
 };
 
 class QPainter;
+class PrintTarget;
+
+// What a device reports of itself, in device pixels: the record the raster
+// test and the printer information read.
+struct DeviceCaps {
+  int BitsPerPixel = 0;
+  qint64 NumColors = 0;
+  int DpiX = 0;
+  int DpiY = 0;
+  int PhysicalWidth = 0;    // the whole sheet
+  int PhysicalHeight = 0;
+  int PhysicalOffsetX = 0;  // where the printable area starts on the sheet
+  int PhysicalOffsetY = 0;
+  int HorzRes = 0;          // the printable area
+  int VertRes = 0;
+};
 
 class LayoutEngine {
  public:
@@ -62,6 +78,19 @@ class LayoutEngine {
   bool PrintBusy = false;
   // The printer the job prints on; empty until a printer is chosen.
   QString SelectedPrinterName;
+  // The installed name of the selected printer; empty selects the default.
+  QString PrinterInUse;
+  // While set, RefreshPrinterDevMode keeps the printer's job options.
+  bool KeepPrinterDevMode = false;
+  // Where printer jobs go; a print-system target is made on first use.
+  std::shared_ptr<PrintTarget> Target;
+  // The device record of PrintCanvas while it is a target's page.
+  std::optional<DeviceCaps> PrintCanvasCaps;
+  // How long a job waits for a running one to end.
+  int BusyWaitTimeoutMs = 5000;
+  // The preview offers Print; the preview was left with Print.
+  bool ShowPreviewPrintButton = false;
+  bool PreviewPrintRequested = false;
   // Message pumping between objects: counted, and switched off with
   // PumpEnabled so a test can keep the event loop out.
   bool PumpEnabled = true;
@@ -92,6 +121,20 @@ class LayoutEngine {
   // CreatePrintImages.
   std::shared_ptr<Picture> PrintPhotoImage;
   std::shared_ptr<Picture> PrintSignatureImage;
+
+  // List objects: the report runner's column inputs, one TAB field per
+  // column (captions, widths in quarter millimetres, alignments), and the
+  // list object's line that the list job found in LayoutLines.
+  QString ListColumnCaptions;
+  QString ListColumnWidths;
+  QString ListColumnAligns;
+  QString ListObjectLine;
+
+  // The PDF output's settings (a tagged record: Filename, NameFormat,
+  // Author, Creator, Title, Resolution); kept for the program's lifetime.
+  QString PdfSettings;
+  // The list job between its calls (see jobs/list_job.h).
+  std::shared_ptr<struct ListJobState> ListJob;
 
   // The on-screen view's zoom in percent (0 counts as 100) and its centring
   // offsets in quarter millimetres; set by the view.

@@ -99,20 +99,42 @@ bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, Mm
 }
 
 bool CheckRaster(const QPainter *canvas) {
-  if (!canvas) canvas = Engine().PrintCanvas;
+  const LayoutEngine &engine = Engine();
+  if (!canvas) canvas = engine.PrintCanvas;
+  if (canvas && canvas == engine.PrintCanvas && engine.PrintCanvasCaps) return CheckRasterDC(*engine.PrintCanvasCaps);
   return canvas && canvas->device() && CheckRasterDC(*canvas->device());
 }
 
-bool CheckRasterDC(const QPaintDevice &device) {
-  if (device.depth() == 1) return true;
-  if (device.logicalDpiX() == 600 && device.logicalDpiY() == 600) return true;
-  if (device.logicalDpiX() == 96 && device.logicalDpiY() == 96 && device.devType() == QInternal::Printer) {
-    const auto *paged = dynamic_cast<const QPagedPaintDevice *>(&device);
-    if (paged && !paged->pageLayout().fullRectPixels(device.logicalDpiX()).isEmpty()) return true;
+DeviceCaps DeviceCapsOf(const QPaintDevice &device) {
+  DeviceCaps caps;
+  caps.BitsPerPixel = device.depth();
+  caps.NumColors = device.colorCount();
+  caps.DpiX = device.logicalDpiX();
+  caps.DpiY = device.logicalDpiY();
+  caps.HorzRes = device.width();
+  caps.VertRes = device.height();
+  if (device.devType() == QInternal::Printer) {
+    if (const auto *paged = dynamic_cast<const QPagedPaintDevice *>(&device)) {
+      const QRect full = paged->pageLayout().fullRectPixels(caps.DpiX);
+      const QRect paint = paged->pageLayout().paintRectPixels(caps.DpiX);
+      caps.PhysicalWidth = full.width();
+      caps.PhysicalHeight = full.height();
+      caps.PhysicalOffsetX = paint.left();
+      caps.PhysicalOffsetY = paint.top();
+    }
   }
+  return caps;
+}
+
+bool CheckRasterDC(const QPaintDevice &device) { return CheckRasterDC(DeviceCapsOf(device)); }
+
+bool CheckRasterDC(const DeviceCaps &caps) {
+  if (caps.BitsPerPixel == 1) return true;
+  if (caps.DpiX == 600 && caps.DpiY == 600) return true;
+  if (caps.DpiX == 96 && caps.DpiY == 96 && caps.PhysicalWidth > 0 && caps.PhysicalHeight > 0) return true;
   const QString printer = Engine().SelectedPrinterName.toLower();
   if (printer.contains(QLatin1String("acrobat pdf"))) return true;
   if (printer.right(3) == QLatin1String("pdf")) return true;
   if (printer.contains(QStringLiteral("Rimage EVEREST II").toLower())) return true;
-  return device.colorCount() == 16777216 && device.depth() == 24;
+  return caps.NumColors == 16777216 && caps.BitsPerPixel == 24;
 }

@@ -19,6 +19,12 @@ void SetCanvasResolution(const QPaintDevice &device);
 // an empty list, else true. Paints from a copy of lines taken at the start.
 bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, MmOffset offset);
 
-// The raster test of the device behind canvas (PrintCanvas when null).
+// The raster test of the device behind canvas (PrintCanvas when null); a
+// PrintCanvas that is a print target's page is judged by the target's record.
 bool CheckRaster(const QPainter *canvas = nullptr);
 bool CheckRasterDC(const QPaintDevice &device);
+bool CheckRasterDC(const DeviceCaps &caps);
+
+// The device record of a paint device: its depth, colours and logical
+// resolution; a printer's sheet and printable area as its page layout gives.
+DeviceCaps DeviceCapsOf(const QPaintDevice &device);

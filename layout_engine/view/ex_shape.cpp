@@ -99,7 +99,10 @@ void TExShape::setOpacity(int percent) {
   update();
 }
 
-void TExShape::paintAt(QPainter &painter) const { PaintShapeAt(*this, painter); }
+bool TExShape::paintAt(QPainter &painter) const {
+  PaintShapeAt(*this, painter);
+  return true;
+}
 
 void TExShape::paintEvent(QPaintEvent *) {
   QPainter painter(this);

@@ -3,6 +3,8 @@
 // is drawn translucent over whatever lies beneath it.
 #pragma once
 
+#include "layout_engine/view/layout_control.h"
+
 #include <QBrush>
 #include <QPen>
 #include <QWidget>
@@ -19,7 +21,7 @@ enum TShapeType {
   stRoundRect,    // line from the bottom-left to the top-right corner
 };
 
-class TExShape : public QWidget {
+class TExShape : public QWidget, public LayoutControl {
  public:
   explicit TExShape(QWidget *parent = nullptr);
 
@@ -34,7 +36,7 @@ class TExShape : public QWidget {
   void setOpacity(int percent);
 
   // Draws the shape at its own position (geometry) on another painter.
-  void paintAt(QPainter &painter) const;
+  bool paintAt(QPainter &painter) const override;
 
   // The layout line the shape was built from, and its kind code.
   QString Hint;

@@ -47,6 +47,9 @@ const Case kCases[] = {
     // UCASE, LCASE, UPPER, LOWER
     {"SELECT UCASE(Enamn), LCASE([Fnamn]) FROM t", kLite, "SELECT UCASE(Enamn), LCASE([Fnamn]) FROM t"},
     {"SELECT UCASE(Enamn), LCASE([Fnamn]) FROM t", kMs, "SELECT UPPER(Enamn), LOWER([Fnamn]) FROM t"},
+    {"SELECT id FROM t WHERE length(Name) = ?", kMs, "SELECT id FROM t WHERE LEN(Name) = ?"},
+    {"SELECT id FROM t WHERE length(Name) = ?", kLite, "SELECT id FROM t WHERE length(Name) = ?"},
+    {"SELECT id FROM t WHERE length(Name) = ?", kPg, "SELECT id FROM t WHERE length(Name) = ?"},
     {"SELECT * FROM t WHERE UCASE([Status]) = '1' AND lower(x) = 'a'", kPg,
      "SELECT * FROM t WHERE UPPER(CAST(Status AS TEXT)) = '1' AND lower(CAST(x AS TEXT)) = 'a'"},
     // LIKE

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "layout_engine/images/image_control.h"
+#include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/layout_control.h"
 #include "layout_engine/view/overlap_capture.h"
 #include "tests/layout_engine/view_test_support.h"
@@ -105,4 +106,27 @@ TEST(capture, ImageControlsAndAPanel) {
   for (int y = 0; y < capture.height(); ++y)
     for (int x = 0; x < capture.width(); ++x)
       ASSERT_NE(capture.pixel(x, y), QColor(Qt::magenta).rgb()) << x << "," << y;
+}
+
+TEST(capture, with_shape) {
+  QWidget form;
+  form.resize(100, 60);
+  auto *shape = new TExShape(&form);
+  shape->setGeometry(0, 0, 60, 60);
+  shape->setBrush(QBrush(Qt::red));
+  shape->setPen(QPen(Qt::red, 0));
+  auto *translucent = new ImageControl(&form);
+  translucent->setGeometry(30, 10, 60, 40);
+  auto *later = new TExShape(&form);  // made after the image control: not beneath it
+  later->setGeometry(70, 10, 30, 40);
+  later->setBrush(QBrush(Qt::blue));
+  later->setPen(QPen(Qt::blue, 0));
+  later->lower();
+
+  QImage capture;
+  ASSERT_TRUE(CaptureControlsBeneath(*translucent, capture));
+  SaveTestShot(capture);
+  ASSERT_EQ(capture.size(), QSize(60, 40));
+  EXPECT_EQ(capture.pixel(10, 20), QColor(Qt::red).rgb());    // (40, 30): the shape beneath
+  EXPECT_EQ(capture.pixel(50, 20), QColor(Qt::white).rgb());  // (80, 30): the later shape left out
 }

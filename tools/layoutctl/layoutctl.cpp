@@ -16,13 +16,17 @@
 #include "common/text/rounding.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/picture.h"
+#include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/layout_pictures.h"
+#include "layout_engine/jobs/printers.h"
+#include "tools/layoutctl/report_print.h"
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
+#include "layout_engine/view/preview.h"
 
 bool ParseSize(const QString &text, QSize *size) {
   const QStringList parts = text.split(QLatin1Char('x'));
@@ -51,7 +55,12 @@ const char kUsage[] =
     "                        [--photo FILE] [--signature FILE]\n"
     "                        [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png\n"
     "       layoutctl render --thumb WxH LAYOUT OUT.png\n"
-    "       layoutctl render --document WxH LAYOUT OUT.png\n";
+    "       layoutctl render --document WxH LAYOUT OUT.png\n"
+    "       layoutctl print [--mode 1|2] [--target pdf:FILE] [--printer NAME] [--tray N]\n"
+    "                       [--offset-top T] [--offset-left L] [--from-paper-edge] [--vars FILE]\n"
+    "                       [--photo F] [--signature F] [--preview-answer print|next|close]\n"
+    "                       [--preview-shot PNG] [--list ROWS.tsv | --labels ROWS.tsv]\n"
+    "                       [--pdf-file FILE] LAYOUT\n";
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
@@ -303,6 +312,139 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   return SaveImage(image, png, err);
 }
 
+// The window's picture under a strip with its caption, as a window system
+// would frame it.
+QImage WindowPicture(QWidget &window) {
+  const QImage body = window.grab().toImage();
+  const int strip = 24;
+  QImage framed(body.width(), body.height() + strip, QImage::Format_RGB32);
+  framed.fill(QColor(0x3c, 0x3c, 0x46));
+  QPainter painter(&framed);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(8, 0, body.width() - 16, strip), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  painter.drawImage(0, strip, body);
+  return framed;
+}
+
+// Reads the print variables from a file of name, TAB, value lines.
+bool LoadVariables(const QString &varsFile, QTextStream &err) {
+  QStringList vars;
+  if (!ReadVarsFile(varsFile, &vars, err)) return false;
+  Engine().PrintVariableList = vars;
+  return true;
+}
+
+// Runs the card print job as the card print unit does: printer and tray
+// chosen and kept through the job, and after a preview answered with Print
+// the same job again on the printer.
+int Print(const QStringList &args, QTextStream &err) {
+  int mode = int(PrintAtMode::Printer), tray = 0;
+  double top = 0, left = 0;
+  bool fromPaperEdge = false;
+  QString target, printer, varsFile, photo, signature, shot, listRows, labelRows, pdfFile;
+  QString answer = QStringLiteral("close");
+  QStringList files;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (arg == QLatin1String("--mode") && hasValue) {
+      mode = args.at(++i).toInt(&ok);
+      ok = ok && (mode == 1 || mode == 2);
+    } else if (arg == QLatin1String("--target") && hasValue) {
+      target = args.at(++i);
+      ok = target.startsWith(QLatin1String("pdf:")) && target.size() > 4;
+    } else if (arg == QLatin1String("--printer") && hasValue) {
+      printer = args.at(++i);
+    } else if (arg == QLatin1String("--tray") && hasValue) {
+      tray = args.at(++i).toInt(&ok);
+    } else if (arg == QLatin1String("--offset-top") && hasValue) {
+      top = LayStrToFloat(args.at(++i));
+    } else if (arg == QLatin1String("--offset-left") && hasValue) {
+      left = LayStrToFloat(args.at(++i));
+    } else if (arg == QLatin1String("--from-paper-edge")) {
+      fromPaperEdge = true;
+    } else if (arg == QLatin1String("--vars") && hasValue) {
+      varsFile = args.at(++i);
+    } else if (arg == QLatin1String("--photo") && hasValue) {
+      photo = args.at(++i);
+    } else if (arg == QLatin1String("--signature") && hasValue) {
+      signature = args.at(++i);
+    } else if (arg == QLatin1String("--preview-answer") && hasValue) {
+      answer = args.at(++i);
+      ok = answer == QLatin1String("print") || answer == QLatin1String("next") || answer == QLatin1String("close");
+    } else if (arg == QLatin1String("--list") && hasValue) {
+      listRows = args.at(++i);
+    } else if (arg == QLatin1String("--labels") && hasValue) {
+      labelRows = args.at(++i);
+    } else if (arg == QLatin1String("--pdf-file") && hasValue) {
+      pdfFile = args.at(++i);
+    } else if (arg == QLatin1String("--preview-shot") && hasValue) {
+      shot = args.at(++i);
+    } else if (!arg.startsWith(QLatin1String("--"))) {
+      files.append(arg);
+    } else {
+      return Usage(err, QStringLiteral("unexpected argument ") + arg);
+    }
+    if (!ok) return Usage(err, QStringLiteral("bad value for ") + arg);
+  }
+  if (files.size() != 1) return Usage(err, QStringLiteral("print needs one LAYOUT"));
+  const QString &layout = files.first();
+
+  LayoutEngine &engine = Engine();
+  if (!target.isEmpty()) SetPrintTarget(std::make_shared<PdfFilePrintTarget>(target.mid(4)));
+  engine.FixedTextList.emplace();
+  if (!varsFile.isEmpty() && !LoadVariables(varsFile, err)) return kExitUsage;
+  CreatePrintImages();
+  if (!photo.isEmpty()) LoadImageIntoPicture(*engine.PrintPhotoImage, photo);
+  if (!signature.isEmpty()) LoadImageIntoPicture(*engine.PrintSignatureImage, signature);
+
+  // A name that is not installed is still remembered as the selected one
+  // ("pdf" turns a list job into PDF output), so the job goes on.
+  SelectPrinter(printer);
+  if (!pdfFile.isEmpty()) {
+    UiHook hook = CurrentUiHook();
+    hook.chooseFiles = [pdfFile](const FileChooserRequest &) { return QStringList{pdfFile}; };
+    SetUiHook(hook);
+  }
+  const PreviewAnswer reply = answer == QLatin1String("print")  ? PreviewAnswer::Print
+                              : answer == QLatin1String("next") ? PreviewAnswer::Next
+                                                                : PreviewAnswer::Close;
+  SetPreviewResponder([reply, shot, &err](TdlgPreview &window) {
+    if (!shot.isEmpty() && !WindowPicture(window).save(shot, "PNG")) err << "layoutctl: cannot write " << shot << '\n';
+    return reply;
+  });
+
+  if (!listRows.isEmpty() || !labelRows.isEmpty()) {
+    ReportRows rows;
+    const QString rowsFile = listRows.isEmpty() ? labelRows : listRows;
+    if (!ReadReportRows(rowsFile, rows)) {
+      err << "layoutctl: cannot read " << rowsFile << '\n';
+      return kExitUsage;
+    }
+    engine.ShowPreviewPrintButton = mode == 1 && reply == PreviewAnswer::Print;
+    const bool printed = listRows.isEmpty() ? PrintLabelRows(layout, PrintAtMode(mode), rows)
+                                            : PrintListRows(layout, PrintAtMode(mode), rows);
+    engine.ShowPreviewPrintButton = false;
+    SetPreviewResponder(nullptr);
+    if (!printed && rows.Rows.isEmpty()) err << "layoutctl: nothing to print\n";
+    return printed ? kExitDone : kExitFailed;
+  }
+  engine.KeepPrinterDevMode = false;
+  RefreshPrinterDevMode();
+  engine.KeepPrinterDevMode = true;
+  if (tray > 0) SetPrinterBin(tray);
+  const MmOffset offset{top, left};
+  engine.ShowPreviewPrintButton = mode == 1 && reply == PreviewAnswer::Print;
+  bool printed = PrintAtEx(layout, PrintAtMode(mode), 0, offset, 100, fromPaperEdge);
+  engine.ShowPreviewPrintButton = false;
+  if (mode == 1 && printed && engine.PreviewPrintRequested)
+    printed = PrintAtEx(layout, PrintAtMode::Printer, 0, offset, 100, fromPaperEdge);
+  engine.KeepPrinterDevMode = false;
+  SetPreviewResponder(nullptr);
+  return printed ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 void InstallLayoutctlMessageHook(QTextStream &err) {
@@ -327,6 +469,7 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
     if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
     if (command == QLatin1String("render")) return Render(rest, out, err);
     if (command == QLatin1String("view")) return ViewCommand(rest, out, err);
+    if (command == QLatin1String("print")) return Print(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

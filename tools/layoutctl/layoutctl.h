@@ -7,6 +7,12 @@
 //                    [--offset-top T] [--offset-left L] [--angle A] LAYOUT OUT.png
 //   layoutctl render --thumb WxH LAYOUT OUT.png     (layout thumbnail)
 //   layoutctl render --document WxH LAYOUT OUT.png  (96 dpi document picture)
+//   layoutctl print [--mode 1|2] [--target pdf:FILE] [--printer NAME] [--tray N]
+//                   [--offset-top T] [--offset-left L] [--from-paper-edge]
+//                   [--vars FILE] [--photo F] [--signature F]
+//                   [--preview-answer print|next|close] [--preview-shot PNG] LAYOUT
+//     runs the card print job (mode 2 by default) on the print system's
+//     printers, or into a PDF file with --target; exit 0 when it printed.
 //   layoutctl view --panel WxH ... LAYOUT (see view_command.h)
 //
 // Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
