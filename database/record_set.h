@@ -29,6 +29,7 @@ class RecordField {
  public:
   RecordField(RecordSet *owner, int column) : owner_(owner), column_(column) {}
 
+  RecordSet *Owner() const { return owner_; }
   const QString &FieldName() const { return name_; }
   FieldKind Kind() const { return kind_; }
   // The declared size of a text field (characters); 0 when none.
@@ -41,6 +42,9 @@ class RecordField {
   void SetDisplayLabel(const QString &label);
   bool Visible() const { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; }
+  // The field's number in the statement's column order, from 1; moving the
+  // field keeps it.
+  int FieldNo() const { return column_ + 1; }
   // The position in the set's field order (0-based); SetIndex moves it.
   int Index() const;
   void SetIndex(int index);

@@ -1,0 +1,31 @@
+// The card register's tables, made from the DDL of the engine (kept as data
+// in database/schema/, compiled in), and the column types that DDL uses.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "database/db_backend.h"
+
+class DbConnection;
+
+// Runs the register's DDL for the connection's engine (SQLite or PostgreSQL)
+// in one transaction: the tables QzData, Notes, Images, Attachments, Log and
+// Settings with their indexes. False, with nothing changed, when QzData
+// exists already; nothing is ever dropped. Throws DbError when the engine
+// has no register DDL or a statement fails (everything rolled back).
+bool CreateRegister(DbConnection &connection);
+
+// The register DDL for an engine, as compiled in; empty for an engine that
+// has none.
+QString RegisterDdl(DbBackend backend);
+
+// The statements of an SQL script: "--" comments dropped, split at every
+// ";" outside quotes, blank statements left out.
+QStringList SqlScriptStatements(const QString &script);
+
+// A column type as the register DDL writes it for the engine: the SQLite
+// spelling (NVARCHAR(n), NTEXT, INT, BIGINT, DATETIME, BLOB) as it stands on
+// SQLite and mapped on PostgreSQL (varchar(n), text, integer, bigint,
+// timestamp(0), bytea). Any other type is kept.
+QString EngineColumnType(const QString &declared, DbBackend backend);

@@ -1,0 +1,89 @@
+-- The card register, created empty in a fresh program folder.
+-- Runs as one script: sqlite3 <file> < sqlite.sql
+-- ID_KORT stays INT (no row-id alias), so a card without an id is refused.
+
+CREATE TABLE QzData (
+  ID_KORT INT NOT NULL PRIMARY KEY,
+  ID_PERSON INT,
+  PFILTER INT,
+  STATUS INT,
+  KON INT,
+  PASSAGE INT,
+  LAYOUT INT,
+  TILLSTNR NVARCHAR(8),
+  ENAMN NVARCHAR(30),
+  FNAMN NVARCHAR(30),
+  PERSONNR NVARCHAR(13),
+  COADRESS NVARCHAR(30),
+  UTADRESS NVARCHAR(30),
+  POSTNRORT NVARCHAR(30),
+  TELEFON NVARCHAR(20),
+  DIARIENR NVARCHAR(20),
+  UTFARDAT NVARCHAR(10),
+  GILTIGTFRM NVARCHAR(10),
+  GILTIGTTOM NVARCHAR(10),
+  SKAPAT NVARCHAR(10),
+  SENAST NVARCHAR(10),
+  UTSKRIVET NVARCHAR(10),
+  SIGNATUR NVARCHAR(10),
+  EXTRA1 NVARCHAR(10),
+  EXTRA2 NVARCHAR(10),
+  EXTRA3 NVARCHAR(10),
+  Epost NVARCHAR(50),
+  DizozOvorEzuz INT
+);
+
+CREATE TABLE Notes (
+  NoteID INTEGER PRIMARY KEY AUTOINCREMENT,
+  NoteType INT NOT NULL,
+  id INT NOT NULL,
+  Data NTEXT,
+  NoteDate DATETIME,
+  NoteUser NVARCHAR(50)
+);
+
+CREATE TABLE Images (
+  im_ID_Person INT NOT NULL PRIMARY KEY,
+  Photo BLOB,
+  Signature BLOB,
+  PhotoDate NVARCHAR(30),
+  SignatureDate NVARCHAR(30)
+);
+
+CREATE TABLE Attachments (
+  AttachmentID INTEGER PRIMARY KEY AUTOINCREMENT,
+  PersonID INT,
+  FileName NVARCHAR(255),
+  FileType NVARCHAR(100),
+  FileCreated DATETIME,
+  FileChanged DATETIME,
+  FileAccessed DATETIME,
+  FileSize BIGINT,
+  FileData BLOB
+);
+
+CREATE TABLE Log (
+  LogID INTEGER PRIMARY KEY AUTOINCREMENT,
+  LogType INT,
+  id INT,
+  pid INT,
+  status INT,
+  data NTEXT,
+  LogUser NVARCHAR(50),
+  LogDate NVARCHAR(30)
+);
+
+CREATE TABLE Settings (
+  settingID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Workstation NVARCHAR(50),
+  Section NVARCHAR(255),
+  Name NVARCHAR(255),
+  Value NTEXT
+);
+
+CREATE INDEX IDX_ID_PERSON ON QzData (ID_PERSON);
+CREATE INDEX IDX_TILLSTNR ON QzData (TILLSTNR);
+CREATE INDEX IDX_NOTES ON Notes (NoteType, id);
+CREATE INDEX IDX_ATTACH_PERSON ON Attachments (PersonID);
+CREATE INDEX IDX_LOG_ID ON Log (id);
+CREATE INDEX IDX_SETTINGS ON Settings (Workstation, Section, Name);

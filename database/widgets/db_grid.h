@@ -1,0 +1,64 @@
+// A data grid: a table view over a record set whose columns are bound to
+// the set's fields by name, each with a title, width, visibility, alignment
+// and title colour. The column list runs left to right as shown; a column
+// the user drags to another place moves in the list, and a column the user
+// widens keeps its new width.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <memory>
+
+class RecordSet;
+
+struct DbGridColumn {
+  QString FieldName;
+  QString Title;  // empty: the field's display label
+  int Width = 64;
+  bool Visible = true;
+  Qt::Alignment Alignment = Qt::AlignLeft;
+  Qt::Alignment TitleAlignment = Qt::AlignLeft;
+  QColor TitleColor;  // invalid: the window text colour
+};
+
+class DbGrid : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit DbGrid(QWidget *parent = nullptr);
+  ~DbGrid() override;
+
+  // The set the grid shows (not owned); null for none.
+  void SetDataSet(RecordSet *dataSet);
+  RecordSet *DataSet() const { return dataSet_; }
+
+  // Without columns the grid shows every field of the set in field order.
+  const QList<DbGridColumn> &Columns() const { return columns_; }
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  void SetColumns(const QList<DbGridColumn> &columns);
+  void SetColumn(int index, const DbGridColumn &column);
+  // The column bound to FieldName (ignoring case); -1 when none.
+  int FindColumn(const QString &fieldName) const;
+
+  // The colour titles have unless a column says otherwise.
+  QColor WindowTextColor() const;
+
+ signals:
+  // The title of the column bound to FieldName was clicked.
+  void TitleClick(const QString &fieldName);
+
+ private:
+  class Model;
+
+  void applyColumns();
+  void takeViewOrder();
+  void takeWidth(int logical, int newSize);
+  QString fieldOfSection(int logical) const;
+
+  RecordSet *dataSet_ = nullptr;
+  std::unique_ptr<Model> model_;
+  QList<DbGridColumn> columns_;
+  bool applying_ = false;
+};
