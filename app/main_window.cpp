@@ -198,7 +198,8 @@ void TForm1::BuildToolBar() {
   btUpdateInfo = add("btUpdateInfo", QStringLiteral("Uppdatera info"));
   btUpdateInfo->setVisible(false);
   for (QToolButton *button : ToolBar1->findChildren<QToolButton *>())
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (button->defaultAction() && button->defaultAction()->menu())
+      button->setPopupMode(QToolButton::MenuButtonPopup);
 
   // The pop-up menus of the filter buttons and of the two card grids.
   QMenu *pmFields = popup("pmFields");
