@@ -37,6 +37,8 @@
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "common/ui/status_windows.h"
+#include "records/settings/new_card_settings.h"
+#include "database/card_data/card_numbers.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
 
@@ -107,11 +109,14 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   unit.HiddenColumns = settings.Text(base, QStringLiteral("Dolda"));
   unit.ActiveExtraFields = settings.Text(base, QStringLiteral("Extrafält"));
   unit.UserFieldCaptions = settings.Text(base, QStringLiteral("Fältnamn"));
+  SetPermitCounterFile(settings.Text(QStringLiteral("Special"), QStringLiteral("CounterFile")));
+  LoadNewCardSettings();
+  LoadIssuerSettings();
   // Waiting for their owners, who take them from CurrentMainSettings():
   // "Sortering" (card list queries), the status tabs of "Flikar" and
-  // "Senaste flik" (card list), "Special" "CounterFile" (permit-number
-  // counter), the new-card and issuer values (card-record rules), the print,
-  // order, capture, report, document, block-service and folder settings.
+  // "Senaste flik" (card list), the editor's page and the note editor's
+  // size, the print, order, capture, report, document, block-service and
+  // folder settings.
 }
 
 QString UserLabelHint() {

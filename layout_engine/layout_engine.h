@@ -122,6 +122,20 @@ class LayoutEngine {
   std::shared_ptr<Picture> PrintPhotoImage;
   std::shared_ptr<Picture> PrintSignatureImage;
 
+  // List objects: the report runner's column inputs, one TAB field per
+  // column (captions, widths in quarter millimetres, alignments), and the
+  // list object's line that the list job found in LayoutLines.
+  QString ListColumnCaptions;
+  QString ListColumnWidths;
+  QString ListColumnAligns;
+  QString ListObjectLine;
+
+  // The PDF output's settings (a tagged record: Filename, NameFormat,
+  // Author, Creator, Title, Resolution); kept for the program's lifetime.
+  QString PdfSettings;
+  // The list job between its calls (see jobs/list_job.h).
+  std::shared_ptr<struct ListJobState> ListJob;
+
   // The on-screen view's zoom in percent (0 counts as 100) and its centring
   // offsets in quarter millimetres; set by the view.
   int ViewZoomPercent = 0;

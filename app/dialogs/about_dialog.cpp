@@ -1,5 +1,6 @@
 #include "app/dialogs/about_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "app/dialogs/maker_contact.h"
 #include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"
@@ -87,8 +88,7 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent *event) {
 
 TdlgImAbout::TdlgImAbout(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgImAbout"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Om"));
 
   Panel1 = new QFrame(this);

@@ -1,5 +1,6 @@
 #include "app/dialogs/check_items_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
@@ -45,8 +46,7 @@ void AllCheckBox::nextCheckState() {
 
 TdlgCheckItems::TdlgCheckItems(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgCheckItems"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Välj"));
 
   paInfo = new QWidget(this);
@@ -65,15 +65,7 @@ TdlgCheckItems::TdlgCheckItems(QWidget *parent) : QDialog(parent) {
   cklbCheck = new QListWidget(this);
   cklbCheck->setObjectName(QStringLiteral("cklbCheck"));
 
-  btOK = new QPushButton(QStringLiteral("OK"), this);
-  btOK->setObjectName(QStringLiteral("btOK"));
-  btOK->setDefault(true);
-  btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-  btCancel->setObjectName(QStringLiteral("btCancel"));
-  btCancel->setAutoDefault(false);
-
-  connect(btOK, &QPushButton::clicked, this, [this] { GuardUi([this] { accept(); }); });
-  connect(btCancel, &QPushButton::clicked, this, [this] { GuardUi([this] { reject(); }); });
+  AddOkCancelButtons(this, 0, 0, btOK, btCancel);
   connect(cklbAll, &QCheckBox::clicked, this, [this] { GuardUi([this] { cklbAllClick(); }); });
   connect(cklbCheck, &QListWidget::itemChanged, this,
           [this] { GuardUi([this] { cklbCheckClickCheck(); }); });

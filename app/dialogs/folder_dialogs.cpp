@@ -1,5 +1,6 @@
 #include "app/dialogs/folder_dialogs.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
@@ -40,8 +41,7 @@ bool SelectDirIntoEdit(QLineEdit *edit) {
 
 TdlgSearchPaths::TdlgSearchPaths(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgSearchPaths"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Sökvägar"));
   setFixedSize(480, 184);
 
@@ -65,16 +65,7 @@ TdlgSearchPaths::TdlgSearchPaths(QWidget *parent) : QDialog(parent) {
   row(52, QStringLiteral("Rap"), QStringLiteral("Rapporter"), laRap, edRap, btRap);
   row(96, QStringLiteral("Lay"), QStringLiteral("Layouter"), laLay, edLay, btLay);
 
-  btOK = new QPushButton(QStringLiteral("OK"), this);
-  btOK->setObjectName(QStringLiteral("btOK"));
-  btOK->setGeometry(312, 148, 75, 25);
-  btOK->setDefault(true);
-  btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-  btCancel->setObjectName(QStringLiteral("btCancel"));
-  btCancel->setGeometry(393, 148, 75, 25);
-  btCancel->setAutoDefault(false);
-  connect(btOK, &QPushButton::clicked, this, [this] { GuardUi([this] { accept(); }); });
-  connect(btCancel, &QPushButton::clicked, this, [this] { GuardUi([this] { reject(); }); });
+  AddOkCancelButtons(this, 312, 148, btOK, btCancel);
   TranslateForm(this, QString());
 }
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/message_dialog.h"
 
+#include "app/dialogs/dialog_parts.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/tagged_records.h"
@@ -126,8 +127,7 @@ QString MessageCaptionOf(const QString &options) {
 
 TdlgMessage::TdlgMessage(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgMessage"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetFixedDialogFrame(this);
   QPalette background = palette();
   background.setColor(QPalette::Window, background.color(QPalette::Light));
   setPalette(background);

@@ -8,6 +8,7 @@
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
 #include "common/text/system_names.h"
+#include "database/current_login.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,7 +22,6 @@ namespace {
 constexpr int kMaxAttempts = 3;
 constexpr int kLogoSize = 112;
 
-
 void SetLogo(QLabel *label, const QPixmap &picture) {
   label->setPixmap(picture.scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
@@ -34,6 +34,7 @@ void LogIn(const QString &login, const UserDetails &details) {
   user.phone = details.phone;
   user.email = details.email;
   user.userType = details.userType;
+  SetCurrentLogin(login);
 }
 
 }  // namespace

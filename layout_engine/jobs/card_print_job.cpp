@@ -33,14 +33,6 @@ QString Key(const char *key, const QString &line) { return GetLayValue(QLatin1St
 
 QString NumberText(double value) { return QString::number(value, 'g', 15); }
 
-QImage NewPreviewBitmap() {
-  QImage bitmap(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
-  bitmap.setDotsPerMeterX(kPreviewDotsPerMetre);
-  bitmap.setDotsPerMeterY(kPreviewDotsPerMetre);
-  bitmap.fill(Qt::white);
-  return bitmap;
-}
-
 // Reads fileName into lines unless key is already loaded (and force is
 // off). The key is kept only once the read succeeded.
 bool LoadLines(const QString &fileName, QStringList &lines, QString &loadedKey, bool force) {
@@ -323,6 +315,26 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
 
 }  // namespace
 
+QImage NewPreviewBitmap() {
+  QImage bitmap(kPreviewSide, kPreviewSide, QImage::Format_RGB32);
+  bitmap.setDotsPerMeterX(kPreviewDotsPerMetre);
+  bitmap.setDotsPerMeterY(kPreviewDotsPerMetre);
+  bitmap.fill(Qt::white);
+  return bitmap;
+}
+
+bool WaitForPrintEngine() {
+  LayoutEngine &engine = Engine();
+  if (!engine.PrintBusy) return true;
+  QElapsedTimer waited;
+  waited.start();
+  while (engine.PrintBusy && waited.elapsed() < engine.BusyWaitTimeoutMs) {
+    engine.pumpMessages();
+    if (engine.PrintBusy) QThread::msleep(1);
+  }
+  return !engine.PrintBusy;
+}
+
 QString LayoutFileKey(const QString &fileName) {
   const QFileInfo info(fileName);
   return info.absoluteFilePath() + QLatin1Char('|') +
@@ -336,13 +348,7 @@ bool PrintAt(const QString &layoutFile, PrintAtMode mode, int orientation, MmOff
   Log("PrintAt - try");
   if (engine.PrintBusy) {
     Log("PrintAt - wait for ready");
-    QElapsedTimer waited;
-    waited.start();
-    while (engine.PrintBusy && waited.elapsed() < engine.BusyWaitTimeoutMs) {
-      engine.pumpMessages();
-      if (engine.PrintBusy) QThread::msleep(1);
-    }
-    if (engine.PrintBusy) {
+    if (!WaitForPrintEngine()) {
       Log("PrintAt - not ready");
       return false;
     }

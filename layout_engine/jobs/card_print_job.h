@@ -3,6 +3,7 @@
 // or onto the selected printer through the engine's print target.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "layout_engine/painters/object_dispatch.h"
@@ -21,6 +22,14 @@ bool PrintAt(const QString &layoutFile, PrintAtMode mode, int orientation, MmOff
 bool PrintAtSimple(const QString &layoutFile, PrintAtMode mode, int orientation, MmOffset offset, double zoom);
 bool PrintAtEx(const QString &layoutFile, PrintAtMode mode, int orientation, MmOffset offset, double zoom,
                bool fromPaperEdge);
+
+// A white page picture for the preview: 1188 x 1188 pixels at four pixels
+// per millimetre, enough for an A4 page either way round.
+QImage NewPreviewBitmap();
+
+// Waits, pumping messages, at most BusyWaitTimeoutMs for a running job to
+// end. False when it is still running; the caller then gives up.
+bool WaitForPrintEngine();
 
 // The key under which a loaded layout file stays loaded: its full name, its
 // last-write time in milliseconds and its size.

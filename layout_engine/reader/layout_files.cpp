@@ -6,6 +6,7 @@
 #include "common/text/errors.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/engine_messages.h"
+#include "layout_engine/reader/legacy_layout.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/logo_files.h"
 #include "platform/codecs.h"
@@ -54,6 +55,10 @@ QByteArray LayoutTextBytes(const QByteArray &data, const QString &fileName) {
   return SplitLayoutContainer(data, fileName, &blocks) ? blocks.first() : data;
 }
 
+bool IsLegacyLayout(const QString &fileName) {
+  return QFileInfo(fileName).suffix().compare(QLatin1String("lay"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList<QByteArray> *blocks) {
@@ -98,11 +103,11 @@ bool OpenLayoutFile(const QString &fileName, QStringList &lines) {
     ShowEngineMessage(QStringLiteral("Failed to open ") + fileName);
     return false;
   }
-  if (QFileInfo(fileName).suffix().compare(QLatin1String("lay"), Qt::CaseInsensitive) == 0) {
-    // Legacy layouts need their own converter, which this program does not
-    // have yet: such a file opens as no lines.
-    WriteEngineLog(QStringLiteral("OpenLayoutFile - no converter for %s"), {fileName});
-    return false;
+  if (IsLegacyLayout(fileName)) {
+    QStringList converted;
+    ConvertLayFile(fileName, converted);
+    lines = converted;
+    return true;
   }
   return OpenVXBLayoutEx(fileName, lines);
 }
@@ -137,6 +142,11 @@ bool OpenVXBLayoutExNoLogos(const QString &fileName, QStringList &lines) {
 
 QString ReadLayoutFirstLine(const QString &fileName) {
   if (!QFileInfo::exists(fileName)) return QString();
+  if (IsLegacyLayout(fileName)) {
+    QStringList converted;
+    ConvertLayFile(fileName, converted);
+    return converted.value(0);
+  }
   QByteArray data;
   if (!ReadLayoutBytes(fileName, &data)) return QString();
   const QStringList lines = LayoutTextLines(LayoutTextBytes(data, fileName));

@@ -25,8 +25,9 @@ bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList
 // no empty line).
 QStringList LayoutTextLines(const QByteArray &bytes);
 
-// Fills lines from the file by its kind; a missing file shows "Failed to open
-// <name>" and leaves lines as they were. False when nothing was read.
+// Fills lines from the file by its kind (a legacy ".lay" through the legacy
+// converter); a missing file shows "Failed to open <name>" and leaves lines as
+// they were. False when nothing was read.
 bool OpenLayoutFile(const QString &fileName, QStringList &lines);
 
 // Loads a container or plain text into lines and the container's images
@@ -37,7 +38,8 @@ bool OpenVXBLayoutEx(const QString &fileName, QStringList &lines);
 bool OpenVXBLayoutExNoLogos(const QString &fileName, QStringList &lines);
 
 // The header line of the layout text (byte-order mark and container header
-// dropped); empty when the file is missing or cannot be read.
+// dropped; a legacy layout's converted header); empty when the file is
+// missing or cannot be read.
 QString ReadLayoutFirstLine(const QString &fileName);
 
 // The first line whose typ is exactly "lob"; empty when there is none.

@@ -49,6 +49,7 @@ TEST(dialogs, checkitemsSplitTickAndReturnKeys) {
       auto *form = static_cast<TdlgCheckItems *>(dialog);
       EXPECT_EQ(ShownTexts(form), c.shown);
       EXPECT_EQ(form->Ticks(), c.ticks);
+      SaveTestShot(form);
       return int(QDialog::Accepted);
     });
     QString selection = c.selection;

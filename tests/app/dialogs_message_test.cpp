@@ -53,6 +53,7 @@ TEST(dialogs, messageButtonsStandInFixedOrderAndAnswer) {
         c.buttons ? QStringLiteral("Buttons=%1\t").arg(QLatin1String(c.buttons)) : QString();
     box.Setup(QStringLiteral("Vill du fortsätta?"), options);
     EXPECT_EQ(VisibleButtons(&box), c.shown);
+    SaveTestShot(&box);
     // Right-aligned with an 8-pixel margin; every button lies inside the window.
     if (!c.shown.isEmpty()) {
       QList<QWidget *> panels;

@@ -9,7 +9,9 @@
 #include "app/startup.h"
 #include "common/config/settings/settings_store.h"
 #include "common/text/program_folder.h"
+#include "database/card_data/card_numbers.h"
 #include "database/register/data_module.h"
+#include "records/settings/new_card_settings.h"
 #include "database/widgets/db_grid.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
@@ -96,6 +98,9 @@ TEST(settings, ValuesThatDoNotConvertTakeTheirDefaults) {
     ASSERT_TRUE(WriteSettingVar(QStringLiteral("Utseende"), QStringLiteral("Top"), QStringLiteral("x")));
     ASSERT_TRUE(WriteSettingVar(QStringLiteral("Inställning"), QStringLiteral("Fyll på text"), QStringLiteral("ja")));
     ASSERT_TRUE(WriteSystemVar(QStringLiteral("Nytt kort - Löpnummer"), QStringLiteral("nej")));
+    // Values whose owners exist reach them at start.
+    ASSERT_TRUE(WriteSystemVar(QStringLiteral("Löpnummerfil"), QStringLiteral("/srv/nr.txt")));
+    ASSERT_TRUE(WriteSystemVar(QStringLiteral("Kommunuppgifter - KommunRad1"), QStringLiteral("Testkommun")));
     start.window.reset();
     CloseDatabase();
   }
@@ -108,6 +113,8 @@ TEST(settings, ValuesThatDoNotConvertTakeTheirDefaults) {
   EXPECT_EQ(settings.Integer(QStringLiteral("Utseende"), QStringLiteral("Top")), 0);
   EXPECT_TRUE(settings.Boolean(QStringLiteral("Inställning"), QStringLiteral("Fyll på text")));
   EXPECT_TRUE(settings.Boolean(QString(), QStringLiteral("Nytt kort - Löpnummer")));
+  EXPECT_EQ(PermitCounterFile(), QStringLiteral("/srv/nr.txt"));
+  EXPECT_EQ(IssuerSettingsState().row1, QStringLiteral("Testkommun"));
   const QString log = QString::fromLatin1(ReadFileBytes(GetProgramFolder() + QStringLiteral("log.txt")));
   EXPECT_EQ(log.count(QStringLiteral("standardv")), 4) << log.toStdString();
   EXPECT_TRUE(recorder.boxes().empty());

@@ -254,13 +254,6 @@ TEST_F(files, MissingAndUnreadableFiles) {
   EXPECT_EQ(lines, QStringList{"kept"});
 }
 
-TEST_F(files, LegacyLayoutsOpenAsNoLines) {
-  QTemporaryDir dir;
-  QStringList lines{"kept"};
-  EXPECT_FALSE(OpenLayoutFile(WriteBytes(dir.filePath("old.LAY"), "anything"), lines));
-  EXPECT_EQ(lines, QStringList{"kept"});
-}
-
 TEST_F(files, ReadLayoutFirstLineGivesTheHeaderLine) {
   EXPECT_TRUE(ReadLayoutFirstLine(LayoutPath("card_utf16le.vxa")).startsWith("typcsz\twid85,60"));
   EXPECT_EQ(ReadLayoutFirstLine(LayoutPath("interface.vxi")), "typcsz\twid210,00\thei297,00\t");

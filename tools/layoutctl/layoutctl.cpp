@@ -18,6 +18,7 @@
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/layout_pictures.h"
 #include "layout_engine/jobs/printers.h"
+#include "tools/layoutctl/report_print.h"
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
@@ -39,7 +40,8 @@ const char kUsage[] =
     "       layoutctl print [--mode 1|2] [--target pdf:FILE] [--printer NAME] [--tray N]\n"
     "                       [--offset-top T] [--offset-left L] [--from-paper-edge] [--vars FILE]\n"
     "                       [--photo F] [--signature F] [--preview-answer print|next|close]\n"
-    "                       [--preview-shot PNG] LAYOUT\n";
+    "                       [--preview-shot PNG] [--list ROWS.tsv | --labels ROWS.tsv]\n"
+    "                       [--pdf-file FILE] LAYOUT\n";
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
@@ -338,7 +340,7 @@ int Print(const QStringList &args, QTextStream &err) {
   int mode = int(PrintAtMode::Printer), tray = 0;
   double top = 0, left = 0;
   bool fromPaperEdge = false;
-  QString target, printer, varsFile, photo, signature, shot;
+  QString target, printer, varsFile, photo, signature, shot, listRows, labelRows, pdfFile;
   QString answer = QStringLiteral("close");
   QStringList files;
   for (int i = 0; i < args.size(); ++i) {
@@ -370,6 +372,12 @@ int Print(const QStringList &args, QTextStream &err) {
     } else if (arg == QLatin1String("--preview-answer") && hasValue) {
       answer = args.at(++i);
       ok = answer == QLatin1String("print") || answer == QLatin1String("next") || answer == QLatin1String("close");
+    } else if (arg == QLatin1String("--list") && hasValue) {
+      listRows = args.at(++i);
+    } else if (arg == QLatin1String("--labels") && hasValue) {
+      labelRows = args.at(++i);
+    } else if (arg == QLatin1String("--pdf-file") && hasValue) {
+      pdfFile = args.at(++i);
     } else if (arg == QLatin1String("--preview-shot") && hasValue) {
       shot = args.at(++i);
     } else if (!arg.startsWith(QLatin1String("--"))) {
@@ -390,9 +398,13 @@ int Print(const QStringList &args, QTextStream &err) {
   if (!photo.isEmpty()) LoadImageIntoPicture(*engine.PrintPhotoImage, photo);
   if (!signature.isEmpty()) LoadImageIntoPicture(*engine.PrintSignatureImage, signature);
 
-  if (!SelectPrinter(printer)) {
-    err << "layoutctl: no printer named " << printer << '\n';
-    return kExitUsage;
+  // A name that is not installed is still remembered as the selected one
+  // ("pdf" turns a list job into PDF output), so the job goes on.
+  SelectPrinter(printer);
+  if (!pdfFile.isEmpty()) {
+    UiHook hook = CurrentUiHook();
+    hook.chooseFiles = [pdfFile](const FileChooserRequest &) { return QStringList{pdfFile}; };
+    SetUiHook(hook);
   }
   const PreviewAnswer reply = answer == QLatin1String("print")  ? PreviewAnswer::Print
                               : answer == QLatin1String("next") ? PreviewAnswer::Next
@@ -402,6 +414,21 @@ int Print(const QStringList &args, QTextStream &err) {
     return reply;
   });
 
+  if (!listRows.isEmpty() || !labelRows.isEmpty()) {
+    ReportRows rows;
+    const QString rowsFile = listRows.isEmpty() ? labelRows : listRows;
+    if (!ReadReportRows(rowsFile, rows)) {
+      err << "layoutctl: cannot read " << rowsFile << '\n';
+      return kExitUsage;
+    }
+    engine.ShowPreviewPrintButton = mode == 1 && reply == PreviewAnswer::Print;
+    const bool printed = listRows.isEmpty() ? PrintLabelRows(layout, PrintAtMode(mode), rows)
+                                            : PrintListRows(layout, PrintAtMode(mode), rows);
+    engine.ShowPreviewPrintButton = false;
+    SetPreviewResponder(nullptr);
+    if (!printed && rows.Rows.isEmpty()) err << "layoutctl: nothing to print\n";
+    return printed ? kExitDone : kExitFailed;
+  }
   engine.KeepPrinterDevMode = false;
   RefreshPrinterDevMode();
   engine.KeepPrinterDevMode = true;
