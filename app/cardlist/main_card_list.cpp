@@ -46,6 +46,9 @@ const QString kEditRight = QStringLiteral("Lägga till/ändra kort");
 
 bool IsPeriodColumn(const QString &column) { return column.left(7).compare(kPeriodPrefix, Qt::CaseInsensitive) == 0; }
 
+// A menu item's hint: the column it chooses ("Alla fält" has none).
+QString ItemHint(const QAction *item) { return item->property("hint").toString(); }
+
 bool ListHasCards(const RecordSet &set) { return set.Active() && !set.IsEmpty(); }
 
 // The columns of the card table; empty when the register cannot be read.
@@ -305,7 +308,8 @@ void MainCardList::plFilter1Click(QPushButton *button) {
   const QString column = box->toolTip();
   auto firstWithHint = [&column](const QMenu *menu) -> QAction * {
     for (QAction *item : menu->actions())
-      if (!item->isSeparator() && item->toolTip() == column && !item->menu()) return item;
+      if (!item->isSeparator() && !item->menu() && ItemHint(item).compare(column, Qt::CaseInsensitive) == 0)
+        return item;
     return nullptr;
   };
   if (IsPeriodColumn(column) && miPeriod_) {
@@ -433,7 +437,7 @@ void MainCardList::BuildFieldMenu() {
                         : type == QLatin1String("DateTime") ? 2
                                                             : -1;
       auto *item = new QAction(field->DisplayLabel(), pmFields_);
-      item->setToolTip(field->FieldName());
+      item->setProperty("hint", field->FieldName());
       item->setData(image);
       if (image >= 0) item->setIcon(typeImages.Icon(image));
       connect(item, &QAction::triggered, this, [this, item] { miAllFieldsClick(item); });
@@ -443,7 +447,7 @@ void MainCardList::BuildFieldMenu() {
         if (field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) period = true;
       if (period && miPeriod_) {
         auto *periodItem = new QAction(field->DisplayLabel(), miPeriod_);
-        periodItem->setToolTip(kPeriodPrefix + field->FieldName());
+        periodItem->setProperty("hint", kPeriodPrefix + field->FieldName());
         periodItem->setData(image);
         if (image >= 0) periodItem->setIcon(typeImages.Icon(image));
         connect(periodItem, &QAction::triggered, this, [this, periodItem] { miAllFieldsClick(periodItem); });
@@ -459,7 +463,7 @@ void MainCardList::BuildFieldMenu() {
 
 void MainCardList::miAllFieldsClick(QAction *item) {
   if (!item) return;
-  SetFilterField(item->toolTip(), menuOwner_);
+  SetFilterField(ItemHint(item), menuOwner_);
 }
 
 void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button) {
