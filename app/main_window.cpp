@@ -75,6 +75,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
   setCentralWidget(splitter);
   imProgLogo = NamedLabel(this, "imProgLogo");
   imProgLogo->hide();
+  ConnectCommands();
 }
 
 QAction *TForm1::Command(const QString &name) const { return findChild<QAction *>(name); }

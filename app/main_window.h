@@ -71,6 +71,25 @@ class TForm1 : public QMainWindow {
   void SaveMainSettings();
   void FormClose();
 
+  // The card commands (main_commands.cpp).
+  // Both "Ändra kortstatus" menus; Status is the chosen item's.
+  void miChangeStatusAnsokanClick(int status);
+  void miKortChangeStatusAnsokanClick(int status);
+  // The notes page's two edit buttons.
+  void btEditMotAntClick();
+  void SpeedButton1Click();
+  // tsAnt's icon: 0 when either memo holds text, else 1.
+  void SetNotesTabIcon();
+  // Runs the card list query again and stands on the card CardId when the
+  // list still holds it.
+  void QueryListAgain(qint64 cardId);
+  // The statistics panel (the hidden button "Uppdatera info") and the year
+  // figures.
+  void btUpdateInfoClick();
+  void edYearStatChange();
+  // "Förhandsvisa": shows the card view panel exactly when checked.
+  void tt1Click();
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -81,6 +100,7 @@ class TForm1 : public QMainWindow {
   QWidget *BuildCardList();
   QWidget *BuildInfoPage();
   void BuildPages();
+  void ConnectCommands();
 };
 
 // The design captions of the three year labels followed by Year, Year - 1
