@@ -7,12 +7,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QStyle>
 #include <QTabWidget>
 
 #include "app/commands/block_service_link.h"
 #include "app/commands/card_status.h"
 #include "app/commands/statistics_panel.h"
+#include "app/cardlist/card_pages.h"
+#include "app/cardlist/main_card_list.h"
 #include "app/dialogs/edit_text_dialog.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
@@ -49,31 +50,21 @@ qint64 IdOf(const RecordSet &cards, const char *field) {
   return value ? value->AsInteger() : 0;
 }
 
-// The "Ändra kortstatus" submenu of a pop-up menu.
-QMenu *StatusSubmenu(QMenu *popup) {
-  if (!popup) return nullptr;
-  for (QAction *action : popup->actions())
-    if (action->menu() && action->text() == QStringLiteral("Ändra kortstatus")) return action->menu();
-  return nullptr;
-}
-
-// Gives each item of the submenu its status and sends a click to Handler.
-void WireStatusMenu(QMenu *menu, TForm1 *form, void (TForm1::*handler)(int)) {
-  if (!menu) return;
-  for (QAction *action : menu->actions()) {
-    for (const StatusMenuItem &item : StatusMenuItems())
-      if (action->text() == QString::fromUtf8(item.caption)) action->setData(item.status);
-    if (!action->data().isValid()) continue;
+// Sends a click on an item of the status submenu Name (each item carries
+// its status) to Handler.
+void WireStatusMenu(TForm1 *form, const char *name, void (TForm1::*handler)(int)) {
+  QAction *submenu = form->Command(QString::fromLatin1(name));
+  if (!submenu || !submenu->menu()) return;
+  for (QAction *action : submenu->menu()->actions())
     QObject::connect(action, &QAction::triggered, form, [form, handler, action] {
       GuardUi([&] { (form->*handler)(action->data().toInt()); });
     });
-  }
 }
 
-// The card whose note mKort shows, as the card view left it in the memo's
-// "Tag" property; 0 when it shows none.
+// The card whose note mKort shows (its tag, set by the card pages); 0 when
+// it shows none.
 qint64 CardNoteTarget(const QPlainTextEdit *memo) {
-  return memo ? memo->property("Tag").toLongLong() : 0;
+  return memo ? memo->property("tag").toString().toLongLong() : 0;
 }
 
 // Writes a note; a failure is shown and the memo keeps the text.
@@ -96,10 +87,8 @@ void StoreNote(bool (*write)(DbConnection &, qint64, const QString &), qint64 id
 }  // namespace
 
 void TForm1::ConnectCommands() {
-  WireStatusMenu(StatusSubmenu(findChild<QMenu *>(QStringLiteral("pmList"))), this,
-                 &TForm1::miChangeStatusAnsokanClick);
-  WireStatusMenu(StatusSubmenu(findChild<QMenu *>(QStringLiteral("pmKortList"))), this,
-                 &TForm1::miKortChangeStatusAnsokanClick);
+  WireStatusMenu(this, "miChangeStatus", &TForm1::miChangeStatusAnsokanClick);
+  WireStatusMenu(this, "miKortChangeStatus", &TForm1::miKortChangeStatusAnsokanClick);
   const auto button = [this](const char *name, void (TForm1::*handler)()) {
     if (auto *control = findChild<QAbstractButton *>(QString::fromLatin1(name)))
       connect(control, &QAbstractButton::clicked, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
@@ -126,7 +115,7 @@ void TForm1::miChangeStatusAnsokanClick(int status) {
       LoadEarlierCards(int(IdOf(*cards, "id_person")), int(cardId));
       break;
     case StatusChangeResult::Failed:
-      QueryListAgain(cardId);
+      CardList->btSokClick();
       break;
     default:
       break;
@@ -138,7 +127,6 @@ void TForm1::miKortChangeStatusAnsokanClick(int status) {
   if (!module || !module->TKortTidigare.Active() || module->TKortTidigare.RecNo() == 0) return;
   if (!HasRight(QStringLiteral("Lägga till/ändra kort"))) return;
   RecordSet &earlier = module->TKortTidigare;
-  const qint64 mainCardId = MainListCard() ? IdOf(module->TKort, "id_kort") : 0;
   const qint64 holderId = IdOf(earlier, "id_person");
   const qint64 cardId = IdOf(earlier, "id_kort");
   const StatusChangeResult result = ChangeCardStatus(earlier, status);
@@ -146,31 +134,9 @@ void TForm1::miKortChangeStatusAnsokanClick(int status) {
   if (result != StatusChangeResult::Changed && result != StatusChangeResult::Failed) return;
   // The main list may hold the same card; read it again so that it shows
   // the register's row and a later edit there is not refused as stale.
-  QueryListAgain(mainCardId);
+  CardList->btSokClick();
   LoadEarlierCards(int(holderId), int(cardId));
   if (result == StatusChangeResult::Changed) btUpdateInfoClick();
-}
-
-void TForm1::QueryListAgain(qint64 cardId) {
-  BuildSearchWhere();
-  RecordSet *cards = frmDB() && frmDB()->TKort.Active() ? &frmDB()->TKort : nullptr;
-  if (!cards || cardId <= 0) return;
-  const RecordSet::Bookmark first = cards->IsEmpty() ? 0 : (cards->First(), cards->GetBookmark());
-  for (; !cards->Eof(); cards->Next())
-    if (IdOf(*cards, "id_kort") == cardId) return;
-  if (first) cards->GotoBookmark(first);
-}
-
-void TForm1::SetNotesTabIcon() {
-  const auto *person = findChild<QPlainTextEdit *>(QStringLiteral("mPerson"));
-  const auto *card = findChild<QPlainTextEdit *>(QStringLiteral("mKort"));
-  const QWidget *page = findChild<QWidget *>(QStringLiteral("tsAnt"));
-  if (!person || !card || !page) return;
-  const bool any = !(person->toPlainText() + card->toPlainText()).isEmpty();
-  const int index = PageControl1->indexOf(const_cast<QWidget *>(page));
-  const_cast<QWidget *>(page)->setProperty("ImageIndex", any ? 0 : 1);
-  if (index >= 0)
-    PageControl1->setTabIcon(index, any ? style()->standardIcon(QStyle::SP_FileDialogContentsView) : QIcon());
 }
 
 void TForm1::btEditMotAntClick() {
@@ -187,7 +153,7 @@ void TForm1::btEditMotAntClick() {
   if (text == old) return;
   memo->setPlainText(text);
   StoreNote(&WritePersonNote, IdOf(*cards, "id_person"), text);
-  SetNotesTabIcon();
+  CardList->Pages().SetNotesIcon();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -199,13 +165,13 @@ void TForm1::SpeedButton1Click() {
   if (text == old) return;
   memo->setPlainText(text);
   StoreNote(&WriteCardNote, cardId, text);
-  SetNotesTabIcon();
+  CardList->Pages().SetNotesIcon();
 }
 
 void TForm1::btUpdateInfoClick() {
   TfrmDB *module = frmDB();
   if (!module || !module->ADOConnection1.isOpen()) return;
-  // The log page's reload comes with the card view's log routine.
+  if (PageControl1->currentWidget() == findChild<QWidget *>(QStringLiteral("tsLog"))) CardList->Pages().OpenCardLog();
   const QString today = FormatDatePicture(CurrentLocaleFormats().shortDateFormat, Today());
   const QString counts = CountCards();
   for (const auto &[name, text] : CardCountTexts(counts, lDate->toolTip() == today))

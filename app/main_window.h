@@ -8,6 +8,7 @@
 #include <QSize>
 
 class DbGrid;
+class MainCardList;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -62,6 +63,9 @@ class TForm1 : public QMainWindow {
   QSpinBox *udYearStat;
   QLabel *imProgLogo;  // hidden: the program's logo
 
+  // The card list, its filters and the selected card's pages.
+  MainCardList *CardList;
+
   // The value lists of the coded columns: "Passage" and "Status", each a
   // ";"-list of code=caption pairs.
   QString ValueLists;
@@ -78,11 +82,6 @@ class TForm1 : public QMainWindow {
   // The notes page's two edit buttons.
   void btEditMotAntClick();
   void SpeedButton1Click();
-  // tsAnt's icon: 0 when either memo holds text, else 1.
-  void SetNotesTabIcon();
-  // Runs the card list query again and stands on the card CardId when the
-  // list still holds it.
-  void QueryListAgain(qint64 cardId);
   // The statistics panel (the hidden button "Uppdatera info") and the year
   // figures.
   void btUpdateInfoClick();

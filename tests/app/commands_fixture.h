@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <memory>
 
+#include "app/cardlist/main_card_list.h"
 #include "app/main_window.h"
 #include "database/widgets/db_grid.h"
 #include "app/users/current_user.h"
@@ -34,9 +35,8 @@ class CommandsCase : public CardRegisterCase {
     recorder_ = std::make_unique<UiRecorder>();
     form_ = std::make_unique<TForm1>();
     form_->resize(1100, 640);
-    SetCardListControls({form_->tcStatus, form_->cbFilter[0], form_->cbFilter[1], form_->cbFilter[2],
-                         nullptr, nullptr, form_->DBGrid1, form_->DBGrid2});
-    BuildSearchWhere();
+    form_->CardList->BuildStatusTabs();
+    form_->CardList->FirstSearch();
   }
 
   void TearDown() override {
