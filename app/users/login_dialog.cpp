@@ -8,6 +8,7 @@
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
 #include "common/text/system_names.h"
+#include "database/current_login.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -55,6 +56,7 @@ void LogIn(const QString &login, const UserDetails &details) {
   user.phone = details.phone;
   user.email = details.email;
   user.userType = details.userType;
+  SetCurrentLogin(login);
 }
 
 }  // namespace

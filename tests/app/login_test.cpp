@@ -17,6 +17,7 @@
 #include "common/crypto/key_file.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/system_names.h"
+#include "database/current_login.h"
 #include "platform/system_user.h"
 #include "tests/app/user_files.h"
 #include "tests/support/test_support.h"
@@ -267,6 +268,8 @@ TEST(login, Roads) {
     }
     const CurrentUserRecord &current = CurrentUser();
     EXPECT_EQ(current.login, c.login);
+    // The register writes notes and log rows under the same login.
+    EXPECT_EQ(CurrentLogin(), c.login);
     EXPECT_EQ(current.fullName, c.fullName);
     EXPECT_EQ(current.userType, c.userType);
     EXPECT_EQ(current.phone, c.phone);

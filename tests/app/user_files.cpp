@@ -12,6 +12,7 @@
 #include "common/crypto/encrypted_files.h"
 #include "common/crypto/key_file.h"
 #include "common/text/program_folder.h"
+#include "database/current_login.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void ResetUserState() {
       QFile::remove(path);
   }
   CurrentUser() = CurrentUserRecord();
+  SetCurrentLogin(QString());
   ResetUserRights();
   UserRights().namesLine = DefaultRightsNamesLine();
   UserRights().registeredKeys.clear();
