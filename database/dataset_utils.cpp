@@ -302,15 +302,21 @@ QString ExpandFieldPlaceholders(const QString &text, const RecordSet *dataSet) {
   QString result = text;
   result.replace(QStringLiteral("{{"), QString(kHiddenOpen));
   result.replace(QStringLiteral("}}"), QString(kHiddenClose));
+  // A value holds no brace, so the next placeholder is always found after
+  // the value just put in: the text is read once, front to back.
+  QString expanded;
+  qsizetype done = 0;
   for (;;) {
-    const qsizetype open = result.indexOf(QLatin1Char('{'));
+    const qsizetype open = result.indexOf(QLatin1Char('{'), done);
     if (open < 0) break;
     const qsizetype close = result.indexOf(QLatin1Char('}'), open + 1);
     if (close < 0) break;
-    const QString value = PlaceholderValue(result.mid(open + 1, close - open - 1), *dataSet);
-    result = result.left(open) + value + result.mid(close + 1);
+    expanded += QStringView(result).mid(done, open - done);
+    expanded += PlaceholderValue(result.mid(open + 1, close - open - 1), *dataSet);
+    done = close + 1;
   }
-  result.replace(kHiddenOpen, QStringLiteral("{{"));
-  result.replace(kHiddenClose, QStringLiteral("}}"));
-  return result;
+  expanded += QStringView(result).mid(done);
+  expanded.replace(kHiddenOpen, QStringLiteral("{{"));
+  expanded.replace(kHiddenClose, QStringLiteral("}}"));
+  return expanded;
 }

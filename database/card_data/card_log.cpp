@@ -9,6 +9,7 @@
 #include "database/current_login.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
+#include "database/register/data_module.h"
 #include "database/sql_helpers.h"
 
 namespace {
@@ -52,6 +53,11 @@ bool WriteCardLog(int logType, const RecordSet &cards) {
   } catch (const AppError &) {
     return false;
   }
+}
+
+bool WriteCardLog(int logType) {
+  TfrmDB *module = frmDB();
+  return module && WriteCardLog(logType, module->TKort);
 }
 
 bool InsertLogRecord(DbConnection &connection, int logType, qint64 cardId, qint64 personId,

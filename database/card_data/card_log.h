@@ -17,6 +17,9 @@ constexpr int kLogRemoved = 9;
 // id_kort, and for type 9 its permit barcode text as data. Type 0 writes only
 // the type, the user and the date. True when the row was inserted.
 bool WriteCardLog(int logType, const RecordSet &cards);
+// The same for the card list TKort of the data module; false before the
+// register was first opened.
+bool WriteCardLog(int logType);
 
 // The row's values: the card id, holder id and status are written only when
 // above 0, data only when not empty; an empty user is the current login and

@@ -25,13 +25,24 @@ std::unique_ptr<RecordSet> OpenImages(DbConnection &connection, const QString &c
   return images;
 }
 
-// Decodes a picture field; false for data that is no JPEG.
+// The decoder fills a cut-short picture with grey and reports nothing, so
+// the data must hold an end-of-image marker after its last start-of-scan
+// marker (markers do not occur inside the coded data; an embedded thumbnail
+// comes before the main picture's scans).
+bool JpegComplete(const QByteArray &data) {
+  const qsizetype scan = data.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+  return data.startsWith(QByteArrayLiteral("\xFF\xD8")) && scan >= 0 &&
+         data.indexOf(QByteArrayLiteral("\xFF\xD9"), scan) >= 0;
+}
+
+// Decodes a picture field; false for data that is no whole JPEG.
 bool LoadField(const RecordSet &images, const QString &name, QImage &picture) {
   const QByteArray data = images.FieldByName(name)->AsBytes();
   if (data.isEmpty()) {
     picture = QImage();
     return true;
   }
+  if (!JpegComplete(data)) return false;
   QImage decoded;
   LoadJpegStreamToBitmap(decoded, data);
   if (decoded.isNull()) return false;

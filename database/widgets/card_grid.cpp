@@ -32,10 +32,11 @@ bool BuildCardGridColumns(DbGrid *grid, RecordSet *dataSet) {
   const RegisterUnitState &unit = RegisterUnit();
   const QString keys = QString::fromUtf8(kKeyColumns);
   const QStringList order = SplitColumnList(unit.ColumnOrder);
-  for (int i = 0; i < order.size(); ++i) {
-    RecordField *field = dataSet->FindField(order.at(i));
-    if (!field) continue;
-    field->SetIndex(i);
+  for (int i = 0; i < order.size(); ++i)
+    if (RecordField *field = dataSet->FindField(order.at(i))) field->SetIndex(i);
+  // Every field, in the order or not: a key column is never shown.
+  for (int i = 0; i < dataSet->FieldCount(); ++i) {
+    RecordField *field = dataSet->Field(i);
     field->SetVisible(!ColumnListHas(keys, field->FieldName()) &&
                       !ColumnListHas(unit.HiddenColumns, field->FieldName()));
   }

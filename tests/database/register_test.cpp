@@ -20,6 +20,7 @@
 #include "database/register/register_unit.h"
 #include "database/table_catalogue.h"
 #include "pg_fixture.h"
+#include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
@@ -375,4 +376,22 @@ REGISTER_CASE(DdlFilesAgreeThroughTheTypeMap, {DbBackend::SQLite}) {
   }
   EXPECT_EQ(SqlScriptStatements(QStringLiteral("-- a; comment\nSELECT ';' ; ;\n SELECT 2 -- end")),
             (QStringList{QStringLiteral("SELECT ';'"), QStringLiteral("SELECT 2")}));
+}
+
+// The test card set loads alike into both engines.
+REGISTER_CASE(CardSetLoads) {
+  if (!db_) return;
+  LoadCardRegister(*db_);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(), 15);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT count(DISTINCT ID_PERSON) FROM QzData")).toInt(), 8);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE PFILTER = 1")).toInt(), 8);
+  QStringList statuses;
+  for (const QVariantList &row : db_->select(QStringLiteral("SELECT DISTINCT STATUS FROM QzData ORDER BY STATUS")).rows)
+    statuses.append(row.at(0).toString());
+  EXPECT_EQ(statuses, (QStringList{"-10", "-4", "-1", "0", "1", "2", "3", "4", "5", "6"}));
+  // "=" compares exactly, LIKE ignores case for every letter.
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE ENAMN = 'Öberg'")).toInt(), 2);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE ENAMN LIKE 'öberg'")).toInt(), 4);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 9")).toString(),
+            QStringLiteral("Östen"));
 }
