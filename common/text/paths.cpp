@@ -165,7 +165,7 @@ QString ResolvePathNoCase(const QString &path) {
     }
     resolved = candidate + QLatin1Char('/');
   }
-  if (!changed) return path;
+  if (!changed) return native;
   for (; i < parts.size(); ++i) resolved += parts.at(i) + QLatin1Char('/');
   if (!trailing) resolved.chop(1);
   return resolved;

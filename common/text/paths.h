@@ -62,6 +62,6 @@ bool HasFileExt(const QString &path, const QString &ext);
 // replaced by the entry of its folder that equals it ignoring case (the
 // first in sorted order). Components after the first one that cannot be
 // found are kept as given, so a new file below an existing folder still
-// lands in that folder. The result uses "/"; the input comes back unchanged
-// when no component needed a different case.
+// lands in that folder. The result always uses "/", also for a path that
+// does not exist at all.
 QString ResolvePathNoCase(const QString &path);

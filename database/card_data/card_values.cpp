@@ -27,8 +27,7 @@ bool AllDigits(const QString &text) {
 // The latest year ending in the two digits TwoDigits that is not after
 // Latest.
 int LatestYearEndingIn(int twoDigits, int latest) {
-  int year = latest - ((latest % 100 - twoDigits + 100) % 100);
-  return year;
+  return latest - ((latest % 100 - twoDigits + 100) % 100);
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ TEST(paths, ResolvePathNoCase) {
   EXPECT_EQ(ResolvePathNoCase(folder + QStringLiteral("Layout/Ny.vxb")), folder + QStringLiteral("LAYOUT/Ny.vxb"));
   EXPECT_EQ(ResolvePathNoCase(folder + QStringLiteral("layout/")), folder + QStringLiteral("LAYOUT/"));
 
+  // A path that does not exist still comes back with "/", so that opening
+  // it never names a file with a backslash in its name.
   const QString missing = folder + QStringLiteral("saknas\\x.vxb");
-  EXPECT_EQ(ResolvePathNoCase(missing), missing);
+  EXPECT_EQ(ResolvePathNoCase(missing), folder + QStringLiteral("saknas/x.vxb"));
   EXPECT_EQ(ResolvePathNoCase(QString()), QString());
 }
 
