@@ -1,6 +1,7 @@
 #include "layout_engine/reader/layout_files.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include "common/text/errors.h"
@@ -170,6 +171,10 @@ QString GetLayoutHeaderLine(const QString &fileName) {
   if (fileName.isEmpty() && !engine.LayoutLines.isEmpty()) return engine.LayoutLines.first();
   if (!fileName.isEmpty() && QFileInfo::exists(fileName)) return ReadLayoutFirstLine(fileName);
   return QString();
+}
+
+QString LayoutFileKey(const QString &fileName) {
+  return fileName + QFileInfo(fileName).lastModified().toString(Qt::ISODateWithMs);
 }
 
 void FreePrintObjects() {
