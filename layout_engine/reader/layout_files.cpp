@@ -173,10 +173,6 @@ QString GetLayoutHeaderLine(const QString &fileName) {
   return QString();
 }
 
-QString LayoutFileKey(const QString &fileName) {
-  return fileName + QFileInfo(fileName).lastModified().toString(Qt::ISODateWithMs);
-}
-
 void FreePrintObjects() {
   LayoutEngine &engine = Engine();
   engine.LayoutLines.clear();

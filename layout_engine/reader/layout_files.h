@@ -52,10 +52,5 @@ QString GetListObjectWidth(const QString &fileName);
 // file's first line; empty when neither exists.
 QString GetLayoutHeaderLine(const QString &fileName);
 
-// The key a loaded line list remembers its file by: the file name followed
-// directly by the file's last-write time as text. A changed file time gives
-// a new key.
-QString LayoutFileKey(const QString &fileName);
-
 // Empties the three line lists and their keys, so the next job reads again.
 void FreePrintObjects();

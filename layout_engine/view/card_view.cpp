@@ -22,6 +22,7 @@
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/rotation.h"
+#include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/painters/rich_text_painter.h"
