@@ -101,6 +101,7 @@ void TForm1::ConnectCommands() {
   button("SpeedButton1", &TForm1::SpeedButton1Click);
   command("btUpdateInfo", &TForm1::btUpdateInfoClick);
   command("tt1", &TForm1::tt1Click);
+  ConnectPrintCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
 }
 
