@@ -104,9 +104,8 @@ void TForm1::UpdatePrintMenu() {
 void TForm1::Utfrdare1Click() {
   ExecuteSettingsIssuer();
   OpenSettingsCache();
-  const bool stored = StoreIssuerSettings();
+  StoreIssuerSettings();
   CloseSettingsCache();
-  if (!stored) MsgInfo(QStringLiteral("Utfärdarinformationen kunde inte sparas."));
   // The card view's logo refresh belongs to the card view; its layout
   // variables are set again here from the main list's card.
   if (RecordSet *cards = CurrentMainCard())

@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QMenu>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include "app/cardlist/main_card_list.h"
 #include "app/main_window.h"
@@ -73,4 +75,33 @@ class CommandsCase : public CardRegisterCase {
   std::unique_ptr<TForm1> form_;
 };
 
-#define COMMANDS_CASE(Name) CARD_REGISTER_CASE_WITH(commands, Name, CommandsCase, CaseEngines::Both)
+// A fixture built from an engine runs once per engine. The command tests
+// of every fixture share the suite "commands"; GoogleTest
+// wants one fixture type per suite, so each registers as a plain Test.
+template <class Case>
+bool AddCommandsTest(const char *name, const char *file, int line) {
+  if constexpr (std::is_default_constructible_v<Case>) {
+    ::testing::RegisterTest("commands", name, nullptr, nullptr, file, line,
+                            []() -> ::testing::Test * { return new Case(); });
+  } else {
+    for (const DbBackend engine : {DbBackend::SQLite, DbBackend::PostgreSQL}) {
+      const std::string full = std::string(name) + (engine == DbBackend::PostgreSQL ? "/PostgreSQL" : "/SQLite");
+      ::testing::RegisterTest("commands", full.c_str(), nullptr, nullptr, file, line,
+                              [engine]() -> ::testing::Test * { return new Case(engine); });
+    }
+  }
+  return true;
+}
+
+#define COMMANDS_TEST_WITH(Name, Base)                                            \
+  class commands_##Name##_Case : public Base {                                                 \
+   public:                                                                                     \
+    using Base::Base;                                                                          \
+    void TestBody() override;                                                                  \
+  };                                                                                           \
+  [[maybe_unused]] const bool kAdded_commands_##Name =                                        \
+      AddCommandsTest<commands_##Name##_Case>(#Name, __FILE__, __LINE__);       \
+  void commands_##Name##_Case::TestBody()
+
+// A test on the test card register, once per engine.
+#define COMMANDS_CASE(Name) COMMANDS_TEST_WITH(Name, CommandsCase)
