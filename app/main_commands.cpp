@@ -93,16 +93,17 @@ void TForm1::ConnectCommands() {
     if (auto *control = findChild<QAbstractButton *>(QString::fromLatin1(name)))
       connect(control, &QAbstractButton::clicked, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
   };
-  const auto command = [this](const char *name, void (TForm1::*handler)()) {
-    if (QAction *action = Command(QString::fromLatin1(name)))
-      connect(action, &QAction::triggered, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
-  };
   button("btEditMotAnt", &TForm1::btEditMotAntClick);
   button("SpeedButton1", &TForm1::SpeedButton1Click);
-  command("btUpdateInfo", &TForm1::btUpdateInfoClick);
-  command("tt1", &TForm1::tt1Click);
+  ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
+  ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectPrintCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
+}
+
+void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {
+  if (QAction *action = Command(QString::fromLatin1(name)))
+    connect(action, &QAction::triggered, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
 }
 
 void TForm1::miChangeStatusAnsokanClick(int status) {

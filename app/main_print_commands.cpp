@@ -45,19 +45,15 @@ class ZoomKeeper {
 }  // namespace
 
 void TForm1::ConnectPrintCommands() {
-  const auto command = [this](const char *name, void (TForm1::*handler)()) {
-    if (QAction *action = Command(QString::fromLatin1(name)))
-      connect(action, &QAction::triggered, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
-  };
-  command("btPrint", &TForm1::btPrintClick);
-  command("miPrint", &TForm1::btPrintClick);
-  command("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);
-  command("miPrintOnlyDocs", &TForm1::miPrintOnlyDocsClick);
-  command("btPreview", &TForm1::btPreviewClick);
-  command("miPreview", &TForm1::btPreviewClick);
-  command("miPreviewOnlyCard", &TForm1::miPreviewOnlyCardClick);
-  command("miPreviewOnlyDocs", &TForm1::miPreviewOnlyDocsClick);
-  command("Utfrdare1", &TForm1::Utfrdare1Click);
+  ConnectCommand("btPrint", &TForm1::btPrintClick);
+  ConnectCommand("miPrint", &TForm1::btPrintClick);
+  ConnectCommand("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);
+  ConnectCommand("miPrintOnlyDocs", &TForm1::miPrintOnlyDocsClick);
+  ConnectCommand("btPreview", &TForm1::btPreviewClick);
+  ConnectCommand("miPreview", &TForm1::btPreviewClick);
+  ConnectCommand("miPreviewOnlyCard", &TForm1::miPreviewOnlyCardClick);
+  ConnectCommand("miPreviewOnlyDocs", &TForm1::miPreviewOnlyDocsClick);
+  ConnectCommand("Utfrdare1", &TForm1::Utfrdare1Click);
   if (QAction *handler = Command(QStringLiteral("miPrintDocHandler")))
     connect(handler, &QAction::triggered, this,
             [this, handler] { GuardUi([&] { miPrintDocHandlerClick(handler); }); });

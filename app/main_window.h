@@ -120,6 +120,8 @@ class TForm1 : public QMainWindow {
   void BuildPages();
   void ConnectCommands();
   void ConnectPrintCommands();
+  // Sends the triggers of the command Name to Handler, inside the UI guard.
+  void ConnectCommand(const char *name, void (TForm1::*handler)());
 };
 
 // The design captions of the three year labels followed by Year, Year - 1
