@@ -411,3 +411,5 @@ int SqlDialect::parameterCount(const QString &sql) {
     if (t.kind == Kind::Param) ++count;
   return count;
 }
+
+bool IsDateLiteralContent(const QString &text) { return IsDateContent(text); }

@@ -31,3 +31,7 @@ class SqlDialect {
   // Throws DbError as rewrite does for a text that cannot be read.
   static int parameterCount(const QString &sql);
 };
+
+// True for the text that may stand between "#" signs: yyyy-mm-dd with an
+// optional " hh:nn" or " hh:nn:ss", a real date and time.
+bool IsDateLiteralContent(const QString &text);

@@ -38,6 +38,10 @@ class TExShape : public QWidget, public LayoutControl {
   // Draws the shape at its own position (geometry) on another painter.
   bool paintAt(QPainter &painter) const override;
 
+  // The layout line the shape was built from, and its kind code.
+  QString Hint;
+  int Tag = 0;
+
  protected:
   void paintEvent(QPaintEvent *event) override;
 

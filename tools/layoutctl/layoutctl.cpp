@@ -1,6 +1,7 @@
 #include "tools/layoutctl/layoutctl.h"
 
 #include "tools/layoutctl/barcode_command.h"
+#include "tools/layoutctl/view_command.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,24 @@
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/view/preview.h"
 
+bool ParseSize(const QString &text, QSize *size) {
+  const QStringList parts = text.split(QLatin1Char('x'));
+  if (parts.size() != 2) return false;
+  bool okW = false, okH = false;
+  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
+  return okW && okH && size->width() > 0 && size->height() > 0;
+}
+
+bool ReadVarsFile(const QString &file, QStringList *lines, QTextStream &err) {
+  QFile vars(file);
+  if (!vars.open(QIODevice::ReadOnly)) {
+    err << "layoutctl: cannot read " << file << ": " << vars.errorString() << '\n';
+    return false;
+  }
+  *lines = LayoutTextLines(vars.readAll());
+  return true;
+}
+
 namespace {
 
 const char kUsage[] =
@@ -45,7 +64,7 @@ const char kUsage[] =
 
 int Usage(QTextStream &err, const QString &problem) {
   if (!problem.isEmpty()) err << "layoutctl: " << problem << '\n';
-  err << kUsage << kBarcodeUsage;
+  err << kUsage << kBarcodeUsage << kViewUsage;
   return kExitUsage;
 }
 
@@ -133,13 +152,10 @@ int Expr(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (varsFile.isEmpty() || !kKinds.contains(kind) || !haveDat)
     return Usage(err, QStringLiteral("expr needs --vars, --kind and the dat text"));
 
-  QFile vars(varsFile);
-  if (!vars.open(QIODevice::ReadOnly)) {
-    err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-    return kExitUsage;
-  }
+  QStringList vars;
+  if (!ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
   LayoutEngine &engine = Engine();
-  engine.PrintVariableList = LayoutTextLines(vars.readAll());
+  engine.PrintVariableList = vars;
   // As the card print unit does before a print: an empty fixed-text list.
   engine.FixedTextList.emplace();
   engine.CurrentPrintMode = PrintAtMode(mode);
@@ -162,15 +178,6 @@ int Expr(const QStringList &args, QTextStream &out, QTextStream &err) {
   return kExitDone;
 }
 
-
-// "WxH" as two positive whole numbers.
-bool ParseSize(const QString &text, QSize *size) {
-  const QStringList parts = text.split(QLatin1Char('x'));
-  if (parts.size() != 2) return false;
-  bool okW = false, okH = false;
-  *size = QSize(parts[0].toInt(&okW), parts[1].toInt(&okH));
-  return okW && okH && size->width() > 0 && size->height() > 0;
-}
 
 // A white RGB32 image of size at dotsPerMetre.
 QImage WhiteImage(QSize size, int dotsPerMetre) {
@@ -258,12 +265,9 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (!OpenLayoutFile(layout, engine.LayoutLines)) return kExitUsage;
   engine.FixedTextList.emplace();
   if (!varsFile.isEmpty()) {
-    QFile vars(varsFile);
-    if (!vars.open(QIODevice::ReadOnly)) {
-      err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-      return kExitUsage;
-    }
-    engine.PrintVariableList = LayoutTextLines(vars.readAll());
+    QStringList vars;
+    if (!ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
+    engine.PrintVariableList = vars;
   }
   // The photo and signature go into the print images, as the card print
   // unit puts them there.
@@ -324,12 +328,9 @@ QImage WindowPicture(QWidget &window) {
 
 // Reads the print variables from a file of name, TAB, value lines.
 bool LoadVariables(const QString &varsFile, QTextStream &err) {
-  QFile vars(varsFile);
-  if (!vars.open(QIODevice::ReadOnly)) {
-    err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-    return false;
-  }
-  Engine().PrintVariableList = LayoutTextLines(vars.readAll());
+  QStringList vars;
+  if (!ReadVarsFile(varsFile, &vars, err)) return false;
+  Engine().PrintVariableList = vars;
   return true;
 }
 
@@ -467,6 +468,7 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
     if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
     if (command == QLatin1String("render")) return Render(rest, out, err);
+    if (command == QLatin1String("view")) return ViewCommand(rest, out, err);
     if (command == QLatin1String("print")) return Print(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';

@@ -13,11 +13,13 @@
 //                   [--preview-answer print|next|close] [--preview-shot PNG] LAYOUT
 //     runs the card print job (mode 2 by default) on the print system's
 //     printers, or into a PDF file with --target; exit 0 when it printed.
+//   layoutctl view --panel WxH ... LAYOUT (see view_command.h)
 //
 // Exit codes: 0 done, 1 the operation reported failure, 2 bad arguments or a
 // file that could not be opened or read.
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 #include <QTextStream>
 
@@ -25,6 +27,12 @@ enum LayoutctlExit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // Runs one command (arguments without the program name).
 int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &err);
+
+// "WxH" as two positive whole numbers.
+bool ParseSize(const QString &text, QSize *size);
+// The lines (name TAB value) of a print-variable file; false, told on err,
+// when it cannot be read.
+bool ReadVarsFile(const QString &file, QStringList *lines, QTextStream &err);
 
 // Installs the message hook of the tool: every box's text goes to err and
 // the box is answered with its default button.

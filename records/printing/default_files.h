@@ -1,0 +1,15 @@
+// The permit layout and document template a fresh installation starts with,
+// shipped in the program's data folder and copied below the program folder
+// on first start.
+#pragma once
+
+#include <QString>
+
+// The shipped data folder: the source tree's data/ for a program run from
+// the build tree, else the installed copy.
+QString ShippedDataFolder();
+
+// Copies each shipped file of "Layout" and "Dokument" that the program
+// folder lacks (looked up ignoring case) into that folder below it; an
+// existing file is never replaced. The number of files copied.
+int InstallDefaultPrintFiles();

@@ -1,0 +1,158 @@
+#include "records/printing/permit_layout.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include "common/config/issuer_configuration.h"
+#include "common/text/paths.h"
+#include "common/text/program_folder.h"
+#include "common/text/tagged_records.h"
+#include "database/card_data/card_numbers.h"
+#include "database/card_data/card_values.h"
+#include "database/card_data/person_images.h"
+#include "database/record_set.h"
+#include "database/register/data_module.h"
+#include "layout_engine/images/image_control.h"
+#include "records/settings/new_card_settings.h"
+
+namespace {
+
+constexpr int kPictureObjectTag = 105;
+
+QString FieldText(const RecordSet &cards, const QString &name) {
+  const RecordField *field = cards.FindField(name);
+  return field && !field->IsNull() ? field->AsString() : QString();
+}
+
+int FieldInteger(const RecordSet &cards, const QString &name, int missing) {
+  const RecordField *field = cards.FindField(name);
+  return field ? int(field->AsInteger()) : missing;
+}
+
+void SetPicture(ImageControl &control, const QImage &image, const QString &hint) {
+  if (image.isNull())
+    control.picture().clear();
+  else
+    control.picture().setImage(image, Picture::Kind::Jpeg);
+  control.setToolTip(hint);
+  control.update();
+}
+
+}  // namespace
+
+PermitLayoutUnitState &PermitLayoutUnit() {
+  static PermitLayoutUnitState state;
+  return state;
+}
+
+QString PermitLayoutFolder() {
+  const QString folder = PermitLayoutUnit().layoutFolder;
+  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + QStringLiteral("Layout") : folder);
+}
+
+void SelectPermitLayout(int layoutCode, FrontPanel front, BackPanel back) {
+  LoadPermitLayout(PermitLayoutFileName(layoutCode), front, back);
+}
+
+void LoadPermitLayout(const QString &fileName, FrontPanel front, BackPanel back) {
+  PermitLayoutUnitState &state = PermitLayoutUnit();
+  const QString path = ResolvePathNoCase(PermitLayoutFolder() + fileName);
+  if (!QFileInfo(path).isFile()) {
+    state.loadedName.clear();
+    return;
+  }
+  if (fileName == state.loadedName) return;
+  state.loadedName = fileName;
+  PermitLayoutCodeOf(fileName, state.currentCode);
+  ShowLayoutOnPanel(path, front, back);
+}
+
+PermitCardTexts PermitCardTextsOf(const RecordSet &cards) {
+  PermitCardTexts card;
+  card.firstName = FieldText(cards, QStringLiteral("fnamn"));
+  card.lastName = FieldText(cards, QStringLiteral("enamn"));
+  card.personnr = FieldText(cards, QStringLiteral("personnr"));
+  card.isMan = FieldInteger(cards, QStringLiteral("kon"), 0) != 0;
+  card.layout = FieldInteger(cards, QStringLiteral("layout"), -1);
+  card.passage = FieldInteger(cards, QStringLiteral("passage"), 0);
+  card.permitNumber = FieldText(cards, QStringLiteral("tillstnr"));
+  card.validUntil = FieldText(cards, QStringLiteral("GiltigtTom"));
+  return card;
+}
+
+PermitCardTexts PermitCardTextsOfTags(const QString &tags) {
+  PermitCardTexts card;
+  card.firstName = GetTagValue(QStringLiteral("fnamn"), tags);
+  card.lastName = GetTagValue(QStringLiteral("enamn"), tags);
+  card.personnr = GetTagValue(QStringLiteral("personnr"), tags);
+  card.isMan = GetTagValue(QStringLiteral("kon"), tags) == QLatin1String("1");
+  card.layout = GetTagValueDef(QStringLiteral("layout"), tags, QStringLiteral("-1")).toInt();
+  card.passage = GetTagValueDef(QStringLiteral("passage"), tags, QStringLiteral("0")).toInt();
+  card.permitNumber = GetTagValue(QStringLiteral("tillstnr"), tags);
+  card.validUntil = GetTagValue(QStringLiteral("GiltigtTom"), tags);
+  return card;
+}
+
+NamedValues PermitLayoutDataTexts(const PermitCardTexts &card) {
+  const IssuerConfig issuer = IssuerConfiguration();
+  const IssuerSettings &rows = IssuerSettingsState();
+  return {
+      {QStringLiteral("Kommun"), issuer.municipalityName},
+      {QStringLiteral("kommunqzwinkommun"), QString()},
+      {QStringLiteral("kommunqzwintelefon"), QString()},
+      {QStringLiteral("kommunqzeurad1"), rows.row1},
+      {QStringLiteral("kommunqzeurad2"), rows.row2},
+      {QStringLiteral("kommunlogo"), PermitLayoutUnit().logoPath},
+      {QStringLiteral("fnamn"), card.firstName},
+      {QStringLiteral("enamn"), card.lastName},
+      {QStringLiteral("fnamnenamn"), JoinFirstLastName(card.firstName, card.lastName)},
+      {QStringLiteral("tillstnr"),
+       FormatPermitBarcodeText(card.personnr, card.isMan, card.layout, card.passage, card.permitNumber)},
+      {QStringLiteral("GiltigtTom"), FormatDateMonthAbbrev(card.validUntil)},
+      {QStringLiteral("Streckkod"), issuer.municipalityCode + card.permitNumber},
+      {QStringLiteral("BirthYear"), BirthYearFromPersonnr(card.personnr)},
+  };
+}
+
+namespace {
+
+void SetDataTexts(const PermitCardTexts &card, FrontPanel front, BackPanel back) {
+  for (const auto &text : PermitLayoutDataTexts(card))
+    UpdateDataTextsAll(text.second, FieldName(text.first), front, back);
+}
+
+}  // namespace
+
+void SetLayoutVariablesFromDataSet(const RecordSet &cards, FrontPanel front, BackPanel back) {
+  SetDataTexts(PermitCardTextsOf(cards), front, back);
+}
+
+void SetLayoutVariablesFromTags(const QString &tags, FrontPanel front, BackPanel back) {
+  SetDataTexts(PermitCardTextsOfTags(tags), front, back);
+}
+
+void SetLayoutImages(qint64 personId, ImageControl &photo, ImageControl &signature, FrontPanel front,
+                     BackPanel back) {
+  QImage photoImage;
+  QImage signatureImage;
+  bool found = false;
+  if (TfrmDB *module = frmDB()) {
+    try {
+      found = LoadPersonImages(module->ADOConnection1, personId, photoImage, signatureImage);
+    } catch (const AppError &) {
+      found = false;
+    }
+  }
+  const bool any = found || !photoImage.isNull() || !signatureImage.isNull();
+  SetPicture(photo, photoImage, any ? QString::number(personId) : QString());
+  SetPicture(signature, signatureImage, any ? QString::number(personId) : QString());
+  FillLayoutControlsAll(QStringLiteral("34"), kPictureObjectTag, front, back, &photo.picture());
+  FillLayoutControlsAll(QStringLiteral("41"), kPictureObjectTag, front, back, &signature.picture());
+}
+
+void LoadPermitCardView(const RecordSet &cards, ImageControl &photo, ImageControl &signature,
+                        FrontPanel front, BackPanel back) {
+  SelectPermitLayout(FieldInteger(cards, QStringLiteral("layout"), -1), front, back);
+  SetLayoutVariablesFromDataSet(cards, front, back);
+  SetLayoutImages(FieldInteger(cards, QStringLiteral("id_person"), 0), photo, signature, front, back);
+}
