@@ -11,6 +11,7 @@
 #include "records/printing/card_field_values.h"
 #include "records/printing/card_printer_settings.h"
 #include "records/printing/dok_print_dialog.h"
+#include "records/printing/kept_dev_mode.h"
 #include "records/printing/print_images.h"
 
 namespace {
@@ -61,7 +62,6 @@ bool PrintDocuments(const RecordSet *cards, const QString &params) {
       WriteSettingVar(kSection, QStringLiteral("Skrivarfack"), tray);
     }
     if (GetPrinterName().compare(printer, Qt::CaseInsensitive) != 0 && !SelectPrinter(printer)) return false;
-    if (KeptTrayNumber(tray) > 0) SetPrinterBin(tray);
   }
 
   if (cards) {
@@ -81,5 +81,9 @@ bool PrintDocuments(const RecordSet *cards, const QString &params) {
     }
     return shown;
   }
+  // The tray chosen must reach the job: the printer's options are held
+  // against the job's own refresh.
+  const KeptDevMode kept;
+  if (KeptTrayNumber(tray) > 0) SetPrinterBin(tray);
   return PrintAtEx(file, mode, 0, MmOffset{}, 100, true);
 }

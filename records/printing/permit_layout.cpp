@@ -34,7 +34,7 @@ void SetPicture(ImageControl &control, const QImage &image, const QString &hint)
     control.picture().clear();
   else
     control.picture().setImage(image, Picture::Kind::Jpeg);
-  control.setToolTip(hint);
+  control.picture().Hint = hint;
   control.update();
 }
 
