@@ -5,7 +5,6 @@
 
 #include "common/config/issuer_configuration.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
@@ -13,6 +12,7 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "layout_engine/images/image_control.h"
+#include "records/printing/default_files.h"
 #include "records/settings/new_card_settings.h"
 
 namespace {
@@ -46,8 +46,7 @@ PermitLayoutUnitState &PermitLayoutUnit() {
 }
 
 QString PermitLayoutFolder() {
-  const QString folder = PermitLayoutUnit().layoutFolder;
-  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + QStringLiteral("Layout") : folder);
+  return FolderOrProgramSubfolder(PermitLayoutUnit().layoutFolder, QStringLiteral("Layout"));
 }
 
 void SelectPermitLayout(int layoutCode, FrontPanel front, BackPanel back) {
