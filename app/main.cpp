@@ -1,5 +1,6 @@
 #include "app/application.h"
-#include "app/main_window.h"
+#include "app/startup.h"
+#include "common/text/program_folder.h"
 #include "common/ui/guarded_application.h"
 #include "common/ui/real_ui_hook.h"
 
@@ -7,7 +8,7 @@ int main(int argc, char *argv[]) {
   GuardedApplication application(argc, argv);
   SetUpApplicationNames();
   InstallRealUiHook();
-  TForm1 form;
-  form.show();
-  return application.exec();
+  StartOptions options;
+  options.commandLine = GetCommandLineTabbed(false);
+  return RunProgram(options);
 }

@@ -1,9 +1,92 @@
-// The program's main window.
+// The program's main window: the menus and toolbar of every command, the
+// card list (filter row, status tabs, grid) on the left and the pages of
+// the selected card on the right. Each control carries its component name
+// as object name; commands are QActions found by that name.
 #pragma once
 
 #include <QMainWindow>
+#include <QSize>
+
+class DbGrid;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTabBar;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+
+inline constexpr QSize kMainWindowDesignSize{1024, 700};
 
 class TForm1 : public QMainWindow {
  public:
   explicit TForm1(QWidget *parent = nullptr);
+
+  // The command (menu item or toolbar button) of that name; null when none.
+  QAction *Command(const QString &name) const;
+
+  QToolBar *ToolBar1;
+  QAction *btPrint;
+  QAction *btSend;
+  QAction *btUpdateInfo;
+  QAction *Utskrift1;
+  QAction *Bestllinstllningar1;
+  QAction *miChangePassword;
+  QAction *Innehll1;
+  QAction *miManual;
+  QAction *miManualOnline;
+  QAction *Packaochreparera1;
+  QAction *Uppdateraonline1;
+
+  QWidget *Panel4;  // the filter row
+  QPushButton *btFilter[3];
+  QComboBox *cbFilter[3];
+  QPushButton *btSok;
+  QLineEdit *edPeriod;  // hidden; its hint keeps "Utseende" "Period"
+  QTabBar *tcStatus;
+  DbGrid *DBGrid1;
+
+  QTabWidget *PageControl1;
+  QWidget *tsInfo;
+  DbGrid *DBGrid2;
+  QLabel *LUser;
+  QLabel *LLoggedOn;
+  QLabel *lDate;
+  QLabel *laTillThisYearLabel;
+  QLabel *laTillLastYearLabel;
+  QLabel *laLastNewYearEveLabel;
+  QSpinBox *udYearStat;
+  QLabel *imProgLogo;  // hidden: the program's logo
+
+  // The value lists of the coded columns: "Passage" and "Status", each a
+  // ";"-list of code=caption pairs.
+  QString ValueLists;
+
+  // Writes the window's settings when the register is open; with the
+  // register closed nothing is written and nothing shown.
+  void SaveMainSettings();
+  void FormClose();
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  QAction *AddCommand(QMenu *menu, const char *name, const QString &caption, bool visible = true);
+  void BuildMenus();
+  void BuildToolBar();
+  QWidget *BuildCardList();
+  QWidget *BuildInfoPage();
+  void BuildPages();
 };
+
+// The design captions of the three year labels followed by Year, Year - 1
+// and "<Year - 1>-12-31".
+void SetStatisticsYearCaptions(TForm1 &form, int year);
+
+// The window's rectangle from a stored one: kept when it meets a screen,
+// else moved to the primary screen's corner in its size.
+QRect PlaceOnScreens(const QRect &stored, const QList<QRect> &screens, const QRect &primary);

@@ -1,4 +1,5 @@
 #include "database/sql_helpers.h"
+#include "common/files/save_file.h"
 
 #include <QCollator>
 #include <QFile>
@@ -281,7 +282,7 @@ bool SaveBlobFieldToFile(const QString &field, RecordSet &dataSet, const QString
   if (field.isEmpty()) return false;
   const QByteArray bytes = dataSet.FieldByName(field)->AsBytes();
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file))
     throw FileError(FormatText(QStringLiteral("Filen %s kan inte skrivas: %s"),
                                {fileName, file.errorString()}));
   return true;

@@ -22,6 +22,23 @@ namespace {
 constexpr int kMaxAttempts = 3;
 constexpr int kLogoSize = 112;
 
+void SetLogo(QLabel *label, const QPixmap &picture) {
+  label->setPixmap(picture.scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// Replaces the current user by the details found under login.
+void LogIn(const QString &login, const UserDetails &details) {
+  CurrentUserRecord &user = CurrentUser();
+  user.login = login;
+  user.fullName = details.fullName;
+  user.phone = details.phone;
+  user.email = details.email;
+  user.userType = details.userType;
+  SetCurrentLogin(login);
+}
+
+}  // namespace
+
 // The program's mark shown when the caller gives no picture: a permit card.
 QPixmap DefaultLogo() {
   QPixmap logo(kLogoSize, kLogoSize);
@@ -43,23 +60,6 @@ QPixmap DefaultLogo() {
   painter.drawLine(QPointF(52, 66), QPointF(90, 66));
   return logo;
 }
-
-void SetLogo(QLabel *label, const QPixmap &picture) {
-  label->setPixmap(picture.scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-// Replaces the current user by the details found under login.
-void LogIn(const QString &login, const UserDetails &details) {
-  CurrentUserRecord &user = CurrentUser();
-  user.login = login;
-  user.fullName = details.fullName;
-  user.phone = details.phone;
-  user.email = details.email;
-  user.userType = details.userType;
-  SetCurrentLogin(login);
-}
-
-}  // namespace
 
 TdlgLogIn::TdlgLogIn(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgLogIn"));

@@ -39,6 +39,9 @@ class TdlgLogIn : public QDialog {
   UserList users_;
 };
 
+// The program's mark shown when the caller gives no picture: a permit card.
+QPixmap DefaultLogo();
+
 // The login: true when CurrentUser() holds a user. Picture (may be null)
 // replaces the logo. A user list in Windows-login mode logs the system
 // account in as "Systemansvarig"; with autoLogin, the line of userName (when

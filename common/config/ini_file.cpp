@@ -1,4 +1,5 @@
 #include "common/config/ini_file.h"
+#include "common/files/save_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,7 +175,7 @@ bool Save(const QString &fileName, IniDocument &document) {
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  return CommitSaveFile(file);
 }
 
 // Where a section and a key are in the file: the line of the key's first

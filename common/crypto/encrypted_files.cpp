@@ -1,4 +1,5 @@
 #include "common/crypto/encrypted_files.h"
+#include "common/files/save_file.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,7 +80,7 @@ bool WriteWholeFile(const QString &fileName, const QByteArray &bytes) {
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  return CommitSaveFile(file);
 }
 
 bool HoldsVersionMark(const QString &versionText) { return LowerCaseStr(versionText).contains(kVersionMark); }

@@ -1,4 +1,5 @@
 #include "common/files/file_utils.h"
+#include "common/files/save_file.h"
 
 #include "common/messages/message_boxes.h"
 #include "common/text/paths.h"
@@ -30,7 +31,7 @@ bool CopyOne(const QString &source, const QString &destination) {
       return false;
     }
   }
-  if (!out.commit()) return false;
+  if (!CommitSaveFile(out)) return false;
   QFile copy(destination);
   if (copy.open(QIODevice::ReadWrite))
     copy.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);

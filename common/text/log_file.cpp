@@ -1,4 +1,5 @@
 #include "common/text/log_file.h"
+#include "common/files/save_file.h"
 
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -44,7 +45,7 @@ void AddAndSave(const QString &text, bool stamp, const QString &path) {
   QByteArray bytes;
   for (const QString &line : lines) bytes += platform::EncodeCp1252(line) + "\r\n";
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file))
     throw FileError(QStringLiteral("Kunde inte spara loggfilen \"%1\".").arg(path));
 }
 

@@ -1,4 +1,5 @@
 #include "database/card_data/card_numbers.h"
+#include "common/files/save_file.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -87,7 +88,7 @@ class CounterFileWrite {
     if (!file_.open(QIODevice::WriteOnly) || file_.write(line) != line.size()) fail();
   }
   void commit() {
-    if (!file_.commit()) fail();
+    if (!CommitSaveFile(file_)) fail();
   }
 
  private:

@@ -1,4 +1,5 @@
 #include "layout_engine/images/bitmap_helpers.h"
+#include "common/files/save_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ bool WriteImage(const QImage &image, const QString &fileName, const char *format
     file.cancelWriting();
     return false;
   }
-  return file.commit();
+  return CommitSaveFile(file);
 }
 
 // One box of the median cut: a run of histogram entries.

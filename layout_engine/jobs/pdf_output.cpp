@@ -1,4 +1,5 @@
 #include "layout_engine/jobs/pdf_output.h"
+#include "common/files/save_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ bool EndPdfOutput(bool save) {
     if (doc->File.isOpen()) doc->File.cancelWriting();
     return true;
   }
-  if (doc->File.isOpen() && doc->File.commit()) return true;
+  if (doc->File.isOpen() && CommitSaveFile(doc->File)) return true;
   MsgBoxEx(QStringLiteral("Kunde inte spara PDF-filen ") + doc->FileName, QString(), MB_OK | MB_ICONERROR, 0);
   return false;
 }

@@ -1,4 +1,5 @@
 #include "layout_engine/jobs/print_target.h"
+#include "common/files/save_file.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -135,7 +136,7 @@ bool PdfFilePrintTarget::end() {
   if (find(doc->Job.Printer)) {
     QSaveFile file(path_);
     doc->Job.Accepted = file.open(QIODevice::WriteOnly) && file.write(doc->Buffer.data()) == doc->Buffer.size() &&
-                        file.commit();
+                        CommitSaveFile(file);
   }
   jobs_.append(doc->Job);
   return doc->Job.Accepted;

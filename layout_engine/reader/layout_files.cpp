@@ -1,7 +1,6 @@
 #include "layout_engine/reader/layout_files.h"
 
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 
 #include "common/text/errors.h"

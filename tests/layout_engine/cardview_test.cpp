@@ -236,7 +236,8 @@ TEST_F(cardview, ReadsOnceAndAgainAfterATouch) {
   EXPECT_NE(Label(back_, "Bak ett"), nullptr);
   EXPECT_EQ(Engine().CurrentLayoutName, file);
 
-  // New contents of the same size under the old file times: the lines already read are shown.
+  // New contents of the same size under the old file times: the lines
+  // already read are shown.
   const auto rewrite = [](const QString &path, const QStringList &lines, const QDateTime &time) {
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &line : lines) bytes += L(line).toUtf8() + "\r\n";
@@ -248,8 +249,8 @@ TEST_F(cardview, ReadsOnceAndAgainAfterATouch) {
   };
   const QDateTime frontTime = QFileInfo(file).lastModified();
   const QDateTime backTime = QFileInfo(backFile).lastModified();
-  rewrite(file, {QString(kHeader) + "|bakbaksida", "typftx|lft1|top1|wid20|hei5|datÄndra"}, frontTime);
-  rewrite(backFile, {kHeader, "typftx|lft1|top1|wid20|hei5|datBak 2:a"}, backTime);
+  rewrite(file, {QString(kHeader) + "|bakbaksida", "typftx|lft1|top1|wid20|hei5|datAndrå"}, frontTime);
+  rewrite(backFile, {kHeader, "typftx|lft1|top1|wid20|hei5|datBak tva"}, backTime);
   ASSERT_TRUE(Show(file));
   EXPECT_NE(Label(front_, "Först"), nullptr);
   EXPECT_NE(Label(back_, "Bak ett"), nullptr);
@@ -260,8 +261,8 @@ TEST_F(cardview, ReadsOnceAndAgainAfterATouch) {
   ASSERT_TRUE(touched.setFileTime(frontTime.addSecs(5), QFileDevice::FileModificationTime));
   touched.close();
   ASSERT_TRUE(Show(file));
-  EXPECT_NE(Label(front_, "Ändra"), nullptr);
-  EXPECT_NE(Label(back_, "Bak 2:a"), nullptr);
+  EXPECT_NE(Label(front_, "Andrå"), nullptr);
+  EXPECT_NE(Label(back_, "Bak tva"), nullptr);
   EXPECT_EQ(All<TzrRotateLabel>(front_).size(), 1);
 }
 

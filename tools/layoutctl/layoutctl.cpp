@@ -328,12 +328,9 @@ QImage WindowPicture(QWidget &window) {
 
 // Reads the print variables from a file of name, TAB, value lines.
 bool LoadVariables(const QString &varsFile, QTextStream &err) {
-  QFile vars(varsFile);
-  if (!vars.open(QIODevice::ReadOnly)) {
-    err << "layoutctl: cannot read " << varsFile << ": " << vars.errorString() << '\n';
-    return false;
-  }
-  Engine().PrintVariableList = LayoutTextLines(vars.readAll());
+  QStringList vars;
+  if (!ReadVarsFile(varsFile, &vars, err)) return false;
+  Engine().PrintVariableList = vars;
   return true;
 }
 
@@ -471,8 +468,8 @@ int RunLayoutctl(const QStringList &arguments, QTextStream &out, QTextStream &er
     if (command == QLatin1String("expr")) return Expr(rest, out, err);
     if (command == QLatin1String("barcode")) return BarcodeCommand(rest, err);
     if (command == QLatin1String("render")) return Render(rest, out, err);
-    if (command == QLatin1String("print")) return Print(rest, err);
     if (command == QLatin1String("view")) return ViewCommand(rest, out, err);
+    if (command == QLatin1String("print")) return Print(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -1,0 +1,312 @@
+#include "app/startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+
+#include "app/application.h"
+#include "app/help_files.h"
+#include "app/main_settings.h"
+#include "app/main_window.h"
+#include "app/server_file.h"
+#include "app/single_instance.h"
+#include "app/update_check.h"
+#include "app/users/current_user.h"
+#include "app/users/login_dialog.h"
+#include "app/users/rights.h"
+#include "common/config/issuer_configuration.h"
+#include "common/config/program_ini.h"
+#include "common/config/settings/settings_store.h"
+#include "common/messages/message_boxes.h"
+#include "common/text/date_time_value.h"
+#include "common/text/dates.h"
+#include "common/text/errors.h"
+#include "common/text/format_text.h"
+#include "common/text/locale_formats.h"
+#include "common/text/log_file.h"
+#include "common/text/paths.h"
+#include "common/text/program_folder.h"
+#include "common/text/tagged_records.h"
+#include "common/text/text_helpers.h"
+#include "common/ui/status_windows.h"
+#include "records/settings/new_card_settings.h"
+#include "database/card_data/card_numbers.h"
+#include "database/register/data_module.h"
+#include "database/register/register_unit.h"
+
+namespace {
+
+const QString kStatusOptions = QStringLiteral("Color=e8f0f8");
+
+struct StatusWindow {
+  const StartOptions &options;
+  QImage logo;
+  void Show(const QString &text, const QString &secondLine = QString()) {
+    ShowStatus(kApplicationTitle, text, secondLine, logo, kStatusOptions);
+    if (options.onStatus) options.onStatus(text, secondLine);
+  }
+  void Update(const QString &text) {
+    UpdateStatus(text);
+    if (options.onStatus) options.onStatus(text, QString());
+  }
+};
+
+bool HasCommandLineItem(const QString &items, const QString &item) {
+  for (const QString &entry : items.split(QLatin1Char('\t')))
+    if (SameTextStr(entry.trimmed(), item)) return true;
+  return false;
+}
+
+// Step 19: the register's place and account from the ini file.
+void ReadDatabaseLocation() {
+  RegisterUnitState &unit = RegisterUnit();
+  OpenProgramIni();
+  const QString section = QStringLiteral("Databas");
+  unit.DatabaseDescription =
+      ExpandRelativePath(ReadIniString(section, QStringLiteral("Namn"), DefaultDatabaseDescription()));
+  unit.DatabaseLogin = ReadIniString(section, QStringLiteral("Login"));
+  try {
+    ReadIniStringDecoded(section, QStringLiteral("Lösenord"), QString(), unit.DatabasePassword);
+  } catch (const ConversionError &) {
+    unit.DatabasePassword.clear();
+    WriteLogFile(QStringLiteral("Databasens lösenord i inifilen kunde inte dechiffreras."), true,
+                 QStringLiteral("log.txt"));
+  }
+  CloseIniFile();
+}
+
+bool ListHasCards() {
+  TfrmDB *module = frmDB();
+  return module && module->TKort.Active() && module->TKort.RecordCount() > 0;
+}
+
+// Step 23: the settings into the window and into the units that own them.
+void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
+  const QString look = QStringLiteral("Utseende");
+  const QString base = QStringLiteral("Databas");
+  QRect stored(settings.Integer(look, QStringLiteral("Left")), settings.Integer(look, QStringLiteral("Top")),
+               settings.Integer(look, QStringLiteral("Width")), settings.Integer(look, QStringLiteral("Height")));
+  QList<QRect> screens;
+  for (const QScreen *screen : QGuiApplication::screens()) screens.append(screen->geometry());
+  const QScreen *primary = QGuiApplication::primaryScreen();
+  if (primary) stored = PlaceOnScreens(stored, screens, primary->availableGeometry());
+  form.move(stored.topLeft());
+  form.resize(stored.size());
+  for (int i = 0; i < 3; ++i) SetFilterField(form, i, settings.Text(look, QStringLiteral("Filter %1").arg(i + 1)));
+  form.edPeriod->setToolTip(settings.Text(look, QStringLiteral("Period")));
+
+  RegisterUnitState &unit = RegisterUnit();
+  unit.UserColumnWidths = settings.Text(base, QStringLiteral("Bredd"));
+  unit.ColumnOrder = settings.Text(base, QStringLiteral("Ordning"));
+  unit.HiddenColumns = settings.Text(base, QStringLiteral("Dolda"));
+  unit.ActiveExtraFields = settings.Text(base, QStringLiteral("Extrafält"));
+  unit.UserFieldCaptions = settings.Text(base, QStringLiteral("Fältnamn"));
+  SetPermitCounterFile(settings.Text(QStringLiteral("Special"), QStringLiteral("CounterFile")));
+  LoadNewCardSettings();
+  LoadIssuerSettings();
+  // Waiting for their owners, who take them from CurrentMainSettings():
+  // "Sortering" (card list queries), the status tabs of "Flikar" and
+  // "Senaste flik" (card list), the editor's page and the note editor's
+  // size, the print, order, capture, report, document, block-service and
+  // folder settings.
+}
+
+QString UserLabelHint() {
+  const CurrentUserRecord &user = CurrentUser();
+  return FormatText(QStringLiteral("Namn: %s, AnvändarID: %s, Telefon: %s, E-post: %s"),
+                    {user.fullName, user.login, user.phone, user.email});
+}
+
+}  // namespace
+
+void SetFilterField(TForm1 &form, int box, const QString &fieldName) {
+  QPushButton *button = form.btFilter[box];
+  QComboBox *combo = form.cbFilter[box];
+  combo->setToolTip(fieldName);
+  QString caption;
+  const QString period = QStringLiteral("Period:");
+  if (fieldName.startsWith(period, Qt::CaseInsensitive))
+    caption = QStringLiteral("Period - ") + GetFieldCaption(fieldName.mid(period.size()));
+  else if (!fieldName.isEmpty())
+    caption = GetFieldCaption(fieldName);
+  else if (QAction *all = form.Command(QStringLiteral("miAllFields")))
+    caption = QString(all->text()).remove(QLatin1Char('&'));
+  button->setText(caption);
+  button->setFixedWidth(qMin(button->fontMetrics().horizontalAdvance(caption) + 20, qMax(combo->width(), 60)));
+}
+
+StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
+  const QDate today = DateTimeToQDateTime(Today()).date();
+  const int year = today.year();
+  const QPixmap logo = DefaultLogo();
+  form.imProgLogo->setPixmap(logo);
+  StatusWindow status{options, logo.toImage()};
+
+  // 1, 2: capture options, the grid's mouse wheel and the global-replace
+  // value provider come with the capture dialog and the card list.
+  // 3: the value lists; the info page first. The reports take the value
+  // lists and their two options when they exist.
+  form.ValueLists.clear();
+  form.ValueLists = SetTagValue(QStringLiteral("Passage"), QStringLiteral("0=;1=Passagerare;2=Förare"), form.ValueLists);
+  form.ValueLists = SetTagValue(
+      QStringLiteral("Status"),
+      QStringLiteral("0=Ej klart;1=Giltigt;2=Ej utskrivet;3=Spärrat;4=Makulerat;5=Ansökan;6=Avslag"),
+      form.ValueLists);
+  form.PageControl1->setCurrentIndex(0);
+  // 4, 5
+  SetStatisticsYearCaptions(form, year);
+  const QString items = options.commandLine;
+  // 6
+  if (!LoginDialog(logo, false, QString())) return StartOutcome::LoginRefused;
+  // 7
+  SetStatusVersionText(QStringLiteral("Version ") + GetProgramVersion(true));
+  status.Show(QStringLiteral("Startar..."));
+  // 8: the Windows account's name, e-mail and telephone come with the
+  // directory look-up.
+  // 9-12
+  const CurrentUserRecord &user = CurrentUser();
+  form.miChangePassword->setEnabled(!user.windowsLoginMode);
+  form.LUser->setText(user.fullName + QStringLiteral(" (") + user.login + QLatin1Char(')'));
+  form.LUser->setToolTip(UserLabelHint());
+  form.LLoggedOn->setText(FormatDatePicture(CurrentLocaleFormats().longTimeFormat, Now()));
+  form.lDate->setToolTip(FormatDatePicture(CurrentLocaleFormats().shortDateFormat, Today()));
+  form.lDate->setText(FormatDatePicture(QStringLiteral("dddddd"), Today()));
+  form.udYearStat->setValue(year - 1);
+  // 13: the issuer; the block service reads its servers and reference from
+  // the same configuration.
+  const IssuerConfig issuer = IssuerConfiguration();
+  RegisterUnit().OrderMode = issuer.orderMode;
+  const QString issuerLine = issuer.municipalityCode + QStringLiteral(" - ") + issuer.municipalityName;
+  // 14
+  CloseStatus();
+  status.Show(QStringLiteral("Läser inställningar..."), issuerLine);
+  // 15
+  form.btPrint->setVisible(!issuer.orderMode);
+  form.Utskrift1->setVisible(!issuer.orderMode);
+  form.btSend->setVisible(issuer.orderMode);
+  form.Bestllinstllningar1->setVisible(issuer.orderMode);
+  // 16: help file and manuals. Nothing is copied into a system folder.
+  const HelpFiles help = FindHelpFiles(GetProgramFolder(), GetProgramName());
+  form.Innehll1->setVisible(!help.helpFile.isEmpty());
+  form.Innehll1->setToolTip(help.helpFile);
+  form.miManual->setVisible(!help.manualFile.isEmpty());
+  form.miManual->setToolTip(help.manualFile);
+  form.miManualOnline->setToolTip(kOnlineManualAddress);
+  form.miManualOnline->setVisible(!kOnlineManualAddress.isEmpty());
+  if (!kOnlineManualAddress.isEmpty()) form.miManualOnline->setShortcut(Qt::Key_F1);
+  // 17
+  if (ReadServerFile(issuer.municipalityCode, CurrentServerSettings()) == ServerFileResult::Damaged) {
+    CloseStatus();
+    MsgBox(QStringLiteral("Server.enc är felaktig, kan inte starta"), MB_ICONERROR | MB_OK);
+    CloseDatabase();
+    return StartOutcome::ServerFileDamaged;
+  }
+  // 18
+  form.setWindowTitle(QStringLiteral("Morvik ") + GetProgramVersion(true) + QStringLiteral(" (") + issuerLine +
+                      QLatin1Char(')'));
+  // 19, 20: the start goes on whether or not the register opens.
+  ReadDatabaseLocation();
+  status.Update(QStringLiteral("Öppnar databaser..."));
+  OpenDatabase();
+  if (TfrmDB *module = frmDB()) module->Packaochreparera1 = form.Packaochreparera1;
+  // 21: the settings table, for those with the right to maintain the system.
+  if (HasCommandLineItem(items, QStringLiteral("Settings"))) {
+    RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, false);
+    CloseStatus();
+    if (!HasRight(QStringLiteral("Systemunderhåll"))) {
+      MsgBox(QStringLiteral("Du har inte behörighet till Systemunderhåll."), MB_ICONERROR | MB_OK);
+      CloseDatabase();
+      return StartOutcome::SettingsTableDenied;
+    }
+    // The settings-table editor (ShowDbIniSettings with
+    // "systemtable=settings" on the register's connection) opens here once
+    // it exists.
+    try {
+      CloseDatabase();
+    } catch (...) {
+    }
+    return StartOutcome::SettingsTableRoad;
+  }
+  // 22-24
+  SetSettingsConnection(frmDB() ? &frmDB()->ADOConnection1 : nullptr);
+  SetSettingsRedirect(true);
+  OpenSettingsCache();
+  MainSettingsContext context;
+  context.designSize = kMainWindowDesignSize;
+  context.orderMode = issuer.orderMode;
+  context.issuerHasReference = !issuer.blockReference.isEmpty();
+  CurrentMainSettings() = ReadMainSettings(context);
+  ApplyMainSettings(form, CurrentMainSettings());
+  CloseSettingsCache();
+  // 25-28: the document menu, the first search, the card view's logo, the
+  // sort mark and the filter row's layout come with their own commands.
+  // 29
+  form.Packaochreparera1->setVisible(RegisterUnit().CanCompactRegister);
+  form.Packaochreparera1->setEnabled(RegisterUnit().CanCompactRegister);
+  // 30: the data-field and report menus follow with their commands.
+  RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, ListHasCards());
+  // 31, 32: the statistics panel and the plug-ins come with their owners.
+  // 33
+  bool checkAtStart = CurrentMainSettings().Boolean(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"));
+  const bool update = CheckForUpdate(checkAtStart, form.Uppdateraonline1->isEnabled(),
+                                     [&status](const QString &text) { status.Update(text); });
+  CurrentMainSettings().Set(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"), checkAtStart);
+  CloseStatus();
+  if (update) form.Uppdateraonline1->trigger();
+  return StartOutcome::Running;
+}
+
+ProgramStart StartProgram(const StartOptions &options) {
+  ProgramStart start;
+  QApplication::processEvents();
+  if (AcquireSingleInstance() == InstanceLock::HeldByAnother) {
+    ShowMessageBoxTopmost(QStringLiteral("Detta program är redan startat."), QStringLiteral("Program startat"),
+                          MB_ICONERROR | MB_OK);
+    start.outcome = StartOutcome::AlreadyRunning;
+    return start;
+  }
+  SetUpApplicationNames();
+  auto form = std::make_unique<TForm1>();
+  start.outcome = FormCreate(*form, options);
+  if (start.outcome == StartOutcome::Running) {
+    form->show();
+    start.window = std::move(form);
+  } else {
+    ReleaseSingleInstance();
+  }
+  if (start.outcome == StartOutcome::ServerFileDamaged) start.exitCode = 1;
+  return start;
+}
+
+int RunProgram(const StartOptions &options) {
+  ProgramStart start = StartProgram(options);
+  if (start.outcome != StartOutcome::Running) return start.exitCode;
+  QApplication::setQuitOnLastWindowClosed(true);
+  const int code = QApplication::exec();
+  start.window.reset();
+  SetSettingsConnection(nullptr);
+  ReleaseSingleInstance();
+  return code;
+}
+
+bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments) {
+  ReleaseSingleInstance();
+  QApplication::processEvents();
+  form.hide();
+  if (QProcess::startDetached(program, arguments)) {
+    QApplication::quit();
+    return true;
+  }
+  MsgBox(QStringLiteral("Programmet behöver startas om."), MB_ICONWARNING | MB_OK);
+  AcquireSingleInstance();
+  form.show();
+  return false;
+}

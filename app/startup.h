@@ -1,0 +1,53 @@
+// The program's entry and its start-up: one instance per user, the login,
+// the register named in the ini file, the settings, and the main window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TForm1;
+
+// How a start ended.
+enum class StartOutcome {
+  Running,             // the main window is shown; the event loop may run
+  AlreadyRunning,      // another instance holds the lock
+  LoginRefused,        // the login was cancelled or refused
+  SettingsTableRoad,   // "Settings": the settings-table road ran; no window
+  SettingsTableDenied, // "Settings" without the right "Systemunderhåll"
+  ServerFileDamaged,   // the server settings file is damaged
+};
+
+struct StartOptions {
+  // The command-line items after the program, TAB-separated.
+  QString commandLine;
+  // Told each text the start-up status window shows, with its second line.
+  std::function<void(const QString &text, const QString &secondLine)> onStatus;
+};
+
+struct ProgramStart {
+  StartOutcome outcome = StartOutcome::Running;
+  std::unique_ptr<TForm1> window;  // set when Running
+  int exitCode = 0;
+};
+
+// Takes the single-instance lock, creates the main window and runs its
+// start-up (FormCreate); on Running the window is shown.
+ProgramStart StartProgram(const StartOptions &options);
+// StartProgram, then the event loop while the window runs; the exit code.
+int RunProgram(const StartOptions &options);
+
+// The start-up of the main window, in its order; the outcome.
+StartOutcome FormCreate(TForm1 &form, const StartOptions &options);
+
+// The filter box tied to Button takes the field as its hint and the button
+// the field's caption ("Period - " and the caption for "Period:<field>",
+// the caption of "Alla fält" for none).
+void SetFilterField(TForm1 &form, int box, const QString &fieldName);
+
+// Ends this instance and starts Program again with Arguments: the lock is
+// released and the window hidden first. When the new process cannot be
+// started the user is told, the lock is taken again, the window shown again,
+// and false returned; this instance keeps running.
+bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments);

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSpinBox>
+
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
+#include "common/text/date_time_value.h"
+#include "common/text/program_folder.h"
+#include "database/register/data_module.h"
+#include "tests/app/startup_fixture.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+struct StatusLine {
+  QString text;
+  QString secondLine;
+};
+
+ProgramStart Start(std::vector<StatusLine> *lines = nullptr, const QString &commandLine = QString()) {
+  StartOptions options;
+  options.commandLine = commandLine;
+  if (lines)
+    options.onStatus = [lines](const QString &text, const QString &second) { lines->push_back({text, second}); };
+  return StartProgram(options);
+}
+
+bool RegisterOpen() { return frmDB() && frmDB()->ADOConnection1.isOpen(); }
+
+}  // namespace
+
+TEST(startup, MainWindowAfterStart) {
+  PrepareStartFolder();
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  std::vector<StatusLine> lines;
+  ProgramStart start = Start(&lines);
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  TForm1 &form = *start.window;
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Morvik %1 (0180 - Testkommun)").arg(GetProgramVersion(true)));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, QStringLiteral("Startar..."));
+  EXPECT_EQ(lines[1].text, QStringLiteral("Läser inställningar..."));
+  EXPECT_EQ(lines[1].secondLine, QStringLiteral("0180 - Testkommun"));
+  EXPECT_EQ(lines[2].text, QStringLiteral("Öppnar databaser..."));
+  EXPECT_EQ(form.LUser->text(), QStringLiteral("Anna Ek (anna)"));
+  EXPECT_EQ(form.LUser->toolTip(), QStringLiteral("Namn: Anna Ek, AnvändarID: anna, Telefon: 08-1, E-post: anna@x.se"));
+  EXPECT_TRUE(RegisterOpen());
+  // SQLite registers can be compacted; no help file, manual or online manual.
+  EXPECT_TRUE(form.Packaochreparera1->isVisible());
+  EXPECT_FALSE(form.Innehll1->isVisible());
+  EXPECT_FALSE(form.miManual->isVisible());
+  EXPECT_FALSE(form.miManualOnline->isVisible());
+  EXPECT_TRUE(recorder.boxes().empty());
+  EXPECT_TRUE(QFile::exists(SaveTestShot(&form)));
+  form.close();
+}
+
+TEST(startup, HelpFilesBesideTheProgram) {
+  PrepareStartFolder();
+  const QString name = GetProgramName();
+  ASSERT_TRUE(WriteFileBytes(GetProgramFolder() + name.toUpper() + QStringLiteral(".CHM"), "x"));
+  ASSERT_TRUE(WriteFileBytes(GetProgramFolder() + name + QStringLiteral(".pdf"), "x"));
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_TRUE(start.window->Innehll1->isVisible());
+  EXPECT_TRUE(start.window->miManual->isVisible());
+  EXPECT_EQ(start.window->miManual->toolTip(), GetProgramFolder() + name + QStringLiteral(".pdf"));
+}
+
+TEST(startup, OrderModeChoosesOrderOrPrintCommands) {
+  for (const bool orderMode : {true, false}) {
+    SCOPED_TRACE(orderMode);
+    PrepareStartFolder(QStringLiteral("Beställningsläge=%1\r\n").arg(orderMode ? 1 : 0));
+    UiRecorder recorder;
+    AnswerLogin(recorder, QStringLiteral("anna"));
+    ProgramStart start = Start();
+    ASSERT_EQ(start.outcome, StartOutcome::Running);
+    const TForm1 &form = *start.window;
+    EXPECT_EQ(form.btSend->isVisible(), orderMode);
+    EXPECT_EQ(form.Bestllinstllningar1->isVisible(), orderMode);
+    EXPECT_EQ(form.btPrint->isVisible(), !orderMode);
+    EXPECT_EQ(form.Utskrift1->isVisible(), !orderMode);
+    start.window->close();
+    CloseDatabase();
+  }
+}
+
+TEST(startup, CancelledLoginShowsNothingAndOpensNoRegister) {
+  PrepareStartFolder();
+  UiRecorder recorder;
+  recorder.answerDialog(QDialog::Rejected);
+  std::vector<StatusLine> lines;
+  ProgramStart start = Start(&lines);
+  EXPECT_EQ(start.outcome, StartOutcome::LoginRefused);
+  EXPECT_FALSE(start.window);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(frmDB(), nullptr);
+  EXPECT_FALSE(QFile::exists(GetProgramFolder() + QStringLiteral("Db/Morvik.sqlite")));
+}
+
+TEST(startup, StatisticsYearLabels) {
+  PrepareStartFolder();
+  const ScopedClock clock(QDateTimeToDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0))));
+  TForm1 form;
+  SetStatisticsYearCaptions(form, 2024);
+  EXPECT_TRUE(form.laTillThisYearLabel->text().endsWith(QStringLiteral("2024")));
+  EXPECT_TRUE(form.laTillLastYearLabel->text().endsWith(QStringLiteral("2023")));
+  EXPECT_TRUE(form.laLastNewYearEveLabel->text().endsWith(QStringLiteral("2023-12-31")));
+
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_EQ(start.window->udYearStat->value(), 2023);
+  EXPECT_TRUE(start.window->laTillThisYearLabel->text().endsWith(QStringLiteral(" 2024")));
+}
+
+TEST(startup, singleInstanceRefusesASecondStart) {
+  PrepareStartFolder();
+  QProcess holder;
+  holder.start(QStringLiteral(MORVIK_LOCK_HOLDER), {});
+  ASSERT_TRUE(holder.waitForReadyRead(10000));
+  ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+
+  UiRecorder recorder;
+  recorder.answerBox(1);
+  ProgramStart start = Start();
+  EXPECT_EQ(start.outcome, StartOutcome::AlreadyRunning);
+  EXPECT_FALSE(start.window);
+  ASSERT_EQ(recorder.calls().size(), 1u);  // the message, and no login dialog
+  EXPECT_EQ(recorder.calls()[0].text, QStringLiteral("Detta program är redan startat."));
+  EXPECT_EQ(recorder.calls()[0].caption, QStringLiteral("Program startat"));
+  EXPECT_EQ(recorder.calls()[0].flags & 0xF0u, 0x10u);
+
+  // The lock of a process that died is taken over.
+  holder.kill();
+  ASSERT_TRUE(holder.waitForFinished(10000));
+  EXPECT_EQ(AcquireSingleInstance(), InstanceLock::Taken);
+  ReleaseSingleInstance();
+}
+
+TEST(startup, settingsargOpensTheSettingsRoadForTheSystemUser) {
+  PrepareStartFolder();
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start(nullptr, QStringLiteral("-x\tsETTINGS"));
+  EXPECT_EQ(start.outcome, StartOutcome::SettingsTableRoad);
+  EXPECT_FALSE(start.window);
+  EXPECT_FALSE(RegisterOpen());
+  EXPECT_TRUE(recorder.boxes().empty());
+}
+
+TEST(startup, settingsargRefusesAUserWithoutTheRight) {
+  PrepareStartFolder();
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("bo"));
+  recorder.answerBox(1);
+  ProgramStart start = Start(nullptr, QStringLiteral("Settings"));
+  EXPECT_EQ(start.outcome, StartOutcome::SettingsTableDenied);
+  EXPECT_FALSE(start.window);
+  EXPECT_FALSE(RegisterOpen());
+  ASSERT_EQ(recorder.boxes().size(), 1u);
+  EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Du har inte behörighet till Systemunderhåll."));
+}
