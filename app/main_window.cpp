@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/cardlist/filter_box.h"
+#include "app/cardlist/main_card_list.h"
 #include "app/main_settings.h"
 #include "common/text/text_helpers.h"
 #include "database/register/data_module.h"
@@ -56,6 +58,7 @@ DbGrid *NamedGrid(QWidget *parent, const char *name) {
 }
 
 const char *const kStatusItems[] = {"Ansökan", "Klart för tillverkning", "Giltigt", "Spärrat", "Makulerat", "Avslag"};
+const int kStatusItemCodes[] = {5, 2, 1, 3, 4, 6};
 
 }  // namespace
 
@@ -75,6 +78,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
   setCentralWidget(splitter);
   imProgLogo = NamedLabel(this, "imProgLogo");
   imProgLogo->hide();
+  CardList = new MainCardList(*this);
 }
 
 QAction *TForm1::Command(const QString &name) const { return findChild<QAction *>(name); }
@@ -204,17 +208,22 @@ void TForm1::BuildToolBar() {
   // The pop-up menus of the filter buttons and of the two card grids.
   QMenu *pmFields = popup("pmFields");
   AddCommand(pmFields, "miAllFields", QStringLiteral("&Alla fält"));
+  pmFields->addSeparator();
   pmFields->addMenu(QStringLiteral("Period"))->menuAction()->setObjectName(QStringLiteral("miPeriod"));
+  pmFields->addSeparator();
   QMenu *pmList = popup("pmList");
   AddCommand(pmList, "miEdit", QStringLiteral("Ändra kort"));
   AddCommand(pmList, "miCopy", QStringLiteral("Nytt kort"));
   QMenu *listStatus = pmList->addMenu(QStringLiteral("Ändra kortstatus"));
+  listStatus->menuAction()->setObjectName(QStringLiteral("miChangeStatus"));
   QMenu *pmKortList = popup("pmKortList");
   AddCommand(pmKortList, "miVisaKort", QStringLiteral("Visa kort"));
   QMenu *earlierStatus = pmKortList->addMenu(QStringLiteral("Ändra kortstatus"));
-  for (const char *item : kStatusItems) {
-    listStatus->addAction(QString::fromUtf8(item));
-    earlierStatus->addAction(QString::fromUtf8(item));
+  earlierStatus->menuAction()->setObjectName(QStringLiteral("miKortChangeStatus"));
+  // Each status item's data is the status it sets.
+  for (int i = 0; i < 6; ++i) {
+    listStatus->addAction(QString::fromUtf8(kStatusItems[i]))->setData(kStatusItemCodes[i]);
+    earlierStatus->addAction(QString::fromUtf8(kStatusItems[i]))->setData(kStatusItemCodes[i]);
   }
 }
 
@@ -229,7 +238,7 @@ QWidget *TForm1::BuildCardList() {
     const QByteArray number = QByteArray::number(i + 1);
     btFilter[i] = NamedButton(Panel4, ("btFilter" + number).constData(), QString());
     btFilter[i]->setFlat(true);
-    cbFilter[i] = new QComboBox(Panel4);
+    cbFilter[i] = new FilterComboBox(Panel4);
     cbFilter[i]->setObjectName(QStringLiteral("cbFilter") + QString::fromLatin1(number));
     cbFilter[i]->setEditable(true);
     filters->addWidget(btFilter[i], 0, i, Qt::AlignLeft);
@@ -250,6 +259,7 @@ QWidget *TForm1::BuildCardList() {
   layout->addWidget(tcStatus);
   DBGrid1 = NamedGrid(left, "DBGrid1");
   layout->addWidget(DBGrid1, 1);
+  layout->addWidget(NamedLabel(left, "reStat"));
   return left;
 }
 
@@ -338,7 +348,10 @@ QWidget *TForm1::BuildInfoPage() {
   yearGrid->addWidget(NamedLabel(year, "laLastNewYearEveMak"), line, 2);
   layout->addWidget(year);
 
-  layout->addWidget(NamedLabel(tsInfo, "Label4", QStringLiteral("Personens kort:")));
+  auto *earlier = new QHBoxLayout;
+  earlier->addWidget(NamedLabel(tsInfo, "Label4", QStringLiteral("Personens kort:")));
+  earlier->addWidget(NamedLabel(tsInfo, "laSelectedPersonCardCount"), 1);
+  layout->addLayout(earlier);
   DBGrid2 = NamedGrid(tsInfo, "DBGrid2");
   layout->addWidget(DBGrid2, 1);
   layout->addWidget(NamedButton(tsInfo, "SpeedButton2", QStringLiteral("Visa")), 0, Qt::AlignRight);

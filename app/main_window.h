@@ -8,6 +8,7 @@
 #include <QSize>
 
 class DbGrid;
+class MainCardList;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -61,6 +62,9 @@ class TForm1 : public QMainWindow {
   QLabel *laLastNewYearEveLabel;
   QSpinBox *udYearStat;
   QLabel *imProgLogo;  // hidden: the program's logo
+
+  // The card list, its filters and the selected card's pages.
+  MainCardList *CardList;
 
   // The value lists of the coded columns: "Passage" and "Status", each a
   // ";"-list of code=caption pairs.

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 
 #include "app/application.h"
+#include "app/cardlist/main_card_list.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
@@ -104,7 +105,6 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   if (primary) stored = PlaceOnScreens(stored, screens, primary->availableGeometry());
   form.move(stored.topLeft());
   form.resize(stored.size());
-  for (int i = 0; i < 3; ++i) SetFilterField(form, i, settings.Text(look, QStringLiteral("Filter %1").arg(i + 1)));
   form.edPeriod->setToolTip(settings.Text(look, QStringLiteral("Period")));
 
   RegisterUnitState &unit = RegisterUnit();
@@ -135,11 +135,12 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   documentUnit.last = settings.Text(documents, QStringLiteral("Senaste"));
   documentUnit.printer = settings.Text(documents, QStringLiteral("Skrivare"));
   documentUnit.tray = settings.Integer(documents, QStringLiteral("Skrivarfack"));
-  // Waiting for their owners, who take them from CurrentMainSettings():
-  // "Sortering" (card list queries), the status tabs of "Flikar" and
-  // "Senaste flik" (card list), the editor's page and the note editor's
-  // size, the order, capture, report, block-service and other folder
-  // settings.
+  // The status tabs of "Flikar" and "Senaste flik", the sort column and the
+  // filter boxes' columns.
+  form.CardList->ApplySettings(settings);
+  // Waiting for their owners, who take them from CurrentMainSettings(): the
+  // editor's page and the note editor's size, the order, capture, report,
+  // block-service and other folder settings.
 }
 
 QString UserLabelHint() {
@@ -149,22 +150,6 @@ QString UserLabelHint() {
 }
 
 }  // namespace
-
-void SetFilterField(TForm1 &form, int box, const QString &fieldName) {
-  QPushButton *button = form.btFilter[box];
-  QComboBox *combo = form.cbFilter[box];
-  combo->setToolTip(fieldName);
-  QString caption;
-  const QString period = QStringLiteral("Period:");
-  if (fieldName.startsWith(period, Qt::CaseInsensitive))
-    caption = QStringLiteral("Period - ") + GetFieldCaption(fieldName.mid(period.size()));
-  else if (!fieldName.isEmpty())
-    caption = GetFieldCaption(fieldName);
-  else if (QAction *all = form.Command(QStringLiteral("miAllFields")))
-    caption = QString(all->text()).remove(QLatin1Char('&'));
-  button->setText(caption);
-  button->setFixedWidth(qMin(button->fontMetrics().horizontalAdvance(caption) + 20, qMax(combo->width(), 60)));
-}
 
 StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   const QDate today = DateTimeToQDateTime(Today()).date();
@@ -270,12 +255,15 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   CurrentMainSettings() = ReadMainSettings(context);
   ApplyMainSettings(form, CurrentMainSettings());
   CloseSettingsCache();
-  // 25-28: the document menu, the first search, the card view's logo, the
-  // sort mark and the filter row's layout come with their own commands.
+  // 25: the document menu comes with its command.
+  // 26-28: the first search, the sort mark and the filter row's layout. The
+  // card view's logo comes with the permit layout.
+  form.CardList->FirstSearch();
   // 29
   form.Packaochreparera1->setVisible(RegisterUnit().CanCompactRegister);
   form.Packaochreparera1->setEnabled(RegisterUnit().CanCompactRegister);
-  // 30: the data-field and report menus follow with their commands.
+  // 30: the data-field menu; the report menu follows with its command.
+  form.CardList->BuildFieldMenu();
   RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, ListHasCards());
   // 31, 32: the statistics panel and the plug-ins come with their owners.
   // 33

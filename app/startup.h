@@ -41,11 +41,6 @@ int RunProgram(const StartOptions &options);
 // The start-up of the main window, in its order; the outcome.
 StartOutcome FormCreate(TForm1 &form, const StartOptions &options);
 
-// The filter box tied to Button takes the field as its hint and the button
-// the field's caption ("Period - " and the caption for "Period:<field>",
-// the caption of "Alla fält" for none).
-void SetFilterField(TForm1 &form, int box, const QString &fieldName);
-
 // Ends this instance and starts Program again with Arguments: the lock is
 // released and the window hidden first. When the new process cannot be
 // started the user is told, the lock is taken again, the window shown again,

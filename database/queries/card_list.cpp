@@ -112,7 +112,9 @@ void RunCardListSearch() {
     if (!box) continue;
     QString column = box->toolTip();
     QString value = box->currentText();
-    if (!column.isEmpty() && !known.contains(column, Qt::CaseInsensitive)) continue;
+    const QString period = QStringLiteral("Period:");
+    const QString named = column.startsWith(period, Qt::CaseInsensitive) ? column.mid(period.size()) : column;
+    if (!named.isEmpty() && !known.contains(named, Qt::CaseInsensitive)) continue;
     CaptionsToCodes(column, value);
     if (ColumnListHas(QString::fromLatin1(kDateColumns), column)) column.prepend(QStringLiteral("Date:"));
     columns << column;

@@ -1,0 +1,25 @@
+// What the card list's status cell shows for one card: the status picture,
+// the expiry mark, the block-service star and the removed mark.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Mark pictures of the card list.
+constexpr int kMarkExpiredValid = 0;
+constexpr int kMarkExpiredBlocked = 1;  // blocked or cancelled
+constexpr int kMarkRemoved = 7;
+
+struct CardStatusMarks {
+  int statusIcon = -1;   // the status picture (the status's absolute value); -1 none
+  int expiryMark = -1;   // kMarkExpiredValid, kMarkExpiredBlocked or -1
+  bool blockServiceStar = false;  // the block service has not been told yet
+  bool removedMark = false;       // a removed card (negative status)
+};
+
+// StatusText is the card's stored status; ValidTo its "giltigttom" text
+// (any date separator); BlockService the value of "DizozOvorEzuz" (invalid
+// when the list has no such column, NULL counts as 0); Today "yyyy-mm-dd".
+// An empty status or one that is no whole number gives no marks at all.
+CardStatusMarks CardCellMarks(const QString &statusText, const QString &validTo,
+                              const QVariant &blockService, const QString &today);

@@ -1,0 +1,223 @@
+#include "app/cardlist/card_pages.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/cardlist/grid_cells.h"
+#include "app/main_window.h"
+#include "database/card_data/notes.h"
+#include "database/card_data/person_images.h"
+#include "database/db_error.h"
+#include "database/queries/card_list.h"
+#include "database/record_set.h"
+#include "database/register/data_module.h"
+#include "database/sql_helpers.h"
+#include "database/widgets/db_grid.h"
+#include "database/widgets/grid_utils.h"
+
+namespace {
+
+// The current card's field as an integer; 0 when it is missing or no number.
+qint64 CardInteger(const RecordSet &set, const char *field) {
+  const RecordField *found = set.FindField(QString::fromLatin1(field));
+  if (!found) return 0;
+  bool ok = false;
+  const qint64 value = found->AsString().toLongLong(&ok);
+  return ok ? value : 0;
+}
+
+bool ListHasCard(const RecordSet &set) { return set.Active() && !set.IsEmpty() && set.RecNo() > 0; }
+
+ImageList PageImages() {
+  static const ImageList images = ImageList::FromSvgStrip(QStringLiteral(":/app/images/pages.svg"), 16, 4);
+  return images;
+}
+
+void CentreIn(QWidget *child, const QWidget *page) {
+  if (!child || !page) return;
+  const int top = qMax(0, (page->height() - child->height()) / 2);
+  const int left = qMax(0, (page->width() - child->width()) / 2);
+  if (child->y() != top || child->x() != left) child->move(left, top);
+}
+
+}  // namespace
+
+CardOutline::CardOutline(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CardOutline::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0.5, 0.5, width() - 1, height() - 1);
+  QPainterPath outline;
+  outline.addRoundedRect(box, 8, 8);
+  QPainterPath outside;
+  outside.addRect(rect());
+  painter.fillPath(outside.subtracted(outline), Qt::white);
+  painter.setPen(QColor(192, 192, 192));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(outline);
+}
+
+CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
+  pages_ = form.PageControl1;
+  pKort_ = form.findChild<QWidget *>(QStringLiteral("pKort"));
+  mPerson_ = form.findChild<QPlainTextEdit *>(QStringLiteral("mPerson"));
+  mKort_ = form.findChild<QPlainTextEdit *>(QStringLiteral("mKort"));
+  imFoto_ = form.findChild<QLabel *>(QStringLiteral("ImFoto"));
+  imSign_ = form.findChild<QLabel *>(QStringLiteral("ImSign"));
+  dbgLog_ = form.findChild<DbGrid *>(QStringLiteral("dbgLog"));
+  if (mKort_) mKort_->setProperty("tag", QString());
+  // The card view is centred on its page by tsKortResize, not by a layout.
+  if (pKort_ && pKort_->parentWidget() && pKort_->parentWidget()->layout())
+    pKort_->parentWidget()->layout()->removeWidget(pKort_);
+  for (const char *name : {"pFram", "pBak"}) {
+    QWidget *panel = form.findChild<QWidget *>(QString::fromLatin1(name));
+    if (!panel) continue;
+    auto *box = new CardOutline(panel);
+    box->setObjectName(QString::fromLatin1(name[1] == 'F' ? "pbFront" : "pbBack"));
+    box->setGeometry(panel->rect());
+    (name[1] == 'F' ? pbFront_ : pbBack_) = box;
+  }
+  if (dbgLog_) dbgLog_->setItemDelegate(new LogCellDelegate(dbgLog_));
+}
+
+CardPages::~CardPages() {
+  if (dbgLog_) dbgLog_->SetDataSet(nullptr);
+}
+
+int CardPages::PageIcon(const QWidget *page) const {
+  if (!pages_ || !page) return -1;
+  const int at = pages_->indexOf(const_cast<QWidget *>(page));
+  if (at < 0) return -1;
+  const QVariant icon = pages_->tabBar()->tabData(at);
+  return icon.isValid() ? icon.toInt() : -1;
+}
+
+void CardPages::SetPageIcon(QWidget *page, int icon) {
+  if (!pages_ || !page) return;
+  const int at = pages_->indexOf(page);
+  if (at < 0) return;
+  pages_->tabBar()->setTabData(at, icon);
+  pages_->setTabIcon(at, PageImages().Icon(icon));
+}
+
+void CardPages::SetNotesIcon() {
+  const QString joined = (mPerson_ ? mPerson_->toPlainText() : QString()) +
+                         (mKort_ ? mKort_->toPlainText() : QString());
+  SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAnt")),
+              joined.isEmpty() ? kNoNotesIcon : kNotesIcon);
+}
+
+void CardPages::LoadCardView() {
+  TfrmDB *module = frmDB();
+  if (!module || !ListHasCard(module->TKort)) return;
+  RecordSet &cards = module->TKort;
+  DbConnection &connection = module->ADOConnection1;
+  const qint64 personId = CardInteger(cards, "id_Person");
+  const qint64 cardId = CardInteger(cards, "id_kort");
+  ++loads_;
+  QString note;
+  try {
+    note = ReadPersonNote(connection, personId);
+  } catch (const DbError &) {
+  }
+  if (mPerson_) mPerson_->setPlainText(note);
+
+  QImage photo;
+  QImage signature;
+  try {
+    if (!LoadPersonImages(connection, personId, photo, signature) ) {
+      photo = QImage();
+      signature = QImage();
+    }
+  } catch (const DbError &) {
+    photo = QImage();
+    signature = QImage();
+  }
+  for (const auto &[holder, image] : {std::pair{imFoto_.data(), &photo}, std::pair{imSign_.data(), &signature}}) {
+    if (!holder) continue;
+    holder->setPixmap(QPixmap::fromImage(*image));
+    holder->setToolTip(QString::number(personId));
+  }
+
+  if (pKort_) pKort_->show();
+  if (pbFront_) pbFront_->raise();
+  if (pbBack_) pbBack_->raise();
+
+  try {
+    LoadEarlierCards(static_cast<int>(personId), static_cast<int>(cardId));
+  } catch (const DbError &) {
+  }
+  if (QLabel *count = form_.findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount")))
+    count->setText(QString::number(module->TKortTidigare.Active() ? module->TKortTidigare.RecordCount() : 0));
+  LoadCardNote();
+
+  const qint64 attachments =
+      CountRows(QStringLiteral("Attachments"), QStringLiteral("PersonID = ") + QString::number(personId), connection);
+  SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAttachments")),
+              attachments < 1 ? kNoAttachmentsIcon : kAttachmentsIcon);
+}
+
+void CardPages::LoadCardNote() {
+  TfrmDB *module = frmDB();
+  if (!module || !mKort_) return;
+  const RecordSet &earlier = module->TKortTidigare;
+  if (!ListHasCard(earlier) || earlier.Eof()) return;
+  const QString cardId = QString::number(CardInteger(earlier, "id_Kort"));
+  if (cardId == mKort_->property("tag").toString()) return;
+  mKort_->setProperty("tag", cardId);
+  QString note;
+  try {
+    note = ReadCardNote(module->ADOConnection1, cardId.toLongLong());
+  } catch (const DbError &) {
+  }
+  mKort_->setPlainText(note);
+  SetNotesIcon();
+}
+
+void CardPages::OpenCardLog() {
+  TfrmDB *module = frmDB();
+  if (!module || !dbgLog_) return;
+  if (!log_ || log_->Connection() != &module->ADOConnection1) {
+    dbgLog_->SetDataSet(nullptr);
+    log_ = std::make_unique<RecordSet>(&module->ADOConnection1);
+  }
+  log_->Close();
+  if (!ListHasCard(module->TKort)) return;
+  log_->SetSql(QStringLiteral("Select * from [log] where id = %1 order by logid desc ")
+                   .arg(CardInteger(module->TKort, "id_kort")));
+  try {
+    log_->Open();
+  } catch (const DbError &) {
+    return;  // the log page stays empty
+  }
+  if (dbgLog_->DataSet() != log_.get()) dbgLog_->SetDataSet(log_.get());
+  ConfigureGridColumns(QStringLiteral("LogType=72;Status=22;LogUser=58;LogDate=106"),
+                       QStringLiteral("LogType=Händelse;Status=St;Loguser=Användare;LogDate=Datum"),
+                       QStringLiteral("*"), 50, log_.get(), dbgLog_, false, QString());
+}
+
+void CardPages::PageControl1Change() {
+  if (pages_ && pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
+}
+
+void CardPages::tsKortResize() {
+  CentreIn(pKort_, form_.findChild<QWidget *>(QStringLiteral("tsKort")));
+}
+
+void CardPages::tsFotoSignResize() {
+  CentreIn(form_.findChild<QWidget *>(QStringLiteral("paImages")), form_.findChild<QWidget *>(QStringLiteral("tsFotoSign")));
+}
+
+void CardPages::tsAntResize() {
+  QWidget *page = form_.findChild<QWidget *>(QStringLiteral("tsAnt"));
+  QWidget *person = form_.findChild<QWidget *>(QStringLiteral("paAntPerson"));
+  if (page && person) person->setFixedHeight(page->height() / 2);
+}

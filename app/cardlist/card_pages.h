@@ -1,0 +1,71 @@
+// The right-hand pages of the main window for the selected card: the card
+// view's outline and the holder's photo and signature, the notes page, the
+// earlier cards, the attachment icon and the card log.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class DbGrid;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class RecordSet;
+class TForm1;
+
+// The paint box over a card panel: white outside a rounded outline with
+// 16 by 16 corners, a silver border, the inside left transparent.
+class CardOutline : public QWidget {
+ public:
+  explicit CardOutline(QWidget *parent);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;  // pbFrontPaint
+};
+
+// The page icons of the notes and attachment pages.
+constexpr int kNotesIcon = 0;
+constexpr int kNoNotesIcon = 1;
+constexpr int kAttachmentsIcon = 2;
+constexpr int kNoAttachmentsIcon = 3;
+
+class CardPages {
+ public:
+  explicit CardPages(TForm1 &form);
+  ~CardPages();
+
+  // Runs 200 ms after the selected card last changed.
+  void LoadCardView();
+  void LoadCardNote();
+  void OpenCardLog();
+  void PageControl1Change();
+  // How many times LoadCardView loaded a card.
+  int Loads() const { return loads_; }
+  // The icon index a page shows; -1 when none was set.
+  int PageIcon(const QWidget *page) const;
+
+  void tsKortResize();
+  void tsFotoSignResize();
+  void tsAntResize();
+
+  RecordSet &ADOQLog() { return *log_; }
+
+ private:
+  void SetPageIcon(QWidget *page, int icon);
+  void SetNotesIcon();
+
+  TForm1 &form_;
+  std::unique_ptr<RecordSet> log_;
+  QPointer<QTabWidget> pages_;
+  QPointer<QWidget> pKort_;
+  QPointer<CardOutline> pbFront_;
+  QPointer<CardOutline> pbBack_;
+  QPointer<QPlainTextEdit> mPerson_;
+  QPointer<QPlainTextEdit> mKort_;
+  QPointer<QLabel> imFoto_;
+  QPointer<QLabel> imSign_;
+  QPointer<DbGrid> dbgLog_;
+  int loads_ = 0;
+};

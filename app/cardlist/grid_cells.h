@@ -1,0 +1,51 @@
+// How the card grids and the log grid draw their cells: the current row in
+// the highlight colours, and the coded columns as pictures over a filled
+// cell so that the code does not show.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "database/register/image_list.h"
+
+class DbGrid;
+class RecordSet;
+
+// The card list's pictures.
+struct CardListImages {
+  ImageList ImLTyp;      // layout code + 1
+  ImageList ImLKon;      // 1 for "1", 0 for any other value
+  ImageList ImLPassage;  // passage code
+  ImageList ilUtrop;     // marks 0, 1 and 7
+  const ImageList *ImLStatus = nullptr;  // the data module's status pictures
+};
+CardListImages LoadCardListImages();
+
+// Draws a card grid's cells (DBGrid1DrawColumnCell): layout, status with its
+// marks, sex and passage as pictures.
+class CardCellDelegate : public QStyledItemDelegate {
+ public:
+  CardCellDelegate(DbGrid *grid, const CardListImages *images);
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override;
+
+ private:
+  DbGrid *grid_;
+  const CardListImages *images_;
+};
+
+// Draws the log grid's cells (dbgLogDrawColumnCell): the type's picture and
+// caption, the status picture.
+class LogCellDelegate : public QStyledItemDelegate {
+ public:
+  explicit LogCellDelegate(DbGrid *grid);
+  void paint(QPainter *painter, const QStyleOptionViewItem &option,
+             const QModelIndex &index) const override;
+
+ private:
+  DbGrid *grid_;
+};
+
+// The cell of a grid's current row is drawn in the highlight colours; the
+// option for it.
+QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,
+                                      const QModelIndex &index);

@@ -1,0 +1,451 @@
+// The main window's card list and card pages on the test card register:
+// cell marks, status tabs and their chooser, filter box lists, periods,
+// search, the field menu, replace values, the pop-up menus' rights, and the
+// card view loaded once after the selection stops.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/cardlist/card_marks.h"
+#include "app/cardlist/card_pages.h"
+#include "app/cardlist/main_card_list.h"
+#include "app/cardlist/status_tabs.h"
+#include "app/main_settings.h"
+#include "app/main_window.h"
+#include "app/users/current_user.h"
+#include "app/users/rights.h"
+#include "common/config/settings/settings_store.h"
+#include "database/card_data/person_images.h"
+#include "database/queries/card_list.h"
+#include "database/sql_helpers.h"
+#include "database/widgets/db_grid.h"
+#include "tests/database/card_register_cases.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+CARD_REGISTER_CASE_NO_ENGINE(cardlist, marks) {
+  const QString today = QStringLiteral("2018-06-12");
+  const QVariant none;                     // no such column
+  const QVariant told(1);
+  struct Case {
+    const char *status;
+    const char *validTo;
+    QVariant blockService;
+    int icon;
+    int expiry;
+    bool star;
+    bool removed;
+  } cases[] = {
+      {"1", "2018-06-11", told, 1, kMarkExpiredValid, false, false},    // expired yesterday
+      {"3", "2018-06-11", told, 3, kMarkExpiredBlocked, false, false},  // blocked and expired
+      {"4", "2018/06/11", told, 4, kMarkExpiredBlocked, false, false},  // any separator
+      {"1", "2018-06-12", told, 1, -1, false, false},                   // valid to today
+      {"1", "", told, 1, kMarkExpiredValid, false, false},              // no date: expired
+      {"2", "2018-06-11", QVariant(10), 2, -1, false, false},           // not issued: never
+      {"-3", "2030-01-01", told, 3, -1, false, true},                   // removed blocked card
+      {"-10", "2030-01-01", told, 10, -1, false, true},                 // removed, status 0
+      {"1", "2030-01-01", QVariant(10), 1, -1, true, false},            // not told the service
+      {"4", "2030-01-01", QVariant(0), 4, -1, true, false},
+      {"1", "2030-01-01", QVariant(QMetaType(QMetaType::Int)), 1, -1, true, false},  // NULL
+      {"1", "2030-01-01", none, 1, -1, false, false},
+      {"", "2000-01-01", QVariant(0), -1, -1, false, false},  // empty status: nothing
+      {"x", "2000-01-01", QVariant(0), -1, -1, false, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.status) + " " + c.validTo);
+    const CardStatusMarks marks =
+        CardCellMarks(QString::fromLatin1(c.status), QString::fromLatin1(c.validTo), c.blockService, today);
+    EXPECT_EQ(marks.statusIcon, c.icon);
+    EXPECT_EQ(marks.expiryMark, c.expiry);
+    EXPECT_EQ(marks.blockServiceStar, c.star);
+    EXPECT_EQ(marks.removedMark, c.removed);
+  }
+}
+
+CARD_REGISTER_CASE_NO_ENGINE(cardlist, tabsAndPeriodTexts) {
+  EXPECT_EQ(StatusTabsToStore(QStringLiteral(
+                "alla\tAnsökningar\tKlara för tillv.\tGiltiga\tAvslag\tSpärrade\tMakulerade\tUTGÅNGNA")),
+            QString());
+  EXPECT_EQ(StatusTabsToStore(QStringLiteral("Alla\tMän")), QStringLiteral("Alla\tMän"));
+  // Unknown captions are left out; the fixed order holds.
+  EXPECT_EQ(ChosenStatusTabs(QStringLiteral("Män\tOkänd\tAlla")),
+            QStringList({QStringLiteral("Alla"), QStringLiteral("Män")}));
+  EXPECT_EQ(PeriodBoxText(QStringLiteral("2024-01-01"), QStringLiteral("2024-01-01")), QStringLiteral("2024-01-01"));
+  EXPECT_EQ(PeriodBoxText(QStringLiteral("2024-01-01"), QStringLiteral("2024-02-01")),
+            QStringLiteral("2024-01-01 - 2024-02-01"));
+  QString from, to;
+  SplitPeriodBoxText(QStringLiteral("2024-03-04"), from, to);
+  EXPECT_EQ(from, QStringLiteral("2024-03-04"));
+  EXPECT_EQ(to, QStringLiteral("2024-03-04"));
+}
+
+// The main window on the test register, set up as the start-up does.
+class CardListWindow : public CardRegisterCase {
+ public:
+  using CardRegisterCase::CardRegisterCase;
+
+ protected:
+  void SetUp() override {
+    CardRegisterCase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ResetUserRights();
+    UserRights().rows = QStringList{QStringLiteral("Lägga till/ändra kort\t1\t0")};
+    CurrentUser().userType = 1;
+    form_ = std::make_unique<TForm1>();
+    form_->resize(1200, 720);
+    SetSettingsConnection(&frmDB()->ADOConnection1);
+    SetSettingsRedirect(true);
+    settings_.Set(QStringLiteral("Databas"), QStringLiteral("Flikar"), QString());
+    settings_.Set(QStringLiteral("Databas"), QStringLiteral("Sortering"), QStringLiteral("Id_Kort"));
+    settings_.Set(QStringLiteral("Utseende"), QStringLiteral("Filter 1"), QString());
+    settings_.Set(QStringLiteral("Utseende"), QStringLiteral("Filter 2"), QStringLiteral("Enamn"));
+    settings_.Set(QStringLiteral("Utseende"), QStringLiteral("Filter 3"), QStringLiteral("NoSuchColumn"));
+    list().ApplySettings(settings_);
+    list().FirstSearch();
+    list().BuildFieldMenu();
+    form_->show();
+    QApplication::processEvents();
+  }
+
+  void TearDown() override {
+    form_.reset();
+    SetSettingsConnection(nullptr);
+    ResetUserRights();
+    CardRegisterCase::TearDown();
+  }
+
+  MainCardList &list() { return *form_->CardList; }
+  QComboBox *box(int i) { return form_->cbFilter[i]; }
+
+  void selectTab(const QString &caption) { form_->tcStatus->setCurrentIndex(tabIndex(caption)); }
+  int tabIndex(const QString &caption) {
+    for (int i = 0; i < form_->tcStatus->count(); ++i)
+      if (form_->tcStatus->tabText(i) == caption) return i;
+    return -1;
+  }
+  QStringList tabs() {
+    QStringList captions;
+    for (int i = 0; i < form_->tcStatus->count(); ++i) captions << form_->tcStatus->tabText(i);
+    return captions;
+  }
+
+  // Selects the card in the grid as a click would.
+  void selectCard(qint64 id) {
+    RecordSet &set = cards();
+    for (int row = 0; row < set.RecordCount(); ++row) {
+      if (set.CellValue(row, set.FieldByName(QStringLiteral("Id_Kort"))->Index()).toLongLong() != id) continue;
+      const QModelIndex at = form_->DBGrid1->model()->index(row, set.FieldByName(QStringLiteral("Enamn"))->Index());
+      form_->DBGrid1->setCurrentIndex(at);
+      return;
+    }
+    ADD_FAILURE() << "card " << id << " not in the list";
+  }
+  qint64 selectedCard() { return cards().FieldByName(QStringLiteral("Id_Kort"))->AsInteger(); }
+
+  static void waitMs(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  std::unique_ptr<TForm1> form_;
+  MainSettings settings_;
+};
+
+#define CARD_LIST_CASE(Suite, Name) CARD_REGISTER_CASE_WITH(Suite, Name, CardListWindow, CaseEngines::Both)
+
+CARD_LIST_CASE(cardlist, startAndShot) {
+  // The default tabs, then the chooser tab; the first tab selected.
+  EXPECT_EQ(tabs(), ChosenStatusTabs(DefaultStatusTabs()) + QStringList{QString()});
+  EXPECT_EQ(form_->tcStatus->currentIndex(), 0);
+  // A filter setting naming no column of the card table gives no column.
+  EXPECT_EQ(box(1)->toolTip(), QStringLiteral("Enamn"));
+  EXPECT_EQ(box(2)->toolTip(), QString());
+  EXPECT_EQ(form_->btFilter[2]->text(), QStringLiteral("Alla fält"));
+  EXPECT_EQ(form_->btFilter[1]->text(), QStringLiteral("Efternamn"));
+  EXPECT_EQ(cards().RecordCount(), 12);  // every card not removed
+
+  list().DBGrid1TitleClick(QStringLiteral("Enamn"));
+  const DbGrid *grid = form_->DBGrid1;
+  for (const DbGridColumn &column : grid->Columns())
+    EXPECT_EQ(column.TitleColor, column.FieldName.compare(QStringLiteral("Enamn"), Qt::CaseInsensitive) == 0
+                                     ? QColor(0, 0, 255)
+                                     : QColor())
+        << column.FieldName.toStdString();
+  selectCard(8);
+  QApplication::processEvents();
+  SaveTestShot(form_.get());
+  settings_.Set(QStringLiteral("Databas"), QStringLiteral("Flikar"), DefaultStatusTabs() + QStringLiteral("\tBorttagna"));
+  list().ApplySettings(settings_);
+  selectTab(QStringLiteral("Borttagna"));
+  EXPECT_EQ(cards().RecordCount(), 3);
+  SaveTestShot(form_.get(), QStringLiteral("_removed"));
+}
+
+CARD_LIST_CASE(cardlist, searchKeepsTheSelectedCard) {
+  selectCard(10);
+  EXPECT_EQ(selectedCard(), 10);
+  list().btSokClick();
+  EXPECT_EQ(selectedCard(), 10);
+  EXPECT_EQ(form_->DBGrid1->currentIndex().row() + 1, cards().RecNo());
+  // A card the new list lacks: the first row.
+  selectTab(QStringLiteral("Ansökningar"));
+  EXPECT_EQ(cards().RecNo(), 1);
+  EXPECT_EQ(selectedCard(), 5);
+}
+
+CARD_LIST_CASE(cardlist, filterBoxListLeavesItsOwnValueOut) {
+  list().SetFilterField(QStringLiteral("Enamn"), form_->btFilter[0]);
+  list().SetFilterField(QStringLiteral("Fnamn"), form_->btFilter[1]);
+  box(0)->setEditText(QStringLiteral("Öberg"));
+  box(1)->setEditText(QStringLiteral("Erik"));
+  list().cbFilter1DropDown(box(1));
+  QStringList items;
+  for (int i = 0; i < box(1)->count(); ++i) items << box(1)->itemText(i);
+  EXPECT_EQ(items, QStringList({QString(), QStringLiteral("Anna"), QStringLiteral("Erik")}));
+  EXPECT_EQ(box(1)->currentText(), QStringLiteral("Erik"));  // the typed value stays
+  EXPECT_EQ(box(0)->currentText(), QStringLiteral("Öberg"));
+
+  // The tab limits it too.
+  selectTab(QStringLiteral("Ansökningar"));
+  list().cbFilter1DropDown(box(1));
+  EXPECT_EQ(box(1)->count(), 1);
+  EXPECT_EQ(box(1)->itemText(0), QString());
+
+  // A box without a column has no list.
+  list().SetFilterField(QString(), form_->btFilter[2]);
+  box(2)->addItem(QStringLiteral("gammalt"));
+  EXPECT_FALSE(list().cbFilter1DropDown(box(2)));
+  EXPECT_EQ(box(2)->count(), 0);
+}
+
+CARD_LIST_CASE(cardlist, periodBoxShowsOneDateAndSearches) {
+  list().SetFilterField(QStringLiteral("Period:Giltigttom"), form_->btFilter[0]);
+  EXPECT_EQ(form_->btFilter[0]->text(), QStringLiteral("Period - Giltigt tom"));
+  UiRecorder ui;
+  ui.answerDialog([](QDialog *dialog) {
+    dialog->findChild<QTabWidget *>(QStringLiteral("pcPeriodType"))->setCurrentIndex(0);
+    const auto edits = dialog->findChildren<QLineEdit *>();
+    for (QLineEdit *edit : edits) {
+      if (edit->objectName() == QLatin1String("edFrom")) edit->setText(QStringLiteral("2018-06-11"));
+      if (edit->objectName() == QLatin1String("edTom")) edit->setText(QStringLiteral("2018-06-11"));
+    }
+    dialog->findChild<QPushButton *>(QStringLiteral("btOK"))->click();
+    return static_cast<int>(QDialog::Accepted);
+  });
+  EXPECT_FALSE(list().cbFilter1DropDown(box(0)));  // the picker instead of a list
+  EXPECT_EQ(box(0)->currentText(), QStringLiteral("2018-06-11"));
+  EXPECT_EQ(box(0)->count(), 1);
+  // The search ran with the period: the one card valid to that day.
+  EXPECT_EQ(cards().RecordCount(), 1);
+  EXPECT_EQ(selectedCard(), 3);
+}
+
+CARD_LIST_CASE(cardlist, tabChooser) {
+  selectTab(QStringLiteral("Giltiga"));
+  const int giltiga = form_->tcStatus->currentIndex();
+  const int rows = cards().RecordCount();
+  {
+    UiRecorder ui;
+    ui.answerDialog(QDialog::Rejected);
+    form_->tcStatus->setCurrentIndex(form_->tcStatus->count() - 1);
+    EXPECT_EQ(ui.calls().size(), 1u);
+  }
+  EXPECT_EQ(form_->tcStatus->currentIndex(), giltiga);
+  EXPECT_EQ(list().LastTabIndex(), giltiga);
+  EXPECT_EQ(cards().RecordCount(), rows);
+  EXPECT_EQ(LastCardListWhere().contains(QStringLiteral("Status")), true);
+
+  // Choosing "Män" as well, then exactly the default tabs again.
+  const auto choose = [this](const QStringList &ticked) {
+    UiRecorder ui;
+    ui.answerDialog([ticked](QDialog *dialog) {
+      auto *items = dialog->findChild<QListWidget *>();
+      for (int i = 0; i < items->count(); ++i)
+        items->item(i)->setCheckState(ticked.contains(items->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+      return static_cast<int>(QDialog::Accepted);
+    });
+    form_->tcStatus->setCurrentIndex(form_->tcStatus->count() - 1);
+  };
+  choose(ChosenStatusTabs(DefaultStatusTabs()) << QStringLiteral("Män"));
+  EXPECT_TRUE(tabs().contains(QStringLiteral("Män")));
+  EXPECT_EQ(ReadSettingList(QStringLiteral("Databas"), QStringLiteral("Flikar"), QString()),
+            DefaultStatusTabs().replace(QStringLiteral("Utgångna"), QStringLiteral("Utgångna\tMän")));
+  choose(ChosenStatusTabs(DefaultStatusTabs()));
+  EXPECT_FALSE(tabs().contains(QStringLiteral("Män")));
+  EXPECT_EQ(SelectSingleValue(QStringLiteral("Value"), QStringLiteral("Settings"),
+                              QStringLiteral("Name = 'Flikar'"), *db_),
+            QString());
+  EXPECT_TRUE(list().Flikar().compare(DefaultStatusTabs(), Qt::CaseInsensitive) == 0);
+}
+
+CARD_LIST_CASE(cardlist, fieldmenu) {
+  RegisterUnit().HiddenColumns.clear();  // every date column shown
+  list().btSokClick();
+  list().BuildFieldMenu();
+  QMenu *menu = form_->findChild<QMenu *>(QStringLiteral("pmFields"));
+  ASSERT_TRUE(menu);
+  QStringList hints;
+  QMenu *period = nullptr;
+  for (QAction *item : menu->actions().mid(4)) {
+    hints << item->property("hint").toString();
+    EXPECT_EQ(item->icon().isNull(), item->data().toInt() < 0) << hints.last().toStdString();
+  }
+  for (QAction *item : menu->actions())
+    if (item->objectName() == QLatin1String("miPeriod")) period = item->menu();
+  QStringList visible;
+  for (int i = 0; i < cards().FieldCount(); ++i)
+    if (cards().Field(i)->Visible()) visible << cards().Field(i)->FieldName();
+  EXPECT_EQ(hints, visible);
+  ASSERT_TRUE(period);
+  QStringList periods;
+  for (QAction *item : period->actions()) periods << item->property("hint").toString().toUpper();
+  periods.sort();
+  EXPECT_EQ(periods, QStringList({"PERIOD:GILTIGTFRM", "PERIOD:GILTIGTTOM", "PERIOD:SENAST", "PERIOD:SKAPAT",
+                                  "PERIOD:UTFARDAT", "PERIOD:UTSKRIVET"}));
+  // Images by simple type: "Enamn" text, "Giltigttom" a date.
+  for (QAction *item : menu->actions().mid(4)) {
+    const QString hint = item->property("hint").toString().toUpper();
+    if (hint == QLatin1String("ENAMN")) EXPECT_EQ(item->data().toInt(), 0);
+    if (hint == QLatin1String("ID_KORT")) EXPECT_EQ(item->data().toInt(), 1);
+  }
+
+  // Choosing "Alla fält" from button 2's menu.
+  list().plFilter1Click(form_->btFilter[1]);
+  ASSERT_TRUE(menu->defaultAction());
+  EXPECT_EQ(menu->defaultAction()->property("hint").toString().toUpper(), QStringLiteral("ENAMN"));
+  menu->hide();
+  form_->Command(QStringLiteral("miAllFields"))->trigger();
+  EXPECT_EQ(box(1)->toolTip(), QString());
+  EXPECT_EQ(form_->btFilter[1]->text(), QStringLiteral("Alla fält"));
+}
+
+CARD_LIST_CASE(cardlist, replacevalues) {
+  const QString status = GetReplaceValueList(QStringLiteral("status"));
+  EXPECT_TRUE(status.startsWith(QStringLiteral("!!AliasValues\t")));
+  EXPECT_TRUE(status.contains(QStringLiteral("3=(Spärrat)\t")));
+  EXPECT_TRUE(status.contains(QStringLiteral("5=(Ansökningar)\t")));
+  const QString names = GetReplaceValueList(QStringLiteral("Fnamn"));
+  EXPECT_TRUE(names.contains(QStringLiteral("Karin")));
+  EXPECT_TRUE(names.contains(QStringLiteral("Östen")));
+  EXPECT_EQ(GetReplaceValueList(QStringLiteral("x; drop table QzData")), QString());
+}
+
+CARD_LIST_CASE(cardlist, popupRights) {
+  selectCard(2);
+  list().pmListPopup();
+  QAction *changeStatus = form_->Command(QStringLiteral("miChangeStatus"));
+  QAction *earlierStatus = form_->Command(QStringLiteral("miKortChangeStatus"));
+  ASSERT_TRUE(changeStatus && earlierStatus);
+  EXPECT_TRUE(changeStatus->isEnabled());
+  for (QAction *item : changeStatus->menu()->actions())
+    EXPECT_EQ(item->isEnabled(), item->data().toInt() != 1) << item->text().toStdString();
+  LoadEarlierCards(1, 2);
+  list().pmKortListPopup();
+  EXPECT_TRUE(earlierStatus->isEnabled());
+  EXPECT_TRUE(form_->Command(QStringLiteral("miVisaKort"))->isEnabled());
+
+  // A user without the right: both status menus off, "Visa kort" still on.
+  CurrentUser().userType = 2;
+  list().pmListPopup();
+  list().pmKortListPopup();
+  EXPECT_FALSE(changeStatus->isEnabled());
+  EXPECT_FALSE(earlierStatus->isEnabled());
+  EXPECT_TRUE(form_->Command(QStringLiteral("miVisaKort"))->isEnabled());
+}
+
+CARD_LIST_CASE(cardview, loadsOnceForTheLastCard) {
+  CardPages &pages = list().Pages();
+  waitMs(300);
+  const int before = pages.Loads();
+  const qint64 ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  for (const qint64 id : ids) {
+    selectCard(id);
+    waitMs(50);
+  }
+  EXPECT_EQ(pages.Loads(), before);
+  waitMs(260);
+  EXPECT_EQ(pages.Loads(), before + 1);
+  EXPECT_EQ(list().CurrentCardId(), QStringLiteral("10"));
+  EXPECT_EQ(form_->findChild<QLabel *>(QStringLiteral("ImFoto"))->toolTip(), QStringLiteral("6"));
+  EXPECT_EQ(frmDB()->TKortTidigare.RecordCount(), 2);
+  EXPECT_EQ(form_->findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"))->text(), QStringLiteral("2"));
+}
+
+CARD_LIST_CASE(cardview, notesAttachmentsAndPictures) {
+  CardPages &pages = list().Pages();
+  QWidget *notes = form_->findChild<QWidget *>(QStringLiteral("tsAnt"));
+  QWidget *attachments = form_->findChild<QWidget *>(QStringLiteral("tsAttachments"));
+  QImage photo(60, 80, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  ASSERT_TRUE(SavePersonImages(*db_, 1, photo, QImage()));
+  ASSERT_EQ(ExecSql(QStringLiteral("insert into Attachments (PersonID, FileName) values (1, 'a.pdf')"), *db_, true), 1);
+
+  selectCard(2);
+  pages.LoadCardView();
+  EXPECT_EQ(pages.PageIcon(notes), kNoNotesIcon);
+  EXPECT_EQ(pages.PageIcon(attachments), kAttachmentsIcon);
+  auto *foto = form_->findChild<QLabel *>(QStringLiteral("ImFoto"));
+  EXPECT_EQ(foto->toolTip(), QStringLiteral("1"));
+  EXPECT_EQ(foto->pixmap().size(), QSize(60, 80));
+
+  ASSERT_EQ(ExecSql(QStringLiteral("delete from Attachments"), *db_, true), 1);
+  ASSERT_EQ(ExecSql(QStringLiteral("insert into Notes (NoteType, id, Data) values (0, 3, 'Ring först')"), *db_, true), 1);
+  selectCard(3);  // holder 2: no pictures, no attachments, a card note
+  pages.LoadCardView();
+  EXPECT_EQ(pages.PageIcon(attachments), kNoAttachmentsIcon);
+  EXPECT_EQ(pages.PageIcon(notes), kNotesIcon);
+  EXPECT_TRUE(foto->pixmap().isNull());
+  EXPECT_EQ(foto->toolTip(), QStringLiteral("2"));
+  form_->PageControl1->setCurrentWidget(notes);
+  QApplication::processEvents();
+  SaveTestShot(form_.get(), QStringLiteral("_notes"));
+}
+
+CARD_LIST_CASE(cardview, logPageNewestFirst) {
+  for (const char *row : {"(1, 2, 1, 1, 'kalle', '2016-02-10 10:00:00')", "(3, 2, 1, 1, 'lisa', '2017-01-01 09:00:00')",
+                          "(4, 2, 1, 1, 'kalle', '2017-02-01 08:00:00')", "(1, 3, 2, 1, 'lisa', '2013-06-01 08:00:00')"})
+    ASSERT_EQ(ExecSql(QStringLiteral("insert into Log (LogType, id, pid, status, LogUser, LogDate) values ") +
+                          QString::fromLatin1(row),
+                      *db_, true),
+              1);
+  selectCard(2);
+  form_->PageControl1->setCurrentWidget(form_->findChild<QWidget *>(QStringLiteral("tsLog")));
+  RecordSet &log = list().Pages().ADOQLog();
+  ASSERT_TRUE(log.Active());
+  std::unique_ptr<RecordSet> expected;
+  ASSERT_TRUE(OpenQuery(QStringLiteral("select LogID from Log where id=2 order by LogID desc"), *db_, true, expected));
+  QStringList shown, wanted;
+  for (log.First(); !log.Eof(); log.Next()) shown << log.FieldByName(QStringLiteral("LogID"))->AsString();
+  for (expected->First(); !expected->Eof(); expected->Next()) wanted << expected->Field(0)->AsString();
+  EXPECT_EQ(shown, wanted);
+  EXPECT_EQ(shown.size(), 3);
+  const DbGrid *grid = form_->findChild<DbGrid *>(QStringLiteral("dbgLog"));
+  ASSERT_GE(grid->FindColumn(QStringLiteral("LogType")), 0);
+  EXPECT_EQ(grid->model()->headerData(log.FieldByName(QStringLiteral("LogType"))->Index(), Qt::Horizontal).toString(),
+            QStringLiteral("Händelse"));
+  EXPECT_EQ(grid->Columns().at(grid->FindColumn(QStringLiteral("LogType"))).Width, 72);
+  // Moving the selection reloads the shown log at once.
+  selectCard(3);
+  EXPECT_EQ(log.RecordCount(), 1);
+  selectCard(2);
+  QApplication::processEvents();
+  SaveTestShot(form_.get(), QStringLiteral("_log"));
+}
+
+}  // namespace
