@@ -144,16 +144,15 @@ TEST_F(permitlayout, DataTextsFromACardAndFromTags) {
 TEST_F(permitlayout, CardViewShowsTheCardWithItsPictures) {
   install();
   addSecondCard(-1);
-  ImageControl photo(&view_);
-  ImageControl signature(&view_);
-  photo.hide();
-  signature.hide();
+  Picture photo;
+  Picture signature;
   PermitLayoutUnit().logoPath = FixturePath(QStringLiteral("img/logo.jpg"));
 
   LoadPermitCardView(cards(), photo, signature, FrontPanel(front_), BackPanel(back_));
-  EXPECT_EQ(photo.picture().Hint, QStringLiteral("7"));
-  EXPECT_EQ(signature.picture().Hint, QStringLiteral("7"));
-  EXPECT_FALSE(photo.picture().isEmpty());
+  EXPECT_EQ(photo.Hint, QStringLiteral("7"));
+  EXPECT_EQ(signature.Hint, QStringLiteral("7"));
+  EXPECT_FALSE(photo.isEmpty());
+  EXPECT_FALSE(signature.isEmpty());
   for (const char *text : {"1234-00042-56K-F", "31-MAJ-2019", "PARKERINGSTILLSTÅND", "Åby kommun"})
     EXPECT_TRUE(Texts(front_).contains(QString::fromUtf8(text))) << text;
   EXPECT_TRUE(Texts(back_).contains(QStringLiteral("Anna Berg")));
@@ -169,8 +168,9 @@ TEST_F(permitlayout, CardViewShowsTheCardWithItsPictures) {
   // A holder without pictures: both holders and boxes empty.
   cards().Next();
   LoadPermitCardView(cards(), photo, signature, FrontPanel(front_), BackPanel(back_));
-  EXPECT_EQ(photo.picture().Hint, QString());
-  EXPECT_TRUE(photo.picture().isEmpty());
+  EXPECT_EQ(photo.Hint, QStringLiteral("8"));
+  EXPECT_TRUE(photo.isEmpty());
+  EXPECT_TRUE(signature.isEmpty());
   for (QObject *child : back_->children())
     if (auto *image = dynamic_cast<ImageControl *>(child))
       if (image->picture().Tag == 105) EXPECT_TRUE(image->picture().isEmpty());
