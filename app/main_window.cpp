@@ -79,6 +79,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
   imProgLogo = NamedLabel(this, "imProgLogo");
   imProgLogo->hide();
   CardList = new MainCardList(*this);
+  ConnectCommands();
 }
 
 QAction *TForm1::Command(const QString &name) const { return findChild<QAction *>(name); }

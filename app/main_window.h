@@ -75,6 +75,39 @@ class TForm1 : public QMainWindow {
   void SaveMainSettings();
   void FormClose();
 
+  // The card commands (main_commands.cpp).
+  // Both "Ändra kortstatus" menus; Status is the chosen item's.
+  void miChangeStatusAnsokanClick(int status);
+  void miKortChangeStatusAnsokanClick(int status);
+  // The notes page's two edit buttons.
+  void btEditMotAntClick();
+  void SpeedButton1Click();
+  // The statistics panel (the hidden button "Uppdatera info") and the year
+  // figures.
+  void btUpdateInfoClick();
+  void edYearStatChange();
+  // "Förhandsvisa": shows the card view panel exactly when checked.
+  void tt1Click();
+
+  // Printing and previewing the main list's card (main_print_commands.cpp).
+  // Mode 1 previews, 2 prints; What 0 the card and its document copies, 1
+  // the card only, 2 the copies only. True when the card print unit was
+  // called.
+  bool PrintSelectedCard(int mode, int what);
+  void btPrintClick();
+  void miPrintOnlyCardClick();
+  void miPrintOnlyDocsClick();
+  void btPreviewClick();
+  void miPreviewOnlyCardClick();
+  void miPreviewOnlyDocsClick();
+  // The "endast" items and the preview button's menu follow "DokumentKopia".
+  void UpdatePrintMenu();
+  // "Utfärdare...": the issuer dialog, then its values stored.
+  void Utfrdare1Click();
+  // The document menu: one item per template before "Dokumenthanterare".
+  void BuildDocumentMenu();
+  void miPrintDocHandlerClick(QAction *item);
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -85,6 +118,10 @@ class TForm1 : public QMainWindow {
   QWidget *BuildCardList();
   QWidget *BuildInfoPage();
   void BuildPages();
+  void ConnectCommands();
+  void ConnectPrintCommands();
+  // Sends the triggers of the command Name to Handler, inside the UI guard.
+  void ConnectCommand(const char *name, void (TForm1::*handler)());
 };
 
 // The design captions of the three year labels followed by Year, Year - 1

@@ -255,7 +255,9 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   CurrentMainSettings() = ReadMainSettings(context);
   ApplyMainSettings(form, CurrentMainSettings());
   CloseSettingsCache();
-  // 25: the document menu comes with its command.
+  form.UpdatePrintMenu();
+  // 25
+  form.BuildDocumentMenu();
   // 26-28: the first search, the sort mark and the filter row's layout. The
   // card view's logo comes with the permit layout.
   form.CardList->FirstSearch();
@@ -265,7 +267,9 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // 30: the data-field menu; the report menu follows with its command.
   form.CardList->BuildFieldMenu();
   RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, ListHasCards());
-  // 31, 32: the statistics panel and the plug-ins come with their owners.
+  // 31
+  form.btUpdateInfoClick();
+  // 32: the plug-ins come with their owner.
   // 33
   bool checkAtStart = CurrentMainSettings().Boolean(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"));
   const bool update = CheckForUpdate(checkAtStart, form.Uppdateraonline1->isEnabled(),

@@ -51,10 +51,11 @@ class CardPages {
   void tsAntResize();
 
   RecordSet &ADOQLog() { return *log_; }
+  // tsAnt's icon from the two memos.
+  void SetNotesIcon();
 
  private:
   void SetPageIcon(QWidget *page, int icon);
-  void SetNotesIcon();
 
   TForm1 &form_;
   std::unique_ptr<RecordSet> log_;

@@ -1,0 +1,141 @@
+// The main window's print, preview, issuer and document commands.
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/commands/issuer_check.h"
+#include "app/main_window.h"
+#include "common/config/settings/settings_store.h"
+#include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
+#include "common/text/tagged_records.h"
+#include "database/register/data_module.h"
+#include "layout_engine/layout_engine.h"
+#include "records/printing/card_printer_settings.h"
+#include "records/printing/documents.h"
+#include "records/printing/permit_layout.h"
+#include "records/printing/print_card.h"
+#include "records/settings/new_card_settings.h"
+#include "records/settings/settings_dialogs.h"
+
+namespace {
+
+// Marks the document menu's template items.
+const char *const kTemplateItem = "templateItem";
+
+RecordSet *CurrentMainCard() {
+  TfrmDB *module = frmDB();
+  if (!module || !module->TKort.Active() || module->TKort.RecNo() == 0) return nullptr;
+  return &module->TKort;
+}
+
+// Puts the engine's zoom back when the print is over, however it ends.
+class ZoomKeeper {
+ public:
+  ZoomKeeper() : zoom_(EngineZoom()) {}
+  ~ZoomKeeper() { EngineZoom() = zoom_; }
+  ZoomKeeper(const ZoomKeeper &) = delete;
+  ZoomKeeper &operator=(const ZoomKeeper &) = delete;
+
+ private:
+  double zoom_;
+};
+
+}  // namespace
+
+void TForm1::ConnectPrintCommands() {
+  ConnectCommand("btPrint", &TForm1::btPrintClick);
+  ConnectCommand("miPrint", &TForm1::btPrintClick);
+  ConnectCommand("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);
+  ConnectCommand("miPrintOnlyDocs", &TForm1::miPrintOnlyDocsClick);
+  ConnectCommand("btPreview", &TForm1::btPreviewClick);
+  ConnectCommand("miPreview", &TForm1::btPreviewClick);
+  ConnectCommand("miPreviewOnlyCard", &TForm1::miPreviewOnlyCardClick);
+  ConnectCommand("miPreviewOnlyDocs", &TForm1::miPreviewOnlyDocsClick);
+  ConnectCommand("Utfrdare1", &TForm1::Utfrdare1Click);
+  if (QAction *handler = Command(QStringLiteral("miPrintDocHandler")))
+    connect(handler, &QAction::triggered, this,
+            [this, handler] { GuardUi([&] { miPrintDocHandlerClick(handler); }); });
+}
+
+bool TForm1::PrintSelectedCard(int mode, int what) {
+  ZoomKeeper zoom;
+  if (what != int(PrintWhat::DocumentsOnly) && IssuerDataMissing(IssuerSettingsState())) {
+    MsgInfo(QStringLiteral("Utfärdarinformation saknas."));
+    if (QAction *issuer = Command(QStringLiteral("Utfrdare1"))) issuer->trigger();
+    return false;
+  }
+  RecordSet *cards = CurrentMainCard();
+  if (!cards) return false;
+  PrintCard(PrintMode(mode), *cards, PrintWhat(what));
+  return true;
+}
+
+void TForm1::btPrintClick() {
+  if (PrintSelectedCard(2, 0)) btUpdateInfoClick();
+}
+
+void TForm1::miPrintOnlyCardClick() {
+  if (PrintSelectedCard(2, 1)) btUpdateInfoClick();
+}
+
+void TForm1::miPrintOnlyDocsClick() { PrintSelectedCard(2, 2); }
+void TForm1::btPreviewClick() { PrintSelectedCard(1, 0); }
+void TForm1::miPreviewOnlyCardClick() { PrintSelectedCard(1, 1); }
+void TForm1::miPreviewOnlyDocsClick() { PrintSelectedCard(1, 2); }
+
+void TForm1::UpdatePrintMenu() {
+  const bool copies = !CardPrinterSettings().documents.isEmpty();
+  for (const char *name : {"miPrintOnlyCard", "miPrintOnlyDocs"})
+    if (QAction *item = Command(QString::fromLatin1(name))) item->setVisible(copies);
+  QAction *preview = Command(QStringLiteral("btPreview"));
+  auto *menu = findChild<QMenu *>(QStringLiteral("pmPreview"));
+  if (!preview) return;
+  preview->setMenu(copies ? menu : nullptr);
+  if (auto *button = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(preview)))
+    button->setPopupMode(copies ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+}
+
+void TForm1::Utfrdare1Click() {
+  ExecuteSettingsIssuer();
+  OpenSettingsCache();
+  StoreIssuerSettings();
+  CloseSettingsCache();
+  // The card view's logo refresh belongs to the card view; its layout
+  // variables are set again here from the main list's card.
+  if (RecordSet *cards = CurrentMainCard())
+    SetLayoutVariablesFromDataSet(*cards, FrontPanel(findChild<QWidget *>(QStringLiteral("pFram"))),
+                                  BackPanel(findChild<QWidget *>(QStringLiteral("pBak"))));
+}
+
+void TForm1::BuildDocumentMenu() {
+  auto *menu = findChild<QMenu *>(QStringLiteral("pmPrintDoc"));
+  if (!menu) return;
+  for (QAction *item : menu->actions())
+    if (item->property(kTemplateItem).toBool()) delete item;
+  QAction *before = menu->actions().value(0);
+  const QString names = GetDocumentTemplateList();
+  for (const QString &name : names.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+    auto *item = new QAction(name, menu);
+    item->setProperty(kTemplateItem, true);
+    item->setData(name);  // the item's hint: the template it previews
+    item->setToolTip(name);
+    connect(item, &QAction::triggered, this, [this, item] { GuardUi([&] { miPrintDocHandlerClick(item); }); });
+    menu->insertAction(before, item);
+  }
+}
+
+void TForm1::miPrintDocHandlerClick(QAction *item) {
+  const QString layout = item ? item->data().toString() : QString();
+  if (layout.isEmpty()) {
+    // "Dokumenthanterare": the document manager's command.
+    if (QAction *manager = Command(QStringLiteral("miPrintDoc"))) manager->trigger();
+    return;
+  }
+  RecordSet *cards = CurrentMainCard();
+  if (!cards) return;
+  QString params = SetTagValue(QStringLiteral("Layout"), layout, QString());
+  params = SetTagValue(QStringLiteral("Location"), QStringLiteral("1"), params);
+  PrintDocuments(cards, params);
+}
