@@ -38,6 +38,10 @@
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "common/ui/status_windows.h"
+#include "records/printing/card_printer_settings.h"
+#include "records/printing/default_files.h"
+#include "records/printing/documents.h"
+#include "records/printing/permit_layout.h"
 #include "records/settings/new_card_settings.h"
 #include "database/card_data/card_numbers.h"
 #include "database/register/data_module.h"
@@ -112,12 +116,31 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   SetPermitCounterFile(settings.Text(QStringLiteral("Special"), QStringLiteral("CounterFile")));
   LoadNewCardSettings();
   LoadIssuerSettings();
+
+  const QString print = QStringLiteral("Utskrift");
+  CardPrinterSettingsRecord printing;
+  printing.printer = settings.Text(print, QStringLiteral("Skrivare"));
+  printing.tray = settings.Integer(print, QStringLiteral("Skrivarfack"));
+  printing.orientation = settings.Integer(print, QStringLiteral("Orientering"));
+  printing.left = settings.Decimal(print, QStringLiteral("Vänsterkant"));
+  printing.top = settings.Decimal(print, QStringLiteral("Överkant"));
+  printing.documents = settings.Text(print, QStringLiteral("DokumentKopia"));
+  printing.showPrintDialog = settings.Boolean(print, QStringLiteral("Visa dialogruta"));
+  SetCardPrinterSettings(printing);
+  const QString paths = QStringLiteral("Sökväg");
+  const QString documents = QStringLiteral("Dokument");
+  PermitLayoutUnit().layoutFolder = settings.Text(paths, QStringLiteral("Layouter"));
+  DocumentUnitState &documentUnit = DocumentUnit();
+  documentUnit.folder = settings.Text(paths, documents);
+  documentUnit.last = settings.Text(documents, QStringLiteral("Senaste"));
+  documentUnit.printer = settings.Text(documents, QStringLiteral("Skrivare"));
+  documentUnit.tray = settings.Integer(documents, QStringLiteral("Skrivarfack"));
   // The status tabs of "Flikar" and "Senaste flik", the sort column and the
   // filter boxes' columns.
   form.CardList->ApplySettings(settings);
   // Waiting for their owners, who take them from CurrentMainSettings(): the
-  // editor's page and the note editor's size, the print, order, capture,
-  // report, document, block-service and folder settings.
+  // editor's page and the note editor's size, the order, capture, report,
+  // block-service and other folder settings.
 }
 
 QString UserLabelHint() {
@@ -220,7 +243,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
     }
     return StartOutcome::SettingsTableRoad;
   }
-  // 22-24
+  // 22-24; a fresh program folder first gets the shipped layouts.
+  InstallDefaultPrintFiles();
   SetSettingsConnection(frmDB() ? &frmDB()->ADOConnection1 : nullptr);
   SetSettingsRedirect(true);
   OpenSettingsCache();

@@ -11,7 +11,6 @@
 #include "app/cardlist/grid_cells.h"
 #include "app/main_window.h"
 #include "database/card_data/notes.h"
-#include "database/card_data/person_images.h"
 #include "database/db_error.h"
 #include "database/queries/card_list.h"
 #include "database/record_set.h"
@@ -19,6 +18,8 @@
 #include "database/sql_helpers.h"
 #include "database/widgets/db_grid.h"
 #include "database/widgets/grid_utils.h"
+#include "layout_engine/images/picture.h"
+#include "records/printing/permit_layout.h"
 
 namespace {
 
@@ -130,21 +131,19 @@ void CardPages::LoadCardView() {
   }
   if (mPerson_) mPerson_->setPlainText(note);
 
-  QImage photo;
-  QImage signature;
-  try {
-    if (!LoadPersonImages(connection, personId, photo, signature) ) {
-      photo = QImage();
-      signature = QImage();
-    }
-  } catch (const DbError &) {
-    photo = QImage();
-    signature = QImage();
-  }
-  for (const auto &[holder, image] : {std::pair{imFoto_.data(), &photo}, std::pair{imSign_.data(), &signature}}) {
+  // The permit layout of the card's code (built only when it changes), its
+  // texts, and the holder's pictures in the holders and the layout.
+  const FrontPanel front(form_.findChild<QWidget *>(QStringLiteral("pFram")));
+  const BackPanel back(form_.findChild<QWidget *>(QStringLiteral("pBak")));
+  SelectPermitLayout(static_cast<int>(CardInteger(cards, "layout")), front, back);
+  SetLayoutVariablesFromDataSet(cards, front, back);
+  Picture photo;
+  Picture signature;
+  SetLayoutImages(personId, photo, signature, front, back);
+  for (const auto &[holder, picture] : {std::pair{imFoto_.data(), &photo}, std::pair{imSign_.data(), &signature}}) {
     if (!holder) continue;
-    holder->setPixmap(QPixmap::fromImage(*image));
-    holder->setToolTip(QString::number(personId));
+    holder->setPixmap(QPixmap::fromImage(picture->toImage()));
+    holder->setToolTip(picture->Hint);
   }
 
   if (pKort_) pKort_->show();

@@ -31,3 +31,7 @@ int InstallDefaultPrintFiles() {
   }
   return copied;
 }
+
+QString FolderOrProgramSubfolder(const QString &folder, const QString &subfolder) {
+  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + subfolder : folder);
+}

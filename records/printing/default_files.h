@@ -13,3 +13,7 @@ QString ShippedDataFolder();
 // folder lacks (looked up ignoring case) into that folder below it; an
 // existing file is never replaced. The number of files copied.
 int InstallDefaultPrintFiles();
+
+// Folder with a trailing separator; an empty Folder is the program folder's
+// subfolder of that name.
+QString FolderOrProgramSubfolder(const QString &folder, const QString &subfolder);

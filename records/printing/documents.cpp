@@ -3,14 +3,15 @@
 #include "common/config/settings/settings_store.h"
 #include "common/files/file_utils.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/printers.h"
 #include "layout_engine/view/preview.h"
 #include "records/printing/card_field_values.h"
 #include "records/printing/card_printer_settings.h"
+#include "records/printing/default_files.h"
 #include "records/printing/dok_print_dialog.h"
+#include "records/printing/kept_dev_mode.h"
 #include "records/printing/print_images.h"
 
 namespace {
@@ -30,11 +31,7 @@ DocumentUnitState &DocumentUnit() {
   return state;
 }
 
-QString DocumentFolder() {
-  const QString folder = DocumentUnit().folder;
-  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + QStringLiteral("Dokument")
-                                                        : folder);
-}
+QString DocumentFolder() { return FolderOrProgramSubfolder(DocumentUnit().folder, QStringLiteral("Dokument")); }
 
 QString GetDocumentTemplateList() {
   ListFileBaseNamesByMasks(ResolvePathNoCase(DocumentFolder()), QStringLiteral("*.vxb"));
@@ -61,7 +58,6 @@ bool PrintDocuments(const RecordSet *cards, const QString &params) {
       WriteSettingVar(kSection, QStringLiteral("Skrivarfack"), tray);
     }
     if (GetPrinterName().compare(printer, Qt::CaseInsensitive) != 0 && !SelectPrinter(printer)) return false;
-    if (KeptTrayNumber(tray) > 0) SetPrinterBin(tray);
   }
 
   if (cards) {
@@ -81,5 +77,9 @@ bool PrintDocuments(const RecordSet *cards, const QString &params) {
     }
     return shown;
   }
+  // The tray chosen must reach the job: the printer's options are held
+  // against the job's own refresh.
+  const KeptDevMode kept;
+  if (KeptTrayNumber(tray) > 0) SetPrinterBin(tray);
   return PrintAtEx(file, mode, 0, MmOffset{}, 100, true);
 }

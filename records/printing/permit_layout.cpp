@@ -5,14 +5,14 @@
 
 #include "common/config/issuer_configuration.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
 #include "database/card_data/person_images.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
-#include "layout_engine/images/image_control.h"
+#include "layout_engine/images/picture.h"
+#include "records/printing/default_files.h"
 #include "records/settings/new_card_settings.h"
 
 namespace {
@@ -29,13 +29,12 @@ int FieldInteger(const RecordSet &cards, const QString &name, int missing) {
   return field ? int(field->AsInteger()) : missing;
 }
 
-void SetPicture(ImageControl &control, const QImage &image, const QString &hint) {
+void SetPicture(Picture &picture, const QImage &image, qint64 personId) {
   if (image.isNull())
-    control.picture().clear();
+    picture.clear();
   else
-    control.picture().setImage(image, Picture::Kind::Jpeg);
-  control.setToolTip(hint);
-  control.update();
+    picture.setImage(image, Picture::Kind::Jpeg);
+  picture.Hint = QString::number(personId);
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ PermitLayoutUnitState &PermitLayoutUnit() {
 }
 
 QString PermitLayoutFolder() {
-  const QString folder = PermitLayoutUnit().layoutFolder;
-  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + QStringLiteral("Layout") : folder);
+  return FolderOrProgramSubfolder(PermitLayoutUnit().layoutFolder, QStringLiteral("Layout"));
 }
 
 void SelectPermitLayout(int layoutCode, FrontPanel front, BackPanel back) {
@@ -131,27 +129,23 @@ void SetLayoutVariablesFromTags(const QString &tags, FrontPanel front, BackPanel
   SetDataTexts(PermitCardTextsOfTags(tags), front, back);
 }
 
-void SetLayoutImages(qint64 personId, ImageControl &photo, ImageControl &signature, FrontPanel front,
-                     BackPanel back) {
+void SetLayoutImages(qint64 personId, Picture &photo, Picture &signature, FrontPanel front, BackPanel back) {
   QImage photoImage;
   QImage signatureImage;
-  bool found = false;
   if (TfrmDB *module = frmDB()) {
     try {
-      found = LoadPersonImages(module->ADOConnection1, personId, photoImage, signatureImage);
+      LoadPersonImages(module->ADOConnection1, personId, photoImage, signatureImage);
     } catch (const AppError &) {
-      found = false;
     }
   }
-  const bool any = found || !photoImage.isNull() || !signatureImage.isNull();
-  SetPicture(photo, photoImage, any ? QString::number(personId) : QString());
-  SetPicture(signature, signatureImage, any ? QString::number(personId) : QString());
-  FillLayoutControlsAll(QStringLiteral("34"), kPictureObjectTag, front, back, &photo.picture());
-  FillLayoutControlsAll(QStringLiteral("41"), kPictureObjectTag, front, back, &signature.picture());
+  SetPicture(photo, photoImage, personId);
+  SetPicture(signature, signatureImage, personId);
+  FillLayoutControlsAll(QStringLiteral("34"), kPictureObjectTag, front, back, &photo);
+  FillLayoutControlsAll(QStringLiteral("41"), kPictureObjectTag, front, back, &signature);
 }
 
-void LoadPermitCardView(const RecordSet &cards, ImageControl &photo, ImageControl &signature,
-                        FrontPanel front, BackPanel back) {
+void LoadPermitCardView(const RecordSet &cards, Picture &photo, Picture &signature, FrontPanel front,
+                        BackPanel back) {
   SelectPermitLayout(FieldInteger(cards, QStringLiteral("layout"), -1), front, back);
   SetLayoutVariablesFromDataSet(cards, front, back);
   SetLayoutImages(FieldInteger(cards, QStringLiteral("id_person"), 0), photo, signature, front, back);

@@ -9,7 +9,7 @@
 #include "layout_engine/view/card_view.h"
 #include "records/printing/card_field_values.h"
 
-class ImageControl;
+class Picture;
 class RecordSet;
 
 struct PermitLayoutUnitState {
@@ -55,13 +55,12 @@ NamedValues PermitLayoutDataTexts(const PermitCardTexts &card);
 void SetLayoutVariablesFromDataSet(const RecordSet &cards, FrontPanel front, BackPanel back);
 void SetLayoutVariablesFromTags(const QString &tags, FrontPanel front, BackPanel back);
 
-// Loads the holder's stored photo and signature into the two controls
-// (emptied when the holder has none; each control's hint the holder's id
-// or empty) and shows them in the layout's objects "34" and "41".
-void SetLayoutImages(qint64 personId, ImageControl &photo, ImageControl &signature, FrontPanel front,
-                     BackPanel back);
+// Loads the holder's stored photo and signature into the pictures of the
+// two image holders (emptied when the holder has none; each picture's hint
+// the holder's id) and shows them in the layout's objects "34" and "41".
+void SetLayoutImages(qint64 personId, Picture &photo, Picture &signature, FrontPanel front, BackPanel back);
 
 // The card view of a card row: its permit layout, its data texts and its
 // holder's pictures.
-void LoadPermitCardView(const RecordSet &cards, ImageControl &photo, ImageControl &signature,
-                        FrontPanel front, BackPanel back);
+void LoadPermitCardView(const RecordSet &cards, Picture &photo, Picture &signature, FrontPanel front,
+                        BackPanel back);

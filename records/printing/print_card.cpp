@@ -17,26 +17,13 @@
 #include "records/printing/card_printer_settings.h"
 #include "records/printing/documents.h"
 #include "records/printing/dok_print_dialog.h"
+#include "records/printing/kept_dev_mode.h"
 #include "records/printing/print_images.h"
 
 namespace {
 
 constexpr int kStatusValid = 1;
 constexpr int kStatusNotPrinted = 2;
-
-// Holds the printer's job options as they are now for the length of the
-// card's job, and lets go on every way out.
-class KeptDevMode {
- public:
-  KeptDevMode() {
-    Engine().KeepPrinterDevMode = false;
-    RefreshPrinterDevMode();
-    Engine().KeepPrinterDevMode = true;
-  }
-  ~KeptDevMode() { Engine().KeepPrinterDevMode = false; }
-  KeptDevMode(const KeptDevMode &) = delete;
-  KeptDevMode &operator=(const KeptDevMode &) = delete;
-};
 
 // The print dialog: printer and tray; a preview takes nothing of the choice.
 bool ShowCardPrintDialog(PrintMode mode) {

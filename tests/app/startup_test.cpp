@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -11,8 +13,12 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "common/text/date_time_value.h"
+#include "common/text/paths.h"
 #include "common/text/program_folder.h"
 #include "database/register/data_module.h"
+#include "records/printing/card_printer_settings.h"
+#include "records/printing/documents.h"
+#include "records/printing/permit_layout.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -172,4 +178,25 @@ TEST(startup, settingsargRefusesAUserWithoutTheRight) {
   EXPECT_FALSE(RegisterOpen());
   ASSERT_EQ(recorder.boxes().size(), 1u);
   EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Du har inte behörighet till Systemunderhåll."));
+}
+
+TEST(startup, FreshFolderGetsThePrintFilesAndPrintSettings) {
+  const QString folder = PrepareStartFolder();
+  // An office's own permit layout, in another case, stays as it is.
+  QDir().mkpath(folder + QStringLiteral("/layout"));
+  ASSERT_TRUE(WriteFileBytes(folder + QStringLiteral("/layout/MORVIKFP.VXB"), "typcsz\twid85,60\thei54,00\t\r\n"));
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_EQ(ReadFileBytes(folder + QStringLiteral("/layout/MORVIKFP.VXB")), "typcsz\twid85,60\thei54,00\t\r\n");
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/layout/morvikFP.vxc")));
+  EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Dokument/Följebrev.vxb")));
+  EXPECT_EQ(GetDocumentTemplateList(), QStringLiteral("Följebrev"));
+  EXPECT_TRUE(QFileInfo(ResolvePathNoCase(PermitLayoutFolder() + QStringLiteral("morvikfp.vxc"))).isFile());
+  const CardPrinterSettingsRecord &printing = CardPrinterSettings();
+  EXPECT_EQ(printing.printer, QString());
+  EXPECT_EQ(printing.tray, 0);
+  EXPECT_FALSE(printing.showPrintDialog);
+  start.window->close();
 }

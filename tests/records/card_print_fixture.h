@@ -2,7 +2,7 @@
 // test's own under build/test-output/<test name>/ with the program's ini
 // (municipality code 1234), the shipped layout and template, the default
 // register holding the fixture card (Anna Berg, permit 00042, not yet
-// printed) with her photo and signature, the card list open on it, a
+// printed) with her photo and signature (and a second card on request), the card list open on it, a
 // logged-in user, and a PDF-file print target with a card printer and a
 // document printer. Output PDFs go to build/test-shots/<test name>.pdf.
 #pragma once
@@ -49,6 +49,28 @@ inline QByteArray SolidJpeg(QRgb colour, int width = 120, int height = 160) {
   return bytes;
 }
 
+// The PDF-file target that keeps a copy of every document it accepted
+// (job-1.pdf, job-2.pdf ... in copyFolder) and, when asked, refuses documents.
+class KeepingPrintTarget : public PdfFilePrintTarget {
+ public:
+  using PdfFilePrintTarget::PdfFilePrintTarget;
+  bool end() override {
+    if (refuse) {
+      abort();
+      return false;
+    }
+    if (!PdfFilePrintTarget::end()) return false;
+    const QString copy = copyFolder + QStringLiteral("/job-%1.pdf").arg(copies.size() + 1);
+    QFile::remove(copy);
+    QFile::copy(path(), copy);
+    copies.append(copy);
+    return true;
+  }
+  QString copyFolder;
+  bool refuse = false;
+  QStringList copies;
+};
+
 constexpr QRgb kAnnasPhoto = 0xFFC00000;   // red
 constexpr QRgb kOthersPhoto = 0xFF0000C0;  // blue
 
@@ -71,8 +93,9 @@ class CardPrintTest : public ::testing::Test {
 
     Engine().resetForTests();
     Engine().PumpEnabled = false;
-    target_ = std::make_shared<PdfFilePrintTarget>(pdf_, QList<PdfFilePrinter>{Printer("Dokumentskrivare"),
+    target_ = std::make_shared<KeepingPrintTarget>(pdf_, QList<PdfFilePrinter>{Printer("Dokumentskrivare"),
                                                                                 Printer("Kortskrivare")});
+    target_->copyFolder = folder_;
     SetPrintTarget(target_);
     SetPreviewResponder([this](TdlgPreview &) {
       ++previews_;
@@ -120,11 +143,29 @@ class CardPrintTest : public ::testing::Test {
         "insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, TILLSTNR, ENAMN, FNAMN, "
         "PERSONNR, COADRESS, UTADRESS, POSTNRORT, GILTIGTFRM, GILTIGTTOM, SIGNATUR) values "
         "(1, 7, 1, 2, 0, 2, -1, '00042', 'Berg', 'Anna', '19560412-1234', 'c/o Lind', 'Storgatan 5', "
-        "'123 45 Åby', '2014-05-31', '2019-05-31', 'lisa'), "
-        "(2, 8, 1, 1, 1, 1, 1, '00043', 'Lind', 'Per', '19400101-1111', NULL, NULL, NULL, NULL, NULL, 'lisa')"));
-    ASSERT_TRUE(WritePersonImageStreams(db(), 7, SolidJpeg(kAnnasPhoto), SolidJpeg(0xFF000000, 200, 60)));
+        "'123 45 Åby', '2014-05-31', '2019-05-31', 'lisa')"));
+    QByteArray signature;
+    QBuffer buffer(&signature);
+    buffer.open(QIODevice::WriteOnly);
+    const QImage drawn(FixturePath(QStringLiteral("img/signature.png")));
+    QImage onWhite(drawn.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    QPainter(&onWhite).drawImage(0, 0, drawn);
+    onWhite.save(&buffer, "JPG");
+    ASSERT_TRUE(WritePersonImageStreams(db(), 7, SolidJpeg(kAnnasPhoto), signature));
     SetSettingsConnection(&db());
     cards().SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
+    cards().Open();
+  }
+
+  // A second card, of a man without pictures (layout 1, passenger), and the
+  // card list opened again on the first card.
+  void addSecondCard(int layout = 1) {
+    db().execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, "
+                                "TILLSTNR, ENAMN, FNAMN, PERSONNR, SIGNATUR) values "
+                                "(2, 8, 1, 1, 1, 1, ?, '00043', 'Lind', 'Per', '19400101-1111', 'lisa')"),
+                 {layout});
+    cards().Close();
     cards().Open();
   }
 
@@ -136,7 +177,7 @@ class CardPrintTest : public ::testing::Test {
   QString folder_;
   QString pdf_;
   QByteArray savedFolder_;
-  std::shared_ptr<PdfFilePrintTarget> target_;
+  std::shared_ptr<KeepingPrintTarget> target_;
   UiRecorder ui_;
   int previews_ = 0;
   PreviewAnswer previewAnswer_ = PreviewAnswer::Close;

@@ -37,6 +37,7 @@ class fieldvalues : public CardPrintTest {};
 
 TEST_F(fieldvalues, FixtureCardFillsThePrintVariables) {
   install();
+  addSecondCard();
   ASSERT_TRUE(WritePersonNote(db(), 7, QStringLiteral("rad 1\r\nrad 2\r\nrad 3")));
   ASSERT_TRUE(WriteCardNote(db(), 1, QStringLiteral("a\rb\nc")));
   Engine().FixedTextList = QStringList{QStringLiteral("gammal\tvärde")};
