@@ -28,6 +28,7 @@
 #include "app/main_settings.h"
 #include "common/text/text_helpers.h"
 #include "database/register/data_module.h"
+#include "records/editor/edit_kort.h"
 #include "database/register/register_unit.h"
 #include "database/widgets/db_grid.h"
 
@@ -452,6 +453,7 @@ void TForm1::SaveMainSettings() {
   if (tcStatus->currentIndex() >= 0 && !tcStatus->tabText(tcStatus->currentIndex()).isEmpty())
     settings.Set(base, QStringLiteral("Senaste flik"), tcStatus->tabText(tcStatus->currentIndex()));
   settings.Set(look, QStringLiteral("Period"), edPeriod->toolTip());
+  settings.Set(look, QStringLiteral("Ändra kort högerpanelsida"), EditorPageIndex());
   WriteMainSettings(settings);
 }
 

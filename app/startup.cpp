@@ -41,6 +41,7 @@
 #include "records/printing/card_printer_settings.h"
 #include "records/printing/default_files.h"
 #include "records/printing/documents.h"
+#include "records/editor/edit_kort.h"
 #include "records/printing/permit_layout.h"
 #include "records/settings/new_card_settings.h"
 #include "database/card_data/card_numbers.h"
@@ -138,8 +139,9 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   // The status tabs of "Flikar" and "Senaste flik", the sort column and the
   // filter boxes' columns.
   form.CardList->ApplySettings(settings);
+  EditorPageIndex() = settings.Integer(look, QStringLiteral("Ändra kort högerpanelsida"));
   // Waiting for their owners, who take them from CurrentMainSettings(): the
-  // editor's page and the note editor's size, the order, capture, report,
+  // note editor's size, the order, capture, report,
   // block-service and other folder settings.
 }
 

@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -47,24 +45,6 @@ void CentreIn(QWidget *child, const QWidget *page) {
 }
 
 }  // namespace
-
-CardOutline::CardOutline(QWidget *parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void CardOutline::paintEvent(QPaintEvent *) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(0.5, 0.5, width() - 1, height() - 1);
-  QPainterPath outline;
-  outline.addRoundedRect(box, 8, 8);
-  QPainterPath outside;
-  outside.addRect(rect());
-  painter.fillPath(outside.subtracted(outline), Qt::white);
-  painter.setPen(QColor(192, 192, 192));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(outline);
-}
 
 CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
   pages_ = form.PageControl1;

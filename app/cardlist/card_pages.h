@@ -8,22 +8,14 @@
 #include <QWidget>
 #include <memory>
 
+#include "layout_engine/view/card_outline.h"
+
 class DbGrid;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class RecordSet;
 class TForm1;
-
-// The paint box over a card panel: white outside a rounded outline with
-// 16 by 16 corners, a silver border, the inside left transparent.
-class CardOutline : public QWidget {
- public:
-  explicit CardOutline(QWidget *parent);
-
- protected:
-  void paintEvent(QPaintEvent *event) override;  // pbFrontPaint
-};
 
 // The page icons of the notes and attachment pages.
 constexpr int kNotesIcon = 0;

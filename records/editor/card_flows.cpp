@@ -7,14 +7,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "common/config/issuer_configuration.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/lang.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
 #include "database/card_data/notes.h"
-#include "database/card_data/person_images.h"
 #include "database/current_login.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
@@ -24,9 +22,17 @@
 #include "records/block/block_reason.h"
 #include "records/editor/editor_rules.h"
 #include "records/fields/field_controls.h"
+#include "records/settings/new_card_settings.h"
 
-EditorOptions &CardEditorOptions() {
-  static EditorOptions options;
+EditorOptions CardEditorOptions() {
+  const NewCardSettings &settings = NewCardSettingsState();
+  EditorOptions options;
+  options.counter.counterOn = settings.counterOn;
+  options.counter.numberAtApplication = settings.numberAtApplication;
+  options.typingHelp = settings.autoFill;
+  options.newCardAsApplication = settings.newCardStatus == 1;
+  options.calcValidFrom = &CalcValidFrom;
+  options.calcValidUntil = &CalcValidUntil;
   return options;
 }
 
@@ -42,7 +48,7 @@ namespace {
 class FlowEditor {
  public:
   FlowEditor(int mode, RecordSet &cards, const char *caption)
-      : editor(CardEditorOptions(), CardEditorPages()) {
+      : options(CardEditorOptions()), editor(options, CardEditorPages()) {
     SetCurrentCardEditor(&editor);
     if (caption) editor.setWindowTitle(LangText(QString::fromUtf8(caption), QString::fromUtf8(caption)));
     const int page = EditorPageIndex();
@@ -51,7 +57,6 @@ class FlowEditor {
     editor.PrepareExtraFields(RegisterUnit().ActiveExtraFields);
     if (DbConnection *connection = cards.Connection())
       editor.ePostNrOrt->addItems(GetPostNrOrtList(*connection).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
-    editor.SetLayoutCode(-1);
   }
   ~FlowEditor() {
     EditorPageIndex() = editor.PageControl1->currentIndex();
@@ -59,14 +64,14 @@ class FlowEditor {
   }
   bool show() { return HookModalDialog(&editor) == QDialog::Accepted; }
 
+  const EditorOptions options;
   TdlgEditKort editor;
 };
 
 DbConnection &ConnectionOf(RecordSet &cards) { return *cards.Connection(); }
 
 // The status, number and dates a new card starts with.
-void StartNewCard(TdlgEditKort &editor, RecordSet &cards) {
-  const EditorOptions &options = CardEditorOptions();
+void StartNewCard(TdlgEditKort &editor, RecordSet &cards, const EditorOptions &options) {
   const int item = options.newCardAsApplication ? kStatusItemApplication : kStatusItemReady;
   editor.SetStatusItem(item);
   const bool draws = options.counter.counterOn &&
@@ -85,13 +90,13 @@ void StartNewCard(TdlgEditKort &editor, RecordSet &cards) {
   editor.UpdateBarcodeCaption();
 }
 
-bool PassageAlwaysChosen() {
-  return IssuerConfiguration().orderMode || RegisterUnit().OrderMode || true;  // from 2010 on
-}
+// In order mode, and in every year from 2010 on, a new card always has a
+// passage once one is chosen.
+bool PassageAlwaysChosen() { return true; }
 
-qint64 IdOf(RecordSet &cards, const char *column) {
+qint64 IdOf(RecordSet &cards, const char *column, qint64 missing = 0) {
   const RecordField *field = cards.FindField(QString::fromLatin1(column));
-  return field && !field->IsNull() ? field->AsInteger() : 0;
+  return field && !field->IsNull() ? field->AsInteger() : missing;
 }
 
 }  // namespace
@@ -103,10 +108,11 @@ bool NewPersonCardOn(RecordSet &cards) {
   editor.ClearAll();
   editor.lP_ID->setText(QString::number(GetMaxPersonId(ConnectionOf(cards))));
   editor.lK_ID->setText(QString::number(GetMaxCardId(ConnectionOf(cards))));
-  StartNewCard(editor, cards);
+  StartNewCard(editor, cards, flow.options);
+  editor.ShowPermitLayout(-1, -1);
   SetDefaultFieldValues();
   if (!flow.show()) return false;
-  return SaveNewPersonCard(cards, editor.CollectEntry(), CardEditorOptions().counter);
+  return SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter);
 }
 
 bool NewCardOn(RecordSet &cards) {
@@ -119,16 +125,14 @@ bool NewCardOn(RecordSet &cards) {
     editor.btDriver->setChecked(true);
   editor.lK_ID->clear();
   for (QLabel *label : {editor.lsys_Skapat, editor.lSys_Senast, editor.lSys_Utskrivet}) label->clear();
-  StartNewCard(editor, cards);
+  StartNewCard(editor, cards, flow.options);
   const qint64 personId = IdOf(cards, "ID_PERSON");
   editor.mKort->clear();
   editor.mPerson->setPlainText(ReadNote(ConnectionOf(cards), kPersonNote, personId));
-  QImage photo, signature;
-  LoadPersonImages(ConnectionOf(cards), personId, photo, signature);
-  editor.ShowPersonImages(photo, signature);
+  editor.ShowPermitLayout(-1, personId);
   SetDefaultFieldValues();
   if (!flow.show()) return false;
-  return SaveNewCard(cards, editor.CollectEntry(), CardEditorOptions().counter, editor.NumberTakenInEditor());
+  return SaveNewCard(cards, editor.CollectEntry(), flow.options.counter, editor.NumberTakenInEditor());
 }
 
 namespace {
@@ -142,9 +146,7 @@ void LoadForChange(TdlgEditKort &editor, RecordSet &cards, bool withBlockReason)
   editor.mPerson->setPlainText(ReadNote(connection, kPersonNote, personId));
   editor.mKort->setPlainText(ReadNote(connection, kCardNote, cardId));
   if (withBlockReason) BlockReasonText() = ReadNote(connection, kBlockReasonNote, cardId);
-  QImage photo, signature;
-  LoadPersonImages(connection, personId, photo, signature);
-  editor.ShowPersonImages(photo, signature);
+  editor.ShowPermitLayout(int(IdOf(cards, "LAYOUT", -1)), personId);
 }
 
 }  // namespace
@@ -158,7 +160,7 @@ bool EditCard(RecordSet &cards) {
   editor.LockPermitInputs(mark == 1 || mark == 10);
   editor.SetPassageMayBeEmpty(true);
   if (!flow.show()) return false;
-  return SaveEditedCard(cards, editor.CollectEntry(), opening, CardEditorOptions().counter);
+  return SaveEditedCard(cards, editor.CollectEntry(), opening, flow.options.counter);
 }
 
 bool ShowCard(RecordSet &cards) {

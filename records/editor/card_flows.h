@@ -8,9 +8,11 @@
 
 class RecordSet;
 
-// The options and pages every editor gets (start-up and the main window set
-// them from the settings and the rights).
-EditorOptions &CardEditorOptions();
+// What every editor applies: the new-card settings and the typing help as
+// they stand when it opens.
+EditorOptions CardEditorOptions();
+// The pages every editor shows besides "Kort" (the main window sets them
+// from its own pages).
 EditorPages &CardEditorPages();
 
 // On the main window's card list (the data module's TKort).

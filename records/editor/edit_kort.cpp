@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -30,10 +28,12 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
+#include "layout_engine/view/card_outline.h"
 #include "records/block/block_reason.h"
 #include "records/editor/editor_rules.h"
 #include "records/fields/field_controls.h"
 #include "records/fields/field_definitions.h"
+#include "records/printing/permit_layout.h"
 
 namespace {
 
@@ -75,43 +75,19 @@ class StatusDelegate : public QStyledItemDelegate {
   }
 };
 
-// The paint boxes under the on-screen card.
-class CardOutlineBox : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter painter(this);
-    PaintCardOutline(painter, size());
-  }
-};
-
 }  // namespace
 
 TdlgEditKort *CurrentCardEditor() { return g_editor; }
 void SetCurrentCardEditor(TdlgEditKort *editor) { g_editor = editor; }
 
+ImageCaptureHandler &CardEditorCaptureHandler() {
+  static ImageCaptureHandler handler;
+  return handler;
+}
+
 int &EditorPageIndex() {
   static int index = 0;
   return index;
-}
-
-void PaintCardOutline(QPainter &painter, const QSize &size) {
-  // The rounded card over the whole box, corner ellipses of 16 by 16; the
-  // corners outside it white.
-  const QRectF box(0, 0, size.width(), size.height());
-  QPainterPath card;
-  card.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-  QPainterPath corners;
-  corners.addRect(box);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillPath(corners.subtracted(card), Qt::white);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QColor(0xC0, 0xC0, 0xC0));
-  painter.drawPath(card);
-  painter.restore();
 }
 
 TdlgEditKort::TdlgEditKort(const EditorOptions &options, const EditorPages &pages, QWidget *parent)
@@ -248,10 +224,20 @@ void TdlgEditKort::BuildControls() {
   PageControl1 = Place(new QTabWidget(this), "PageControl1", 470, 8, 300, 450);
   tsKort = new QWidget;
   tsKort->setObjectName(QStringLiteral("tsKort"));
+  const auto cardPanel = [this](const char *name, int top) {
+    auto *panel = Place(new QWidget(tsKort), name, 6, top, 286, 200);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    panel->setAutoFillBackground(true);
+    return panel;
+  };
   Caption(tsKort, "Framsida", 6, 4);
-  pbFront = Place(new CardOutlineBox(tsKort), "pbFront", 6, 22, 286, 200);
+  pFram = cardPanel("pFram", 22);
   Caption(tsKort, "Baksida", 6, 226);
-  pbBack = Place(new CardOutlineBox(tsKort), "pbBack", 6, 244, 286, 200);
+  pBak = cardPanel("pBak", 244);
+  pbFront = Place(new CardOutline(pFram), "pbFront", 0, 0, 286, 200);
+  pbBack = Place(new CardOutline(pBak), "pbBack", 0, 0, 286, 200);
   PageControl1->addTab(tsKort, L("Kort"));
   tsAnteckningar = new QWidget;
   tsAnteckningar->setObjectName(QStringLiteral("tsAnteckningar"));
@@ -445,6 +431,8 @@ CardEntry TdlgEditKort::CollectEntry() const {
   entry.cardNote = mKort->toPlainText();
   entry.blockReason = BlockReasonText();
   entry.imagesChanged = FImChanged;
+  entry.photo = photo_.toImage();
+  entry.signature = signature_.toImage();
   return entry;
 }
 
@@ -502,9 +490,48 @@ void TdlgEditKort::PassageClick(QToolButton *button) {
   }
 }
 
-void TdlgEditKort::ShowPersonImages(const QImage &photo, const QImage &signature) {
-  imPhoto->setPixmap(QPixmap::fromImage(photo));
-  imSignature->setPixmap(QPixmap::fromImage(signature));
+namespace {
+// The kind of the layout's photo boxes; "34" shows the photo, "41" the
+// signature.
+constexpr int kLayoutPhotoTag = 105;
+}  // namespace
+
+void TdlgEditKort::ShowPermitLayout(int layoutCode, qint64 personId) {
+  const FrontPanel front(pFram);
+  const BackPanel back(pBak);
+  // The editor's panels always get their own copy of the layout; the record
+  // of what the main window's card view shows stays as it was.
+  PermitLayoutUnitState &unit = PermitLayoutUnit();
+  const QString shownName = unit.loadedName;
+  const int shownCode = unit.currentCode;
+  unit.loadedName.clear();
+  SelectPermitLayout(layoutCode, front, back);
+  layoutCode_ = unit.loadedName.isEmpty() ? layoutCode : unit.currentCode;
+  unit.loadedName = shownName;
+  unit.currentCode = shownCode;
+  SetLayoutVariablesFromTags(ScreenTags(), front, back);
+  if (personId >= 0) {
+    SetLayoutImages(personId, photo_, signature_, front, back);
+    imPhoto->setPixmap(QPixmap::fromImage(photo_.toImage()));
+    imSignature->setPixmap(QPixmap::fromImage(signature_.toImage()));
+  }
+  pbFront->raise();
+  pbBack->raise();
+  UpdateBarcodeCaption();
+}
+
+bool TdlgEditKort::CaptureImage(CaptureTarget target) {
+  const ImageCaptureHandler &handler = CardEditorCaptureHandler();
+  QImage image;
+  if (!handler || !handler(target, image) || image.isNull()) return false;
+  const bool photo = target == CaptureTarget::Photo;
+  Picture &picture = photo ? photo_ : signature_;
+  picture.setImage(image, Picture::Kind::Jpeg);
+  (photo ? imPhoto : imSignature)->setPixmap(QPixmap::fromImage(image));
+  FillLayoutControlsAll(photo ? QStringLiteral("34") : QStringLiteral("41"), kLayoutPhotoTag, FrontPanel(pFram),
+                        BackPanel(pBak), &picture);
+  FImChanged = true;
+  return true;
 }
 
 QString TdlgEditKort::ScreenTags() const {
@@ -535,6 +562,7 @@ void TdlgEditKort::UpdateScreenTexts(const QStringList &names) {
       value = IssuerConfiguration().municipalityCode + eTillstnr->text();
     else if (name == QLatin1String("GiltigtTom")) value = FormatDateMonthAbbrev(eGiltigttom->text());
     screenTexts_.insert(name, value);
+    UpdateDataTextsAll(value, FieldName(name), FrontPanel(pFram), BackPanel(pBak));
   }
 }
 

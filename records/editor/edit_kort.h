@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+#include "layout_engine/images/picture.h"
 #include "records/editor/card_saving.h"
 
 class DbConnection;
@@ -22,8 +23,6 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class QPainter;
-class QSize;
 class RecordSet;
 
 // The editor's modes.
@@ -38,6 +37,13 @@ struct EditorOptions {
   std::function<QString()> calcValidFrom;
   std::function<QString(const QString &)> calcValidUntil;
 };
+
+// Photo and signature capture plugs in here: the handler fills Image with
+// what the user captured and answers true, or false when he cancelled.
+// Without a handler nothing is captured and the stored pictures stay.
+enum class CaptureTarget { Photo, Signature };
+using ImageCaptureHandler = std::function<bool(CaptureTarget target, QImage &image)>;
+ImageCaptureHandler &CardEditorCaptureHandler();
 
 // Which of the pages beside "Kort" show (the main window's pages).
 struct EditorPages {
@@ -69,14 +75,21 @@ class TdlgEditKort : public QDialog {
   void SetStatusItem(int index);  // as the program sets it, not the user
   void SetFieldText(QLineEdit *edit, const QString &text);  // without the change handlers
   void UpdateBarcodeCaption();
-  // The holder's stored pictures on the right.
-  void ShowPersonImages(const QImage &photo, const QImage &signature);
+  // The permit layout of the code loaded afresh onto the "Kort" page, its
+  // data texts from the fields, and (PersonId >= 0) the holder's stored
+  // photo and signature in it and on the right.
+  void ShowPermitLayout(int layoutCode, qint64 personId);
+  // Runs the capture handler for the photo or the signature; a captured
+  // picture replaces the shown one and marks the pictures changed.
+  bool CaptureImage(CaptureTarget target);
   // A number the user took in the permit-number question.
   bool NumberTakenInEditor() const { return numberTaken_; }
 
   // --- Controls (objectName as the member's name).
   QTabWidget *PageControl1;
   QWidget *tsKort;
+  QWidget *pFram;  // the front of the on-screen card
+  QWidget *pBak;   // its back
   QWidget *pbFront;
   QWidget *pbBack;
   QWidget *tsAnteckningar;
@@ -176,8 +189,8 @@ class TdlgEditKort : public QDialog {
   QString barcodeText_;
   bool fieldsOpen_ = false;
   int layoutCode_ = -1;
- public:
-  void SetLayoutCode(int code) { layoutCode_ = code; }
+  Picture photo_;
+  Picture signature_;
 };
 
 // The editor that is open, or null; the flows set and clear it.
@@ -186,6 +199,3 @@ void SetCurrentCardEditor(TdlgEditKort *editor);
 // The page index an editor opens on: the one active when the last editor
 // closed (start-up reads it from "Ändra kort högerpanelsida").
 int &EditorPageIndex();
-// Draws the grey rounded outline of a card over a box of the size, the
-// corners outside it white.
-void PaintCardOutline(QPainter &painter, const QSize &size);

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/dialogs/edit_text_dialog.h"
 #include "common/messages/ui_hook.h"
@@ -64,6 +65,29 @@ void SetBoxReadOnly(QLineEdit *box, bool readOnly) {
   if (!readOnly) palette = QPalette();
   box->setPalette(palette);
   box->setProperty("buttonFace", readOnly);
+}
+
+// Turns what is typed or pasted into a box into upper or lower case.
+class CaseValidator : public QValidator {
+ public:
+  CaseValidator(int format, QObject *parent) : QValidator(parent), format_(format) {}
+  State validate(QString &input, int &) const override {
+    input = format_ == kFormatUpper ? input.toUpper() : input.toLower();
+    return Acceptable;
+  }
+
+ private:
+  int format_;
+};
+
+// The character case of a box: upper and lower while typing, anything else
+// as typed.
+void SetBoxCharCase(QLineEdit *box, int format) {
+  const QValidator *old = box->validator();
+  box->setValidator(format == kFormatUpper || format == kFormatLower ? new CaseValidator(format, box)
+                                                                       : nullptr);
+  delete old;
+  box->setProperty("charCase", format);
 }
 
 // The box text as the user would have typed it: the change handlers run.
@@ -247,8 +271,7 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
     box->setFocusPolicy(Qt::StrongFocus);
     SetBoxReadOnly(box, false);
     box->removeEventFilter(events);
-    const int format = LoadedFieldDefinitions().GetFieldFormat(GetFieldName(box), false);
-    box->setProperty("charCase", format);
+    SetBoxCharCase(box, LoadedFieldDefinitions().GetFieldFormat(GetFieldName(box), false));
     if (QLabel *label = FieldLabel(box)) label->show();
   }
   box->setProperty(kCompanionOf, QVariant());
@@ -371,8 +394,6 @@ void ApplyFieldProperties() {
     QString property;
     if (LoadedFieldDefinitions().FindPropertyString(GetFieldName(box), property))
       ApplyFieldProperty(property, box);
-    else
-      box->setProperty("charCase", LoadedFieldDefinitions().GetFieldFormat(GetFieldName(box), false));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
 #include "records/editor/card_flows.h"
+#include "records/settings/new_card_settings.h"
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -58,16 +59,14 @@ class flows : public BackendTest {
     if (!ready()) return;
     ASSERT_TRUE(CreateRegister(*db_));
     SetCurrentLogin(QStringLiteral("lisa"));
-    EditorOptions &options = CardEditorOptions();
-    options = EditorOptions();
-    options.calcValidFrom = [] { return DateToIsoStr(Today()); };
-    options.calcValidUntil = [](const QString &from) { return from.isEmpty() ? from : QStringLiteral("2023-06-12"); };
+    NewCardSettingsState() = NewCardSettings();
     cards_ = std::make_unique<RecordSet>(db_);
     cards_->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
     cards_->Open();
   }
   void TearDown() override {
     cards_.reset();
+    NewCardSettingsState() = NewCardSettings();
     SetCurrentLogin(QString());
     BackendTest::TearDown();
   }
@@ -111,7 +110,7 @@ TEST_P(flows, NewPersonWritesRowAndLog) {
 
 TEST_P(flows, ApplicationWithoutNumberDrawsNone) {
   if (!ready()) return;
-  CardEditorOptions().newCardAsApplication = true;
+  NewCardSettingsState().newCardStatus = 1;
   UiRecorder ui;
   ui.answerDialog(Confirm([](TdlgEditKort &e) { Person(e, QStringLiteral("Berg")); }));
   ASSERT_TRUE(NewPersonCardOn(*cards_));
