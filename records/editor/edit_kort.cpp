@@ -110,7 +110,7 @@ TdlgEditKort::~TdlgEditKort() {
 }
 
 void TdlgEditKort::BuildControls() {
-  setFixedSize(860, 560);
+  setFixedSize(860, 600);
   // Left column: the holder.
   const int lx = 12, ew = 230;
   int y = 10;
@@ -150,9 +150,10 @@ void TdlgEditKort::BuildControls() {
   spKvinna = Place(new QToolButton(this), "spKvinna", lx + 74, y + 16, 70, 24);
   spMan->setText(L("Man"));
   spKvinna->setText(L("Kvinna"));
-  Caption(this, "Gäller för", lx + 160, y);
-  btPassenger = Place(new QToolButton(this), "btPassenger", lx + 160, y + 16, 80, 24);
-  btDriver = Place(new QToolButton(this), "btDriver", lx + 244, y + 16, 60, 24);
+  y += 46;
+  Caption(this, "Gäller för", lx, y);
+  btPassenger = Place(new QToolButton(this), "btPassenger", lx, y + 16, 90, 24);
+  btDriver = Place(new QToolButton(this), "btDriver", lx + 94, y + 16, 70, 24);
   btPassenger->setText(L("Passagerare"));
   btDriver->setText(L("Förare"));
   for (QToolButton *b : {spMan, spKvinna, btPassenger, btDriver}) b->setCheckable(true);
@@ -221,7 +222,7 @@ void TdlgEditKort::BuildControls() {
   lSys_Utskrivet = Place(new QLabel(this), "lSys_Utskrivet", lx + 375, 494, 120, 16);
 
   // Right: the pages, the photo and the signature.
-  PageControl1 = Place(new QTabWidget(this), "PageControl1", 470, 8, 300, 450);
+  PageControl1 = Place(new QTabWidget(this), "PageControl1", 470, 8, 300, 500);
   tsKort = new QWidget;
   tsKort->setObjectName(QStringLiteral("tsKort"));
   const auto cardPanel = [this](const char *name, int top) {
@@ -238,6 +239,9 @@ void TdlgEditKort::BuildControls() {
   pBak = cardPanel("pBak", 244);
   pbFront = Place(new CardOutline(pFram), "pbFront", 0, 0, 286, 200);
   pbBack = Place(new CardOutline(pBak), "pbBack", 0, 0, 286, 200);
+  // The layout view keeps its caller's components.
+  pbFront->setProperty("tag", kCallerTag);
+  pbBack->setProperty("tag", kCallerTag);
   PageControl1->addTab(tsKort, L("Kort"));
   tsAnteckningar = new QWidget;
   tsAnteckningar->setObjectName(QStringLiteral("tsAnteckningar"));
@@ -253,8 +257,8 @@ void TdlgEditKort::BuildControls() {
     image->setScaledContents(true);
   }
 
-  btOK = Place(new QPushButton(L("OK"), this), "btOK", 690, 520, 75, 25);
-  btCancel = Place(new QPushButton(L("Avbryt"), this), "btCancel", 772, 520, 75, 25);
+  btOK = Place(new QPushButton(L("OK"), this), "btOK", 690, 562, 75, 25);
+  btCancel = Place(new QPushButton(L("Avbryt"), this), "btCancel", 772, 562, 75, 25);
   btOK->setDefault(true);
 
   // Events.

@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -18,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -210,12 +208,15 @@ QImage FieldTypeIcon(int index) {
       break;
     case 9:  // man
     case 10: {  // woman
-      painter.drawEllipse(QRectF(4.5, 1.5, 7, 7));
-      if (index == 9) {
+      if (index == 9) {  // a circle with an arrow up and to the right
+        painter.drawEllipse(QRectF(1.5, 6.5, 8, 8));
+        painter.drawLine(QPointF(8.5, 7.5), QPointF(14, 2));
+        painter.drawLine(QPointF(14, 2), QPointF(9.5, 2));
+        painter.drawLine(QPointF(14, 2), QPointF(14, 6.5));
+      } else {  // a circle with a cross below
+        painter.drawEllipse(QRectF(4.5, 1.5, 7, 7));
         painter.drawLine(QPointF(8, 8.5), QPointF(8, 14.5));
-        painter.drawLine(QPointF(4, 11.5), QPointF(12, 11.5));
-      } else {
-        painter.drawPolygon(QPolygonF({QPointF(8, 8.5), QPointF(3.5, 14.5), QPointF(12.5, 14.5)}));
+        painter.drawLine(QPointF(5, 11.5), QPointF(11, 11.5));
       }
       break;
     }
@@ -304,8 +305,8 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
       if (type == kFieldCounter)
         SetBoxReadOnly(box, GetTabField(4, propertyString) != QLatin1String("1"));
       if (type == kFieldDefaultText || type == kFieldNote) SetBoxReadOnly(box, true);
-      if (type == kFieldRandom)
-        QRandomGenerator::global()->seed(quint32(QDateTime::currentMSecsSinceEpoch()));
+      // Type 7 draws from the program's random generator, which the system
+      // seeds once; it is never seeded again here.
       panel->installEventFilter(events);
       break;
     }
@@ -370,6 +371,9 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
   companion->setProperty(kBoxOf, QVariant::fromValue<QObject *>(box));
   companion->setObjectName(box->objectName() + QStringLiteral("Companion"));
   box->setProperty(kCompanionOf, QVariant::fromValue<QObject *>(companion));
+  // A radio group or check box covers the label and the box in the
+  // parent's colour.
+  if (type == kFieldChoice || type == kFieldCheckBox) companion->setAutoFillBackground(true);
   if (type == kFieldPickList || type == kFieldChoice || type == kFieldCheckBox) {
     companion->setContextMenuPolicy(box->contextMenuPolicy());
     QWidget::setTabOrder(box, companion);
