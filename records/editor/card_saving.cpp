@@ -1,5 +1,7 @@
 #include "records/editor/card_saving.h"
 
+#include <functional>
+
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -94,6 +96,29 @@ void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString
   Require(WriteNote(connection, type, id, text), QStringLiteral("Anteckningen kunde inte sparas."));
 }
 
+// Runs the steps in one write transaction of the card set's connection; on
+// a database error rolls back, cancels the set's pending row, shows the
+// error and answers false.
+bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps) {
+  DbConnection &connection = *cards.Connection();
+  try {
+    WriteTransaction transaction(connection);
+    steps(connection);
+    transaction.commit();
+    return true;
+  } catch (const AppError &error) {
+    CancelPending(cards);
+    ShowSaveError(error);
+    return false;
+  }
+}
+
+// A new card's own note and block reason, when not empty.
+void StoreNewCardNotes(DbConnection &connection, qint64 cardId, const CardEntry &entry) {
+  StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
+  StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
+}
+
 }  // namespace
 
 void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
@@ -105,31 +130,19 @@ void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
 }
 
 bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule) {
-  DbConnection &connection = *cards.Connection();
-  try {
-    WriteTransaction transaction(connection);
+  return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     cards.Append();
     PostNewRow(cards, entry, rule, true, true);
     const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
-    const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
     StoreImages(connection, personId, entry);
     StoreNoteIfAny(connection, kPersonNote, personId, entry.personNote);
-    StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
-    StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
-    transaction.commit();
-    return true;
-  } catch (const AppError &error) {
-    CancelPending(cards);
-    ShowSaveError(error);
-    return false;
-  }
+    StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
+  });
 }
 
 bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
                  bool takenInEditor) {
-  DbConnection &connection = *cards.Connection();
-  try {
-    WriteTransaction transaction(connection);
+  return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     const QVariant personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
     const QVariant oldCardId = cards.FieldByName(QStringLiteral("ID_KORT"))->Value();
     // The holder's old card loses its mark in the same transaction as the
@@ -142,27 +155,17 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
     cards.FieldByName(QStringLiteral("ID_PERSON"))->SetValue(personId);
     PostNewRow(cards, entry, rule, false, !takenInEditor);
     const qint64 holder = personId.toLongLong();
-    const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
     StoreImages(connection, holder, entry);
     Require(WritePersonNote(connection, holder, entry.personNote),
             QStringLiteral("Anteckningen kunde inte sparas."));
-    StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
-    StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
-    transaction.commit();
-    return true;
-  } catch (const AppError &error) {
-    CancelPending(cards);
-    ShowSaveError(error);
-    return false;
-  }
+    StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
+  });
 }
 
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
                     const PermitCounterRule &rule) {
-  DbConnection &connection = *cards.Connection();
-  try {
+  return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     const QString before = RecordToTagString(&cards, true);
-    WriteTransaction transaction(connection);
     cards.Edit();
     ApplyCardEntry(cards, entry);
     cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
@@ -197,11 +200,5 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     Require(WriteCardNote(connection, cardId, entry.cardNote),
             QStringLiteral("Anteckningen kunde inte sparas."));
     WriteNote(connection, kBlockReasonNote, cardId, entry.blockReason);
-    transaction.commit();
-    return true;
-  } catch (const AppError &error) {
-    CancelPending(cards);
-    ShowSaveError(error);
-    return false;
-  }
+  });
 }

@@ -117,28 +117,23 @@ void TdlgEditKort::BuildControls() {
   const auto edit = [this](const char *name, int x, int yy, int w) {
     return Place(new QLineEdit(this), name, x, yy, w, 22);
   };
-  Caption(this, "Efternamn", lx, y);
-  eEnamn = edit("eEnamn", lx, y + 16, ew);
-  y += 44;
-  Caption(this, "Förnamn", lx, y);
-  eFnamn = edit("eFnamn", lx, y + 16, ew);
-  y += 44;
-  Caption(this, "CO Adress", lx, y);
-  eCoadress = edit("eCoadress", lx, y + 16, ew);
-  y += 44;
-  Caption(this, "Utdelningsadress", lx, y);
-  eUtadress = edit("eUtadress", lx, y + 16, ew);
-  y += 44;
+  // A caption with its edit below it; the next row 44 pixels further down.
+  const auto row = [this, &y, &edit](const char *caption, const char *name, int x, int w) {
+    Caption(this, caption, x, y);
+    QLineEdit *line = edit(name, x, y + 16, w);
+    y += 44;
+    return line;
+  };
+  eEnamn = row("Efternamn", "eEnamn", lx, ew);
+  eFnamn = row("Förnamn", "eFnamn", lx, ew);
+  eCoadress = row("CO Adress", "eCoadress", lx, ew);
+  eUtadress = row("Utdelningsadress", "eUtadress", lx, ew);
   Caption(this, "Postnummer & Ort", lx, y);
   ePostNrOrt = Place(new QComboBox(this), "ePostNrOrt", lx, y + 16, ew, 22);
   ePostNrOrt->setEditable(true);
   y += 44;
-  Caption(this, "Telefon", lx, y);
-  etelefon = edit("etelefon", lx, y + 16, ew);
-  y += 44;
-  Caption(this, "Personnr/Födelseår", lx, y);
-  ePersonnr = edit("ePersonnr", lx, y + 16, 140);
-  y += 44;
+  etelefon = row("Telefon", "etelefon", lx, ew);
+  ePersonnr = row("Personnr/Födelseår", "ePersonnr", lx, 140);
   laEpost = Caption(this, "E-post", lx, y);
   laEpost->setObjectName(QStringLiteral("laEpost"));
   laEpost->setCursor(Qt::PointingHandCursor);
@@ -165,9 +160,7 @@ void TdlgEditKort::BuildControls() {
   // Middle column: the permit.
   const int mx = 260;
   y = 10;
-  Caption(this, "Löpnummer", mx, y);
-  eTillstnr = edit("eTillstnr", mx, y + 16, 100);
-  y += 44;
+  eTillstnr = row("Löpnummer", "eTillstnr", mx, 100);
   Caption(this, "Kortstatus", mx, y);
   cbStatus = Place(new QComboBox(this), "cbStatus", mx, y + 16, 177, 22);
   cbStatus->setItemDelegate(new StatusDelegate(cbStatus));
@@ -180,19 +173,16 @@ void TdlgEditKort::BuildControls() {
   }
   btSparrAnledning = Place(new QPushButton(L("Anledning"), this), "btSparrAnledning", mx + 112, y + 16, 65, 22);
   y += 44;
-  Caption(this, "Giltigt tom", mx, y);
-  eGiltigttom = edit("eGiltigttom", mx, y + 16, 100);
-  btGiltTom = Place(new QToolButton(this), "btGiltTom", mx + 102, y + 16, 22, 22);
-  y += 44;
-  Caption(this, "Tillverkningsdatum", mx, y);
-  eGiltigtfrm = edit("eGiltigtfrm", mx, y + 16, 100);
-  btGiltFrom = Place(new QToolButton(this), "btGiltFrom", mx + 102, y + 16, 22, 22);
-  y += 44;
-  Caption(this, "Ansökningsdatum", mx, y);
-  eUtfardat = edit("eUtfardat", mx, y + 16, 100);
-  btUfardat = Place(new QToolButton(this), "btUfardat", mx + 102, y + 16, 22, 22);
-  for (QToolButton *b : {btGiltTom, btGiltFrom, btUfardat}) b->setText(QStringLiteral("..."));
-  y += 44;
+  // A date edit with its date button beside it.
+  const auto dateRow = [this, &y, &row, mx](const char *caption, const char *name, const char *button,
+                                            QToolButton *&dateButton) {
+    dateButton = Place(new QToolButton(this), button, mx + 102, y + 16, 22, 22);
+    dateButton->setText(QStringLiteral("..."));
+    return row(caption, name, mx, 100);
+  };
+  eGiltigttom = dateRow("Giltigt tom", "eGiltigttom", "btGiltTom", btGiltTom);
+  eGiltigtfrm = dateRow("Tillverkningsdatum", "eGiltigtfrm", "btGiltFrom", btGiltFrom);
+  eUtfardat = dateRow("Ansökningsdatum", "eUtfardat", "btUfardat", btUfardat);
   Caption(this, "Diarienummer", mx, y);
   eDiarieNr = edit("eDiarieNr", mx, y + 16, 177);
   y += 48;

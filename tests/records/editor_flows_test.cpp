@@ -15,22 +15,13 @@
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
 #include "records/editor/card_flows.h"
+#include "tests/records/editor_answers.h"
 #include "records/settings/new_card_settings.h"
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
-
-// Fills the editor through Fill, then presses OK as the user would.
-std::function<int(QDialog *)> Confirm(std::function<void(TdlgEditKort &)> fill) {
-  return [fill](QDialog *dialog) {
-    auto &editor = *static_cast<TdlgEditKort *>(dialog);
-    fill(editor);
-    editor.btOKClick();
-    return editor.result();
-  };
-}
 
 void Person(TdlgEditKort &e, const QString &last) {
   e.eEnamn->setText(last);
@@ -103,6 +94,10 @@ TEST_P(flows, NewPersonWritesRowAndLog) {
   EXPECT_EQ(value("select PERSONNR from QzData").toString(), QStringLiteral("811218-9876"));
   EXPECT_EQ(value("select KON from QzData").toInt(), 1);
   EXPECT_EQ(value("select count(*) from Log where LogType = 1").toInt(), 1);
+  // Without notes, block reason, pictures or attachments nothing else is written.
+  EXPECT_EQ(value("select count(*) from Log").toInt(), 1);
+  for (const char *table : {"Notes", "Images", "Attachments"})
+    EXPECT_EQ(value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0) << table;
   // Counter on, "Klart för tillverkning": the number is drawn and stored.
   EXPECT_EQ(value("select TILLSTNR from QzData").toString(), QStringLiteral("00001"));
   EXPECT_EQ(PeekNextPermitNumber(*db_), QStringLiteral("00002"));

@@ -22,6 +22,7 @@
 #include "records/editor/card_flows.h"
 #include "records/editor/edit_kort.h"
 #include "records/editor/editor_rules.h"
+#include "tests/records/editor_answers.h"
 
 namespace {
 
@@ -48,24 +49,6 @@ QStringList PanelTexts(const QWidget *panel) {
   for (QObject *child : panel->children())
     if (auto *label = dynamic_cast<TzrRotateLabel *>(child)) texts.append(label->Caption());
   return texts;
-}
-
-// A dialog answer that fills the editor, then presses OK as the user would.
-std::function<int(QDialog *)> Confirm(std::function<void(TdlgEditKort &)> fill) {
-  return [fill](QDialog *dialog) {
-    auto &editor = *static_cast<TdlgEditKort *>(dialog);
-    fill(editor);
-    editor.btOKClick();
-    return editor.result();
-  };
-}
-
-// A dialog answer that looks at the editor and cancels it.
-std::function<int(QDialog *)> Look(std::function<void(TdlgEditKort &)> look) {
-  return [look](QDialog *dialog) {
-    look(*static_cast<TdlgEditKort *>(dialog));
-    return int(QDialog::Rejected);
-  };
 }
 
 }  // namespace
