@@ -145,8 +145,10 @@ void MainCardList::ConnectControls() {
     connect(grid, &DbGrid::TitleClick, this, [this](const QString &field) { DBGrid1TitleClick(field); });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
   }
-  connect(f.DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
-          [this] { RegisterUnit().ColumnOrder = StoreColumnOrder(form_.DBGrid1->Columns()); });
+  // A column moved in either grid stores the card list's column order.
+  for (DbGrid *grid : {f.DBGrid1, f.DBGrid2})
+    connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { RegisterUnit().ColumnOrder = StoreColumnOrder(form_.DBGrid1->Columns()); });
   connect(f.DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
     if (QAction *edit = form_.Command(QStringLiteral("btEdit")); edit && edit->isEnabled()) edit->trigger();
   });

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/cardlist/card_marks.h"
 #include "app/cardlist/card_pages.h"
@@ -371,6 +373,11 @@ CARD_LIST_CASE(cardlist, fieldmenu) {
     if (hint == QLatin1String("ID_KORT")) EXPECT_EQ(item->data().toInt(), 1);
   }
 
+  // A period column from the submenu captions its button after the column.
+  list().SetFilterField(QStringLiteral("Period:Giltigttom"), form_->btFilter[0]);
+  EXPECT_EQ(form_->btFilter[0]->text(), QStringLiteral("Period - Giltigt tom"));
+  EXPECT_EQ(box(0)->toolTip(), QStringLiteral("Period:Giltigttom"));
+
   // Choosing "Alla fält" from button 2's menu.
   list().plFilter1Click(form_->btFilter[1]);
   ASSERT_TRUE(menu->defaultAction());
@@ -390,6 +397,29 @@ CARD_LIST_CASE(cardlist, replacevalues) {
   EXPECT_TRUE(names.contains(QStringLiteral("Karin")));
   EXPECT_TRUE(names.contains(QStringLiteral("Östen")));
   EXPECT_EQ(GetReplaceValueList(QStringLiteral("x; drop table QzData")), QString());
+}
+
+CARD_LIST_CASE(cardlist, columnMovesAndWheel) {
+  // Moving a column stores the new order at once.
+  QHeaderView *header = form_->DBGrid1->horizontalHeader();
+  const int enamn = cards().FieldByName(QStringLiteral("Enamn"))->Index();
+  header->moveSection(header->visualIndex(enamn), 0);
+  EXPECT_TRUE(RegisterUnit().ColumnOrder.startsWith(QStringLiteral("ENAMN\t"), Qt::CaseInsensitive))
+      << RegisterUnit().ColumnOrder.toStdString();
+  // One row per wheel notch: down for a turn towards the user, up for the other.
+  selectCard(5);
+  const int row = cards().RecNo();
+  const auto turn = [this](int delta) {
+    QWidget *viewport = form_->DBGrid1->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  };
+  turn(-120);
+  EXPECT_EQ(cards().RecNo(), row + 1);
+  turn(120);
+  turn(120);
+  EXPECT_EQ(cards().RecNo(), row - 1);
 }
 
 CARD_LIST_CASE(cardlist, popupRights) {
