@@ -31,6 +31,8 @@
 #include "database/queries/card_list.h"
 #include "database/queries/statistics.h"
 #include "database/register/data_module.h"
+#include "database/widgets/db_grid.h"
+#include "records/editor/card_flows.h"
 
 namespace {
 
@@ -84,9 +86,27 @@ void StoreNote(bool (*write)(DbConnection &, qint64, const QString &), qint64 id
             (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
 }
 
+// The editor shows the notes, attachment and log pages exactly when the
+// main window shows its own (the user's rights decide those).
+void TakeEditorPages(const QTabWidget &pages) {
+  const auto shown = [&pages](const char *name) {
+    const int index = pages.indexOf(pages.findChild<QWidget *>(QString::fromLatin1(name)));
+    return index >= 0 && pages.isTabVisible(index);
+  };
+  EditorPages &editor = CardEditorPages();
+  editor.notes = shown("tsAnt");
+  editor.attachments = shown("tsAttachments");
+  editor.log = shown("tsLog");
+}
+
 }  // namespace
 
 void TForm1::ConnectCommands() {
+  for (const char *name : {"btNew", "Nyperson1"}) ConnectCommand(name, &TForm1::btNewClick);
+  for (const char *name : {"btEdit", "ndrakort1", "miEdit"}) ConnectCommand(name, &TForm1::btEditClick);
+  for (const char *name : {"btCopy", "Nyttkort1", "miCopy"}) ConnectCommand(name, &TForm1::btCopyClick);
+  ConnectCommand("miVisaKort", &TForm1::DBGrid2DblClick);
+  connect(DBGrid2, &QAbstractItemView::doubleClicked, this, [this] { GuardUi([&] { DBGrid2DblClick(); }); });
   WireStatusMenu(this, "miChangeStatus", &TForm1::miChangeStatusAnsokanClick);
   WireStatusMenu(this, "miKortChangeStatus", &TForm1::miKortChangeStatusAnsokanClick);
   const auto button = [this](const char *name, void (TForm1::*handler)()) {
@@ -95,6 +115,7 @@ void TForm1::ConnectCommands() {
   };
   button("btEditMotAnt", &TForm1::btEditMotAntClick);
   button("SpeedButton1", &TForm1::SpeedButton1Click);
+  button("SpeedButton2", &TForm1::DBGrid2DblClick);
   ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
   ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectPrintCommands();
@@ -104,6 +125,34 @@ void TForm1::ConnectCommands() {
 void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {
   if (QAction *action = Command(QString::fromLatin1(name)))
     connect(action, &QAction::triggered, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
+}
+
+void TForm1::btNewClick() {
+  TakeEditorPages(*PageControl1);
+  if (NewPersonCard()) AfterCardWritten(false);
+}
+
+void TForm1::btEditClick() {
+  TakeEditorPages(*PageControl1);
+  if (EditCurrentCard()) AfterCardWritten(true);
+}
+
+void TForm1::btCopyClick() {
+  TakeEditorPages(*PageControl1);
+  if (NewCard()) AfterCardWritten(false);
+}
+
+void TForm1::AfterCardWritten(bool edited) {
+  if (RecordSet *cards = MainListCard()) SyncCardVudarUvavIfPending(*cards);
+  if (edited) CardList->Pages().LoadCardView();
+  btUpdateInfoClick();
+}
+
+void TForm1::DBGrid2DblClick() {
+  TfrmDB *module = frmDB();
+  if (!module || !module->TKortTidigare.Active() || module->TKortTidigare.RecNo() == 0) return;
+  TakeEditorPages(*PageControl1);
+  ShowCard(module->TKortTidigare);
 }
 
 void TForm1::miChangeStatusAnsokanClick(int status) {

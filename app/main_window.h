@@ -76,6 +76,12 @@ class TForm1 : public QMainWindow {
   void FormClose();
 
   // The card commands (main_commands.cpp).
+  // "Ny person", "Ändra" and "Nytt kort" through the card editor.
+  void btNewClick();
+  void btEditClick();
+  void btCopyClick();
+  // "Visa kort": the earlier card selected in DBGrid2, read-only.
+  void DBGrid2DblClick();
   // Both "Ändra kortstatus" menus; Status is the chosen item's.
   void miChangeStatusAnsokanClick(int status);
   void miKortChangeStatusAnsokanClick(int status);
@@ -122,6 +128,8 @@ class TForm1 : public QMainWindow {
   void ConnectPrintCommands();
   // Sends the triggers of the command Name to Handler, inside the UI guard.
   void ConnectCommand(const char *name, void (TForm1::*handler)());
+  // What follows a card written by the editor.
+  void AfterCardWritten(bool edited);
 };
 
 // The design captions of the three year labels followed by Year, Year - 1
