@@ -143,6 +143,7 @@ void TForm1::btCopyClick() {
 }
 
 void TForm1::AfterCardWritten(bool edited) {
+  CardList->CardSetMoved();
   if (RecordSet *cards = MainListCard()) SyncCardVudarUvavIfPending(*cards);
   if (edited) CardList->Pages().LoadCardView();
   btUpdateInfoClick();

@@ -559,6 +559,10 @@ void MainCardList::DBGrid1TitleClick(const QString &fieldName) {
 
 // --- The selected card ------------------------------------------------------------
 
+void MainCardList::CardSetMoved() {
+  if (ds1_) ds1_->SyncGrid();
+}
+
 void MainCardList::DS1DataChange() {
   TfrmDB *module = frmDB();
   if (!module || !ListHasCards(module->TKort) || module->TKort.RecNo() < 1) return;

@@ -63,6 +63,9 @@ class MainCardList : public QObject {
 
   // The selected card.
   void DS1DataChange();
+  // After code moved the main set or wrote a card into it: the grid follows
+  // the set's current card and the list reacts as to a selected card.
+  void CardSetMoved();
   const QString &CurrentCardId() const { return currentCardId_; }
   QTimer timOpenKort;
 

@@ -29,7 +29,7 @@ void WriteProgramIni(const QString &text) {
   file.write(text.toUtf8());
 }
 
-QString PrepareStartFolder(const QString &extraIni) {
+QString PrepareEmptyStartFolder() {
   const QString folder = QStringLiteral(MORVIK_TEST_OUTPUT_DIR) + QLatin1Char('/') + CurrentTestName();
   QDir(folder).removeRecursively();
   QDir().mkpath(folder + QStringLiteral("/runtime"));
@@ -39,18 +39,23 @@ QString PrepareStartFolder(const QString &extraIni) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder + QStringLiteral("/runtime")));
   QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), folder + QStringLiteral("/Keys.ini"));
   ResetUserState();
-  const QString hash = HashUserPassword(QStringLiteral("pw"));
-  WriteUserLines({QStringLiteral("anna\t") + hash + QStringLiteral("\tName=Anna Ek;Phone=08-1;Mail=anna@x.se;\t0"),
-                  QStringLiteral("bo\t") + hash + QStringLiteral("\tName=Bo Ek;\t2")});
-  WriteProgramIni(QStringLiteral("[Databas]\r\nNamn=\\Db\\Morvik.sqlite\r\n[Kund]\r\nKommunkod=0180\r\n"
-                                 "Kommunnamn=Testkommun\r\n") +
-                  extraIni);
   SetSettingsConnection(nullptr);
   SetSettingsRedirect(false);
   CloseDatabase();
   RegisterUnit() = RegisterUnitState();
   CurrentMainSettings() = MainSettings();
   CurrentServerSettings() = ServerSettings();
+  return folder;
+}
+
+QString PrepareStartFolder(const QString &extraIni) {
+  const QString folder = PrepareEmptyStartFolder();
+  const QString hash = HashUserPassword(QStringLiteral("pw"));
+  WriteUserLines({QStringLiteral("anna\t") + hash + QStringLiteral("\tName=Anna Ek;Phone=08-1;Mail=anna@x.se;\t0"),
+                  QStringLiteral("bo\t") + hash + QStringLiteral("\tName=Bo Ek;\t2")});
+  WriteProgramIni(QStringLiteral("[Databas]\r\nNamn=\\Db\\Morvik.sqlite\r\n[Kund]\r\nKommunkod=0180\r\n"
+                                 "Kommunnamn=Testkommun\r\n") +
+                  extraIni);
   return folder;
 }
 

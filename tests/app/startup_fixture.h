@@ -13,6 +13,9 @@
 
 // Prepares the folders and resets the program's state; returns the folder.
 QString PrepareStartFolder(const QString &extraIni = QString());
+// The same with only the key file in the program folder: the first start of
+// a fresh installation.
+QString PrepareEmptyStartFolder();
 // The ctest name of the running test.
 QString CurrentTestName();
 // Queues a login of Login (password "pw") on the recorder.
