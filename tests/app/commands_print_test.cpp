@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include "app/cardlist/main_card_list.h"
+#include "app/commands/issuer_check.h"
 #include "app/main_window.h"
+#include "app/startup.h"
+#include "common/config/settings/settings_store.h"
 #include "records/settings/settings_dialogs.h"
 #include "commands_fixture.h"
+#include "tests/app/startup_fixture.h"
 #include "tests/records/card_print_fixture.h"
 
 namespace {
@@ -105,4 +111,63 @@ COMMANDS_TEST_WITH(docmenuPreviewsTemplate, CommandsPrint) {
   EXPECT_EQ(previews_, 1);
   EXPECT_EQ(ui_.boxes().size(), 1u);
   SaveTestShot(form_.get());
+}
+
+// The start-up hands the stored document copies and issuer rows over before
+// the print menu and the issuer check read them.
+TEST(commands, printSettingsFromStart) {
+  PrepareStartFolder();
+  {
+    UiRecorder ui;
+    AnswerLogin(ui, QStringLiteral("anna"));
+    ProgramStart start = StartProgram(StartOptions());
+    ASSERT_EQ(start.outcome, StartOutcome::Running);
+    EXPECT_FALSE(start.window->Command(QStringLiteral("miPrintOnlyDocs"))->isVisible());
+    ASSERT_TRUE(WriteSettingVar(QStringLiteral("Utskrift"), QStringLiteral("DokumentKopia"), QStringLiteral("Följebrev")));
+    ASSERT_TRUE(WriteSystemVar(QStringLiteral("Kommunuppgifter - KommunRad1"), QStringLiteral("Testkommun")));
+    start.window.reset();
+    CloseDatabase();
+  }
+  SetCardPrinterSettings({});
+  IssuerSettingsState() = {};
+  UiRecorder ui;
+  AnswerLogin(ui, QStringLiteral("anna"));
+  ProgramStart start = StartProgram(StartOptions());
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  TForm1 &form = *start.window;
+  EXPECT_TRUE(form.Command(QStringLiteral("miPrintOnlyCard"))->isVisible());
+  EXPECT_TRUE(form.Command(QStringLiteral("miPrintOnlyDocs"))->isVisible());
+  EXPECT_NE(form.Command(QStringLiteral("btPreview"))->menu(), nullptr);
+  EXPECT_FALSE(IssuerDataMissing(IssuerSettingsState()));
+  EXPECT_TRUE(ui.boxes().empty());
+  start.window.reset();
+  CloseDatabase();
+  SetCardPrinterSettings({});
+  IssuerSettingsState() = {};
+}
+
+COMMANDS_TEST_WITH(issuerCommandStoresAndRefreshesTheCardView, CommandsPrint) {
+  // As after the start-up: system values in the settings table.
+  SetSettingsRedirect(true);
+  struct RedirectOff {
+    ~RedirectOff() { SetSettingsRedirect(false); }
+  } redirectOff;
+  const QString logo = programFile(QStringLiteral("logo.png"));
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(logo));
+  ui_.answerDialog([&logo](QDialog *dialog) {
+    auto &issuer = dynamic_cast<TdlgSettingsIssuer &>(*dialog);
+    issuer.eKRad1->setText(QStringLiteral("Nya kommunen"));
+    issuer.eKLogo->setText(logo);
+    issuer.btOK->click();
+    return issuer.result();
+  });
+  form_->Command(QStringLiteral("Utfrdare1"))->trigger();
+  EXPECT_EQ(ReadSystemVar(QStringLiteral("Kommunuppgifter - KommunRad1")).toString(), QStringLiteral("Nya kommunen"));
+  const QString stored = ReadSystemVar(QStringLiteral("Kommunuppgifter - KommunLogo")).toString();
+  EXPECT_TRUE(stored.endsWith(QStringLiteral("logo.png")) && !stored.contains(folder_)) << stored.toStdString();
+  // The card view shows the new logo.
+  EXPECT_EQ(PermitLayoutUnit().logoPath, logo);
+  EXPECT_TRUE(ui_.boxes().empty());
 }
