@@ -4,6 +4,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "app/cardlist/card_pages.h"
+#include "app/cardlist/main_card_list.h"
 #include "app/commands/issuer_check.h"
 #include "app/main_window.h"
 #include "common/config/settings/settings_store.h"
@@ -102,8 +104,9 @@ void TForm1::Utfrdare1Click() {
   OpenSettingsCache();
   StoreIssuerSettings();
   CloseSettingsCache();
-  // The card view's logo refresh belongs to the card view; its layout
-  // variables are set again here from the main list's card.
+  // The card view shows the new logo, then its texts again from the main
+  // list's card.
+  CardList->Pages().RefreshIssuerLogo();
   if (RecordSet *cards = CurrentMainCard())
     SetLayoutVariablesFromDataSet(*cards, FrontPanel(findChild<QWidget *>(QStringLiteral("pFram"))),
                                   BackPanel(findChild<QWidget *>(QStringLiteral("pBak"))));

@@ -31,6 +31,7 @@
 #include "records/editor/edit_kort.h"
 #include "database/register/register_unit.h"
 #include "database/widgets/db_grid.h"
+#include "layout_engine/view/card_view.h"
 
 namespace {
 
@@ -234,23 +235,27 @@ QWidget *TForm1::BuildCardList() {
   auto *layout = new QVBoxLayout(left);
   layout->setContentsMargins(4, 4, 4, 4);
   Panel4 = NamedPanel(left, "Panel4");
-  auto *filters = new QGridLayout(Panel4);
+  auto *filters = new QHBoxLayout(Panel4);
   filters->setContentsMargins(0, 0, 0, 0);
+  // The three caption buttons and their boxes are placed by the card list
+  // as the filter area's width changes; the search buttons sit to the right.
+  QWidget *area = NamedPanel(Panel4, "Panel20");
   for (int i = 0; i < 3; ++i) {
     const QByteArray number = QByteArray::number(i + 1);
-    btFilter[i] = NamedButton(Panel4, ("btFilter" + number).constData(), QString());
+    btFilter[i] = NamedButton(area, ("btFilter" + number).constData(), QString());
     btFilter[i]->setFlat(true);
-    cbFilter[i] = new FilterComboBox(Panel4);
+    cbFilter[i] = new FilterComboBox(area);
     cbFilter[i]->setObjectName(QStringLiteral("cbFilter") + QString::fromLatin1(number));
     cbFilter[i]->setEditable(true);
-    filters->addWidget(btFilter[i], 0, i, Qt::AlignLeft);
-    filters->addWidget(cbFilter[i], 1, i);
   }
+  area->setFixedHeight(btFilter[0]->sizeHint().height() + cbFilter[0]->sizeHint().height());
+  area->setMinimumWidth(3 * 24);
+  filters->addWidget(area, 1);
   btSok = NamedButton(Panel4, "btSok", QStringLiteral("Hämta"));
-  filters->addWidget(btSok, 1, 3);
+  filters->addWidget(btSok, 0, Qt::AlignBottom);
   QPushButton *clear = NamedButton(Panel4, "btTomFilter", QStringLiteral("Rensa"));
   clear->setEnabled(false);
-  filters->addWidget(clear, 1, 4);
+  filters->addWidget(clear, 0, Qt::AlignBottom);
   edPeriod = new QLineEdit(Panel4);
   edPeriod->setObjectName(QStringLiteral("edPeriod"));
   edPeriod->hide();
@@ -370,8 +375,18 @@ void TForm1::BuildPages() {
   QWidget *pKort = NamedPanel(card, "pKort");
   pKort->setFixedSize(295, 473);
   pKort->hide();
-  NamedPanel(pKort, "pFram")->setGeometry(4, 24, 286, 200);
-  NamedPanel(pKort, "pBak")->setGeometry(4, 263, 286, 200);
+  // Each side: its caption, then its panel with a background picture under
+  // the card's objects. The layout engine keeps the components tagged as
+  // the caller's when it builds a layout on a panel.
+  for (const auto &[captionName, caption, panelName, backgroundName, top] :
+       {std::tuple{"Label5", "Framsida", "pFram", "ImBakFram", 24}, std::tuple{"Label6", "Baksida", "pBak", "ImBakBak", 263}}) {
+    NamedLabel(pKort, captionName, QString::fromUtf8(caption))->setGeometry(4, top - 20, 286, 18);
+    QWidget *panel = NamedPanel(pKort, panelName);
+    panel->setGeometry(4, top, 286, 200);
+    QLabel *background = NamedLabel(panel, backgroundName);
+    background->setGeometry(panel->rect());
+    background->setProperty("tag", kCallerTag);
+  }
   cardLayout->addWidget(pKort, 0, Qt::AlignTop | Qt::AlignLeft);
   cardLayout->addStretch(1);
   PageControl1->addTab(card, QStringLiteral("Kort"));
@@ -407,9 +422,11 @@ void TForm1::BuildPages() {
   PageControl1->addTab(log, QStringLiteral("Logg"));
 
   QWidget *images = NamedPanel(this, "tsFotoSign");
-  auto *imagesLayout = new QHBoxLayout(images);
-  imagesLayout->addWidget(NamedLabel(images, "ImFoto"));
-  imagesLayout->addWidget(NamedLabel(images, "ImSign"));
+  QWidget *holders = NamedPanel(images, "paImages");
+  auto *imagesLayout = new QHBoxLayout(holders);
+  imagesLayout->addWidget(NamedLabel(holders, "ImFoto"));
+  imagesLayout->addWidget(NamedLabel(holders, "ImSign"));
+  holders->resize(holders->sizeHint());
   const int hidden = PageControl1->addTab(images, QStringLiteral("Foto && Signatur"));
   PageControl1->setTabVisible(hidden, false);
 }

@@ -260,8 +260,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   form.UpdatePrintMenu();
   // 25
   form.BuildDocumentMenu();
-  // 26-28: the first search, the sort mark and the filter row's layout. The
-  // card view's logo comes with the permit layout.
+  // 26-28: the first search, the card view's issuer logo, the sort mark and
+  // the filter row's layout.
   form.CardList->FirstSearch();
   // 29
   form.Packaochreparera1->setVisible(RegisterUnit().CanCompactRegister);

@@ -1,5 +1,6 @@
 #include "app/cardlist/card_pages.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 
 #include "app/cardlist/grid_cells.h"
 #include "app/main_window.h"
+#include "common/text/paths.h"
 #include "database/card_data/notes.h"
 #include "database/db_error.h"
 #include "database/queries/card_list.h"
@@ -17,7 +19,10 @@
 #include "database/widgets/db_grid.h"
 #include "database/widgets/grid_utils.h"
 #include "layout_engine/images/picture.h"
+#include "layout_engine/reader/print_variables.h"
+#include "layout_engine/view/card_view.h"
 #include "records/printing/permit_layout.h"
+#include "records/settings/new_card_settings.h"
 
 namespace {
 
@@ -64,6 +69,7 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
     auto *box = new CardOutline(panel);
     box->setObjectName(QString::fromLatin1(name[1] == 'F' ? "pbFront" : "pbBack"));
     box->setGeometry(panel->rect());
+    box->setProperty("tag", kCallerTag);  // kept when a layout is built on the panel
     (name[1] == 'F' ? pbFront_ : pbBack_) = box;
   }
   if (dbgLog_) dbgLog_->setItemDelegate(new LogCellDelegate(dbgLog_));
@@ -185,6 +191,21 @@ void CardPages::OpenCardLog() {
 
 void CardPages::PageControl1Change() {
   if (pages_ && pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
+}
+
+void CardPages::RefreshIssuerLogo() {
+  const QString logo = IssuerSettingsState().logo;
+  QString &shown = PermitLayoutUnit().logoPath;
+  if (logo == shown) return;
+  shown = logo;
+  if (logo.isEmpty() || !QFileInfo(ResolvePathNoCase(logo)).isFile()) return;
+  // The file pictures load the files their fields name in the print values;
+  // the logo's field would otherwise still name the logo of the last print.
+  SetPrintVariable(QStringLiteral("kommunlogo"), logo);
+  constexpr int kPictureObjectTag = 105;
+  FillLayoutControlsAll(QStringLiteral("DB"), kPictureObjectTag,
+                        FrontPanel(form_.findChild<QWidget *>(QStringLiteral("pFram"))),
+                        BackPanel(form_.findChild<QWidget *>(QStringLiteral("pBak"))), nullptr);
 }
 
 void CardPages::tsKortResize() {

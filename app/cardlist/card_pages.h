@@ -33,6 +33,11 @@ class CardPages {
   void LoadCardNote();
   void OpenCardLog();
   void PageControl1Change();
+  // Refills the card view's file pictures (the layout's "DB" picture
+  // objects) when the issuer logo is another path than the one shown last.
+  // The path is remembered even when its file is missing, so a later call
+  // with the same path refills nothing.
+  void RefreshIssuerLogo();
   // How many times LoadCardView loaded a card.
   int Loads() const { return loads_; }
   // The icon index a page shows; -1 when none was set.

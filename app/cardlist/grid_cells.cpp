@@ -1,6 +1,7 @@
 #include "app/cardlist/grid_cells.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include "app/cardlist/card_marks.h"
 #include "common/text/date_time_value.h"
@@ -31,6 +32,19 @@ void FillCell(QPainter *painter, const QStyleOptionViewItem &option) {
 void DrawPicture(QPainter *painter, const QRect &cell, const ImageList *list, qint64 index, int dx, int dy) {
   if (!list || index < 0 || index >= list->Count()) return;
   painter->drawImage(cell.topLeft() + QPoint(dx, dy), list->Image(static_cast<int>(index)));
+}
+
+// The teal "*" of a card the block service has not been told of, over the
+// status picture: bold, with a thin white edge so that it shows on any
+// picture, no background.
+void DrawBlockServiceStar(QPainter *painter, const QRect &cell) {
+  QFont font = painter->font();
+  font.setBold(true);
+  QPainterPath star;
+  star.addText(cell.topLeft() + QPoint(5, 4 + QFontMetrics(font).ascent()), font, QStringLiteral("*"));
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->strokePath(star, QPen(Qt::white, 2));
+  painter->fillPath(star, kBlockServiceStarColour);
 }
 
 QVariant RowValue(const RecordSet &set, int row, const char *field) {
@@ -89,11 +103,7 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
       FillCell(painter, cell);
       DrawPicture(painter, r, images_->ImLStatus, marks.statusIcon, 3, 1);
       if (marks.expiryMark >= 0) DrawPicture(painter, r, &images_->ilUtrop, marks.expiryMark, 7, 0);
-      if (marks.blockServiceStar) {
-        painter->setPen(QColor(0, 128, 128));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawText(r.topLeft() + QPoint(5, 4 + painter->fontMetrics().ascent()), QStringLiteral("*"));
-      }
+      if (marks.blockServiceStar) DrawBlockServiceStar(painter, r);
       if (marks.removedMark) DrawPicture(painter, r, &images_->ilUtrop, kMarkRemoved, 3, 0);
     }
   } else if (Is(field, "kon")) {

@@ -3,12 +3,16 @@
 // cell so that the code does not show.
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 #include "database/register/image_list.h"
 
 class DbGrid;
 class RecordSet;
+
+// The colour of the "*" of a card the block service has not been told of.
+inline const QColor kBlockServiceStarColour(0, 128, 128);
 
 // The card list's pictures.
 struct CardListImages {

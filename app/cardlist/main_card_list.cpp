@@ -145,8 +145,10 @@ void MainCardList::ConnectControls() {
     connect(grid, &DbGrid::TitleClick, this, [this](const QString &field) { DBGrid1TitleClick(field); });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
   }
-  connect(f.DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this,
-          [this] { RegisterUnit().ColumnOrder = StoreColumnOrder(form_.DBGrid1->Columns()); });
+  // A column moved in either grid stores the card list's column order.
+  for (DbGrid *grid : {f.DBGrid1, f.DBGrid2})
+    connect(grid->horizontalHeader(), &QHeaderView::sectionMoved, this,
+            [this] { RegisterUnit().ColumnOrder = StoreColumnOrder(form_.DBGrid1->Columns()); });
   connect(f.DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
     if (QAction *edit = form_.Command(QStringLiteral("btEdit")); edit && edit->isEnabled()) edit->trigger();
   });
@@ -184,7 +186,7 @@ void MainCardList::ConnectControls() {
     if (auto *filterBox = dynamic_cast<FilterComboBox *>(box))
       filterBox->onDropDown = [this, box] { return cbFilter1DropDown(box); };
   }
-  f.Panel4->installEventFilter(this);
+  if (QWidget *area = f.findChild<QWidget *>(QStringLiteral("Panel20"))) area->installEventFilter(this);
 
   if (f.PageControl1)
     connect(f.PageControl1, &QTabWidget::currentChanged, this, [this] { pages_->PageControl1Change(); });
@@ -212,7 +214,7 @@ bool MainCardList::eventFilter(QObject *watched, QEvent *event) {
   }
   if (event->type() == QEvent::Resize) {
     const QString name = watched->objectName();
-    if (watched == form_.Panel4) Panel4Resize();
+    if (name == QLatin1String("Panel20")) Panel4Resize();
     else if (name == QLatin1String("tsKort")) pages_->tsKortResize();
     else if (name == QLatin1String("tsFotoSign")) pages_->tsFotoSignResize();
     else if (name == QLatin1String("tsAnt")) pages_->tsAntResize();
@@ -249,12 +251,13 @@ void MainCardList::ApplySettings(const MainSettings &settings) {
     QString field = settings.Text(QStringLiteral("Utseende"), QStringLiteral("Filter %1").arg(i + 1));
     const QString column = IsPeriodColumn(field) ? field.mid(kPeriodPrefix.size()) : field;
     if (!column.isEmpty() && !columns.contains(column, Qt::CaseInsensitive)) field.clear();
-    SetFilterField(field, form_.btFilter[i]);
+    SetFilterField(field, form_.btFilter[i], false);
   }
 }
 
 void MainCardList::FirstSearch() {
   btSokClick();
+  pages_->RefreshIssuerLogo();
   MarkSortColumnTitle();
   Panel4Resize();
 }
@@ -400,14 +403,18 @@ void MainCardList::PickFilterPeriod(QComboBox *box) {
 
 void MainCardList::Panel4Resize() {
   QWidget *area = form_.findChild<QWidget *>(QStringLiteral("Panel20"));
-  if (!area) area = form_.Panel4;
+  if (!area) return;
   const int w = area->width() / 3 - 4;
   if (w <= 0) return;
+  int left = 0;
   for (int i = 0; i < 3; ++i) {
-    form_.cbFilter[i]->setFixedWidth(w);
     QPushButton *button = form_.btFilter[i];
+    QComboBox *box = form_.cbFilter[i];
+    const int buttonHeight = button->sizeHint().height();
+    box->setGeometry(left, buttonHeight, w, box->sizeHint().height());
     const int wanted = button->fontMetrics().horizontalAdvance(button->text()) + 20;
-    button->setFixedWidth(button->width() <= w ? qMin(wanted, w) : w);
+    button->setGeometry(left, 0, button->width() <= w ? qMin(wanted, w) : w, buttonHeight);
+    left += w + 4;
   }
 }
 
@@ -466,7 +473,7 @@ void MainCardList::miAllFieldsClick(QAction *item) {
   SetFilterField(ItemHint(item), menuOwner_);
 }
 
-void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button) {
+void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button, bool focus) {
   QComboBox *box = BoxOfButton(button);
   if (!box) return;
   box->setToolTip(fieldName);
@@ -481,8 +488,8 @@ void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button)
   if (auto *filterBox = dynamic_cast<FilterComboBox *>(box)) filterBox->simpleEdit = fieldName.isEmpty();
   button->setText(caption);
   const int width = button->fontMetrics().horizontalAdvance(caption) + 20;
-  button->setFixedWidth(box->width() > 0 ? qMin(width, box->width()) : width);
-  if (form_.isVisible()) box->setFocus();
+  button->resize(box->width() > 0 ? qMin(width, box->width()) : width, button->sizeHint().height());
+  if (focus && form_.isVisible()) box->setFocus();
 }
 
 void MainCardList::edAltaKeyDown(int key) {

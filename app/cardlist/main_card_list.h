@@ -52,7 +52,8 @@ class MainCardList : public QObject {
   void Panel4Resize();
   void BuildFieldMenu();
   void miAllFieldsClick(QAction *item);
-  void SetFilterField(const QString &fieldName, QPushButton *button);
+  // Focus false keeps the focus where it is (the settings applied at start).
+  void SetFilterField(const QString &fieldName, QPushButton *button, bool focus = true);
   void edAltaKeyDown(int key);
 
   // Search and sort.

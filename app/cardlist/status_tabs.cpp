@@ -38,6 +38,9 @@ void BuildStatusTabs(QTabBar *tabs, const QString &flikar, const ImageList *icon
   const int chooser = tabs->addTab(QString());
   tabs->setTabIcon(chooser, QIcon(QStringLiteral(":/app/images/newtab.svg")));
   tabs->setTabToolTip(chooser, QStringLiteral("Välj flikar"));
+  // A tab bar filled while it is hidden does not ask its layout for room by
+  // itself; without this it stays zero pixels high once shown.
+  tabs->updateGeometry();
 }
 
 bool SelectStatusTabByCaption(QTabBar *tabs, const QString &caption) {

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,9 +20,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/cardlist/card_marks.h"
 #include "app/cardlist/card_pages.h"
+#include "app/cardlist/grid_cells.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/cardlist/status_tabs.h"
 #include "app/main_settings.h"
@@ -32,6 +36,11 @@
 #include "database/queries/card_list.h"
 #include "database/sql_helpers.h"
 #include "database/widgets/db_grid.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/reader/print_variables.h"
+#include "layout_engine/view/card_view.h"
+#include "records/printing/permit_layout.h"
+#include "records/settings/new_card_settings.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -157,6 +166,25 @@ class CardListWindow : public CardRegisterCase {
   }
   qint64 selectedCard() { return cards().FieldByName(QStringLiteral("Id_Kort"))->AsInteger(); }
 
+  // How many pixels of the card's status cell have the block-service star's
+  // colour, as the grid draws them.
+  int starPixels(qint64 id) {
+    RecordSet &set = cards();
+    for (int row = 0; row < set.RecordCount(); ++row) {
+      if (set.CellValue(row, set.FieldByName(QStringLiteral("Id_Kort"))->Index()).toLongLong() != id) continue;
+      DbGrid *grid = form_->DBGrid1;
+      const QRect cell =
+          grid->visualRect(grid->model()->index(row, set.FieldByName(QStringLiteral("Status"))->Index()));
+      const QImage image = grid->viewport()->grab(cell).toImage();
+      int count = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == kBlockServiceStarColour.rgb();
+      return count;
+    }
+    ADD_FAILURE() << "card " << id << " not in the list";
+    return 0;
+  }
+
   static void waitMs(int ms) {
     QElapsedTimer clock;
     clock.start();
@@ -189,11 +217,31 @@ CARD_LIST_CASE(cardlist, startAndShot) {
         << column.FieldName.toStdString();
   selectCard(8);
   QApplication::processEvents();
+  // The tabs, built before the window was shown, get their room; the filter
+  // row keeps to the window's width.
+  EXPECT_GT(form_->tcStatus->height(), 0);
+  EXPECT_EQ(form_->width(), 1200);
+  const QWidget *filterArea = form_->findChild<QWidget *>(QStringLiteral("Panel20"));
+  ASSERT_TRUE(filterArea);
+  EXPECT_LE(box(2)->geometry().right(), filterArea->width());
+  EXPECT_EQ(box(1)->x(), box(0)->geometry().right() + 1 + 4);
+  EXPECT_EQ(form_->btFilter[2]->x(), box(2)->x());
+  // The teal star on issued cards the block service was not told of (0, 10
+  // or none), also on the selected row; never on other statuses.
+  for (const auto &[id, star] : {std::pair{3, true}, {8, true}, {10, true}, {9, false}, {4, false}, {5, false}})
+    EXPECT_EQ(starPixels(id) > 0, star) << "card " << id;
   SaveTestShot(form_.get());
+
+  // The removed cards, one of them blocked and not yet told: the status
+  // picture with the removed mark, the expiry mark and the star.
+  ASSERT_EQ(ExecSql(QStringLiteral("update QzData set DizozOvorEzuz = 0 where ID_KORT = 14"), *db_, true), 1);
   settings_.Set(QStringLiteral("Databas"), QStringLiteral("Flikar"), DefaultStatusTabs() + QStringLiteral("\tBorttagna"));
   list().ApplySettings(settings_);
   selectTab(QStringLiteral("Borttagna"));
   EXPECT_EQ(cards().RecordCount(), 3);
+  QApplication::processEvents();
+  for (const auto &[id, star] : {std::pair{14, true}, {11, false}, {12, false}})
+    EXPECT_EQ(starPixels(id) > 0, star) << "card " << id;
   SaveTestShot(form_.get(), QStringLiteral("_removed"));
 }
 
@@ -325,6 +373,11 @@ CARD_LIST_CASE(cardlist, fieldmenu) {
     if (hint == QLatin1String("ID_KORT")) EXPECT_EQ(item->data().toInt(), 1);
   }
 
+  // A period column from the submenu captions its button after the column.
+  list().SetFilterField(QStringLiteral("Period:Giltigttom"), form_->btFilter[0]);
+  EXPECT_EQ(form_->btFilter[0]->text(), QStringLiteral("Period - Giltigt tom"));
+  EXPECT_EQ(box(0)->toolTip(), QStringLiteral("Period:Giltigttom"));
+
   // Choosing "Alla fält" from button 2's menu.
   list().plFilter1Click(form_->btFilter[1]);
   ASSERT_TRUE(menu->defaultAction());
@@ -344,6 +397,29 @@ CARD_LIST_CASE(cardlist, replacevalues) {
   EXPECT_TRUE(names.contains(QStringLiteral("Karin")));
   EXPECT_TRUE(names.contains(QStringLiteral("Östen")));
   EXPECT_EQ(GetReplaceValueList(QStringLiteral("x; drop table QzData")), QString());
+}
+
+CARD_LIST_CASE(cardlist, columnMovesAndWheel) {
+  // Moving a column stores the new order at once.
+  QHeaderView *header = form_->DBGrid1->horizontalHeader();
+  const int enamn = cards().FieldByName(QStringLiteral("Enamn"))->Index();
+  header->moveSection(header->visualIndex(enamn), 0);
+  EXPECT_TRUE(RegisterUnit().ColumnOrder.startsWith(QStringLiteral("ENAMN\t"), Qt::CaseInsensitive))
+      << RegisterUnit().ColumnOrder.toStdString();
+  // One row per wheel notch: down for a turn towards the user, up for the other.
+  selectCard(5);
+  const int row = cards().RecNo();
+  const auto turn = [this](int delta) {
+    QWidget *viewport = form_->DBGrid1->viewport();
+    QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+  };
+  turn(-120);
+  EXPECT_EQ(cards().RecNo(), row + 1);
+  turn(120);
+  turn(120);
+  EXPECT_EQ(cards().RecNo(), row - 1);
 }
 
 CARD_LIST_CASE(cardlist, popupRights) {
@@ -446,6 +522,67 @@ CARD_LIST_CASE(cardview, logPageNewestFirst) {
   selectCard(2);
   QApplication::processEvents();
   SaveTestShot(form_.get(), QStringLiteral("_log"));
+}
+
+CARD_LIST_CASE(cardview, issuerLogoRefreshedWhenItsPathChanges) {
+  const auto picture = [this](const char *name, QColor colour) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir_.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(image.save(path));
+    return path;
+  };
+  const QString red = picture("red.png", Qt::red);
+  const QString blue = picture("blue.png", Qt::blue);
+  const QString later = dir_.filePath(QStringLiteral("later.png"));
+  const QString layout = dir_.filePath(QStringLiteral("logo.vxa"));
+  {
+    QFile file(layout);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBFtypcsz\twid86,00\thei54,00\r\n"
+               "typpho\tlft60,00\ttop4,00\twid20,00\thei20,00\tkndDB\tdatkommunlogo[DB]\r\n");
+  }
+  CardPages &pages = list().Pages();
+  pages.LoadCardView();
+  list().timOpenKort.stop();
+  QWidget *front = form_->findChild<QWidget *>(QStringLiteral("pFram"));
+  QWidget *back = form_->findChild<QWidget *>(QStringLiteral("pBak"));
+  ASSERT_TRUE(ShowLayoutOnPanel(layout, FrontPanel(front), BackPanel(back)));
+  // The outline and the background stay on a panel the layout is built on.
+  EXPECT_TRUE(front->findChild<QWidget *>(QStringLiteral("pbFront")));
+  EXPECT_TRUE(front->findChild<QWidget *>(QStringLiteral("ImBakFram")));
+  ImageControl *logo = nullptr;
+  for (QObject *child : front->children())
+    if (auto *image = dynamic_cast<ImageControl *>(child)) logo = image;
+  ASSERT_TRUE(logo);
+  const auto shown = [logo] {
+    const QImage image = logo->picture().toImage();
+    return image.isNull() ? QRgb(0) : image.pixel(image.width() / 2, image.height() / 2);
+  };
+
+  // A print left the old logo in the print values; the start-up refreshes
+  // the view with the issuer's logo.
+  SetPrintVariable(QStringLiteral("kommunlogo"), red);
+  IssuerSettingsState().logo = blue;
+  list().FirstSearch();
+  EXPECT_EQ(shown(), qRgb(0, 0, 255));
+  EXPECT_EQ(PermitLayoutUnit().logoPath, blue);
+  // A logo file that does not exist: remembered, the view unchanged.
+  IssuerSettingsState().logo = later;
+  pages.RefreshIssuerLogo();
+  EXPECT_EQ(PermitLayoutUnit().logoPath, later);
+  EXPECT_EQ(shown(), qRgb(0, 0, 255));
+  // Its file appears: the same path refreshes nothing.
+  picture("later.png", Qt::green);
+  pages.RefreshIssuerLogo();
+  EXPECT_EQ(shown(), qRgb(0, 0, 255));
+  // Another path does.
+  IssuerSettingsState().logo = red;
+  pages.RefreshIssuerLogo();
+  EXPECT_EQ(shown(), qRgb(255, 0, 0));
+  form_->PageControl1->setCurrentWidget(form_->findChild<QWidget *>(QStringLiteral("tsKort")));
+  QApplication::processEvents();
+  SaveTestShot(form_.get(), QStringLiteral("_card"));
 }
 
 }  // namespace
