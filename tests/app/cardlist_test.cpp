@@ -452,8 +452,11 @@ CARD_LIST_CASE(cardview, loadsOnceForTheLastCard) {
   const qint64 ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   for (const qint64 id : ids) {
     selectCard(id);
-    waitMs(50);
+    // Letting events run without sleeping keeps the test independent of how
+    // busy the machine is.
+    QApplication::processEvents();
   }
+  EXPECT_TRUE(list().timOpenKort.isActive());  // the last move restarted the wait
   EXPECT_EQ(pages.Loads(), before);
   waitMs(260);
   EXPECT_EQ(pages.Loads(), before + 1);
