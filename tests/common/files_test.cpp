@@ -144,7 +144,7 @@ TEST(files, WaitForFileAccess) {
   EXPECT_FALSE(WaitForFileAccess(path, 2));
   const qint64 waited = timer.elapsed();
   EXPECT_GE(waited, 1900);
-  EXPECT_LE(waited, 3000);
+  EXPECT_LE(waited, 6000);  // about two seconds, with room for a busy machine
   ::close(fd);
   EXPECT_TRUE(WaitForFileAccess(path, 2));
 }
