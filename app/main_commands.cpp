@@ -14,7 +14,7 @@
 #include "app/commands/statistics_panel.h"
 #include "app/cardlist/card_pages.h"
 #include "app/cardlist/main_card_list.h"
-#include "app/dialogs/edit_text_dialog.h"
+#include "common/ui/edit_text_dialog.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/users/rights.h"
@@ -28,10 +28,10 @@
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/notes.h"
 #include "database/db_error.h"
-#include "database/queries/card_list.h"
+#include "database/ui/card_list_controls.h"
 #include "database/queries/statistics.h"
 #include "database/register/data_module.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 #include "records/editor/card_flows.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/issuer_check.h"
 #include "app/main_window.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/text/tagged_records.h"

@@ -1,7 +1,7 @@
 #include "app/main_settings.h"
 
 #include "common/config/program_ini.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"
@@ -11,7 +11,7 @@
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "database/register/data_module.h"
 #include "records/editor/edit_kort.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 #include "layout_engine/view/card_view.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/update_check.h"
 
 #include "app/dialogs/message_dialog.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/files/file_utils.h"
 #include "common/text/format_text.h"
 #include "common/text/program_folder.h"

@@ -1,8 +1,6 @@
 #include "database/filter_clauses.h"
 
-#include <QComboBox>
 #include <QVariant>
-#include <QWidget>
 
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -191,16 +189,6 @@ QStringList FilterListNames(const QString &list) {
   return names;
 }
 
-QString ControlText(const QWidget *control) {
-  if (!control) return QString();
-  if (const auto *combo = qobject_cast<const QComboBox *>(control)) return combo->currentText();
-  for (const char *property : {"text", "plainText"}) {
-    const QVariant v = control->property(property);
-    if (v.isValid()) return v.toString();
-  }
-  return QString();
-}
-
 QString BuildPeriodCondition(const QString &fieldName, const QString &value, bool jet) {
   const QString field = CutAfter(fieldName, kPeriodPrefix);
   if (!IsPlainFieldName(field)) return QString();
@@ -315,16 +303,14 @@ QString BuildFilterWhere(const QStringList &fieldNames, const QStringList &value
                               IsJetConnection(connection), wordStart);
 }
 
-QString BuildWhereFromControls(const QWidget *leaveOut, const QList<QWidget *> &controls,
-                               const QString &searchFields, const QString &textFields,
-                               const DbConnection *connection) {
+QString BuildWhereFromHintedTexts(const QList<HintedText> &entries, const QString &searchFields,
+                                  const QString &textFields, const DbConnection *connection) {
   const bool jet = IsJetConnection(connection);
   QString result;
-  for (const QWidget *control : controls) {
-    if (!control || control == leaveOut) continue;
-    const QString text = ControlText(control);
+  for (const HintedText &entry : entries) {
+    const QString &text = entry.text;
     if (text.isEmpty()) continue;
-    const QString hint = control->toolTip();
+    const QString &hint = entry.hint;
     QString condition;
     if (hint.isEmpty()) {
       condition = BuildLikeCondition(text, searchFields, WordStart::On);

@@ -29,7 +29,6 @@
 #include <QStringList>
 
 class DbConnection;
-class QWidget;
 
 namespace database {
 
@@ -47,13 +46,19 @@ QString BuildFilterWhereCore(const QStringList &fieldNames, const QStringList &v
                              const QString &searchFields, const QString &textFields, bool jet,
                              WordStart wordStart);
 
-// The condition of the controls that hold a text, leaving out LeaveOut: each
-// control's field name is its hint (tool-tip) and its value its text; the
-// parts are "(condition)" joined by " and ". A text-field list "*" makes every
-// field a text field. No "Date:" form here.
-QString BuildWhereFromControls(const QWidget *leaveOut, const QList<QWidget *> &controls,
-                               const QString &searchFields, const QString &textFields,
-                               const DbConnection *connection);
+// A search control's field name (its hint) and the text it holds.
+struct HintedText {
+  QString hint;
+  QString text;
+};
+
+// The condition of the entries that hold a text: each entry's field name is
+// its hint and its value its text; the parts are "(condition)" joined by
+// " and ". A text-field list "*" makes every field a text field. No "Date:"
+// form here. BuildWhereFromControls (database/ui/filter_controls.h) reads
+// the entries from the controls.
+QString BuildWhereFromHintedTexts(const QList<HintedText> &entries, const QString &searchFields,
+                                  const QString &textFields, const DbConnection *connection);
 
 // The single conditions.
 QString BuildPeriodCondition(const QString &fieldName, const QString &value, bool jet);
@@ -68,7 +73,5 @@ bool IsPlainFieldName(const QString &name);
 // The items of a list separated by TAB or ";", blanks cut, empty items left
 // out, each "name=caption" cut to its name.
 QStringList FilterListNames(const QString &list);
-// The text a control shows: a combo box's current text, an edit's text, ...
-QString ControlText(const QWidget *control);
 
 }  // namespace database

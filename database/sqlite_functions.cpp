@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <QCollator>
 #include <QString>
 #include <QVector>
+
+#include "common/text/text_helpers.h"
 
 namespace {
 
@@ -42,6 +45,14 @@ void Like(sqlite3_context *context, int argc, sqlite3_value **argv) {
     }
   }
   sqlite3_result_int(context, SqlLikeMatch(text, pattern, escape) ? 1 : 0);
+}
+
+// The collation SWEDISH: both texts arrive as native UTF-16.
+int CompareSwedish(void *, int leftBytes, const void *left, int rightBytes, const void *right) {
+  const QStringView a(static_cast<const char16_t *>(left), leftBytes / 2);
+  const QStringView b(static_cast<const char16_t *>(right), rightBytes / 2);
+  const int order = SwedishCollator().compare(a, b);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -106,5 +117,6 @@ bool RegisterUnicodeFunctions(sqlite3 *db) {
     if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
       return false;
-  return true;
+  return sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF16, nullptr, CompareSwedish, nullptr) ==
+         SQLITE_OK;
 }

@@ -7,7 +7,8 @@
 struct sqlite3;
 
 // Registers upper(x), lower(x), ucase(x), lcase(x), like(p, x) and
-// like(p, x, escape) on the connection. NULL in gives NULL out.
+// like(p, x, escape) on the connection (NULL in gives NULL out), and the
+// collation SWEDISH: the order of SwedishCollator() (Swedish, case ignored).
 bool RegisterUnicodeFunctions(sqlite3 *db);
 
 // True when Text matches the LIKE Pattern ignoring case (full case folding):

@@ -10,7 +10,7 @@
 #include "database/record_set_model.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QItemSelectionModel>
 
 #include "database/record_set.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 GridCursorLink::GridCursorLink(DbGrid *grid, RecordSet *dataSet, std::function<void()> dataChange)
     : grid_(grid), set_(dataSet), dataChange_(std::move(dataChange)) {

@@ -24,19 +24,20 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/users/rights.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/text/tagged_records.h"
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
 #include "database/filter_clauses.h"
+#include "database/ui/filter_controls.h"
 #include "database/queries/card_codes.h"
-#include "database/queries/card_list.h"
+#include "database/ui/card_list_controls.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
 #include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/dialogs/about_dialog.h"
 
-#include "app/dialogs/dialog_parts.h"
+#include "common/ui/dialog_parts.h"
 #include "app/dialogs/maker_contact.h"
 #include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/folder_dialogs.h"
 
-#include "app/dialogs/dialog_parts.h"
+#include "common/ui/dialog_parts.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"

@@ -1,6 +1,6 @@
 #include "app/dialogs/message_dialog.h"
 
-#include "app/dialogs/dialog_parts.h"
+#include "common/ui/dialog_parts.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/tagged_records.h"

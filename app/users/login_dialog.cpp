@@ -1,6 +1,6 @@
 #include "app/users/login_dialog.h"
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"

@@ -1,6 +1,6 @@
 #include "app/users/rights.h"
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/enciphered_lines.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"

@@ -1,6 +1,6 @@
 #include "app/users/user_list.h"
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/password_hash.h"
 #include "app/users/enciphered_lines.h"
 #include "common/crypto/key_file.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "common/messages/progress_reporter.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
-#include "common/ui/status_windows.h"
 #include "database/card_data/card_numbers.h"
 #include "database/current_login.h"
 #include "database/db_connection.h"
@@ -18,15 +18,6 @@ qint64 IntegerOf(const RecordSet &set, const QString &name) {
   const RecordField *field = set.FindField(name);
   return field ? field->AsInteger() : 0;
 }
-
-// Closes the progress window however the pass ends.
-class ProgressPass {
- public:
-  ProgressPass(const QString &caption, int count) { ShowProgressDlg(caption, count); }
-  ~ProgressPass() { CloseProgressDlg(); }
-  ProgressPass(const ProgressPass &) = delete;
-  ProgressPass &operator=(const ProgressPass &) = delete;
-};
 
 const QString kEventSql = QStringLiteral(
     "SELECT * FROM (SELECT id_kort, id_person, Skapat AS evdt, 1 AS ev, Status, Signatur FROM "
@@ -103,7 +94,7 @@ void RebuildCardLog(DbConnection &connection) {
   events.SetSql(kEventSql);
   events.Open();
   {
-    ProgressPass progress(QStringLiteral("Skapar logg..."), events.RecordCount());
+    ProgressSteps progress(QStringLiteral("Skapar logg..."), events.RecordCount());
     for (events.First(); !events.Eof(); events.Next()) {
       log.Append();
       InsertLogRecord(connection, int(events.FieldByName(QStringLiteral("ev"))->AsInteger()),
@@ -112,11 +103,11 @@ void RebuildCardLog(DbConnection &connection) {
                       events.FieldByName(QStringLiteral("evdt"))->AsString(),
                       events.FieldByName(QStringLiteral("Signatur"))->AsString(), QString(), 0);
       log.Post();
-      StepProgress();
+      progress.Step();
     }
   }
-  ProgressPass progress(QStringLiteral("Sätter status på senaste logning..."), 1);
+  ProgressSteps progress(QStringLiteral("Sätter status på senaste logning..."), 1);
   connection.execute(kLatestStatusSql);
-  StepProgress();
+  progress.Step();
   transaction.commit();
 }

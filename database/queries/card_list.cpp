@@ -1,10 +1,6 @@
 #include "database/queries/card_list.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QTabBar>
+#include <QCoreApplication>
 
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
@@ -13,8 +9,6 @@
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
 #include "database/table_catalogue.h"
-#include "database/widgets/card_grid.h"
-#include "database/widgets/db_grid.h"
 
 namespace {
 
@@ -23,14 +17,10 @@ const char *const kEarlierCardColumns =
     "Status, Layout, TillstNr, UTFARDAT, GILTIGTFRM, GILTIGTTOM, Kon, Enamn, Fnamn, Personnr, "
     "CoAdress, UtAdress, PostnrOrt, Telefon, Diarienr, Signatur, Extra1, Extra2, Extra3, Skapat, "
     "Senast, Utskrivet, Id_Kort, Id_Person, pFilter, Passage, Epost";
-const int kEarlierCardsGridWidths[] = {20, 20, 35, 57, 57, 57};
 
 struct CardListState {
-  CardListControls controls;
   QString lastWhere;
   QString sort;  // the sort text as last set, " DESC" included
-  bool searching = false;
-  bool searchAgain = false;
 };
 
 CardListState &State() {
@@ -43,14 +33,6 @@ TfrmDB &DataModule() {
   if (!module) throw DbError(QStringLiteral("Databasen är inte öppen."));
   return *module;
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor &) = delete;
-  WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 class ControlsDisabled {
  public:
@@ -74,44 +56,58 @@ void ApplyCardSort(RecordSet &cards) {
   }
 }
 
-void WriteTally(QLabel *line, const RecordSet &cards, const QList<int> &counts) {
-  if (!line) return;
-  const auto plain = [](const QString &text) { return text.toHtmlEscaped(); };
-  const auto bold = [](qint64 number) {
-    return QStringLiteral("<b>") + QString::number(number).toHtmlEscaped() + QStringLiteral("</b>");
-  };
-  const QString html = plain(QStringLiteral("Antal kort: ")) + bold(cards.RecordCount()) +
-                       plain(QStringLiteral(" ·")) + plain(QStringLiteral(" kvinnor: ")) + bold(counts.value(0)) +
-                       plain(QStringLiteral(", män: ")) + bold(counts.value(1)) +
-                       plain(QStringLiteral(", passagerare: ")) + bold(counts.value(2)) +
-                       plain(QStringLiteral(", förare: ")) + bold(counts.value(3));
-  line->clear();
-  line->setTextFormat(Qt::RichText);
-  line->setText(html);
-}
-
-void RunCardListSearch() {
-  CardListState &state = State();
-  TfrmDB &module = DataModule();
-  RegisterUnitState &unit = RegisterUnit();
-  WaitCursor cursor;
-
-  QString where = BuildStatusFilter();
-
+// The columns of QzData; none when the register cannot be read (the list
+// query then reports it).
+QStringList CardColumns(DbConnection &connection) {
   QStringList known;
   try {
-    for (const ColumnInfo &column : TableColumns(module.ADOConnection1, QStringLiteral("QzData")))
-      known << column.name;
+    for (const ColumnInfo &column : TableColumns(connection, QStringLiteral("QzData"))) known << column.name;
   } catch (const DbError &) {
-    // The register cannot be read: the query below reports it.
   }
+  return known;
+}
+
+}  // namespace
+
+const QString &LastCardListWhere() { return State().lastWhere; }
+
+QString CardListOrderBy(const QString &sort, const QStringList &columns, const QString &textColumns,
+                        DbBackend backend) {
+  const QString idColumn = QStringLiteral("ID_KORT");
+  QString column = sort.simplified();
+  bool descending = false;
+  if (column.endsWith(QStringLiteral(" DESC"), Qt::CaseInsensitive)) {
+    descending = true;
+    column.chop(5);
+  }
+  if (column.isEmpty() || !database::IsPlainFieldName(column) || !columns.contains(column, Qt::CaseInsensitive) ||
+      column.compare(idColumn, Qt::CaseInsensitive) == 0)
+    return descending && column.compare(idColumn, Qt::CaseInsensitive) == 0 ? idColumn + QStringLiteral(" DESC")
+                                                                             : idColumn;
+  QString key = column;
+  if (backend == DbBackend::SQLite && ColumnListHas(textColumns, column)) key += QStringLiteral(" COLLATE SWEDISH");
+  key += descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+  // SQL Server puts NULLs there by itself and knows no NULLS FIRST/LAST.
+  if (backend == DbBackend::SQLite || backend == DbBackend::PostgreSQL)
+    key += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+  return key + QStringLiteral(", ") + idColumn;
+}
+
+QString CardListStatusCondition(const QString &tabCaption) {
+  return StatusTabCondition(tabCaption, RegisterUnit().JetDialect);
+}
+
+CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<CardListFilter> &filters) {
+  TfrmDB &module = DataModule();
+  RegisterUnitState &unit = RegisterUnit();
+  QString where = statusCondition;
+
+  const QStringList known = CardColumns(module.ADOConnection1);
   QStringList columns;
   QStringList values;
-  const QComboBox *boxes[] = {state.controls.cbFilter1, state.controls.cbFilter2, state.controls.cbFilter3};
-  for (const QComboBox *box : boxes) {
-    if (!box) continue;
-    QString column = box->toolTip();
-    QString value = box->currentText();
+  for (const CardListFilter &filter : filters) {
+    QString column = filter.column;
+    QString value = filter.value;
     const QString period = QStringLiteral("Period:");
     const QString named = column.startsWith(period, Qt::CaseInsensitive) ? column.mid(period.size()) : column;
     if (!named.isEmpty() && !known.contains(named, Qt::CaseInsensitive)) continue;
@@ -131,13 +127,19 @@ void RunCardListSearch() {
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
     where += QStringLiteral("(status > -1)");
   }
+  return {where, search};
+}
 
-  state.lastWhere = where;
+void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen) {
+  TfrmDB &module = DataModule();
+  State().lastWhere = where;
   QString sql = QStringLiteral("Select * From QzData");
   if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
+  sql += QStringLiteral(" Order By ") + CardListOrderBy(State().sort, CardColumns(module.ADOConnection1),
+                                                       RegisterUnit().CardTextColumns,
+                                                       module.ADOConnection1.backend());
 
   RecordSet &cards = module.TKort;
-  SaveGridColumnLayout();
   {
     ControlsDisabled disabled(cards);
     QCoreApplication::processEvents();
@@ -145,60 +147,33 @@ void RunCardListSearch() {
     cards.SetSql(sql);
     cards.Open();
     ApplyCardFieldLayout(cards);
-    BuildCardGridColumns(nullptr, nullptr);
+    if (afterOpen) afterOpen();
     QCoreApplication::processEvents();
     ApplyCardSort(cards);
   }
   QCoreApplication::processEvents();
-
-  QList<int> counts;
-  CountMatchingRecords({QStringLiteral("Kon"), QStringLiteral("Kon"), QStringLiteral("Passage"),
-                        QStringLiteral("Passage")},
-                       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")},
-                       counts, cards);
-  WriteTally(state.controls.reStat, cards, counts);
-  if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!search.isEmpty());
 }
 
-}  // namespace
-
-void SetCardListControls(const CardListControls &controls) {
-  State().controls = controls;
-  SetMainCardGrid(controls.DBGrid1);
+CardListTally CountCardList() {
+  TfrmDB &module = DataModule();
+  QString sql = QStringLiteral(
+      "SELECT COUNT(*), SUM(CASE WHEN Kon = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN Kon = 1 THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN Passage = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN Passage = 2 THEN 1 ELSE 0 END) FROM QzData");
+  const QString &where = State().lastWhere;
+  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
+  const DbRows rows = module.ADOConnection1.select(sql);
+  CardListTally tally;
+  if (rows.rows.isEmpty()) return tally;
+  const QVariantList &row = rows.rows.first();
+  tally.cards = row.value(0).toLongLong();
+  tally.women = row.value(1).toInt();
+  tally.men = row.value(2).toInt();
+  tally.passengers = row.value(3).toInt();
+  tally.drivers = row.value(4).toInt();
+  return tally;
 }
 
-const CardListControls &CardListControlsInUse() { return State().controls; }
-
-const QString &LastCardListWhere() { return State().lastWhere; }
-
-QString BuildStatusFilter() {
-  const QTabBar *tabs = State().controls.tcStatus;
-  if (!tabs || tabs->currentIndex() < 0) return QString();
-  return StatusTabCondition(tabs->tabText(tabs->currentIndex()), RegisterUnit().JetDialect);
-}
-
-bool BuildSearchWhere() {
-  CardListState &state = State();
-  if (state.searching) {
-    state.searchAgain = true;
-    return true;
-  }
-  state.searching = true;
-  struct Done {
-    CardListState &state;
-    ~Done() {
-      state.searching = false;
-      state.searchAgain = false;
-    }
-  } done{state};
-  do {
-    state.searchAgain = false;
-    RunCardListSearch();
-  } while (state.searchAgain);
-  return true;
-}
-
-int LoadEarlierCards(int holderId, int cardId) {
+void OpenEarlierCards(int holderId, int cardId) {
   TfrmDB &module = DataModule();
   RecordSet &cards = module.TKortTidigare;
   cards.Close();
@@ -209,20 +184,8 @@ int LoadEarlierCards(int holderId, int cardId) {
   cards.Open();
   for (int i = 0; i < cards.FieldCount(); ++i)
     cards.Field(i)->SetDisplayLabel(GetFieldCaption(cards.Field(i)->FieldName()));
-  if (DbGrid *grid = State().controls.DBGrid2) {
-    if (grid->DataSet() != &cards) grid->SetDataSet(&cards);
-    QList<DbGridColumn> columns;
-    for (int i = 0; i < 6 && i < cards.FieldCount(); ++i) {
-      DbGridColumn column;
-      column.FieldName = cards.Field(i)->FieldName();
-      column.Width = kEarlierCardsGridWidths[i];
-      columns << column;
-    }
-    grid->SetColumns(columns);
-  }
   cards.First();
   while (!cards.Eof() && cards.FieldByName(QStringLiteral("Id_Kort"))->AsInteger() != cardId) cards.Next();
-  return 0;
 }
 
 void SetCardSortField(const QString &column) {

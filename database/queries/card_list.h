@@ -1,53 +1,71 @@
-// The main window's card list: the status tab and the three filter boxes
-// turned into one WHERE text, the card list query in TKort with its grid,
-// sort column and tally line, and the selected holder's earlier cards in
-// TKortTidigare. The main window owns the controls and registers them here.
+// The main window's card list query: the status condition and the three
+// filter boxes' values turned into one WHERE text, the card list query in
+// TKort with its sort column and tally counts, and the selected holder's
+// earlier cards in TKortTidigare. The controls that feed it live in
+// database/ui/card_list_controls.h.
 #pragma once
 
-#include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
-class DbGrid;
-class QAbstractButton;
-class QComboBox;
-class QLabel;
-class QTabBar;
+#include "database/db_backend.h"
 
-struct CardListControls {
-  QPointer<QTabBar> tcStatus;
-  // Each box's hint (tool-tip) names the column it filters.
-  QPointer<QComboBox> cbFilter1;
-  QPointer<QComboBox> cbFilter2;
-  QPointer<QComboBox> cbFilter3;
-  QPointer<QAbstractButton> btTomFilter;  // optional
-  QPointer<QLabel> reStat;                // the tally line, rich text
-  QPointer<DbGrid> DBGrid1;               // the card grid (the main card grid)
-  QPointer<DbGrid> DBGrid2;               // the earlier cards
+// A filter box: its hint (tool-tip) names the column, its text is the value.
+struct CardListFilter {
+  QString column;
+  QString value;
 };
 
-// Registers the main window's controls; DBGrid1 also becomes the main card
-// grid of the grid routines.
-void SetCardListControls(const CardListControls &controls);
-const CardListControls &CardListControlsInUse();
+// The WHERE text of the card list and its part that came from the boxes.
+struct CardListWhere {
+  QString where;   // without "Where"; empty for an unfiltered list
+  QString search;  // the boxes' condition; empty when no box filters
+};
+
+// The tally line's five figures.
+struct CardListTally {
+  qint64 cards = 0;
+  int women = 0;
+  int men = 0;
+  int passengers = 0;
+  int drivers = 0;
+};
 
 // The WHERE text (without "Where") of the card list query last run; empty
 // for an unfiltered list.
 const QString &LastCardListWhere();
 
-// The condition of the selected status tab, empty for none.
-QString BuildStatusFilter();
+// The condition of the status tab with that caption, empty for none.
+QString CardListStatusCondition(const QString &tabCaption);
 
-// Builds the WHERE text from the tab and the boxes, reruns TKort, rebuilds
-// the grid and writes the tally line; true. A box whose hint is no column
-// of QzData is left out. The message queue runs while the list is rebuilt;
-// a call that arrives meanwhile runs once after this one ends. A failing
-// query throws DbError with TKort closed.
-bool BuildSearchWhere();
+// The WHERE text from the status condition and the boxes. A box whose column
+// is no column of QzData is left out.
+CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<CardListFilter> &filters);
+
+// The ORDER BY text (without the words) of the card list sorted by sort, a
+// column name optionally followed by " DESC": text columns in Swedish order,
+// case ignored (the collation SWEDISH on SQLite, the register's own ICU
+// sv-SE collation on PostgreSQL); NULLs first ascending and last descending;
+// equal keys in ID_KORT order. A sort column that is none of columns (or no
+// plain name) sorts by ID_KORT alone.
+QString CardListOrderBy(const QString &sort, const QStringList &columns, const QString &textColumns,
+                        DbBackend backend);
+
+// Reruns TKort with the WHERE text in the order of the sort column;
+// afterOpen (optional) runs once the set is open, before it is sorted. The
+// message queue runs while the list is rebuilt. A failing query throws
+// DbError with TKort closed.
+void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
+
+// The tally of the card list last run: one COUNT query over its WHERE text.
+CardListTally CountCardList();
 
 // Fills TKortTidigare with the holder's cards (by card id) and places it on
-// the given card, after the last row when the holder has no such card; 0.
+// the given card, after the last row when the holder has no such card.
 // A failing query throws DbError with TKortTidigare closed.
-int LoadEarlierCards(int holderId, int cardId);
+void OpenEarlierCards(int holderId, int cardId);
 
 // Sorts TKort by the column; the same column again sorts it descending, and
 // once more ascending. A column the list lacks leaves it unsorted.

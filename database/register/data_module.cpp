@@ -7,14 +7,21 @@
 
 #include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"
+#include "common/text/errors.h"
+#include "common/text/format_text.h"
+#include "common/text/log_file.h"
 #include "database/connection_string.h"
 #include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
 #include "database/register/register_schema.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/card_grid.h"
 
 namespace {
+
+std::function<void()> &InitGridWidthsHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
 
 QPointer<TfrmDB> &DataModule() {
   static QPointer<TfrmDB> module;
@@ -38,6 +45,27 @@ void CreateDefaultRegister(DbConnection &connection, const QString &connectionSt
     connection.close();
     QFile::remove(file);
     throw;
+  }
+}
+
+// A register made before the card list sorted in SQL gets the sort indexes
+// here, once; a register that cannot take them (read-only) still lists its
+// cards, more slowly.
+void AddCardListIndexes(DbConnection &connection) {
+  QString line;
+  try {
+    const int made = EnsureCardListIndexes(connection);
+    if (made > 0)
+      line = FormatText(QStringLiteral("Registret fick %s index för kortlistans sortering."), {QString::number(made)});
+  } catch (const DbError &error) {
+    line = QStringLiteral("Kortlistans sorteringsindex saknas och kunde inte skapas, listan sorteras utan dem: ") +
+           error.message();
+  }
+  if (line.isEmpty()) return;
+  try {
+    AppendLog(line, true);
+  } catch (const AppError &) {
+    // A log that cannot be written does not stop the opening.
   }
 }
 
@@ -72,8 +100,10 @@ void TfrmDB::FormCreate() {
 
 void TfrmDB::timInitGridWidthsTimer() {
   timInitGridWidths.stop();
-  ApplyMainGridColumnWidths();
+  if (InitGridWidthsHandler()) InitGridWidthsHandler()();
 }
+
+void SetInitGridWidthsHandler(std::function<void()> handler) { InitGridWidthsHandler() = std::move(handler); }
 
 TfrmDB *frmDB() { return DataModule().data(); }
 
@@ -113,6 +143,7 @@ bool OpenDatabase() {
     MsgInfo(QStringLiteral("Kunde inte öppna databasen"));
     return false;
   }
+  AddCardListIndexes(connection);
   unit.CardTextColumns = GetTextFieldNames(*probe);
   unit.HasEmailColumn = DataSetHasField(QStringLiteral("Epost"), probe.get());
   return true;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 
 #include "database/db_connection.h"
 #include "database/record_set.h"
@@ -22,7 +23,7 @@ class TfrmDB : public QObject {
   RecordSet TKort{&ADOConnection1};         // the main window's card list
   RecordSet TKortTidigare{&ADOConnection1};  // the selected holder's cards
   // 100 ms, single shot, not started here; firing applies the column widths
-  // to the main card grid.
+  // to the main card grid (through the handler the grids install).
   QTimer timInitGridWidths;
 
   // The 14 status tabs from "Alla" to "Borttagna", 8 and 16 pixels.
@@ -41,6 +42,11 @@ class TfrmDB : public QObject {
   void FormCreate();
   void timInitGridWidthsTimer();
 };
+
+// What timInitGridWidths runs when it fires: the card grids
+// (database/ui/card_grid.h) install the one that applies the main grid's
+// column widths. Empty: nothing.
+void SetInitGridWidthsHandler(std::function<void()> handler);
 
 // The data module; null before the first OpenDatabase.
 TfrmDB *frmDB();

@@ -64,6 +64,37 @@ QString EngineColumnType(const QString &declared, DbBackend backend) {
   return QStringLiteral("bytea");
 }
 
+namespace {
+
+const char *const kSortColumns[] = {"ENAMN",      "FNAMN",      "PERSONNR", "TILLSTNR", "UTFARDAT",
+                                    "GILTIGTFRM", "GILTIGTTOM", "SKAPAT",   "SENAST",   "UTSKRIVET"};
+
+QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") + QString::fromLatin1(column).toLower(); }
+
+bool IndexExists(DbConnection &connection, const QString &name) {
+  const QString sql = connection.backend() == DbBackend::PostgreSQL
+                          ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
+                          : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+  return connection.selectValue(sql, {name}).toInt() > 0;
+}
+
+}  // namespace
+
+int EnsureCardListIndexes(DbConnection &connection) {
+  const DbBackend backend = connection.backend();
+  if (backend != DbBackend::SQLite && backend != DbBackend::PostgreSQL) return 0;
+  int made = 0;
+  for (const char *column : kSortColumns) {
+    const QString name = SortIndexName(column);
+    if (IndexExists(connection, name)) continue;
+    const QString key = backend == DbBackend::SQLite ? QString::fromLatin1(column) + QStringLiteral(" COLLATE SWEDISH")
+                                                     : QString::fromLatin1(column) + QStringLiteral(" NULLS FIRST");
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData (%2, ID_KORT)").arg(name, key));
+    ++made;
+  }
+  return made;
+}
+
 bool CreateRegister(DbConnection &connection) {
   const QString ddl = RegisterDdl(connection.backend());
   if (ddl.isEmpty())
@@ -73,6 +104,7 @@ bool CreateRegister(DbConnection &connection) {
   // register at once cannot both find it missing.
   if (!TableColumns(connection, QStringLiteral("QzData")).isEmpty()) return false;
   for (const QString &statement : SqlScriptStatements(ddl)) connection.execute(statement);
+  EnsureCardListIndexes(connection);
   transaction.commit();
   return true;
 }

@@ -16,6 +16,13 @@ class DbConnection;
 // has no register DDL or a statement fails (everything rolled back).
 bool CreateRegister(DbConnection &connection);
 
+// The indexes of the card list's sort columns (ENAMN, FNAMN, PERSONNR,
+// TILLSTNR and the date columns), each ending in ID_KORT; on SQLite the text
+// is declared with the collation SWEDISH, as the list sorts it. Creates those
+// missing and returns how many it created. Throws DbError when one cannot be
+// created (a read-only register).
+int EnsureCardListIndexes(DbConnection &connection);
+
 // The register DDL for an engine, as compiled in; empty for an engine that
 // has none.
 QString RegisterDdl(DbBackend backend);

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "app/dialogs/edit_text_dialog.h"
+#include "common/ui/edit_text_dialog.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/dates.h"
 #include "common/text/tagged_records.h"

@@ -1,6 +1,6 @@
 #include "records/printing/card_field_values.h"
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "common/config/issuer_configuration.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"

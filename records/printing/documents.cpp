@@ -1,6 +1,6 @@
 #include "records/printing/documents.h"
 
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/files/file_utils.h"
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/dialogs/dialog_parts.h"
+#include "common/ui/dialog_parts.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/format_text.h"
 #include "layout_engine/jobs/printers.h"

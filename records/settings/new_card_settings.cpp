@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "common/config/program_ini.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"

@@ -15,8 +15,8 @@
 
 #include "app/cardlist/main_card_list.h"
 #include "app/main_window.h"
-#include "database/widgets/db_grid.h"
-#include "app/users/current_user.h"
+#include "database/ui/db_grid.h"
+#include "common/users/current_user.h"
 #include "app/users/rights.h"
 #include "database/current_login.h"
 #include "tests/database/card_register_cases.h"

@@ -12,7 +12,7 @@
 #include "app/commands/issuer_check.h"
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "records/settings/settings_dialogs.h"
 #include "commands_fixture.h"
 #include "tests/app/startup_fixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
-#include "database/queries/card_list.h"
+#include "database/ui/card_list_controls.h"
 #include "records/block/block_reason.h"
 #include "tests/support/test_support.h"
 

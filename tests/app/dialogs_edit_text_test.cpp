@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTextCursor>
 
-#include "app/dialogs/edit_text_dialog.h"
+#include "common/ui/edit_text_dialog.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/login_dialog.h"
 #include "app/users/password_hash.h"
 #include "app/users/user_list.h"

@@ -8,7 +8,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/rights.h"
 #include "tests/app/user_files.h"
 #include "tests/support/test_support.h"

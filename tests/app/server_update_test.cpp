@@ -10,7 +10,7 @@
 #include "app/server_file.h"
 #include "app/startup.h"
 #include "app/update_check.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/crypto/encrypted_files.h"
 #include "common/crypto/key_file.h"
 #include "common/text/program_folder.h"

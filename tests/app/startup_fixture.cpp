@@ -10,7 +10,7 @@
 #include "app/server_file.h"
 #include "app/users/login_dialog.h"
 #include "app/users/password_hash.h"
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/text/program_folder.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"

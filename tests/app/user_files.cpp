@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/rights.h"
 #include "app/users/user_list.h"
 #include "common/crypto/encrypted_files.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 #include "app/users/login_dialog.h"
 #include "app/users/password_hash.h"
 #include "app/users/user_list.h"

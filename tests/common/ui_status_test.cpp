@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/messages/progress_reporter.h"
 #include "common/ui/status_windows.h"
+#include "common/ui/window_progress_reporter.h"
 #include "platform/version.h"
 #include "tests/support/test_support.h"
 
@@ -86,6 +88,53 @@ TEST(ui, ProgressStepsCountAndTitle) {
   CloseProgressDlg();
   StepProgressDlg(QStringLiteral("efter"));
   EXPECT_EQ(ProgressDlg(), nullptr);
+}
+
+TEST(ui, ProgressReporterShowsTheWindows) {
+  // The default reporter shows nothing and is never cancelled.
+  {
+    ProgressSteps steps(QStringLiteral("Skapar logg..."), 2);
+    steps.Step();
+    EXPECT_EQ(ProgressDlg(), nullptr);
+  }
+  Progress().Status(QStringLiteral("Läser..."));
+  EXPECT_EQ(DispStatusDlg(), nullptr);
+  EXPECT_FALSE(Progress().CancelRequested());
+
+  WindowProgressReporter reporter;
+  SetProgressReporter(&reporter);
+  {
+    ProgressSteps steps(QStringLiteral("Skapar logg..."), 4);
+    TdlgProgress *window = ProgressDlg();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    steps.Step();
+    steps.Step(QStringLiteral("Kort 2"));
+    EXPECT_EQ(window->ProgressBar1->maximum(), 4);
+    EXPECT_EQ(window->ProgressBar1->value(), 2);
+    EXPECT_EQ(window->lStat->text(), QStringLiteral("Kort 2"));
+  }
+  EXPECT_EQ(ProgressDlg(), nullptr);
+
+  Progress().Status(QStringLiteral("Läser inställningar..."));
+  TdlgDispStatus *status = DispStatusDlg();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->lStat->text(), QStringLiteral("Läser inställningar..."));
+  Progress().Status(QStringLiteral("Skriver..."));
+  EXPECT_EQ(DispStatusDlg(), status);
+  EXPECT_EQ(status->lStat->text(), QStringLiteral("Skriver..."));
+  Progress().Status(QString());
+  EXPECT_EQ(DispStatusDlg(), nullptr);
+
+  // Cancel in the progress window reaches the poll.
+  ShowProgressDlgAbortable(QStringLiteral("Konverterar"), 3, QString());
+  EXPECT_FALSE(Progress().CancelRequested());
+  PostClick(ProgressDlg()->btAbort);
+  Progress().Step(QStringLiteral("Kopierar"));
+  EXPECT_TRUE(Progress().CancelRequested());
+  Progress().EndSteps();
+  SetProgressReporter(nullptr);
+  EXPECT_FALSE(Progress().CancelRequested());
 }
 
 TEST(ui, ProgressAbortable) {

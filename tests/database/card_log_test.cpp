@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "card_data_fixture.h"
+#include "common/messages/progress_reporter.h"
 #include "database/card_data/card_log.h"
 #include "database/record_set.h"
 
@@ -21,6 +22,19 @@ QStringList LogRows(DbConnection &db) {
   }
   return rows;
 }
+
+// Writes down what the work below the user interface reports.
+class RecordingReporter : public ProgressReporter {
+ public:
+  RecordingReporter() { SetProgressReporter(this); }
+  ~RecordingReporter() override { SetProgressReporter(nullptr); }
+  void BeginSteps(const QString &caption, int maximum) override {
+    calls << caption + QStringLiteral(" /") + QString::number(maximum);
+  }
+  void Step(const QString &) override { calls << QStringLiteral("step"); }
+  void EndSteps() override { calls << QStringLiteral("end"); }
+  QStringList calls;
+};
 
 }  // namespace
 
@@ -79,7 +93,13 @@ TEST_P(cardlog, RebuildCardLog) {
       "(2, 11, 2, '2018-01-06', '2018-01-06', NULL, 'lisa'), "
       "(3, 11, 0, NULL, NULL, NULL, 'lisa')"));
   db_->execute(QStringLiteral("insert into Log (LogType, id, LogUser, LogDate) values (4, 99, 'x', 'y')"));
+  RecordingReporter progress;
   RebuildCardLog(*db_);
+  // A step per event, then one for the latest statuses, each pass closed.
+  EXPECT_EQ(progress.calls, (QStringList{QStringLiteral("Skapar logg... /4"), QStringLiteral("step"),
+                                         QStringLiteral("step"), QStringLiteral("step"), QStringLiteral("step"),
+                                         QStringLiteral("end"), QStringLiteral("Sätter status på senaste logning... /1"),
+                                         QStringLiteral("step"), QStringLiteral("end")}));
   // Date order, then type; the latest row of each card carries its status.
   EXPECT_EQ(LogRows(*db_), (QStringList{
                                QStringLiteral("1|1|10|-|-|kalle|2018-01-05"),

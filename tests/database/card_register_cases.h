@@ -15,7 +15,7 @@
 #include "common/text/date_time_value.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
-#include "database/queries/card_list.h"
+#include "database/ui/card_list_controls.h"
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
 #include "database/register/register_unit.h"

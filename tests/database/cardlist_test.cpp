@@ -17,7 +17,7 @@
 #include "card_register_cases.h"
 #include "database/db_error.h"
 #include "database/queries/card_codes.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 

@@ -14,6 +14,7 @@
 #include "tests/support/card_register.h"
 #include "common/text/locale_formats.h"
 #include "database/filter_clauses.h"
+#include "database/ui/filter_controls.h"
 #include "tests/support/test_support.h"
 
 using namespace database;

@@ -14,9 +14,9 @@
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/card_grid.h"
-#include "database/widgets/db_grid.h"
-#include "database/widgets/grid_utils.h"
+#include "database/ui/card_grid.h"
+#include "database/ui/db_grid.h"
+#include "database/ui/grid_utils.h"
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 

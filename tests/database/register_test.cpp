@@ -175,8 +175,14 @@ REGISTER_CASE(CreatesTablesColumnsAndIndexes) {
   for (QString &table : tables) table = table.toUpper();
   tables.removeAll(QStringLiteral("SQLITE_SEQUENCE"));
   EXPECT_EQ(tables, (QStringList{"ATTACHMENTS", "IMAGES", "LOG", "NOTES", "QZDATA", "SETTINGS"}));
-  EXPECT_EQ(indexNames(), (QStringList{"IDX_ATTACH_PERSON", "IDX_ID_PERSON", "IDX_LOG_ID", "IDX_NOTES",
-                                       "IDX_SETTINGS", "IDX_TILLSTNR"}));
+  // The DDL's indexes and the card list's sort indexes (the engines order
+  // "_" differently).
+  QStringList indexes = indexNames();
+  indexes.sort();
+  EXPECT_EQ(indexes, (QStringList{"IDX_ATTACH_PERSON", "IDX_ID_PERSON", "IDX_LOG_ID", "IDX_NOTES",
+                                  "IDX_SETTINGS", "IDX_SORT_ENAMN", "IDX_SORT_FNAMN", "IDX_SORT_GILTIGTFRM",
+                                  "IDX_SORT_GILTIGTTOM", "IDX_SORT_PERSONNR", "IDX_SORT_SENAST", "IDX_SORT_SKAPAT",
+                                  "IDX_SORT_TILLSTNR", "IDX_SORT_UTFARDAT", "IDX_SORT_UTSKRIVET", "IDX_TILLSTNR"}));
   EXPECT_EQ(columnNames(QStringLiteral("Notes")),
             (QStringList{"NOTEID", "NOTETYPE", "ID", "DATA", "NOTEDATE", "NOTEUSER"}));
   EXPECT_EQ(columnNames(QStringLiteral("Attachments")).size(), 9);

@@ -14,8 +14,8 @@
 #include <QImage>
 #include <memory>
 
-#include "app/users/current_user.h"
-#include "common/config/settings/settings_store.h"
+#include "common/users/current_user.h"
+#include "database/settings/settings_store.h"
 #include "common/text/date_time_value.h"
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"

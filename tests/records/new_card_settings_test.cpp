@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/locale_formats.h"

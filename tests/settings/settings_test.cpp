@@ -1,6 +1,6 @@
 // The settings store on an SQLite file and on PostgreSQL, with and without
 // the cache.
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/config/settings/settings_store.h"
+#include "database/settings/settings_store.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 #include <QHeaderView>
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/dialog_parts.h"
+#include "common/ui/dialog_parts.h"
 
 #include "common/messages/ui_guard.h"
 

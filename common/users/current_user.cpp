@@ -1,4 +1,4 @@
-#include "app/users/current_user.h"
+#include "common/users/current_user.h"
 
 CurrentUserRecord &CurrentUser() {
   static CurrentUserRecord user;

@@ -6,7 +6,8 @@
 class DbGrid;
 class RecordSet;
 
-// The main window's card grid, which the grid routines take for "none".
+// The main window's card grid, which the grid routines take for "none";
+// setting it lets the data module's timInitGridWidths apply its widths.
 void SetMainCardGrid(DbGrid *grid);
 DbGrid *MainCardGrid();
 

@@ -1,4 +1,4 @@
-#include "database/widgets/grid_utils.h"
+#include "database/ui/grid_utils.h"
 
 #include <QCollator>
 #include <QTreeWidget>
@@ -9,7 +9,7 @@
 #include "common/text/text_helpers.h"
 #include "database/record_set.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/edit_text_dialog.h"
+#include "common/ui/edit_text_dialog.h"
 
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"

@@ -1,4 +1,4 @@
-#include "database/widgets/card_grid.h"
+#include "database/ui/card_grid.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -7,7 +7,7 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
-#include "database/widgets/db_grid.h"
+#include "database/ui/db_grid.h"
 
 namespace {
 
@@ -18,7 +18,10 @@ QPointer<DbGrid> &MainGrid() {
 
 }  // namespace
 
-void SetMainCardGrid(DbGrid *grid) { MainGrid() = grid; }
+void SetMainCardGrid(DbGrid *grid) {
+  MainGrid() = grid;
+  SetInitGridWidthsHandler([] { ApplyMainGridColumnWidths(); });
+}
 
 DbGrid *MainCardGrid() { return MainGrid().data(); }
 

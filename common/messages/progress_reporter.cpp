@@ -1,0 +1,23 @@
+#include "common/messages/progress_reporter.h"
+
+namespace {
+
+ProgressReporter *&Installed() {
+  static ProgressReporter *reporter = nullptr;
+  return reporter;
+}
+
+}  // namespace
+
+void ProgressReporter::Status(const QString &) {}
+void ProgressReporter::BeginSteps(const QString &, int) {}
+void ProgressReporter::Step(const QString &) {}
+void ProgressReporter::EndSteps() {}
+bool ProgressReporter::CancelRequested() { return false; }
+
+ProgressReporter &Progress() {
+  static ProgressReporter silent;
+  return Installed() ? *Installed() : silent;
+}
+
+void SetProgressReporter(ProgressReporter *reporter) { Installed() = reporter; }

@@ -1,0 +1,39 @@
+// How long work below the user interface tells about itself: a status text,
+// counted steps up to a maximum, and a poll whether the user asked to
+// cancel. The libraries without widgets report through Progress(); the
+// program installs a reporter that shows the status and progress windows
+// (common/ui/window_progress_reporter.h). The default shows nothing and is
+// never cancelled.
+#pragma once
+
+#include <QString>
+
+class ProgressReporter {
+ public:
+  virtual ~ProgressReporter() = default;
+  // A status text for work without steps; an empty text closes it.
+  virtual void Status(const QString &text);
+  // Counted steps under a caption, maximum steps in all; Step advances one,
+  // showing text when it is not empty; EndSteps closes them.
+  virtual void BeginSteps(const QString &caption, int maximum);
+  virtual void Step(const QString &text);
+  virtual void EndSteps();
+  // True once the user asked to cancel the work under way.
+  virtual bool CancelRequested();
+};
+
+// The installed reporter, or the silent default.
+ProgressReporter &Progress();
+// Installs a reporter (not owned; it must outlive its use); null restores the
+// silent default.
+void SetProgressReporter(ProgressReporter *reporter);
+
+// Counted steps that end however the work ends.
+class ProgressSteps {
+ public:
+  ProgressSteps(const QString &caption, int maximum) { Progress().BeginSteps(caption, maximum); }
+  ~ProgressSteps() { Progress().EndSteps(); }
+  ProgressSteps(const ProgressSteps &) = delete;
+  ProgressSteps &operator=(const ProgressSteps &) = delete;
+  void Step(const QString &text = QString()) { Progress().Step(text); }
+};

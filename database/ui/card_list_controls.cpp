@@ -1,0 +1,122 @@
+#include "database/ui/card_list_controls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabBar>
+
+#include "database/register/data_module.h"
+#include "database/ui/card_grid.h"
+#include "database/ui/db_grid.h"
+
+namespace {
+
+const int kEarlierCardsGridWidths[] = {20, 20, 35, 57, 57, 57};
+
+struct CardListControlsState {
+  CardListControls controls;
+  bool searching = false;
+  bool searchAgain = false;
+};
+
+CardListControlsState &State() {
+  static CardListControlsState state;
+  return state;
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor &) = delete;
+  WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+void WriteTally(QLabel *line, const CardListTally &tally) {
+  if (!line) return;
+  const auto plain = [](const QString &text) { return text.toHtmlEscaped(); };
+  const auto bold = [](qint64 number) {
+    return QStringLiteral("<b>") + QString::number(number).toHtmlEscaped() + QStringLiteral("</b>");
+  };
+  const QString html = plain(QStringLiteral("Antal kort: ")) + bold(tally.cards) +
+                       plain(QStringLiteral(" ·")) + plain(QStringLiteral(" kvinnor: ")) + bold(tally.women) +
+                       plain(QStringLiteral(", män: ")) + bold(tally.men) +
+                       plain(QStringLiteral(", passagerare: ")) + bold(tally.passengers) +
+                       plain(QStringLiteral(", förare: ")) + bold(tally.drivers);
+  line->clear();
+  line->setTextFormat(Qt::RichText);
+  line->setText(html);
+}
+
+void RunCardListSearch() {
+  CardListControlsState &state = State();
+  WaitCursor cursor;
+
+  QList<CardListFilter> filters;
+  const QComboBox *boxes[] = {state.controls.cbFilter1, state.controls.cbFilter2, state.controls.cbFilter3};
+  for (const QComboBox *box : boxes) {
+    if (box) filters << CardListFilter{box->toolTip(), box->currentText()};
+  }
+  const CardListWhere where = BuildCardListWhere(BuildStatusFilter(), filters);
+
+  SaveGridColumnLayout();
+  RunCardListQuery(where.where, [] { BuildCardGridColumns(nullptr, nullptr); });
+
+  WriteTally(state.controls.reStat, CountCardList());
+  if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!where.search.isEmpty());
+}
+
+}  // namespace
+
+void SetCardListControls(const CardListControls &controls) {
+  State().controls = controls;
+  SetMainCardGrid(controls.DBGrid1);
+}
+
+const CardListControls &CardListControlsInUse() { return State().controls; }
+
+QString BuildStatusFilter() {
+  const QTabBar *tabs = State().controls.tcStatus;
+  if (!tabs || tabs->currentIndex() < 0) return QString();
+  return CardListStatusCondition(tabs->tabText(tabs->currentIndex()));
+}
+
+bool BuildSearchWhere() {
+  CardListControlsState &state = State();
+  if (state.searching) {
+    state.searchAgain = true;
+    return true;
+  }
+  state.searching = true;
+  struct Done {
+    CardListControlsState &state;
+    ~Done() {
+      state.searching = false;
+      state.searchAgain = false;
+    }
+  } done{state};
+  do {
+    state.searchAgain = false;
+    RunCardListSearch();
+  } while (state.searchAgain);
+  return true;
+}
+
+int LoadEarlierCards(int holderId, int cardId) {
+  OpenEarlierCards(holderId, cardId);
+  TfrmDB *module = frmDB();
+  DbGrid *grid = State().controls.DBGrid2;
+  if (!module || !grid) return 0;
+  RecordSet &cards = module->TKortTidigare;
+  if (grid->DataSet() != &cards) grid->SetDataSet(&cards);
+  QList<DbGridColumn> columns;
+  for (int i = 0; i < 6 && i < cards.FieldCount(); ++i) {
+    DbGridColumn column;
+    column.FieldName = cards.Field(i)->FieldName();
+    column.Width = kEarlierCardsGridWidths[i];
+    columns << column;
+  }
+  grid->SetColumns(columns);
+  return 0;
+}

@@ -1,0 +1,113 @@
+// The card list's order and counts done by the engine: ORDER BY through the
+// Swedish collation (SQLite's SWEDISH, the register's ICU sv-SE collation
+// on PostgreSQL), the tally from one COUNT query, and the sort indexes a
+// register gets when it is opened.
+#include <gtest/gtest.h>
+
+#include "card_register_cases.h"
+#include "common/text/log_file.h"
+#include "database/table_catalogue.h"
+
+namespace {
+
+class CardWindowCase : public CardRegisterCase {
+ public:
+  using CardRegisterCase::CardRegisterCase;
+
+ protected:
+  bool withCards() const override { return false; }
+
+  void addCard(int id, const QVariant &surname, int sex = 0, int passage = 1) {
+    db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN) "
+                                "VALUES (?, ?, 1, 1, ?, ?, ?)"),
+                 {id, id, sex, passage, surname});
+  }
+
+  // "id:surname" of the cards in the list's order for the sort text.
+  QStringList sorted(const QString &sort) {
+    QStringList columns;
+    for (const ColumnInfo &column : TableColumns(*db_, QStringLiteral("QzData"))) columns << column.name;
+    const DbRows rows = db_->select(QStringLiteral("SELECT ID_KORT, ENAMN FROM QzData ORDER BY ") +
+                                    CardListOrderBy(sort, columns, RegisterUnit().CardTextColumns, db_->backend()));
+    QStringList result;
+    for (const QVariantList &row : rows.rows)
+      result << row.at(0).toString() + QLatin1Char(':') +
+                    (row.at(1).isNull() ? QStringLiteral("NULL") : row.at(1).toString());
+    return result;
+  }
+
+  QStringList sortIndexes() {
+    const QString sql = onPg() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE indexname LIKE 'idx_sort_%' "
+                                                "ORDER BY indexname")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE "
+                                                "'idx_sort_%' ORDER BY name");
+    QStringList names;
+    for (const QVariantList &row : db_->select(sql).rows) names << row.at(0).toString();
+    return names;
+  }
+};
+
+#define CARD_WINDOW_CASE(Name) CARD_REGISTER_CASE_WITH(cardwindow, Name, CardWindowCase, CaseEngines::Both)
+
+}  // namespace
+
+CARD_WINDOW_CASE(SwedishOrderNullsAndTies) {
+  addCard(1, QStringLiteral("Öberg"));
+  addCard(2, QStringLiteral("Zetterberg"));
+  addCard(3, QStringLiteral("öberg"));
+  addCard(4, QVariant());
+  addCard(5, QStringLiteral("Ärlig"));
+  addCard(6, QStringLiteral("Åberg"));
+  addCard(7, QStringLiteral("Ärlig"));
+  addCard(8, QStringLiteral(""));
+  addCard(9, QStringLiteral("Andersson"));
+
+  const QStringList ascending = sorted(QStringLiteral("ENAMN"));
+  ASSERT_EQ(ascending.size(), 9);
+  EXPECT_EQ(ascending.mid(0, 7), (QStringList{"4:NULL", "8:", "9:Andersson", "2:Zetterberg", "6:Åberg",
+                                              "5:Ärlig", "7:Ärlig"}));
+  // "öberg" next to "Öberg" at the end; which comes first is the engine's
+  // case rule (ignored on SQLite, where ID_KORT decides).
+  QStringList lastTwo = {ascending.at(7).toLower(), ascending.at(8).toLower()};
+  lastTwo.sort();
+  EXPECT_EQ(lastTwo, (QStringList{"1:öberg", "3:öberg"}));
+  if (!onPg()) EXPECT_EQ(ascending.mid(7), (QStringList{"1:Öberg", "3:öberg"}));
+
+  const QStringList descending = sorted(QStringLiteral("ENAMN DESC"));
+  ASSERT_EQ(descending.size(), 9);
+  EXPECT_EQ(descending.mid(2), (QStringList{"5:Ärlig", "7:Ärlig", "6:Åberg", "2:Zetterberg", "9:Andersson",
+                                            "8:", "4:NULL"}));
+  if (!onPg()) EXPECT_EQ(descending.mid(0, 2), (QStringList{"1:Öberg", "3:öberg"}));
+
+  // A column the list lacks, or no plain name, sorts by ID_KORT alone.
+  EXPECT_EQ(sorted(QStringLiteral("SAKNAS")).first(), QStringLiteral("1:Öberg"));
+  EXPECT_EQ(sorted(QStringLiteral("ENAMN; DROP TABLE QzData")).last(), QStringLiteral("9:Andersson"));
+}
+
+CARD_WINDOW_CASE(TallyFromOneCount) {
+  addCard(1, QStringLiteral("Ek"), 0, 1);
+  addCard(2, QStringLiteral("Al"), 0, 2);
+  addCard(3, QStringLiteral("Asp"), 1, 2);
+  addCard(4, QStringLiteral("Borttagen"), 1, 1);
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = -1 WHERE ID_KORT = 4"));
+  RunCardListQuery(QStringLiteral("(status > -1)"), nullptr);
+  const CardListTally tally = CountCardList();
+  EXPECT_EQ((QList<qint64>{tally.cards, tally.women, tally.men, tally.passengers, tally.drivers}),
+            (QList<qint64>{3, 2, 1, 1, 2}));
+}
+
+CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
+  const QStringList all = sortIndexes();
+  EXPECT_EQ(all.size(), 10);  // a new register has them
+  CloseDatabase();
+  for (const QString &name : all) db_->execute(QStringLiteral("DROP INDEX ") + name);
+  ASSERT_TRUE(sortIndexes().isEmpty());
+
+  const qsizetype logged = SessionLogList().size();
+  ASSERT_TRUE(OpenDatabase());
+  EXPECT_EQ(sortIndexes(), all);
+  ASSERT_EQ(SessionLogList().size(), logged + 1);
+  EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
+  ASSERT_TRUE(OpenDatabase());
+  EXPECT_EQ(SessionLogList().size(), logged + 1);
+}
