@@ -1,6 +1,7 @@
 #include "common/text/tagged_records.h"
 
 #include "common/text/errors.h"
+#include "common/text/general_float.h"
 #include "common/text/locale_formats.h"
 #include "common/text/text_helpers.h"
 
@@ -58,31 +59,6 @@ QString ValueAfterTabKey(const QString &key, const QString &record, QString (*fo
   throw IndexError(QStringLiteral("Fältnummer %1 är ogiltigt.").arg(index));
 }
 
-// The general number format: up to 15 significant digits, fixed-point for
-// magnitudes from 1E-5 below 1E15, otherwise d.dddE±x.
-QString GeneralFloatText(double value) {
-  if (value == 0.0) return QStringLiteral("0");
-  if (!std::isfinite(value)) return QString::number(value);
-  const QString sci = QString::number(value, 'e', 14);  // -d.dddddddddddddde+XX
-  const qsizetype e = sci.indexOf(u'e');
-  const int exponent = sci.mid(e + 1).toInt();
-  QString text;
-  if (exponent < 15 && std::fabs(value) >= 1e-5) {
-    text = QString::number(value, 'f', std::max(0, 14 - exponent));
-    if (text.contains(u'.')) {
-      while (text.endsWith(u'0')) text.chop(1);
-      if (text.endsWith(u'.')) text.chop(1);
-    }
-  } else {
-    QString mantissa = sci.left(e);
-    while (mantissa.endsWith(u'0')) mantissa.chop(1);
-    if (mantissa.endsWith(u'.')) mantissa.chop(1);
-    text = mantissa + u'E' + QString::number(exponent);
-  }
-  text.replace(u'.', CurrentLocaleFormats().decimalSeparator);
-  return text;
-}
-
 // The TAB writer, with or without keeping empty values.
 QString PutTab(const QString &key, const QString &value, const QString &record, bool keepEmpty) {
   const bool remove = value.isEmpty() && !keepEmpty;
@@ -134,6 +110,31 @@ QString SetValue(const QString &key, const QString &value, const QString &record
 }
 
 }  // namespace
+
+// The general number format: up to 15 significant digits, fixed-point for
+// magnitudes from 1E-5 below 1E15, otherwise d.dddE±x.
+QString GeneralFloatText(double value) {
+  if (value == 0.0) return QStringLiteral("0");
+  if (!std::isfinite(value)) return QString::number(value);
+  const QString sci = QString::number(value, 'e', 14);  // -d.dddddddddddddde+XX
+  const qsizetype e = sci.indexOf(u'e');
+  const int exponent = sci.mid(e + 1).toInt();
+  QString text;
+  if (exponent < 15 && std::fabs(value) >= 1e-5) {
+    text = QString::number(value, 'f', std::max(0, 14 - exponent));
+    if (text.contains(u'.')) {
+      while (text.endsWith(u'0')) text.chop(1);
+      if (text.endsWith(u'.')) text.chop(1);
+    }
+  } else {
+    QString mantissa = sci.left(e);
+    while (mantissa.endsWith(u'0')) mantissa.chop(1);
+    if (mantissa.endsWith(u'.')) mantissa.chop(1);
+    text = mantissa + u'E' + QString::number(exponent);
+  }
+  text.replace(u'.', CurrentLocaleFormats().decimalSeparator);
+  return text;
+}
 
 // --- Reading ------------------------------------------------------------------
 

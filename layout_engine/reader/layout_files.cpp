@@ -61,15 +61,31 @@ bool IsLegacyLayout(const QString &fileName) {
 
 }  // namespace
 
-bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList<QByteArray> *blocks) {
+bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList<QByteArray> *blocks,
+                          ContainerTextSize textSize) {
   const qsizetype end = data.indexOf(kHeaderEnd);
   if (end <= 0) return false;
   for (qsizetype i = 0; i < end; ++i)
     if (!IsHeaderByte(data.at(i))) return false;
 
-  const QList<quint64> counts = ParseCounts(data.left(end), fileName);
+  QList<quint64> counts = ParseCounts(data.left(end), fileName);
+  const quint64 available = quint64(data.size() - end - 1);
+  if (textSize == ContainerTextSize::RepairByMeasuring) {
+    quint64 sum = 0;
+    bool over = false;
+    for (quint64 count : counts) {
+      if (count > available - sum) over = true;
+      if (over) break;
+      sum += count;
+    }
+    if (over || sum != available) {
+      const qsizetype measured = MeasureLayoutText(data, end + 1);
+      if (measured == 0) ThrowDamaged(fileName);
+      counts[0] = quint64(measured);
+    }
+  }
   // Every count is checked against what remains before any block is cut.
-  quint64 remaining = quint64(data.size() - end - 1);
+  quint64 remaining = available;
   for (quint64 count : counts) {
     if (count > remaining) ThrowDamaged(fileName);
     remaining -= count;
@@ -83,8 +99,38 @@ bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList
   return true;
 }
 
-QStringList LayoutTextLines(const QByteArray &bytes) {
-  const QString text = platform::DecodeAnsiOrBom(bytes);
+QByteArray BuildLayoutContainer(const QByteArray &text, const QList<QByteArray> &blocks) {
+  QByteArray header = QByteArray::number(text.size()) + '\t';
+  qsizetype total = text.size();
+  for (const QByteArray &block : blocks) {
+    header += QByteArray::number(block.size()) + '\t';
+    total += block.size();
+  }
+  QByteArray out;
+  out.reserve(header.size() + 1 + total);
+  out += header;
+  out += kHeaderEnd;
+  out += text;
+  for (const QByteArray &block : blocks) out += block;
+  return out;
+}
+
+qsizetype MeasureLayoutText(const QByteArray &data, qsizetype position) {
+  qsizetype total = 0;
+  qsizetype lineStart = position;
+  for (qsizetype i = position; i < data.size(); ++i) {
+    if (data.at(i) != '\n') continue;
+    const QByteArray head = data.mid(lineStart, 3).toLower();
+    if (i - lineStart < 3 || head != "typ") break;
+    total += i + 1 - lineStart;
+    lineStart = i + 1;
+  }
+  return total;
+}
+
+QStringList LayoutTextLines(const QByteArray &bytes) { return SplitLayoutText(platform::DecodeAnsiOrBom(bytes)); }
+
+QStringList SplitLayoutText(const QString &text) {
   QStringList lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {

@@ -17,13 +17,32 @@
 #include <QString>
 #include <QStringList>
 
+// How SplitLayoutContainer takes the header's text size. The designer's
+// reader repairs a text size that older tools wrote wrongly: when the counts
+// do not add up to the bytes after 0xFE, the text block is measured
+// (MeasureLayoutText) and every count is then checked as usual; a text that
+// measures 0 bytes makes the container damaged.
+enum class ContainerTextSize { AsWritten, RepairByMeasuring };
+
 // The blocks of a container: the layout text first, then the images. False
 // for plain text. Throws FileError for a damaged header.
-bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList<QByteArray> *blocks);
+bool SplitLayoutContainer(const QByteArray &data, const QString &fileName, QList<QByteArray> *blocks,
+                          ContainerTextSize textSize = ContainerTextSize::AsWritten);
+
+// A container of the layout text and the images in order: the header of
+// byte counts, each ended by a TAB, 0xFE, then the blocks back to back.
+QByteArray BuildLayoutContainer(const QByteArray &text, const QList<QByteArray> &blocks);
+
+// The length in bytes of the complete leading lines from position on that
+// begin with "typ" (any case), CR and LF included. Measuring stops at the
+// first other line and at the end; an unfinished last line is not counted.
+qsizetype MeasureLayoutText(const QByteArray &data, qsizetype position);
 
 // Decodes a layout text and splits it into lines (a final line break adds
 // no empty line).
 QStringList LayoutTextLines(const QByteArray &bytes);
+// A decoded text split into lines the same way.
+QStringList SplitLayoutText(const QString &text);
 
 // Fills lines from the file by its kind (a legacy ".lay" through the legacy
 // converter); a missing file shows "Failed to open <name>" and leaves lines as

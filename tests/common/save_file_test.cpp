@@ -2,33 +2,15 @@
 // was, also when the last buffered write fails (a full disk, a size limit).
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <QDir>
 #include <QSaveFile>
 
 #include "common/config/ini_file.h"
 #include "common/files/save_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// Runs work while files may not grow beyond limit bytes.
-template <typename Work>
-bool WithFileSizeLimit(rlim_t limit, Work work) {
-  rlimit saved{};
-  if (getrlimit(RLIMIT_FSIZE, &saved) != 0) return false;
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = limit;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  const bool result = work();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
-  return result;
-}
 
 QStringList FilesLike(const QString &pattern) {
   return QDir(TestProgramFolder()).entryList({pattern}, QDir::Files | QDir::Hidden);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include "tools/layoutctl/designer_commands.h"
 #include "tools/layoutctl/layoutctl.h"
 
 int main(int argc, char **argv) {
@@ -17,7 +18,8 @@ int main(int argc, char **argv) {
   InstallLayoutctlMessageHook(err);
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
-  const int code = RunLayoutctl(arguments, out, err);
+  const int code = IsDesignerCommand(arguments.value(0)) ? RunDesignerCommand(arguments, out, err)
+                                                         : RunLayoutctl(arguments, out, err);
   out.flush();
   err.flush();
   return code;

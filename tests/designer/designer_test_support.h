@@ -1,0 +1,23 @@
+// Shared pieces of the designer tests.
+#pragma once
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+
+#include "common/text/locale_formats.h"
+
+// Bytes that look like nothing in particular, the same for the same seed.
+inline QByteArray PseudoRandomBytes(qsizetype size, quint32 seed) {
+  QRandomGenerator generator(seed);
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) bytes[i] = char(generator.bounded(256));
+  return bytes;
+}
+
+// Swedish formats with "." as the decimal separator.
+inline LocaleFormats DotFormats() {
+  LocaleFormats formats = LocaleFormats::Swedish();
+  formats.decimalSeparator = QChar('.');
+  return formats;
+}

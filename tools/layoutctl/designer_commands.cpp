@@ -1,0 +1,110 @@
+#include "tools/layoutctl/designer_commands.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "common/text/errors.h"
+#include "common/text/tagged_records.h"
+#include "designer/core/layout_container.h"
+#include "designer/core/logo_store.h"
+#include "layout_engine/reader/layout_files.h"
+#include "tools/layoutctl/layoutctl.h"
+
+const char kDesignerUsage[] =
+    "       layoutctl pack --out OUT TEXT [FILE...]\n"
+    "       layoutctl unpack CONTAINER DIR\n";
+
+namespace {
+
+int Usage(QTextStream &err, const QString &problem) {
+  err << "layoutctl: " << problem << '\n' << "usage:" << QString::fromLatin1(kDesignerUsage).mid(6);
+  return kExitUsage;
+}
+
+bool ReadAll(const QString &path, QByteArray *bytes, QTextStream &err) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    err << "layoutctl: cannot read " << path << ": " << file.errorString() << '\n';
+    return false;
+  }
+  *bytes = file.readAll();
+  return true;
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes, QTextStream &err) {
+  QString error;
+  if (SaveLayoutBytes(path, bytes, &error)) return true;
+  err << "layoutctl: cannot write " << path << ": " << error << '\n';
+  return false;
+}
+
+int Pack(const QStringList &args, QTextStream &err) {
+  QString out;
+  QStringList files;
+  for (int i = 0; i < args.size(); ++i) {
+    if (args.at(i) == QLatin1String("--out") && i + 1 < args.size()) out = args.at(++i);
+    else if (args.at(i).startsWith(QLatin1String("--"))) return Usage(err, QStringLiteral("unexpected argument ") + args.at(i));
+    else files.append(args.at(i));
+  }
+  if (out.isEmpty() || files.isEmpty()) return Usage(err, QStringLiteral("pack needs --out OUT and a layout text"));
+  QByteArray text;
+  if (!ReadAll(files.takeFirst(), &text, err)) return kExitUsage;
+  const QStringList lines = LayoutTextLines(text);
+  QStringList names;
+  for (qsizetype i = 1; i < lines.size(); ++i)
+    if (FindTagValueExact(QStringLiteral("typ"), lines.at(i)).toLower() == QLatin1String("fim"))
+      names.append(FindTagValueExact(QStringLiteral("dat"), lines.at(i)));
+  if (files.size() > names.size()) return Usage(err, QStringLiteral("more files than fim lines"));
+  LogoStore store;
+  for (qsizetype k = 0; k < files.size(); ++k) {
+    QByteArray bytes;
+    if (!ReadAll(files.at(k), &bytes, err)) return kExitUsage;
+    store.StoreLogoFile(names.at(k), bytes);
+  }
+  const LayoutContainerBytes built = BuildDesignerContainer(text, lines, store);
+  for (const QString &name : built.missing) err << "layoutctl: picture not found, packed empty: " << name << '\n';
+  return WriteAll(out, built.bytes, err) ? kExitDone : kExitFailed;
+}
+
+int Unpack(const QStringList &args, QTextStream &err) {
+  if (args.size() != 2) return Usage(err, QStringLiteral("unpack needs CONTAINER and DIR"));
+  QByteArray data;
+  if (!ReadAll(args.at(0), &data, err)) return kExitUsage;
+  // The designer's reader checks the whole container first.
+  LogoStore store;
+  QStringList lines;
+  ReadLayoutContainerBytes(data, args.at(0), store, lines);
+  const DesignerLayoutFile parts = SplitDesignerLayout(data, args.at(0));
+  const QDir dir(args.at(1));
+  if (!QDir().mkpath(dir.path())) {
+    err << "layoutctl: cannot make " << dir.path() << '\n';
+    return kExitFailed;
+  }
+  if (!WriteAll(dir.filePath(QStringLiteral("text")), parts.text, err)) return kExitFailed;
+  for (qsizetype k = 0; k < parts.files.size(); ++k)
+    if (!WriteAll(dir.filePath(QString::number(k + 1)), parts.files.at(k), err)) return kExitFailed;
+  return kExitDone;
+}
+
+}  // namespace
+
+bool IsDesignerCommand(const QString &command) {
+  return command == QLatin1String("pack") || command == QLatin1String("unpack");
+}
+
+int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
+  Q_UNUSED(out);
+  const QString command = arguments.value(0);
+  const QStringList rest = arguments.mid(1);
+  try {
+    if (command == QLatin1String("pack")) return Pack(rest, err);
+    if (command == QLatin1String("unpack")) return Unpack(rest, err);
+  } catch (const FileError &error) {
+    err << error.message() << '\n';
+    return kExitUsage;
+  } catch (const AppError &error) {
+    err << error.message() << '\n';
+    return kExitFailed;
+  }
+  return Usage(err, QStringLiteral("unknown command ") + command);
+}

@@ -1,0 +1,21 @@
+// layoutctl commands that pack and unpack layout containers with the
+// designer's writer and reader:
+//
+//   layoutctl pack --out OUT TEXT [FILE...]
+//     packs the layout text TEXT; the k-th FILE is the picture of the k-th
+//     fim line (a fim line without a FILE is looked up as the designer does)
+//   layoutctl unpack CONTAINER DIR
+//     writes DIR/text and the embedded files as DIR/1, DIR/2, ...
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+extern const char kDesignerUsage[];
+
+// True for the commands below.
+bool IsDesignerCommand(const QString &command);
+
+// Runs pack or unpack (arguments with the command first); the exit codes of
+// RunLayoutctl.
+int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
