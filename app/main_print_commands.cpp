@@ -48,6 +48,8 @@ class ZoomKeeper {
 
 void TForm1::ConnectPrintCommands() {
   ConnectCommand("btPrint", &TForm1::btPrintClick);
+  ConnectCommand("btReport", &TForm1::btReportClick);
+  ConnectCommand("Statistik1", &TForm1::Statistik1Click);
   ConnectCommand("miPrint", &TForm1::btPrintClick);
   ConnectCommand("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);
   ConnectCommand("miPrintOnlyDocs", &TForm1::miPrintOnlyDocsClick);

@@ -470,6 +470,7 @@ void TForm1::SaveMainSettings() {
   if (tcStatus->currentIndex() >= 0 && !tcStatus->tabText(tcStatus->currentIndex()).isEmpty())
     settings.Set(base, QStringLiteral("Senaste flik"), tcStatus->tabText(tcStatus->currentIndex()));
   settings.Set(look, QStringLiteral("Period"), edPeriod->toolTip());
+  HandReportSettingsBack();
   settings.Set(look, QStringLiteral("Ändra kort högerpanelsida"), EditorPageIndex());
   WriteMainSettings(settings);
 }

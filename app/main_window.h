@@ -114,6 +114,23 @@ class TForm1 : public QMainWindow {
   void BuildDocumentMenu();
   void miPrintDocHandlerClick(QAction *item);
 
+  // Reports (main_report_commands.cpp). At start the report unit takes its
+  // folder source, the last report and file folder and the value lists;
+  // before the settings are written they come back.
+  void InitReportUnit();
+  void HandReportSettingsBack();
+  // One item per report of the report folder before "Rapporthanterare".
+  void BuildReportMenu();
+  // The report context for the next report command.
+  void PrepareReportCommand();
+  // Runs the report named by btReport's hint.
+  void btReportClick();
+  // A report item: it becomes btReport's hint and runs.
+  void Rapporthanterare1Click(QAction *item);
+  // "Statistik...": the statistics window; a changed printer or scale is
+  // stored for the workstation.
+  void Statistik1Click();
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 

@@ -266,8 +266,10 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // 29
   form.Packaochreparera1->setVisible(RegisterUnit().CanCompactRegister);
   form.Packaochreparera1->setEnabled(RegisterUnit().CanCompactRegister);
-  // 30: the data-field menu; the report menu follows with its command.
+  // 30: the data-field menu and the report menu.
   form.CardList->BuildFieldMenu();
+  form.InitReportUnit();
+  form.BuildReportMenu();
   RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, ListHasCards());
   // 31
   form.btUpdateInfoClick();

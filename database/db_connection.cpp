@@ -40,10 +40,12 @@ bool StartsWith(const QString &text, const char *prefix) {
 
 // The SQLite URI of an existing file: the path percent-encoded, so that "#",
 // "?" and "%" in folder names stay part of the path.
-QString SQLiteUri(const QString &absolutePath, bool create) {
+QString SQLiteUri(const QString &absolutePath, DbConnection::OpenMode mode, bool create) {
   const QByteArray encoded = QUrl::toPercentEncoding(absolutePath, "/");
   return QStringLiteral("file://") + QString::fromLatin1(encoded) +
-         (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+         (mode == DbConnection::OpenMode::ReadOnly ? QStringLiteral("?mode=ro")
+          : create                                 ? QStringLiteral("?mode=rwc")
+                                                   : QStringLiteral("?mode=rw"));
 }
 
 }  // namespace
@@ -60,6 +62,7 @@ QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name
 bool DbConnection::isOpen() const { return backend_ != DbBackend::None && database().isOpen(); }
 
 void DbConnection::close() {
+  if (cursor_) cursor_->close();
   if (QSqlDatabase::contains(name_)) {
     QSqlDatabase db = database();
     db.close();
@@ -122,6 +125,16 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
     openSQLite(dataSource, mode);
   } else if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
     openPostgreSQL();
+    if (mode == OpenMode::ReadOnly) {
+      try {
+        runPlain(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+      } catch (const DbError &) {
+        const QList<DbErrorEntry> kept = errors_;
+        close();
+        errors_ = kept;
+        throw;
+      }
+    }
   } else if (StartsWith(provider, "SQLOLEDB")) {
     openOdbc(true);
   } else if (StartsWith(provider, "MSDASQL")) {
@@ -145,7 +158,7 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   if (!create && !HasSQLiteHeader(path))
     fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
 
-  db.setDatabaseName(SQLiteUri(path, create));
+  db.setDatabaseName(SQLiteUri(path, mode, create));
   db.setConnectOptions(
       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
   if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
@@ -266,8 +279,14 @@ void DbConnection::runPlain(const QString &sql) {
   if (!query.exec(sql)) failWith(query.lastError());
 }
 
+void DbConnection::refuseWhileCursorOpen() {
+  if (cursor_)
+    fail(QStringLiteral("Anslutningen läser fortfarande rader av en annan fråga"));
+}
+
 QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  refuseWhileCursorOpen();
   QString rewritten;
   try {
     rewritten = SqlDialect::rewrite(sql, backend_);
@@ -291,6 +310,46 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   errors_.clear();
   return query;
 }
+
+std::unique_ptr<DbCursor> DbConnection::openCursor(const QString &sql, const QVariantList &values) {
+  QSqlQuery query = run(sql, values);
+  std::unique_ptr<DbCursor> cursor(new DbCursor(this, std::move(query)));
+  cursor_ = cursor.get();
+  return cursor;
+}
+
+DbCursor::DbCursor(DbConnection *connection, QSqlQuery query)
+    : connection_(connection), query_(std::move(query)) {
+  const QSqlRecord record = query_.record();
+  for (int i = 0; i < record.count(); ++i) {
+    columns_.append(record.fieldName(i));
+    types_.append(record.field(i).metaType());
+  }
+}
+
+DbCursor::~DbCursor() { close(); }
+
+void DbCursor::close() {
+  if (!connection_) return;
+  query_.finish();
+  query_ = QSqlQuery();
+  if (connection_->cursor_ == this) connection_->cursor_ = nullptr;
+  connection_ = nullptr;
+}
+
+bool DbCursor::next() {
+  if (!connection_) return false;
+  if (query_.next()) return true;
+  if (query_.lastError().isValid()) {
+    DbConnection *connection = connection_;
+    const QSqlError error = query_.lastError();
+    close();
+    connection->failWith(error);
+  }
+  return false;
+}
+
+QVariant DbCursor::value(int column) const { return connection_ ? query_.value(column) : QVariant(); }
 
 DbRows DbConnection::select(const QString &sql, const QVariantList &values) {
   QSqlQuery query = run(sql, values);
@@ -322,6 +381,7 @@ qint64 DbConnection::execute(const QString &sql, const QVariantList &values) {
 void DbConnection::beginWrite() {
   if (transactionDepth_ == 0) {
     if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+    refuseWhileCursorOpen();
     runPlain(backend_ == DbBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                            : QStringLiteral("BEGIN"));
     rollbackOnly_ = false;

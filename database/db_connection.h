@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 #include "database/db_backend.h"
 #include "database/db_error.h"
@@ -25,11 +26,45 @@ struct DbRows {
   QList<QVariantList> rows;
 };
 
+class DbConnection;
+
+// Rows of one statement read one at a time (forward only), for results too
+// large to hold. While a cursor is open its connection refuses every other
+// statement with DbError: PostgreSQL would otherwise drop the rows still to
+// come without a word. Closing the cursor (or destroying it, or closing the
+// connection) frees the connection again.
+class DbCursor {
+ public:
+  ~DbCursor();
+  DbCursor(const DbCursor &) = delete;
+  DbCursor &operator=(const DbCursor &) = delete;
+
+  const QStringList &columns() const { return columns_; }
+  const QList<QMetaType> &types() const { return types_; }
+  // Moves to the next row; false after the last one. Throws DbError when the
+  // engine fails while reading.
+  bool next();
+  // A value of the current row (NULL as an invalid-typed null QVariant).
+  QVariant value(int column) const;
+  bool isOpen() const { return connection_ != nullptr; }
+  void close();
+
+ private:
+  friend class DbConnection;
+  DbCursor(DbConnection *connection, QSqlQuery query);
+  DbConnection *connection_;
+  QSqlQuery query_;
+  QStringList columns_;
+  QList<QMetaType> types_;
+};
+
 class DbConnection {
  public:
   // Existing: an SQLite file must exist (a missing file is an error, never a
   // new empty register). Create: a missing SQLite file is created.
-  enum class OpenMode { Existing, Create };
+  // ReadOnly: like Existing, but the connection cannot write (SQLite opens
+  // the file read-only; a PostgreSQL session's transactions are read only).
+  enum class OpenMode { Existing, Create, ReadOnly };
 
   DbConnection();
   ~DbConnection();
@@ -69,6 +104,11 @@ class DbConnection {
   // The same for the record sets of this library: the active query.
   QSqlQuery run(const QString &sql, const QVariantList &values = {});
 
+  // Runs the statement like select() and hands its rows out one at a time.
+  // Throws DbError as run() does.
+  std::unique_ptr<DbCursor> openCursor(const QString &sql, const QVariantList &values = {});
+  bool cursorOpen() const { return cursor_ != nullptr; }
+
   // The Qt connection, for this library's own use.
   QSqlDatabase database() const;
 
@@ -82,6 +122,7 @@ class DbConnection {
   [[noreturn]] void failWith(const QSqlError &error, const QString &prefix = QString());
   DbErrorEntry entryOf(const QSqlError &error) const;
   QString scrub(QString text) const;
+  void refuseWhileCursorOpen();
 
   QString name_;
   QString connectionString_;
@@ -90,6 +131,8 @@ class DbConnection {
   QList<DbErrorEntry> errors_;
   int transactionDepth_ = 0;
   bool rollbackOnly_ = false;
+  friend class DbCursor;
+  DbCursor *cursor_ = nullptr;
 };
 
 // True when the connection's engine is Jet or ACE; no engine this layer

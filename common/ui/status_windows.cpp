@@ -292,11 +292,13 @@ void ShowProgressDlgAbortable(const QString &caption, int max, const QString &ca
   ShowProgressWindow(caption, max, true, cancelText);
 }
 
-void StepProgressDlg(const QString &text) {
+void StepProgressDlg(const QString &text) { StepProgressBy(1, text); }
+
+void StepProgressBy(int steps, const QString &text) {
   ProgressState &state = progress();
   TdlgProgress *window = state.window;
   if (!window) return;
-  ++state.counter;
+  state.counter += steps;
   window->ProgressBar1->setValue(qBound(0, state.counter, window->ProgressBar1->maximum()));
   const QString count = QStringLiteral("%1/%2").arg(state.counter).arg(state.max);
   if (!text.isEmpty()) {

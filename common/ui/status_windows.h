@@ -72,6 +72,9 @@ void ShowProgressDlg(const QString &caption, int max);
 void ShowProgressDlgAbortable(const QString &caption, int max, const QString &cancelText);
 void StepProgressDlg(const QString &text);
 void StepProgress();
+// Steps Steps times at once, with one repaint (for long loops that repaint
+// only now and then).
+void StepProgressBy(int steps, const QString &text = QString());
 void CloseProgressDlg();
 bool ProgressAborted();
 TdlgProgress *ProgressDlg();

@@ -17,7 +17,7 @@ QString ShippedDataFolder() {
 
 int InstallDefaultPrintFiles() {
   int copied = 0;
-  for (const QString &folder : {QStringLiteral("Layout"), QStringLiteral("Dokument")}) {
+  for (const QString &folder : {QStringLiteral("Layout"), QStringLiteral("Dokument"), QStringLiteral("Rapporter")}) {
     const QDir shipped(ShippedDataFolder() + QLatin1Char('/') + folder);
     for (const QFileInfo &file : shipped.entryInfoList(QDir::Files)) {
       const QString target = ResolvePathNoCase(GetProgramFolder() + folder + QLatin1Char('/') + file.fileName());

@@ -9,7 +9,7 @@
 // the build tree, else the installed copy.
 QString ShippedDataFolder();
 
-// Copies each shipped file of "Layout" and "Dokument" that the program
+// Copies each shipped file of "Layout", "Dokument" and "Rapporter" that the program
 // folder lacks (looked up ignoring case) into that folder below it; an
 // existing file is never replaced. The number of files copied.
 int InstallDefaultPrintFiles();
