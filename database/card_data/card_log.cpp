@@ -6,6 +6,7 @@
 #include "common/text/dates.h"
 #include "common/ui/status_windows.h"
 #include "database/card_data/card_numbers.h"
+#include "database/card_data/progress_pass.h"
 #include "database/current_login.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
@@ -18,15 +19,6 @@ qint64 IntegerOf(const RecordSet &set, const QString &name) {
   const RecordField *field = set.FindField(name);
   return field ? field->AsInteger() : 0;
 }
-
-// Closes the progress window however the pass ends.
-class ProgressPass {
- public:
-  ProgressPass(const QString &caption, int count) { ShowProgressDlg(caption, count); }
-  ~ProgressPass() { CloseProgressDlg(); }
-  ProgressPass(const ProgressPass &) = delete;
-  ProgressPass &operator=(const ProgressPass &) = delete;
-};
 
 const QString kEventSql = QStringLiteral(
     "SELECT * FROM (SELECT id_kort, id_person, Skapat AS evdt, 1 AS ev, Status, Signatur FROM "
