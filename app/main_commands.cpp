@@ -119,6 +119,8 @@ void TForm1::ConnectCommands() {
   ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
   ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectPrintCommands();
+  ConnectMaintenanceCommands();
+  ConnectDataCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
 }
 

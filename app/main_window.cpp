@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "records/replace/change_value.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -465,6 +467,7 @@ void TForm1::SaveMainSettings() {
     settings.Set(base, QStringLiteral("Ordning"), unit.ColumnOrder);
   }
   settings.Set(base, QStringLiteral("Dolda"), unit.HiddenColumns);
+  settings.Set(base, QStringLiteral("Ersätt fält"), LastReplaceField());
   settings.Set(base, QStringLiteral("Extrafält"), unit.ActiveExtraFields);
   settings.Set(base, QStringLiteral("Fältnamn"), unit.UserFieldCaptions);
   if (tcStatus->currentIndex() >= 0 && !tcStatus->tabText(tcStatus->currentIndex()).isEmpty())

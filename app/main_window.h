@@ -130,6 +130,13 @@ class TForm1 : public QMainWindow {
   // "Statistik...": the statistics window; a changed printer or scale is
   // stored for the workstation.
   void Statistik1Click();
+  // Register maintenance (main_maintenance_commands.cpp).
+  void abortperson1Click();
+  void Packaochreparera1Click();
+  void miSynchronizePersonsClick();
+  // Global replace and the visible columns (main_data_commands.cpp).
+  void Ersttvrdeglobalt1Click();
+  void Visadataflt1Click();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -143,6 +150,8 @@ class TForm1 : public QMainWindow {
   void BuildPages();
   void ConnectCommands();
   void ConnectPrintCommands();
+  void ConnectMaintenanceCommands();
+  void ConnectDataCommands();
   // Sends the triggers of the command Name to Handler, inside the UI guard.
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.

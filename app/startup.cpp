@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "records/replace/change_value.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -114,6 +116,8 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   unit.HiddenColumns = settings.Text(base, QStringLiteral("Dolda"));
   unit.ActiveExtraFields = settings.Text(base, QStringLiteral("Extrafält"));
   unit.UserFieldCaptions = settings.Text(base, QStringLiteral("Fältnamn"));
+  LastReplaceField() = settings.Text(base, QStringLiteral("Ersätt fält"));
+  SetReplaceValueListProvider(GetReplaceValueList);
   SetPermitCounterFile(settings.Text(QStringLiteral("Special"), QStringLiteral("CounterFile")));
   LoadNewCardSettings();
   LoadIssuerSettings();

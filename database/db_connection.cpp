@@ -410,6 +410,11 @@ void DbConnection::rollback() {
   runPlain(QStringLiteral("ROLLBACK"));
 }
 
+void DbConnection::setBusyWait(bool wait) {
+  if (backend_ != DbBackend::SQLite || !isOpen()) return;
+  runPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0));
+}
+
 bool IsJetConnection(const DbConnection *connection) {
   return connection && connection->isOpen() &&
          IsJetConnectionString(

@@ -95,6 +95,10 @@ class DbConnection {
   void rollback();
   bool inTransaction() const { return transactionDepth_ > 0; }
 
+  // SQLite: whether a statement waits (up to the busy timeout) for a lock
+  // another connection holds, or fails at once. Other engines ignore it.
+  void setBusyWait(bool wait);
+
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of
   // values does not match, or the engine fails.

@@ -121,6 +121,16 @@ QWidget *FindControlByClass(const QMetaObject &cls, QObject *owner, QWidget *par
 int GetMouseX() { return QCursor::pos().x(); }
 int GetMouseY() { return QCursor::pos().y(); }
 
+namespace {
+int &ShiftDownOverride() {
+  static int state = -1;
+  return state;
+}
+}  // namespace
+
+void SetShiftDownOverride(int state) { ShiftDownOverride() = state; }
+
 bool IsShiftDown() {
+  if (ShiftDownOverride() >= 0) return ShiftDownOverride() == 1;
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }

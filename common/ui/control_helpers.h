@@ -40,3 +40,6 @@ QWidget *FindControlByClass(const QMetaObject &cls, QObject *owner, QWidget *par
 int GetMouseX();
 int GetMouseY();
 bool IsShiftDown();
+// For headless tests: 1 holds Shift down, 0 keeps it up, -1 (the start)
+// reads the keyboard again.
+void SetShiftDownOverride(int state);

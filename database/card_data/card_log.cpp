@@ -6,6 +6,7 @@
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "database/card_data/card_numbers.h"
+#include "database/card_data/progress_pass.h"
 #include "database/current_login.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"

@@ -1,0 +1,147 @@
+#include "database/card_data/card_removal.h"
+
+#include <memory>
+
+#include "common/messages/message_boxes.h"
+#include "database/card_data/card_log.h"
+#include "database/card_data/card_values.h"
+#include "database/card_data/notes.h"
+#include "database/card_data/person_images.h"
+#include "database/db_connection.h"
+#include "database/record_set.h"
+
+namespace {
+
+const char *const kPersonalColumns[] = {"enamn",     "fnamn",  "coadress", "utadress",
+                                        "postnrort", "telefon", "epost",    "extra1",
+                                        "extra2",    "extra3"};
+
+QString WithCondition(QString sql, const QString &condition) {
+  if (!condition.trimmed().isEmpty()) sql += QStringLiteral("and (") + condition + QLatin1Char(')');
+  return sql;
+}
+
+std::unique_ptr<RecordSet> OpenLiveCards(DbConnection &connection, const QString &sql,
+                                         qint64 id) {
+  auto cards = std::make_unique<RecordSet>(&connection);
+  cards->SetSql(sql, {id});
+  cards->Open();
+  return cards;
+}
+
+// The log row, the status, the personal data and the card's note of the
+// set's current card. Throws on any failure.
+void RemoveCurrentCard(RecordSet &cards) {
+  if (!WriteCardLog(kLogRemoved, cards)) throw DbError(QStringLiteral("Kortloggen kunde inte skrivas"));
+  const qint64 cardId = cards.FieldByName(QStringLiteral("id_kort"))->AsInteger();
+  cards.Edit();
+  RecordField *status = cards.FieldByName(QStringLiteral("status"));
+  status->SetValue(RemovedStatus(int(status->AsInteger())));
+  AnonymizeCardRecord(cards);
+  cards.Post();
+  if (!WriteCardNote(*cards.Connection(), cardId, QString()))
+    throw DbError(QStringLiteral("Kortets anteckning kunde inte tas bort"));
+}
+
+// The holder's live cards, the latest first.
+std::unique_ptr<RecordSet> OpenHolderLiveCards(DbConnection &connection, qint64 personId) {
+  return OpenLiveCards(connection,
+                       QStringLiteral("SELECT * FROM [QzData] where (status > -1) and [id_Person] = ? "
+                                      "order by id_kort desc"),
+                       personId);
+}
+
+// No live card left: the pictures and the person note go. Throws on a
+// failing write. Returns the live cards left.
+int ClearHolderWithoutCards(DbConnection &connection, qint64 personId, RecordSet &live) {
+  if (!live.IsEmpty()) return live.RecordCount();
+  DeletePersonImages(connection, personId);
+  if (!WritePersonNote(connection, personId, QString()))
+    throw DbError(QStringLiteral("Personens anteckning kunde inte tas bort"));
+  return 0;
+}
+
+void MarkLatest(RecordSet &live) {
+  live.First();
+  RecordField *filter = live.FieldByName(QStringLiteral("pFilter"));
+  if (filter->AsInteger() == 1 && !filter->IsNull()) return;
+  live.Edit();
+  filter->SetValue(1);
+  live.Post();
+}
+
+// Removes the set's current card in a transaction of its own; false (with
+// everything rolled back) on a failure.
+bool RemoveInTransaction(RecordSet &cards) {
+  DbConnection &connection = *cards.Connection();
+  try {
+    WriteTransaction transaction(connection);
+    RemoveCurrentCard(cards);
+    transaction.commit();
+    return true;
+  } catch (const AppError &) {
+    if (cards.State() == DataSetState::Edit || cards.State() == DataSetState::Insert) cards.Cancel();
+    return false;
+  }
+}
+
+}  // namespace
+
+int RemovedStatus(int status) { return status == 0 ? -10 : -status; }
+
+void AnonymizeCardRecord(RecordSet &cards) {
+  for (const char *column : kPersonalColumns)
+    if (RecordField *field = cards.FindField(QString::fromLatin1(column)))
+      field->SetValue(QStringLiteral(""));
+  if (RecordField *personnr = cards.FindField(QStringLiteral("personnr")))
+    personnr->SetValue(GetBirthYear(cards).mid(2, 2));
+}
+
+bool DeleteCard(DbConnection &connection, qint64 cardId, const QString &condition) {
+  try {
+    WriteTransaction transaction(connection);
+    const auto cards = OpenLiveCards(
+        connection,
+        WithCondition(QStringLiteral("SELECT * FROM [QzData] where (status > -1) and ([id_kort] = ?) "),
+                      condition),
+        cardId);
+    if (cards->IsEmpty()) return false;
+    const qint64 personId = cards->FieldByName(QStringLiteral("id_person"))->AsInteger();
+    const bool wasLatest = cards->FieldByName(QStringLiteral("pFilter"))->AsInteger() == 1;
+    RemoveCurrentCard(*cards);
+
+    const auto live = OpenHolderLiveCards(connection, personId);
+    if (ClearHolderWithoutCards(connection, personId, *live) > 0 && wasLatest) MarkLatest(*live);
+    transaction.commit();
+    return true;
+  } catch (const AppError &) {
+    return false;
+  }
+}
+
+void DeletePersonCards(DbConnection &connection, qint64 personId, const QString &condition) {
+  const auto cards = OpenLiveCards(
+      connection,
+      WithCondition(QStringLiteral("SELECT * FROM [QzData] where (status > -1) and ([id_Person] = ?) "),
+                    condition),
+      personId);
+  for (cards->First(); !cards->Eof(); cards->Next()) RemoveInTransaction(*cards);
+
+  try {
+    WriteTransaction transaction(connection);
+    const auto live = OpenHolderLiveCards(connection, personId);
+    if (ClearHolderWithoutCards(connection, personId, *live) > 0) MarkLatest(*live);
+    transaction.commit();
+  } catch (const AppError &) {
+    // The removed cards stay removed; the holder's latest card is marked
+    // again by the pack.
+  }
+  const int left = int(connection
+                           .selectValue(QStringLiteral("select count(*) from QzData where (status > -1) "
+                                                       "and ID_PERSON = ?"),
+                                        {personId})
+                           .toLongLong());
+  if (left > 0)
+    MsgInfoFmt(QStringLiteral("Det finns fortfarande %d kort som inte kunde tas bort på denna person."),
+               {left});
+}

@@ -1,0 +1,218 @@
+#include "database/card_data/person_sync.h"
+
+#include "common/messages/message_boxes.h"
+#include "database/card_data/progress_pass.h"
+#include "database/db_connection.h"
+#include "database/record_set.h"
+#include "database/register/data_module.h"
+#include "database/table_catalogue.h"
+
+namespace {
+
+// Rows read at a time: a batch is read whole before its groups are merged on
+// the same connection.
+constexpr int kSyncBatchRows = 500;
+
+QList<qint64> IdList(const QString &ids) {
+  QList<qint64> list;
+  for (const QString &item : ids.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const qint64 id = item.trimmed().toLongLong(&ok);
+    if (ok && !list.contains(id)) list.append(id);
+  }
+  return list;
+}
+
+QString Marks(int count) {
+  QStringList marks;
+  for (int i = 0; i < count; ++i) marks.append(QStringLiteral("?"));
+  return marks.join(QStringLiteral(", "));
+}
+
+// The key columns that QzData has, in its spelling.
+QStringList CardKeyColumns(DbConnection &connection, const QString &keys) {
+  const QList<ColumnInfo> columns = TableColumns(connection, QStringLiteral("QzData"));
+  QStringList chosen;
+  for (const QString &key : keys.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
+    for (const ColumnInfo &column : columns)
+      if (column.name.compare(key.trimmed(), Qt::CaseInsensitive) == 0 && !chosen.contains(column.name))
+        chosen.append(column.name);
+  return chosen;
+}
+
+// Moves the row of the first holder of Others that has one to Kept, unless
+// Kept has one.
+void MoveWhenMissing(DbConnection &connection, const QString &countSql, const QString &moveSql,
+                     qint64 kept, const QList<qint64> &others) {
+  if (connection.selectValue(countSql, {kept}).toLongLong() > 0) return;
+  for (qint64 id : others)
+    if (connection.selectValue(countSql, {id}).toLongLong() > 0) {
+      connection.execute(moveSql, {kept, id});
+      return;
+    }
+}
+
+class SyncRun {
+ public:
+  SyncRun(DbConnection &connection, int mode, const PersonMatchQuestion &ask)
+      : connection_(connection), mode_(mode), ask_(ask) {}
+
+  // False when the run was cancelled.
+  bool row(qint64 personId, const QStringList &values) {
+    bool allEmpty = true;
+    for (const QString &value : values) allEmpty = allEmpty && value.isEmpty();
+    if (allEmpty || (holder_ >= 0 && personId == holder_)) return true;
+    const QString key = values.join(QLatin1Char('\t'));
+    if (holder_ >= 0 && key.compare(key_, Qt::CaseInsensitive) == 0) {
+      if (!others_.contains(personId)) others_.append(personId);
+      return true;
+    }
+    if (!closeGroup()) return false;
+    holder_ = personId;
+    key_ = key;
+    others_.clear();
+    return true;
+  }
+
+  bool closeGroup() {
+    if (holder_ < 0 || others_.isEmpty()) return true;
+    QStringList ids{QString::number(holder_)};
+    for (qint64 id : others_) ids.append(QString::number(id));
+    const QString mergeList = ids.join(QLatin1Char('\t'));
+    qint64 kept = holder_;
+    if (mode_ != 1) {
+      kept = -1;
+      if (!ask_ || !ask_(mergeList, kept)) {
+        result.cancelled = true;
+        return false;
+      }
+      if (kept < 0) return true;
+    }
+    if (MergePersonIds(connection_, kept, mergeList) < 1) {
+      QString line = key_;
+      result.failed.append(line.replace(QLatin1Char('\t'), QLatin1Char(' ')) + QStringLiteral(" (") +
+                           ids.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    } else {
+      ++result.synchronised;
+    }
+    others_.clear();
+    return true;
+  }
+
+  PersonSyncResult result;
+
+ private:
+  DbConnection &connection_;
+  const int mode_;
+  const PersonMatchQuestion &ask_;
+  qint64 holder_ = -1;
+  QString key_;
+  QList<qint64> others_;
+};
+
+}  // namespace
+
+QString PersonSyncMessage(const PersonSyncResult &result) {
+  QString text = QString::number(result.synchronised) + QStringLiteral(" personer har synkroniserats.");
+  if (!result.failed.isEmpty())
+    text += QStringLiteral("\r\n\r\nDessa ") + QString::number(result.failed.size()) +
+            QStringLiteral(" personer gick inte att synkronisera.\r\n\r\n") +
+            result.failed.join(QStringLiteral("\r\n"));
+  return text;
+}
+
+PersonSyncResult SyncUniquePersons(DbConnection &connection, const QString &keys, int mode,
+                                   const PersonMatchQuestion &ask) {
+  const QStringList columns = CardKeyColumns(connection, keys);
+  SyncRun run(connection, mode, ask);
+  if (!columns.isEmpty()) {
+    QStringList nonEmpty, order;
+    for (const QString &column : columns) {
+      nonEmpty.append(column + QStringLiteral(" <> ''"));
+      order.append(QStringLiteral("UPPER(%1)").arg(column));
+    }
+    const QString sql = QStringLiteral("Select id_kort, id_person, ") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(" from [QzData] where ") + nonEmpty.join(QStringLiteral(" and ")) +
+                        QStringLiteral(" order by ") + order.join(QLatin1Char(',')) +
+                        QStringLiteral(",id_kort desc LIMIT ? OFFSET ?");
+    const qint64 rows =
+        connection.selectValue(QStringLiteral("select count(*) from [QzData] where ") + nonEmpty.join(QStringLiteral(" and ")))
+            .toLongLong();
+    ProgressPass progress(QStringLiteral("Synkroniserar unika personer"), int(rows), QStringLiteral("Avbryt"));
+    bool going = true;
+    for (qint64 offset = 0; going; offset += kSyncBatchRows) {
+      const DbRows batch = connection.select(sql, {kSyncBatchRows, offset});
+      for (const QVariantList &row : batch.rows) {
+        QStringList values;
+        for (int i = 2; i < row.size(); ++i) values.append(row.at(i).toString());
+        progress.Step(values.join(QLatin1Char(' ')));
+        if (!run.row(row.at(1).toLongLong(), values) || progress.Aborted()) {
+          going = false;
+          break;
+        }
+      }
+      if (batch.rows.size() < kSyncBatchRows) break;
+    }
+    if (going) run.closeGroup();
+  }
+  MsgInfo(PersonSyncMessage(run.result));
+  return run.result;
+}
+
+qint64 MergePersonIds(DbConnection &connection, qint64 kept, const QString &ids) {
+  QList<qint64> others = IdList(ids);
+  others.removeAll(kept);
+  try {
+    WriteTransaction transaction(connection);
+    if (!others.isEmpty()) {
+      QVariantList values{kept};
+      for (qint64 id : others) values.append(id);
+      const QString in = QStringLiteral(" in (") + Marks(int(others.size())) + QLatin1Char(')');
+      connection.execute(QStringLiteral("UPDATE [QzData] SET id_person = ? WHERE id_person") + in, values);
+      connection.execute(QStringLiteral("UPDATE Attachments SET PersonID = ? WHERE PersonID") + in, values);
+      connection.execute(QStringLiteral("UPDATE Log SET pid = ? WHERE pid") + in, values);
+      MoveWhenMissing(connection, QStringLiteral("select count(*) from Notes where NoteType = 1 and id = ?"),
+                      QStringLiteral("UPDATE Notes SET id = ? WHERE NoteType = 1 and id = ?"), kept, others);
+      MoveWhenMissing(connection, QStringLiteral("select count(*) from Images where im_ID_Person = ?"),
+                      QStringLiteral("UPDATE Images SET im_ID_Person = ? WHERE im_ID_Person = ?"), kept,
+                      others);
+    }
+    const qint64 cards =
+        connection.execute(QStringLiteral("UPDATE [QzData] SET pfilter = 0 WHERE id_person = ?"), {kept});
+    connection.execute(QStringLiteral("UPDATE [QzData] SET pfilter = 1 WHERE id_kort = "
+                                      "(select max(id_kort) from QzData where id_person = ?)"),
+                       {kept});
+    transaction.commit();
+    return cards;
+  } catch (const AppError &) {
+    return -1;
+  }
+}
+
+QString ResolveFieldName(const QString &column, const RecordSet *dataSet) {
+  if (!dataSet) {
+    TfrmDB *module = frmDB();
+    if (!module) return QString();
+    dataSet = &module->TKort;
+  }
+  if (dataSet->FindField(column)) return column;
+  const QString numbered = column + QStringLiteral("_1");
+  return dataSet->FindField(numbered) ? numbered : QString();
+}
+
+qint64 FixPFilter(DbConnection &connection) {
+  const StatusPass status(QStringLiteral("fixa pfilter"));
+  WriteTransaction transaction(connection);
+  const qint64 count = connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0"));
+  transaction.commit();
+  return count;
+}
+
+qint64 FixLatestCardFlags(DbConnection &connection) {
+  WriteTransaction transaction(connection);
+  const qint64 count = connection.execute(QStringLiteral(
+      "UPDATE QzData SET PFILTER = 1 WHERE ID_KORT IN (select max(ii.ID_KORT) from QzData ii "
+      "group by ii.ID_PERSON) AND (PFILTER IS NULL OR PFILTER <> 1)"));
+  transaction.commit();
+  return count;
+}

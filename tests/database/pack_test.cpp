@@ -1,0 +1,99 @@
+// Packing an SQLite register: the latest-card marks rebuilt, the file
+// compacted in place, never while another connection holds it.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "database/card_data/register_pack.h"
+#include "database/connection_string.h"
+#include "database/db_connection.h"
+#include "database/register/register_schema.h"
+#include "tests/support/card_register.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+QByteArray Sha256(const QString &path) {
+  return QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Sha256).toHex();
+}
+
+class pack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.filePath(QStringLiteral("Morvik.sqlite"));
+    db_.open(BuildConnectionString(file_, {}, {}, {}), DbConnection::OpenMode::Create);
+    LoadCardRegister(db_);
+  }
+  QTemporaryDir dir_;
+  QString file_;
+  DbConnection db_;
+  UiRecorder ui_;
+};
+
+}  // namespace
+
+TEST_F(pack, RefusedWhileAnotherConnectionHoldsTheFile) {
+  db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
+  DbConnection other;
+  other.open(BuildConnectionString(file_, {}, {}, {}));
+  other.beginWrite();  // BEGIN IMMEDIATE
+  const QByteArray before = Sha256(file_);
+  ui_.answerBox(1);
+  EXPECT_FALSE(DoPackTables(db_));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes().front().text, QStringLiteral("Kunde inte få exklusiv tillgång till databasen"));
+  EXPECT_EQ(Sha256(file_), before);
+  other.rollback();
+  // The connection waits for locks again afterwards.
+  EXPECT_EQ(db_.selectValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 10000);
+}
+
+TEST_F(pack, Compacts) {
+  db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
+  {
+    WriteTransaction transaction(db_);
+    for (int i = 0; i < 2000; ++i)
+      db_.execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, ENAMN, UTADRESS) values (?, ?, "
+                                 "'Fyllnad', 'Ett ganska långt värde för att ta plats')"),
+                  {1000 + i, 1000 + i});
+    transaction.commit();
+  }
+  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000"));
+  const qint64 before = QFileInfo(file_).size();
+
+  EXPECT_TRUE(DoPackTables(db_));
+  EXPECT_TRUE(ui_.boxes().empty());
+  EXPECT_LT(QFileInfo(file_).size(), before);
+  EXPECT_EQ(db_.select(QStringLiteral("select ID_KORT from QzData where PFILTER = 1 order by ID_KORT")).rows,
+            (QList<QVariantList>{{2}, {4}, {5}, {7}, {8}, {10}, {12}, {15}}));
+  db_.close();
+
+  DbConnection fresh;
+  fresh.open(BuildConnectionString(file_, {}, {}, {}));
+  EXPECT_EQ(fresh.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  fresh.close();
+  const QString kept = QStringLiteral(MORVIK_TEST_OUTPUT_DIR "/database.pack.Compacts/Morvik.sqlite");
+  QDir().mkpath(QFileInfo(kept).path());
+  QFile::remove(kept);
+  EXPECT_TRUE(QFile::copy(file_, kept));
+}
+
+TEST_F(pack, DamagedFileIsLeftAlone) {
+  db_.close();
+  // Everything after the schema page becomes noise.
+  QByteArray bytes = ReadFileBytes(file_);
+  ASSERT_GT(bytes.size(), 8192);
+  for (qsizetype i = 4096; i < bytes.size(); ++i) bytes[i] = char(0x5a ^ (i & 0xff));
+  ASSERT_TRUE(WriteFileBytes(file_, bytes));
+  const QByteArray before = Sha256(file_);
+  db_.open(BuildConnectionString(file_, {}, {}, {}));
+  EXPECT_FALSE(DoPackTables(db_));
+  EXPECT_TRUE(ui_.boxes().empty());
+  db_.close();
+  EXPECT_EQ(Sha256(file_), before);
+}
