@@ -118,6 +118,7 @@ void TForm1::ConnectCommands() {
   button("SpeedButton2", &TForm1::DBGrid2DblClick);
   ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
   ConnectCommand("tt1", &TForm1::tt1Click);
+  ConnectCommand("Fotosignaturinstllningar1", &TForm1::Fotosignaturinstllningar1Click);
   ConnectPrintCommands();
   ConnectMaintenanceCommands();
   ConnectDataCommands();

@@ -110,6 +110,8 @@ class TForm1 : public QMainWindow {
   void UpdatePrintMenu();
   // "Utfärdare...": the issuer dialog, then its values stored.
   void Utfrdare1Click();
+  // "Foto && signatur...": the capture settings, stored at once on OK.
+  void Fotosignaturinstllningar1Click();
   // The document menu: one item per template before "Dokumenthanterare".
   void BuildDocumentMenu();
   void miPrintDocHandlerClick(QAction *item);

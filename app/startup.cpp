@@ -15,6 +15,8 @@
 #include <QSpinBox>
 
 #include "app/application.h"
+#include "app/capture_settings_load.h"
+#include "capture/pdf_import.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
@@ -96,7 +98,8 @@ bool ListHasCards() {
   return module && module->TKort.Active() && module->TKort.RecordCount() > 0;
 }
 
-// Step 23: the settings into the window and into the units that own them.
+}  // namespace
+
 void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   const QString look = QStringLiteral("Utseende");
   const QString base = QStringLiteral("Databas");
@@ -144,10 +147,13 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   // filter boxes' columns.
   form.CardList->ApplySettings(settings);
   EditorPageIndex() = settings.Integer(look, QStringLiteral("Ändra kort högerpanelsida"));
+  LoadCaptureSettings(settings);
   // Waiting for their owners, who take them from CurrentMainSettings(): the
-  // note editor's size, the order, capture, report,
+  // note editor's size, the order, report,
   // block-service and other folder settings.
 }
+
+namespace {
 
 QString UserLabelHint() {
   const CurrentUserRecord &user = CurrentUser();
@@ -315,6 +321,7 @@ int RunProgram(const StartOptions &options) {
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);
   const int code = QApplication::exec();
+  UnloadPdfPlugin();
   start.window.reset();
   SetSettingsConnection(nullptr);
   ReleaseSingleInstance();

@@ -38,6 +38,12 @@ ProgramStart StartProgram(const StartOptions &options);
 // StartProgram, then the event loop while the window runs; the exit code.
 int RunProgram(const StartOptions &options);
 
+class MainSettings;
+// Start-up step 23: the settings into the window and into the units that own
+// them. Whatever re-applies the main settings while the program runs calls it
+// again.
+void ApplyMainSettings(TForm1 &form, const MainSettings &settings);
+
 // The start-up of the main window, in its order; the outcome.
 StartOutcome FormCreate(TForm1 &form, const StartOptions &options);
 

@@ -1,0 +1,163 @@
+// The capture settings through the start-up and the main window's command
+// "Foto && signatur...", on the real start and a real SQLite register.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+
+#include "app/main_settings.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "capture/capture_settings.h"
+#include "capture/ui/import_image_settings.h"
+#include "database/settings/settings_store.h"
+#include "database/register/data_module.h"
+#include "tests/app/startup_fixture.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+ProgramStart StartAsAnna() {
+  UiRecorder ui;
+  AnswerLogin(ui, QStringLiteral("anna"));
+  return StartProgram(StartOptions());
+}
+
+qint64 CaptureRows() {
+  return frmDB()->ADOConnection1
+      .selectValue(QStringLiteral("select count(*) from Settings where Section = 'Bildimport'"))
+      .toLongLong();
+}
+
+struct ResetCapture {
+  ~ResetCapture() { CurrentCaptureSettings() = CaptureSettings(); }
+};
+
+}  // namespace
+
+TEST(startup, CaptureSettingsDefaultsOnAnEmptyRegister) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  const CaptureSettings &s = CurrentCaptureSettings();
+  EXPECT_EQ(s.photo.method, CaptureMethodCode::File);
+  EXPECT_EQ(s.signature.method, CaptureMethodCode::File);
+  EXPECT_EQ(s.splitPos, 75);
+  EXPECT_FALSE(s.splitVertical);
+  EXPECT_TRUE(s.split);
+  EXPECT_TRUE(s.photo.showScannerUI);
+  EXPECT_TRUE(s.signature.showScannerUI);
+  EXPECT_TRUE(s.importBoth);
+  EXPECT_TRUE(s.photo.dsDevice.isEmpty());
+  start.window.reset();
+  CloseDatabase();
+}
+
+// What SaveCaptureSettings stored comes back at the next start, the
+// camera's device and format included.
+TEST(startup, CaptureSettingsRoundTrip) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  CaptureSettings saved;
+  {
+    ProgramStart start = StartAsAnna();
+    ASSERT_EQ(start.outcome, StartOutcome::Running);
+    CaptureSettings &s = CurrentCaptureSettings();
+    s.photo.method = CaptureMethodCode::Twain;
+    s.photo.twainSource = QStringLiteral("Skanner X");
+    s.photo.showScannerUI = false;
+    s.photo.videoDriver = QStringLiteral("Drivrutin 1");
+    s.signature.method = CaptureMethodCode::DirectShow;
+    s.signature.dsDevice = QStringLiteral("Kamera B");
+    s.signature.dsFormat = QStringLiteral("640*480  (YUY2)");
+    s.photo.dsDevice = QStringLiteral("Kamera A");
+    s.photo.dsFormat = QStringLiteral("320*240  (RGB24)");
+    s.signature.twainSource = QStringLiteral("Skanner Y");
+    s.signature.videoDriver = QStringLiteral("Drivrutin 2");
+    s.split = false;
+    s.splitVertical = true;
+    s.splitPos = 40;
+    s.importBoth = false;
+    ASSERT_TRUE(SaveCaptureSettings());
+    saved = s;
+    start.window.reset();
+    CloseDatabase();
+  }
+  CurrentCaptureSettings() = CaptureSettings();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  const CaptureSettings &s = CurrentCaptureSettings();
+  for (CaptureKind kind : {CaptureKind::Photo, CaptureKind::Signature}) {
+    SCOPED_TRACE(int(kind));
+    EXPECT_EQ(s.kind(kind).method, saved.kind(kind).method);
+    EXPECT_EQ(s.kind(kind).videoDriver, saved.kind(kind).videoDriver);
+    EXPECT_EQ(s.kind(kind).twainSource, saved.kind(kind).twainSource);
+    EXPECT_EQ(s.kind(kind).dsDevice, saved.kind(kind).dsDevice);
+    EXPECT_EQ(s.kind(kind).dsFormat, saved.kind(kind).dsFormat);
+    EXPECT_EQ(s.kind(kind).showScannerUI, saved.kind(kind).showScannerUI);
+  }
+  EXPECT_EQ(s.split, false);
+  EXPECT_EQ(s.splitVertical, true);
+  EXPECT_EQ(s.splitPos, 40);
+  EXPECT_EQ(s.importBoth, false);
+  start.window.reset();
+  CloseDatabase();
+}
+
+TEST(commands, CaptureSettingsCommandStoresOnOkOnly) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  QAction *command = start.window->Command(QStringLiteral("Fotosignaturinstllningar1"));
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->text(), QStringLiteral("Foto && signatur..."));
+  UiRecorder ui;
+  QString caption;
+  ui.answerDialog([&caption](QDialog *dialog) {
+    caption = dialog->windowTitle();
+    auto *d = dynamic_cast<TdlgImportImageSettingsEx *>(dialog);
+    if (d) d->foto.method->setCurrentIndex(0);
+    return int(QDialog::Rejected);
+  });
+  command->trigger();
+  EXPECT_EQ(caption, QStringLiteral("Importera bild"));
+  EXPECT_EQ(CaptureRows(), 0);
+  EXPECT_EQ(CurrentCaptureSettings().photo.method, CaptureMethodCode::File);
+
+  ui.answerDialog([](QDialog *dialog) {
+    auto *d = dynamic_cast<TdlgImportImageSettingsEx *>(dialog);
+    if (d) d->foto.method->setCurrentIndex(0);
+    return int(QDialog::Accepted);
+  });
+  command->trigger();
+  EXPECT_EQ(CaptureRows(), 15);
+  EXPECT_EQ(ReadSettingStr(QStringLiteral("Bildimport"), QStringLiteral("Foto metod"), QString()), QStringLiteral("4"));
+  EXPECT_TRUE(ui.boxes().empty());
+  start.window.reset();
+  CloseDatabase();
+}
+
+// Re-applying the main settings while the program runs refreshes the capture
+// settings without a restart.
+TEST(commands, CaptureSettingsFollowReappliedMainSettings) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  MainSettings &settings = CurrentMainSettings();
+  settings.Set(QStringLiteral("Bildimport"), QStringLiteral("Signatur metod"), 61);
+  settings.Set(QStringLiteral("Bildimport"), QStringLiteral("Ds-source sign"), QStringLiteral("Kamera B"));
+  settings.Set(QStringLiteral("Bildimport"), QStringLiteral("Split pos"), 30);
+  settings.Set(QStringLiteral("BildImport"), QStringLiteral("ImporteraBåda"), false);
+  ApplyMainSettings(*start.window, settings);
+  const CaptureSettings &s = CurrentCaptureSettings();
+  EXPECT_EQ(s.signature.method, CaptureMethodCode::DirectShow);
+  EXPECT_EQ(s.signature.dsDevice, QStringLiteral("Kamera B"));
+  EXPECT_EQ(s.splitPos, 30);
+  EXPECT_FALSE(s.importBoth);
+  start.window.reset();
+  CloseDatabase();
+}
