@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/cardlist/main_card_list.h"
+#include "app/commands/block_service_commands.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
@@ -256,6 +257,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   context.issuerHasReference = !issuer.blockReference.isEmpty();
   CurrentMainSettings() = ReadMainSettings(context);
   ApplyMainSettings(form, CurrentMainSettings());
+  FillBlockServiceConfig(issuer, CurrentMainSettings());
+  InstallBlockServiceCheck();
   CloseSettingsCache();
   form.UpdatePrintMenu();
   // 25
