@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "app/commands/block_service_commands.h"
 #include "app/commands/block_service_link.h"
 #include "app/commands/card_status.h"
 #include "app/commands/statistics_panel.h"
@@ -32,6 +33,8 @@
 #include "database/queries/statistics.h"
 #include "database/register/data_module.h"
 #include "database/ui/db_grid.h"
+#include "online/block_service.h"
+#include "online/ui/block_service_dialog.h"
 #include "records/editor/card_flows.h"
 
 namespace {
@@ -119,10 +122,25 @@ void TForm1::ConnectCommands() {
   ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
   ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectCommand("Fotosignaturinstllningar1", &TForm1::Fotosignaturinstllningar1Click);
+  ConnectCommand("VudarUvav1", &TForm1::VudarUvav1Click);
+  for (const char *name : {"miVudarUvavUpdateAll", "btVudarUvav"})
+    ConnectCommand(name, &TForm1::miVudarUvavUpdateAllClick);
+  ConnectCommand("miVudarUvavUpdateThis", &TForm1::miVudarUvavUpdateThisClick);
   ConnectPrintCommands();
   ConnectMaintenanceCommands();
   ConnectDataCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
+}
+
+void TForm1::VudarUvav1Click() {
+  if (ShowVudarUvav()) StoreBlockServiceSettings();
+  OfferPendingSynchronisation();
+}
+
+void TForm1::miVudarUvavUpdateAllClick() { SyncAllVudarUvavStatus(); }
+
+void TForm1::miVudarUvavUpdateThisClick() {
+  if (RecordSet *cards = MainListCard()) UpdateVudarUvavStatus(*cards, false);
 }
 
 void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {

@@ -94,6 +94,11 @@ class TForm1 : public QMainWindow {
   void edYearStatChange();
   // "Förhandsvisa": shows the card view panel exactly when checked.
   void tt1Click();
+  // The block service: its settings dialog, then the settings stored and
+  // the pending cards offered; all pending cards; the main list's card.
+  void VudarUvav1Click();
+  void miVudarUvavUpdateAllClick();
+  void miVudarUvavUpdateThisClick();
 
   // Printing and previewing the main list's card (main_print_commands.cpp).
   // Mode 1 previews, 2 prints; What 0 the card and its document copies, 1

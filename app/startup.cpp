@@ -18,6 +18,7 @@
 #include "app/capture_settings_load.h"
 #include "capture/pdf_import.h"
 #include "app/cardlist/main_card_list.h"
+#include "app/commands/block_service_commands.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
@@ -266,6 +267,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   context.issuerHasReference = !issuer.blockReference.isEmpty();
   CurrentMainSettings() = ReadMainSettings(context);
   ApplyMainSettings(form, CurrentMainSettings());
+  FillBlockServiceConfig(issuer, CurrentMainSettings());
+  InstallBlockServiceCheck();
   CloseSettingsCache();
   form.UpdatePrintMenu();
   // 25

@@ -29,7 +29,8 @@ IssuerConfig IssuerConfiguration() {
 void GetNamedConfigValue(const QString &name, QString &value) {
   static const QStringList names = {
       QStringLiteral("VudarUvavUpdateServer"), QStringLiteral("VudarUvavStatusServer"),
-      QStringLiteral("DovaRer"),               QStringLiteral("OnlineDir.Auto"),
+      QStringLiteral("DovaRer"),               QStringLiteral("VudarUvavServer"),
+      QStringLiteral("OnlineDir.Auto"),
       QStringLiteral("OnlineDir.ClientBase"),  QStringLiteral("OnlineDir.Client"),
       QStringLiteral("OnlineDir.ClientAsp"),   QStringLiteral("OnlineDir.Update"),
   };

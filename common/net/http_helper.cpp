@@ -96,7 +96,9 @@ QString HttpLastStatusText() { return lastStatusText; }
 bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress &Progress) {
   lastErrorText.clear();
   const qint64 request = ++requestNumber;
-  const QString url = UrlEncodeText(GetTagValue(QStringLiteral("Url"), Params));
+  const QString given = GetTagValue(QStringLiteral("Url"), Params);
+  const QString url = GetTagValue(QStringLiteral("UrlEncoded"), Params) == QLatin1String("1") ? given
+                                                                                              : UrlEncodeText(given);
 
   platform::HttpTransfer transfer;
   transfer.url = url.toLatin1();

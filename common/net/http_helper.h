@@ -19,7 +19,8 @@ class QIODevice;
 // "ReadTimeout" (ms without a byte), "ConnectTimeout" (ms), "Username",
 // "Password", "Accept", "Content-Type", "ProxyServer", "ProxyPort" (80 when
 // not an integer), "ProxyUserID", "ProxyPassword", "sslv" (read but every
-// value gives TLS 1.2 or later), "MaxBytes", "ProgressEx", "NoHeader",
+// value gives TLS 1.2 or later), "UrlEncoded" ("1": the Url is sent as given,
+// its values already encoded one by one), "MaxBytes", "ProgressEx", "NoHeader",
 // "Filename" and "Test". An integer key that holds no integer counts as absent.
 using HttpParamList = QString;
 
@@ -30,7 +31,7 @@ using HttpParamList = QString;
 // total is unknown.
 using HttpProgress = std::function<void(int percent, const QString &progressRecord)>;
 
-// GETs Params' "Url" (encoded by UrlEncodeText) into Dest from its current
+// GETs Params' "Url" (encoded by UrlEncodeText unless "UrlEncoded" is "1") into Dest from its current
 // position. True when the body came whole or was cut at "MaxBytes"; else
 // false with HttpLastErrorText() set: the status line for a reply of 400 or
 // above, the transfer error otherwise. With a Progress callback a HEAD request

@@ -13,25 +13,10 @@
 #include "common/crypto/key_file.h"
 #include "common/text/errors.h"
 #include "platform/codecs.h"
+#include "tests/support/record_file_reader.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// Deciphers a CBC stream with our cipher (checked against the published vectors).
-QByteArray Decipher(const QString &keyText, const QString &ivText, const QByteArray &bytes) {
-  TBlowfish cipher;
-  cipher.CipherMode = TCipherMode::CBC;
-  cipher.InitialiseString(keyText);
-  cipher.LoadIVString(ivText);
-  QByteArray plain;
-  for (int at = 0; at + 8 <= bytes.size(); at += 8) {
-    BlowfishBlock block;
-    std::copy(bytes.begin() + at, bytes.begin() + at + 8, block.begin());
-    EXPECT_EQ(cipher.DecryptBlock(block, block), 0);
-    plain.append(reinterpret_cast<const char *>(block.data()), 8);
-  }
-  return plain;
-}
 
 QString UserKey() { return KeyText(QStringLiteral("UserList.Key")); }
 QString UserIV() { return KeyText(QStringLiteral("UserList.IV")); }
@@ -204,28 +189,6 @@ TEST(encfile, HexValues) {
 }
 
 namespace {
-
-// The parts of a record file as the card producer reads them.
-struct RecordFile {
-  int versionLength = -1;
-  QByteArray versionText;
-  QByteArray checkBlock;
-  QByteArray plain;  // header, 0xFE, records and the zero padding
-};
-
-RecordFile ParseRecordFile(const QString &path, const QString &keyText, const QString &ivText) {
-  RecordFile file;
-  const QByteArray bytes = ReadFileBytes(path);
-  if (bytes.isEmpty()) return file;
-  file.versionLength = quint8(bytes[0]);
-  file.versionText = bytes.mid(1, file.versionLength);
-  const QByteArray cipherText = bytes.mid(1 + file.versionLength);
-  EXPECT_EQ(cipherText.size() % 8, 0);
-  const QByteArray plain = Decipher(keyText, ivText, cipherText);
-  file.checkBlock = plain.left(8);
-  file.plain = plain.mid(8);
-  return file;
-}
 
 QByteArray Jpeg(const QImage &image, int quality) {
   QByteArray bytes;

@@ -2,7 +2,8 @@
 // SQLite and once on PostgreSQL, with today fixed at the card set's day
 // (2018-06-12). A case is registered by name: "<Name>/SQLite" and
 // "<Name>/PostgreSQL" (the pg label); with CARD_REGISTER_CASE_PLAIN the
-// SQLite run has the bare name; CARD_REGISTER_CASE_NO_ENGINE runs once,
+// SQLite run has the bare name; CaseEngines::SQLiteOnly runs once on SQLite
+// with the bare name; CARD_REGISTER_CASE_NO_ENGINE runs once,
 // without a register.
 #pragma once
 
@@ -72,13 +73,14 @@ class CardRegisterCase : public PgFixture {
   std::unique_ptr<ScopedClock> clock_;
 };
 
-enum class CaseEngines { Both, BothPlainSQLite, None };
+enum class CaseEngines { Both, BothPlainSQLite, SQLiteOnly, None };
 
 template <class Case>
 bool AddCardRegisterCase(const char *suite, const char *name, const char *file, int line, CaseEngines engines) {
   const std::initializer_list<DbBackend> both = {DbBackend::SQLite, DbBackend::PostgreSQL};
   const std::initializer_list<DbBackend> none = {DbBackend::None};
-  for (const DbBackend engine : engines == CaseEngines::None ? none : both) {
+  const std::initializer_list<DbBackend> sqlite = {DbBackend::SQLite};
+  for (const DbBackend engine : engines == CaseEngines::None ? none : engines == CaseEngines::SQLiteOnly ? sqlite : both) {
     std::string full = name;
     if (engine == DbBackend::PostgreSQL)
       full += "/PostgreSQL";

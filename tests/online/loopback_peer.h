@@ -1,0 +1,95 @@
+// Peers of the online tests on 127.0.0.1: outside programs started with
+// QProcess and stopped by their own process id when the test is done.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class LoopbackPeer {
+ public:
+  LoopbackPeer() = default;
+  ~LoopbackPeer();
+  LoopbackPeer(const LoopbackPeer &) = delete;
+  LoopbackPeer &operator=(const LoopbackPeer &) = delete;
+
+  // Starts Program and reads its port from the first stdout line "PORT <n>";
+  // false (with why()) when it exits or prints nothing within 20 s.
+  bool startAnnouncing(const QString &program, const QStringList &arguments);
+  // Starts Program that listens on the given port; true once the port accepts.
+  bool startListening(const QString &program, const QStringList &arguments, quint16 port);
+  void stop();
+
+  quint16 port() const { return port_; }
+  QString why() const { return why_; }
+  QByteArray output();  // what the process wrote so far (stdout and stderr)
+
+ private:
+  QProcess process_;
+  quint16 port_ = 0;
+  QString why_;
+  QByteArray output_;
+};
+
+// A port on 127.0.0.1 that nothing listens on at the moment of asking.
+quint16 FreeLoopbackPort();
+
+// The Debian interpreter and programs the peers run on.
+QString SystemPython();
+QString PeerScript(const QString &name);
+
+// tests/online/peers/https_peer.py: plain HTTP, or HTTPS with a certificate
+// file pair; maxTls11 caps it at TLS 1.1.
+struct HttpPeerRequest {
+  QString method, target;
+  QJsonObject headers;
+  QByteArray body;
+};
+class HttpPeer {
+ public:
+  struct Options {
+    QString certFile, keyFile;  // empty: plain HTTP
+    bool maxTls11 = false;
+  };
+  explicit HttpPeer(const Options &options);
+  bool ok() const { return ok_; }
+  QString why() { return why_; }
+  quint16 port() const { return peer_.port(); }
+  // "https://127.0.0.1:<port>" + path (http for a plain peer).
+  QString url(const QString &path) const;
+  // The answer to requests whose path starts with prefix.
+  void route(const QString &prefix, int status, const QString &body);
+  void routeSilent(const QString &prefix);
+  QList<HttpPeerRequest> requests() const;
+
+ private:
+  void writeRoutes();
+  QTemporaryDir folder_;
+  LoopbackPeer peer_;
+  QJsonObject routes_;
+  bool tls_ = false;
+  bool ok_ = false;
+  QString why_;
+};
+
+// Debian's tinyproxy on a free port with basic authentication.
+class ProxyPeer {
+ public:
+  ProxyPeer(const QString &user, const QString &password);
+  bool ok() const { return ok_; }
+  QString why() { return why_; }
+  quint16 port() const { return peer_.port(); }
+
+ private:
+  QTemporaryDir folder_;
+  LoopbackPeer peer_;
+  bool ok_ = false;
+  QString why_;
+};
+
+// The pairs of a query, each key and value percent-decoded (UTF-8), in order.
+QList<QPair<QString, QString>> DecodeQueryPairs(const QString &target);

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Loopback HTTP(S) peer of the online tests.
+
+Binds 127.0.0.1 on a free port, prints "PORT <n>" on its first line and
+serves until killed. Every request is appended to the record file as one JSON
+line: method, raw target, headers and body (latin-1 text).
+
+Answers come from the routes file, read afresh for every request: a JSON
+object whose keys are path prefixes (the longest matching prefix wins, the
+query left out of the match) and whose values are objects with
+  "status"  the status code (200)
+  "body"    the body text, sent as UTF-8
+  "delay"   seconds to wait before answering
+  "silent"  true: read the request, then never answer
+A request no route matches gets a file of the served folder, or 404.
+"""
+
+import argparse
+import json
+import os
+import ssl
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+record_lock = threading.Lock()
+
+
+def make_handler(options):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.0"
+
+        def log_message(self, *args):
+            pass
+
+        def record(self, body):
+            entry = {
+                "method": self.command,
+                "target": self.path,
+                "headers": {k: v for k, v in self.headers.items()},
+                "body": body.decode("latin-1"),
+            }
+            with record_lock:
+                with open(options.record, "a", encoding="utf-8") as out:
+                    out.write(json.dumps(entry) + "\n")
+
+        def route(self):
+            try:
+                with open(options.routes, encoding="utf-8") as source:
+                    routes = json.load(source)
+            except (OSError, ValueError):
+                routes = {}
+            path = urlsplit(self.path).path if not self.path.startswith("/") else self.path.split("?", 1)[0]
+            best = None
+            for prefix, answer in routes.items():
+                if path.startswith(prefix) and (best is None or len(prefix) > len(best[0])):
+                    best = (prefix, answer)
+            return best[1] if best else None
+
+        def answer(self):
+            length = int(self.headers.get("Content-Length") or 0)
+            body = self.rfile.read(length) if length > 0 else b""
+            self.record(body)
+            route = self.route()
+            if route is None:
+                name = os.path.join(options.folder, self.path.split("?", 1)[0].lstrip("/"))
+                if options.folder and os.path.isfile(name):
+                    with open(name, "rb") as source:
+                        route = {"status": 200, "raw": source.read()}
+                else:
+                    route = {"status": 404, "body": "not found"}
+            if route.get("silent"):
+                time.sleep(3600)
+                return
+            if route.get("delay"):
+                time.sleep(float(route["delay"]))
+            data = route.get("raw")
+            if data is None:
+                data = str(route.get("body", "")).encode("utf-8")
+            self.send_response(int(route.get("status", 200)))
+            self.send_header("Content-Type", route.get("type", "text/html; charset=utf-8"))
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            if self.command != "HEAD":
+                self.wfile.write(data)
+
+        do_GET = answer
+        do_HEAD = answer
+        do_POST = answer
+        do_PUT = answer
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--routes", required=True)
+    parser.add_argument("--folder", default="")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--tls-max", choices=["1.1"], help="cap the TLS version (old-server peer)")
+    options = parser.parse_args()
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), make_handler(options))
+    server.daemon_threads = True
+    if options.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        if options.tls_max == "1.1":
+            context.set_ciphers("DEFAULT:@SECLEVEL=0")
+            context.minimum_version = ssl.TLSVersion.TLSv1
+            context.maximum_version = ssl.TLSVersion.TLSv1_1
+        context.load_cert_chain(options.cert, options.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
