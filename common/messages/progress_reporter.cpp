@@ -10,6 +10,9 @@ ProgressReporter *&Installed() {
 }  // namespace
 
 void ProgressReporter::Status(const QString &) {}
+void ProgressReporter::BeginCancellableSteps(const QString &caption, int maximum, const QString &) {
+  BeginSteps(caption, maximum);
+}
 void ProgressReporter::BeginSteps(const QString &, int) {}
 void ProgressReporter::Step(const QString &) {}
 void ProgressReporter::EndSteps() {}

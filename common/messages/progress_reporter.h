@@ -16,6 +16,9 @@ class ProgressReporter {
   // Counted steps under a caption, maximum steps in all; Step advances one,
   // showing text when it is not empty; EndSteps closes them.
   virtual void BeginSteps(const QString &caption, int maximum);
+  // The same with a cancel button of that text; CancelRequested tells when
+  // it was pressed. The default has no button and begins plain steps.
+  virtual void BeginCancellableSteps(const QString &caption, int maximum, const QString &cancelText);
   virtual void Step(const QString &text);
   virtual void EndSteps();
   // True once the user asked to cancel the work under way.

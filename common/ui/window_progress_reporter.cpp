@@ -11,6 +11,11 @@ void WindowProgressReporter::Status(const QString &text) {
 
 void WindowProgressReporter::BeginSteps(const QString &caption, int maximum) { ShowProgressDlg(caption, maximum); }
 
+void WindowProgressReporter::BeginCancellableSteps(const QString &caption, int maximum,
+                                                   const QString &cancelText) {
+  ShowProgressDlgAbortable(caption, maximum, cancelText);
+}
+
 void WindowProgressReporter::Step(const QString &text) {
   if (text.isEmpty())
     StepProgress();

@@ -8,6 +8,7 @@ class WindowProgressReporter : public ProgressReporter {
  public:
   void Status(const QString &text) override;
   void BeginSteps(const QString &caption, int maximum) override;
+  void BeginCancellableSteps(const QString &caption, int maximum, const QString &cancelText) override;
   void Step(const QString &text) override;
   void EndSteps() override;
   bool CancelRequested() override;

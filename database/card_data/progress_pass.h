@@ -1,31 +1,32 @@
-// The progress window of one pass over rows, closed however the pass ends.
+// Progress of one pass over rows, reported through the installed progress
+// reporter and ended however the pass ends.
 #pragma once
 
 #include <QString>
 
-#include "common/ui/status_windows.h"
+#include "common/messages/progress_reporter.h"
 
 class ProgressPass {
  public:
-  ProgressPass(const QString &caption, int count) { ShowProgressDlg(caption, count); }
+  ProgressPass(const QString &caption, int count) { Progress().BeginSteps(caption, count); }
   // With a cancel button of that text; Aborted() tells when it was pressed.
   ProgressPass(const QString &caption, int count, const QString &cancelText) {
-    ShowProgressDlgAbortable(caption, count, cancelText);
+    Progress().BeginCancellableSteps(caption, count, cancelText);
   }
-  ~ProgressPass() { CloseProgressDlg(); }
+  ~ProgressPass() { Progress().EndSteps(); }
   ProgressPass(const ProgressPass &) = delete;
   ProgressPass &operator=(const ProgressPass &) = delete;
 
-  void Step(const QString &text) { StepProgressDlg(text); }
-  bool Aborted() const { return ProgressAborted(); }
+  void Step(const QString &text) { Progress().Step(text); }
+  bool Aborted() const { return Progress().CancelRequested(); }
 };
 
-// The status window while it lives.
+// A status text while it lives.
 class StatusPass {
  public:
-  explicit StatusPass(const QString &text) { ShowDispStatus(text, false); }
-  ~StatusPass() { CloseDispStatus(); }
+  explicit StatusPass(const QString &text) { Progress().Status(text); }
+  ~StatusPass() { Progress().Status(QString()); }
   StatusPass(const StatusPass &) = delete;
   StatusPass &operator=(const StatusPass &) = delete;
-  void Text(const QString &text) { SetDispStatusText(text, false); }
+  void Text(const QString &text) { Progress().Status(text); }
 };
