@@ -12,6 +12,7 @@
 #include "database/queries/card_codes.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
+#include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
 #include "database/widgets/card_grid.h"
 #include "database/widgets/db_grid.h"
@@ -72,6 +73,16 @@ void ApplyCardSort(RecordSet &cards) {
   } catch (const DbError &) {
     cards.SetSort(QString());
   }
+}
+
+// Women, men, passengers, drivers among the rows of cards.
+QList<int> TallyCounts(RecordSet &cards) {
+  QList<int> counts;
+  CountMatchingRecords({QStringLiteral("Kon"), QStringLiteral("Kon"), QStringLiteral("Passage"),
+                        QStringLiteral("Passage")},
+                       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")},
+                       counts, cards);
+  return counts;
 }
 
 void WriteTally(QLabel *line, const RecordSet &cards, const QList<int> &counts) {
@@ -151,12 +162,7 @@ void RunCardListSearch() {
   }
   QCoreApplication::processEvents();
 
-  QList<int> counts;
-  CountMatchingRecords({QStringLiteral("Kon"), QStringLiteral("Kon"), QStringLiteral("Passage"),
-                        QStringLiteral("Passage")},
-                       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")},
-                       counts, cards);
-  WriteTally(state.controls.reStat, cards, counts);
+  WriteTally(state.controls.reStat, cards, TallyCounts(cards));
   if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!search.isEmpty());
 }
 
@@ -196,6 +202,17 @@ bool BuildSearchWhere() {
     RunCardListSearch();
   } while (state.searchAgain);
   return true;
+}
+
+void RecountCardTally() {
+  CardListState &state = State();
+  TfrmDB *module = frmDB();
+  if (!state.controls.reStat || !module || !module->ADOConnection1.isOpen()) return;
+  QString sql = QStringLiteral("Select Kon, Passage From QzData");
+  if (!state.lastWhere.isEmpty()) sql += QStringLiteral(" Where ") + state.lastWhere;
+  std::unique_ptr<RecordSet> rows;
+  if (!OpenQuery(sql, module->ADOConnection1, true, rows)) return;
+  WriteTally(state.controls.reStat, *rows, TallyCounts(*rows));
 }
 
 int LoadEarlierCards(int holderId, int cardId) {

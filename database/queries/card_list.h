@@ -44,6 +44,11 @@ QString BuildStatusFilter();
 // query throws DbError with TKort closed.
 bool BuildSearchWhere();
 
+// Writes the tally line again from the register's rows that the list's
+// last query selects, without reading the list again: after a write that
+// changes the cards shown. A query that fails leaves the line as it is.
+void RecountCardTally();
+
 // Fills TKortTidigare with the holder's cards (by card id) and places it on
 // the given card, after the last row when the holder has no such card; 0.
 // A failing query throws DbError with TKortTidigare closed.
