@@ -1,11 +1,12 @@
 # make run: install what is missing, build, start the program.
 # make test: install what is missing, build, run every test headless.
+# make test-fresh: make test in a freshly made Debian 12 root (scripts/fresh-root-test.sh).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test test-fresh clean
 
 all: build
 
@@ -28,6 +29,9 @@ run: build
 # The tests run with a private PostgreSQL server (tests/pg/with-pg.sh).
 test: build
 	QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j$(JOBS)
+
+test-fresh:
+	JOBS=$(JOBS) bash scripts/fresh-root-test.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

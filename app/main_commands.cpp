@@ -167,6 +167,7 @@ void TForm1::AfterCardWritten(bool edited) {
   CardList->CardSetMoved();
   if (RecordSet *cards = MainListCard()) SyncCardVudarUvavIfPending(*cards);
   if (edited) CardList->Pages().LoadCardView();
+  RecountCardTally();
   btUpdateInfoClick();
 }
 
@@ -184,6 +185,7 @@ void TForm1::miChangeStatusAnsokanClick(int status) {
   switch (ChangeCardStatus(*cards, status)) {
     case StatusChangeResult::Changed:
       SyncCardVudarUvavIfPending(*cards);
+      RecountCardTally();
       btUpdateInfoClick();
       LoadEarlierCards(int(IdOf(*cards, "id_person")), int(cardId));
       break;

@@ -8,10 +8,13 @@
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/issuer_check.h"
 #include "app/main_window.h"
+#include "common/config/issuer_configuration.h"
 #include "database/settings/settings_store.h"
+#include "database/ui/card_list_controls.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/text/tagged_records.h"
+#include "database/queries/card_list.h"
 #include "database/register/data_module.h"
 #include "layout_engine/layout_engine.h"
 #include "records/printing/card_printer_settings.h"
@@ -70,18 +73,30 @@ bool TForm1::PrintSelectedCard(int mode, int what) {
     if (QAction *issuer = Command(QStringLiteral("Utfrdare1"))) issuer->trigger();
     return false;
   }
+  // A permit card without the municipality code carries an invalid number;
+  // the code is set in the ini file, not in the issuer dialog.
+  if (mode == int(PrintMode::Printer) && what != int(PrintWhat::DocumentsOnly) &&
+      IssuerConfiguration().municipalityCode.trimmed().isEmpty()) {
+    MsgInfo(QStringLiteral("Kommunkod saknas. Ange den i programmets ini-fil, avsnitt Kund, nyckel Kommunkod."));
+    return false;
+  }
   RecordSet *cards = CurrentMainCard();
   if (!cards) return false;
   PrintCard(PrintMode(mode), *cards, PrintWhat(what));
   return true;
 }
 
+// A print may have made a card valid: the tally follows.
 void TForm1::btPrintClick() {
-  if (PrintSelectedCard(2, 0)) btUpdateInfoClick();
+  if (!PrintSelectedCard(2, 0)) return;
+  RecountCardTally();
+  btUpdateInfoClick();
 }
 
 void TForm1::miPrintOnlyCardClick() {
-  if (PrintSelectedCard(2, 1)) btUpdateInfoClick();
+  if (!PrintSelectedCard(2, 1)) return;
+  RecountCardTally();
+  btUpdateInfoClick();
 }
 
 void TForm1::miPrintOnlyDocsClick() { PrintSelectedCard(2, 2); }

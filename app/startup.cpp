@@ -206,6 +206,9 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   const IssuerConfig issuer = IssuerConfiguration();
   RegisterUnit().OrderMode = issuer.orderMode;
   const QString issuerLine = issuer.municipalityCode + QStringLiteral(" - ") + issuer.municipalityName;
+  if (issuer.municipalityCode.trimmed().isEmpty())
+    WriteLogFile(QStringLiteral("Kommunkod saknas i inifilens avsnitt Kund: inga kort skrivs ut."), true,
+                 QStringLiteral("log.txt"));
   // 14
   CloseStatus();
   status.Show(QStringLiteral("Läser inställningar..."), issuerLine);

@@ -80,6 +80,12 @@ class LayoutEngine {
   QString SelectedPrinterName;
   // The installed name of the selected printer; empty selects the default.
   QString PrinterInUse;
+  // For the next card job (PrintAt), set by its caller and cleared when the
+  // job ends: the name the "PDF-fil" printer offers for its file (a card's
+  // permit number, a document's template name), and whether the job prints
+  // a card whose page takes the card's own size.
+  QString PdfFileDefaultName;
+  bool CardPageJob = false;
   // While set, RefreshPrinterDevMode keeps the printer's job options.
   bool KeepPrinterDevMode = false;
   // Where printer jobs go; a print-system target is made on first use.

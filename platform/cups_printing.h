@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,40 @@ PrinterTrays PpdFileTrays(const QString &ppdFile);
 // its IPP media-source values.
 PrinterTrays CupsPrinterTrays(const QString &printer);
 
+// One paper size a printer offers: the name the print system takes as its
+// "media" option, and the size in millimetres (empty when unknown).
+struct MediaSize {
+  QString Name;
+  QSizeF Mm;
+};
+
+// The paper sizes of a printer, and whether it takes sizes of its own
+// (custom page sizes) between a least and a largest size.
+struct PrinterMedia {
+  QList<MediaSize> Sizes;
+  bool CustomSizes = false;
+  QSizeF CustomMinMm, CustomMaxMm;  // empty when the printer does not say
+};
+
+// The PageSize choices and custom-size range of a PPD file.
+PrinterMedia PpdFileMedia(const QString &ppdFile);
+// An installed printer's media: its PPD's, or else its IPP media-supported.
+PrinterMedia CupsPrinterMedia(const QString &printer);
+// The size in a self-describing media name ("oe_cr80_2.13x3.37in",
+// "om_card_54x86mm", "custom_min_20x20mm"); empty when it has none.
+QSizeF MediaNameSize(const QString &name);
+
+// What a job of a card's size (cardMm, as drawn) asks a printer for: a
+// media of the card's size (CR80 or the same size either way round, 0.5 mm
+// apart at most), else a custom size when the printer takes one that large,
+// else the printer's own paper.
+enum class CardMediaKind { PrinterPaper, MatchingMedia, CustomSize };
+struct CardMediaChoice {
+  CardMediaKind Kind = CardMediaKind::PrinterPaper;
+  QString Media;  // the "media" option's value; empty for the printer's paper
+};
+CardMediaChoice ChooseCardMedia(const PrinterMedia &media, const QSizeF &cardMm);
+
 struct CupsJobRequest {
   QString Printer;
   QString PdfFile;
@@ -46,6 +81,7 @@ struct CupsJobRequest {
   bool HasOrientation = false;  // orientation-requested is sent only when set
   TraySource TrayKind = TraySource::None;
   QString TrayValue;    // sent as InputSlot or media-source by TrayKind
+  QString Media;        // sent as media when not empty
 };
 
 // Submits the file; the job id the print system gave, or 0 with the print

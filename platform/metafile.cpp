@@ -1,8 +1,19 @@
 #include "platform/metafile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QtEndian>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -15,6 +26,17 @@ constexpr quint32 kPlaceableKey = 0x9AC6CDD7u;
 constexpr quint32 kEmfSignature = 0x464D4520u;  // " EMF"
 constexpr int kPlaceableHeaderSize = 22;
 constexpr int kEmfHeaderMinSize = 88;
+
+// Where Debian's libwmf looks for its fonts (package fonts-urw-base35).
+const char kDefaultWmfFontFolder[] = "/usr/share/fonts/type1/urw-base35";
+QString g_wmfFontFolder;
+
+bool WmfFontsPresent(QString *error) {
+  const QDir folder(WmfFontFolder());
+  if (!folder.entryList({QStringLiteral("*.t1"), QStringLiteral("*.pfb")}, QDir::Files).isEmpty()) return true;
+  *error = QStringLiteral("libwmf finds no fonts: install the package fonts-urw-base35");
+  return false;
+}
 
 quint32 LeU32(const QByteArray &d, qsizetype at) {
   return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(d.constData()) + at);
@@ -143,12 +165,133 @@ bool WmfToSvg(const QByteArray &data, MetafileSvg *out, QString *error) {
     }
     wmf_mem_close(api);
   }
+  const bool outOfMemory = api->err == wmf_E_InsMem;
   wmf_api_destroy(api);
-  if (!converted) *error = QStringLiteral("libwmf could not read the WMF");
+  if (!converted)
+    *error = outOfMemory ? QStringLiteral("out of memory") : QStringLiteral("libwmf could not read the WMF");
   return converted;
 }
 
+// A DIB (bitmap header, colours, pixels) of `available` bytes at `at`:
+// false when its header is too short or its sizes and compression cannot
+// be those of a bitmap of that many bytes.
+bool DibHolds(const QByteArray &d, qsizetype at, qint64 available, QString *error) {
+  const auto refuse = [error](const char *what) {
+    *error = QStringLiteral("WMF bitmap %1").arg(QLatin1String(what));
+    return false;
+  };
+  if (available < 4 || at + 4 > d.size()) return refuse("is cut off");
+  const quint32 headerSize = LeU32(d, at);
+  if (headerSize < 12) return refuse("header is too short");
+  if (headerSize > available || at + qint64(headerSize) > d.size()) return refuse("header runs past its record");
+  qint64 width = 0, height = 0;
+  int bits = 0;
+  quint32 compression = 0, colours = 0;
+  if (headerSize == 12) {
+    width = LeU16(d, at + 4);
+    height = LeU16(d, at + 6);
+    bits = LeU16(d, at + 10);
+  } else {
+    if (headerSize < 40) return refuse("header has an unknown size");
+    width = LeI32(d, at + 4);
+    height = qAbs(qint64(LeI32(d, at + 8)));
+    bits = LeU16(d, at + 14);
+    compression = LeU32(d, at + 16);
+    colours = LeU32(d, at + 32);
+  }
+  if (width <= 0 || height <= 0) return refuse("has no size");
+  switch (bits) {
+    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    default: return refuse("has an unknown colour depth");
+  }
+  // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS, BI_JPEG, BI_PNG, BI_ALPHABITFIELDS.
+  if (compression > 6) return refuse("has an unknown compression");
+  const qint64 paletteEntries = bits <= 8 ? (colours ? colours : (1LL << bits)) : colours;
+  if (paletteEntries > 256 && bits <= 8) return refuse("has too many colours");
+  if (compression == 0) {
+    const qint64 stride = ((width * bits + 31) / 32) * 4;
+    // The pixels: width and height may not promise more than the record holds.
+    if (stride > available || height > available / stride) return refuse("is larger than its record");
+  }
+  return true;
+}
+
+// The offset of the DIB inside a WMF record with a bitmap, or -1.
+qsizetype WmfRecordDibOffset(quint16 function, quint64 words) {
+  switch (function) {
+    case 0x0F43: return 6 + 22;                       // StretchDIB
+    case 0x0B41: return words > 3 + 10 ? 6 + 20 : -1;  // DIBStretchBlt with a bitmap
+    case 0x0940: return words > 3 + 8 ? 6 + 16 : -1;   // DIBBitBlt with a bitmap
+    case 0x0D33: return 6 + 18;                       // SetDIBToDev
+    case 0x0142: return 6 + 4;                        // DIBCreatePatternBrush
+    default: return -1;
+  }
+}
+
+bool WmfPrecheck(const QByteArray &d, QString *error) {
+  constexpr qsizetype kHeader = kPlaceableHeaderSize;
+  if (kHeader + 18 > d.size()) {
+    *error = QStringLiteral("WMF header is damaged");
+    return false;
+  }
+  // mtMaxRecord, in 16-bit words: a record cannot be larger than the data.
+  const quint64 largest = LeU32(d, kHeader + 12);
+  if (largest * 2 > quint64(d.size())) {
+    *error = QStringLiteral("WMF header promises a record larger than the file");
+    return false;
+  }
+  qsizetype at = kHeader + 18;
+  while (at + 6 <= d.size()) {
+    const quint64 words = LeU32(d, at);
+    const quint16 function = LeU16(d, at + 4);
+    if (words < 3 || words * 2 > quint64(d.size() - at)) break;
+    const qsizetype dib = WmfRecordDibOffset(function, words);
+    if (dib >= 0 && !DibHolds(d, at + dib, qint64(words * 2) - dib, error)) return false;
+    if (function == 0) break;
+    at += qsizetype(words * 2);
+  }
+  return true;
+}
+
+bool EmfPrecheck(const QByteArray &d, QString *error) {
+  const quint32 headerSize = LeU32(d, 4);
+  // nDescription and offDescription follow version, bytes, records, handles.
+  const quint64 characters = LeU32(d, 60);
+  const quint64 offset = LeU32(d, 64);
+  if (headerSize < quint32(kEmfHeaderMinSize) || headerSize > quint64(d.size())) {
+    *error = QStringLiteral("EMF header record is damaged");
+    return false;
+  }
+  if (characters > 0 && (offset < quint64(kEmfHeaderMinSize) || offset + characters * 2 > headerSize)) {
+    *error = QStringLiteral("EMF header description lies outside the header");
+    return false;
+  }
+  return true;
+}
+
+// Converted metafiles by the hash of their data, failures included.
+struct CachedConversion {
+  bool Ok = false;
+  MetafileSvg Svg;
+  QString Error;
+};
+QHash<QByteArray, CachedConversion> &Cache() {
+  static QHash<QByteArray, CachedConversion> cache;
+  return cache;
+}
+qint64 g_cacheBytes = 0;
+constexpr qint64 kCacheLimitBytes = 256LL << 20;
+int g_helperRuns = 0;
+
+QString HelperFailure(const QString &what) { return QStringLiteral("metafile conversion ") + what; }
+
 }  // namespace
+
+QString WmfFontFolder() {
+  return g_wmfFontFolder.isEmpty() ? QString::fromLatin1(kDefaultWmfFontFolder) : g_wmfFontFolder;
+}
+
+void SetWmfFontFolder(const QString &folder) { g_wmfFontFolder = folder; }
 
 MetafileKind SniffMetafile(const QByteArray &data) {
   if (data.size() >= kEmfHeaderMinSize && LeU32(data, 0) == 1 && LeU32(data, 40) == kEmfSignature)
@@ -157,7 +300,17 @@ MetafileKind SniffMetafile(const QByteArray &data) {
   return MetafileKind::None;
 }
 
-bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error) {
+bool MetafilePrecheck(const QByteArray &data, QString *error) {
+  switch (SniffMetafile(data)) {
+    case MetafileKind::Emf: return EmfRecordsHold(data, error) && EmfPrecheck(data, error);
+    case MetafileKind::Wmf: return WmfRecordsHold(data, error) && WmfPrecheck(data, error);
+    case MetafileKind::None: break;
+  }
+  *error = QStringLiteral("not a placeable WMF or an EMF");
+  return false;
+}
+
+bool ConvertMetafileHere(const QByteArray &data, MetafileSvg *out, QString *error) {
   *out = MetafileSvg();
   QString reason;
   bool ok = false;
@@ -168,7 +321,7 @@ bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *err
       break;
     case MetafileKind::Wmf:
       out->kind = MetafileKind::Wmf;
-      ok = WmfRecordsHold(data, &reason) && WmfToSvg(data, out, &reason);
+      ok = WmfRecordsHold(data, &reason) && WmfFontsPresent(&reason) && WmfToSvg(data, out, &reason);
       break;
     case MetafileKind::None:
       reason = QStringLiteral("not a placeable WMF or an EMF");
@@ -179,6 +332,160 @@ bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *err
     if (error) *error = reason;
   }
   return ok;
+}
+
+bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error) {
+  *out = MetafileSvg();
+  QString reason;
+  // What can be seen from here is refused before a helper runs; the fonts
+  // are looked for here, where tests can point their folder elsewhere.
+  bool ok = MetafilePrecheck(data, &reason) &&
+            (SniffMetafile(data) != MetafileKind::Wmf || WmfFontsPresent(&reason));
+  if (ok) {
+    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    auto found = Cache().constFind(key);
+    if (found == Cache().constEnd()) {
+      CachedConversion made;
+      made.Ok = ConvertMetafileInHelper(data, &made.Svg, &made.Error);
+      if (g_cacheBytes > kCacheLimitBytes) ClearMetafileCache();
+      g_cacheBytes += made.Svg.svg.size() + 64;
+      found = Cache().insert(key, made);
+    }
+    ok = found->Ok;
+    if (ok) *out = found->Svg;
+    reason = found->Error;
+  }
+  if (!ok && error) *error = reason;
+  return ok;
+}
+
+QString MetafileHelperPath() {
+  const QString set = qEnvironmentVariable("MORVIK_METAFILE_HELPER");
+  if (!set.isEmpty()) return set;
+  if (QCoreApplication::instance()) {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/morvik-metafile");
+    if (QFileInfo(beside).isExecutable()) return beside;
+  }
+#ifdef MORVIK_METAFILE_HELPER_BUILT
+  return QStringLiteral(MORVIK_METAFILE_HELPER_BUILT);
+#else
+  return QStringLiteral("morvik-metafile");
+#endif
+}
+
+bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,
+                             const MetafileHelperLimits &limits) {
+  *out = MetafileSvg();
+  ++g_helperRuns;
+  const QString helper = MetafileHelperPath();
+  QProcess process;
+  process.setProgram(helper);
+  const MetafileHelperLimits given = limits;
+  process.setChildProcessModifier([given] {
+    // Runs in the child before the helper starts: only calls that are safe there.
+    const rlim_t cpu = rlim_t(given.CpuSeconds);
+    const rlimit cpuLimit{cpu, cpu + 2};
+    setrlimit(RLIMIT_CPU, &cpuLimit);
+    const rlimit memory{rlim_t(given.AddressSpaceBytes), rlim_t(given.AddressSpaceBytes)};
+    setrlimit(RLIMIT_AS, &memory);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+  });
+  process.start(QIODevice::ReadWrite);
+  if (!process.waitForStarted(10000)) {
+    *error = QStringLiteral("metafile helper %1 could not be started: %2").arg(helper, process.errorString());
+    return false;
+  }
+  process.write(data);
+  process.closeWriteChannel();
+  QByteArray output;
+  QString cause;
+  QElapsedTimer clock;
+  clock.start();
+  while (process.state() != QProcess::NotRunning) {
+    process.waitForFinished(50);
+    output += process.readAllStandardOutput();
+    if (output.size() > limits.OutputBytes) {
+      cause = HelperFailure(QStringLiteral("made too much output"));
+    } else if (clock.elapsed() > limits.WallMilliseconds) {
+      cause = HelperFailure(QStringLiteral("timed out"));
+    } else {
+      continue;
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    break;
+  }
+  output += process.readAllStandardOutput();
+  const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
+  if (cause.isEmpty()) {
+    if (process.exitStatus() == QProcess::CrashExit) {
+      cause = HelperFailure(QStringLiteral("crashed"));
+    } else {
+      switch (process.exitCode()) {
+        case 0: break;
+        case 3: cause = HelperFailure(QStringLiteral("ran out of memory")); break;
+        case 4: cause = HelperFailure(QStringLiteral("timed out")); break;
+        case 1: cause = reason.isEmpty() ? HelperFailure(QStringLiteral("failed")) : reason; break;
+        default: cause = HelperFailure(QStringLiteral("crashed")); break;
+      }
+    }
+  }
+  if (cause.isEmpty()) {
+    // "kind width height\n" and the SVG.
+    const qsizetype line = output.indexOf('\n');
+    const QList<QByteArray> fields = output.left(qMax<qsizetype>(line, 0)).split(' ');
+    bool wide = false, high = false;
+    const double width = fields.value(1).toDouble(&wide), height = fields.value(2).toDouble(&high);
+    if (line < 0 || fields.size() != 3 || !wide || !high) {
+      cause = HelperFailure(QStringLiteral("gave no picture"));
+    } else {
+      out->kind = fields.first() == "emf" ? MetafileKind::Emf : MetafileKind::Wmf;
+      out->naturalSize = QSizeF(width, height);
+      out->svg = output.mid(line + 1);
+    }
+  }
+  if (!cause.isEmpty()) {
+    *out = MetafileSvg();
+    *error = cause;
+    return false;
+  }
+  return true;
+}
+
+void ClearMetafileCache() {
+  Cache().clear();
+  g_cacheBytes = 0;
+}
+
+int MetafileHelperRuns() { return g_helperRuns; }
+
+namespace {
+
+void OnCpuLimit(int) { _exit(4); }
+void OnNoMemory() { _exit(3); }
+
+}  // namespace
+
+int RunMetafileHelper(FILE *in, FILE *out, FILE *err) {
+  std::signal(SIGXCPU, OnCpuLimit);
+  std::set_new_handler(OnNoMemory);
+  QByteArray data;
+  char buffer[65536];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) data.append(buffer, qsizetype(got));
+  MetafileSvg svg;
+  QString reason;
+  if (!ConvertMetafileHere(data, &svg, &reason)) {
+    std::fprintf(err, "%s\n", reason.toUtf8().constData());
+    return reason == QLatin1String("out of memory") ? 3 : 1;
+  }
+  const QByteArray head = QByteArray(svg.kind == MetafileKind::Emf ? "emf" : "wmf") + ' ' +
+                          QByteArray::number(svg.naturalSize.width(), 'g', 17) + ' ' +
+                          QByteArray::number(svg.naturalSize.height(), 'g', 17) + '\n';
+  std::fwrite(head.constData(), 1, size_t(head.size()), out);
+  std::fwrite(svg.svg.constData(), 1, size_t(svg.svg.size()), out);
+  return std::fflush(out) == 0 ? 0 : 1;
 }
 
 }  // namespace platform

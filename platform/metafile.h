@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
+#include <cstdio>
 
 namespace platform {
 
@@ -23,8 +24,59 @@ struct MetafileSvg {
   QSizeF naturalSize;
 };
 
+// The folder of Type 1 fonts libwmf reads; a WMF is not converted when it
+// holds none, since libwmf then fails on every file. Tests may point it
+// elsewhere; an empty folder name restores the default.
+QString WmfFontFolder();
+void SetWmfFontFolder(const QString &folder);
+
 // Converts the metafile; false with a reason when its records do not hold
-// together or the library cannot read it.
+// together, a header or bitmap of it cannot be right (MetafilePrecheck) or
+// the library cannot read it. The libraries run in the helper program
+// (ConvertMetafileInHelper); results, failures included, are kept by the
+// data's hash until ClearMetafileCache, so a logo repeated over a job is
+// converted once.
 bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error);
+
+// What the libraries are never given: an EMF header description outside
+// the header record; a WMF whose largest record is larger than the data; a
+// bitmap (DIB) in a WMF record whose header is shorter than 12 bytes, or
+// whose size or compression cannot match the record's length. False with
+// the reason.
+bool MetafilePrecheck(const QByteArray &data, QString *error);
+
+// The conversion itself, in this process and without limits: what the
+// helper program runs on its input. Only the records' framing is checked
+// here; MetafilePrecheck is the caller's.
+bool ConvertMetafileHere(const QByteArray &data, MetafileSvg *out, QString *error);
+
+// The helper program "morvik-metafile": MORVIK_METAFILE_HELPER when set,
+// else beside the running program, else where the build puts it.
+QString MetafileHelperPath();
+
+// Limits of one helper run.
+struct MetafileHelperLimits {
+  int CpuSeconds = 5;
+  qint64 AddressSpaceBytes = 512LL << 20;
+  qint64 OutputBytes = 64LL << 20;
+  int WallMilliseconds = 15000;
+};
+
+// Runs the helper on the data under the limits; a run that passes a limit
+// is killed. False with the cause: the helper's own reason, "metafile
+// conversion timed out", "... ran out of memory", "... crashed", or that
+// the helper could not be started (naming it).
+bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,
+                             const MetafileHelperLimits &limits = MetafileHelperLimits());
+
+// Forgets the converted metafiles; a job calls it as it starts.
+void ClearMetafileCache();
+// Helper runs since the start of the process.
+int MetafileHelperRuns();
+
+// The helper's side: reads the metafile from in, writes the result to out
+// (the header line "kind width height" and the SVG) or the reason to err.
+// Exit code: 0 converted, 1 not converted, 3 out of memory.
+int RunMetafileHelper(FILE *in, FILE *out, FILE *err);
 
 }  // namespace platform

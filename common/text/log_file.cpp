@@ -1,4 +1,5 @@
 #include "common/text/log_file.h"
+#include "common/text/log_session.h"
 #include "common/files/save_file.h"
 
 #include "common/text/date_time_value.h"
@@ -12,7 +13,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <memory>
 
 namespace {
 
@@ -49,16 +52,47 @@ void AddAndSave(const QString &text, bool stamp, const QString &path) {
     throw FileError(QStringLiteral("Kunde inte spara loggfilen \"%1\".").arg(path));
 }
 
+// ExistingOnly: a log that is not there is not made; Unbuffered: one write
+// per line.
+bool OpenLog(QFile &file) {
+  return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered);
+}
+
+// The files of the running session by folder and name; a null entry for a
+// log that is not there.
+struct SessionFiles {
+  int depth = 0;
+  QHash<QString, std::shared_ptr<QFile>> files;
+};
+SessionFiles &Session() {
+  static SessionFiles session;
+  return session;
+}
+
 }  // namespace
 
+LogSession::LogSession() { ++Session().depth; }
+
+LogSession::~LogSession() {
+  if (--Session().depth == 0) Session().files.clear();
+}
+
 void WriteLogFile(const QString &text, bool moduleFolder, const QString &fileName) {
-  const QString path = ChooseLogFile(LogFolder(moduleFolder), fileName);
-  QFile file(path);
-  // ExistingOnly: a log that is not there is not made; Unbuffered: one write.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly |
-                 QIODevice::Unbuffered))
+  const QByteArray line = platform::EncodeCp1252(Stamped(text)) + "\r\n";
+  const QString folder = LogFolder(moduleFolder);
+  SessionFiles &session = Session();
+  if (session.depth > 0) {
+    const QString key = folder + QLatin1Char('|') + fileName;
+    auto found = session.files.find(key);
+    if (found == session.files.end()) {
+      auto file = std::make_shared<QFile>(ChooseLogFile(folder, fileName));
+      found = session.files.insert(key, OpenLog(*file) ? file : nullptr);
+    }
+    if (*found) (*found)->write(line);
     return;
-  file.write(platform::EncodeCp1252(Stamped(text)) + "\r\n");
+  }
+  QFile file(ChooseLogFile(folder, fileName));
+  if (OpenLog(file)) file.write(line);
 }
 
 void WriteLogFileFmt(const QString &format, const QVariantList &args, bool moduleFolder,

@@ -62,6 +62,7 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
 // The tally of the card list last run: one COUNT query over its WHERE text.
 CardListTally CountCardList();
 
+
 // Fills TKortTidigare with the holder's cards (by card id) and places it on
 // the given card, after the last row when the holder has no such card.
 // A failing query throws DbError with TKortTidigare closed.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTabBar>
 
+#include "database/db_error.h"
 #include "database/register/data_module.h"
 #include "database/ui/card_grid.h"
 #include "database/ui/db_grid.h"
@@ -119,4 +120,16 @@ int LoadEarlierCards(int holderId, int cardId) {
   }
   grid->SetColumns(columns);
   return 0;
+}
+
+void RecountCardTally() {
+  CardListControlsState &state = State();
+  if (!state.controls.reStat) return;
+  TfrmDB *module = frmDB();
+  if (!module || !module->ADOConnection1.isOpen()) return;
+  try {
+    WriteTally(state.controls.reStat, CountCardList());
+  } catch (const DbError &) {
+    // The line keeps its figures; the next list query reports the register.
+  }
 }

@@ -47,3 +47,8 @@ bool BuildSearchWhere();
 // last row when the holder has no such card; 0. A failing query throws
 // DbError with TKortTidigare closed.
 int LoadEarlierCards(int holderId, int cardId);
+
+// Writes the tally line again from the register's rows that the list's
+// last query selects, without reading the list again: after a write that
+// changes the cards shown. A query that fails leaves the line as it is.
+void RecountCardTally();

@@ -136,7 +136,13 @@ Symbol Code128(const QString &text, bool ean128, double run) {
   const QVector<int> values = Code128Values(text, ean128);
   int n = 0;
   for (QChar c : text) n += c.unicode() <= 127 ? 1 : 0;
-  const double u = run / (11.0 * (n + 2));
+  double u = run / (11.0 * (n + 2));
+  // The width by characters does not count code switches: when the symbol
+  // drawn with it would run past the box, the box is shared out over the
+  // symbol's real modules (the quiet zone in front, every value with the
+  // start, switches and check value, and the stop), so it ends at the edge.
+  const int modules = 11 + 11 * int(values.size()) + 13;
+  if (modules * u > run) u = run / double(modules);
   Symbol symbol;
   symbol.filledBars = true;
   symbol.start = 11 * u;

@@ -12,9 +12,12 @@
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
 #include "common/text/lang.h"
+#include "common/text/log_session.h"
 #include "common/ui/status_windows.h"
 #include "layout_engine/jobs/page_painting.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
+#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/view/preview.h"
@@ -51,12 +54,14 @@ class CardJob {
  public:
   CardJob(const QString &file, PrintAtMode mode) : file_(file), mode_(mode), engine_(Engine()) {}
   ~CardJob() {
-    if (printing_) CurrentPrintTarget().abort();
+    if (printing_) TargetForPrinter(printer_).abort();
     if (preview_.isActive()) preview_.end();
     engine_.PrintCanvas = nullptr;
     engine_.PrintCanvasCaps.reset();
     CloseProgressDlg();
     engine_.PrintBusy = false;
+    engine_.PdfFileDefaultName.clear();
+    engine_.CardPageJob = false;
   }
   CardJob(const CardJob &) = delete;
   CardJob &operator=(const CardJob &) = delete;
@@ -72,10 +77,14 @@ class CardJob {
   void showProgress(int count);
   // The printer by its installed name, else as it was asked for.
   QString NotSentMessage() const {
-    return LangText(QStringLiteral("The print could not be sent to the printer "),
-                    QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
-           (printer_.isEmpty() ? engine_.SelectedPrinterName : printer_);
+    return PrinterFailureText(printer_, LangText(QStringLiteral("The print could not be sent to the printer "),
+                                                 QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
+                                            (printer_.isEmpty() ? engine_.SelectedPrinterName : printer_));
   }
+  // A card (CardPageJob) printed on its own page gets a page of the card's
+  // size where the printer can give one; a card on a page template, and
+  // any other layout, keep the paper.
+  void setCardPage(const QString &header, bool onTemplate);
   bool finishPreview(const QStringList *backPage, MmOffset backOffset);
 
   QString file_;
@@ -89,7 +98,7 @@ class CardJob {
 };
 
 void CardJob::setOrientation(const QString &value) {
-  PrintJobOptions &options = CurrentPrintTarget().jobOptions(printer_);
+  PrintJobOptions &options = TargetForPrinter(printer_).jobOptions(printer_);
   if (value == QLatin1String("1")) {
     options.Orientation = PaperOrientation::Portrait;
     options.OrientationSet = true;
@@ -101,8 +110,20 @@ void CardJob::setOrientation(const QString &value) {
   }
 }
 
+void CardJob::setCardPage(const QString &header, bool onTemplate) {
+  QSizeF card;
+  if (engine_.CardPageJob && !onTemplate) {
+    card = QSizeF(GetLayFloat(QStringLiteral("wid"), header), GetLayFloat(QStringLiteral("hei"), header));
+    if (!(card.width() > 0 && card.height() > 0)) {
+      WriteEngineLog(QStringLiteral("PrintAt - %s has no card size; the printer's paper is kept"), {file_});
+      card = QSizeF();
+    }
+  }
+  TargetForPrinter(printer_).jobOptions(printer_).PageMm = card;
+}
+
 void CardJob::beginDocument() {
-  PrintTarget &target = CurrentPrintTarget();
+  PrintTarget &target = TargetForPrinter(printer_);
   QString title = ApplicationTitle();
   if (!noted_.isEmpty()) title += QStringLiteral(" - ") + noted_;
   QPainter *canvas = printer_.isEmpty() ? nullptr : target.begin(printer_, title);
@@ -113,7 +134,7 @@ void CardJob::beginDocument() {
 }
 
 void CardJob::restartDocument(const QString &orientation) {
-  CurrentPrintTarget().abort();
+  TargetForPrinter(printer_).abort();
   printing_ = false;
   engine_.PrintCanvas = nullptr;
   setOrientation(orientation);
@@ -160,10 +181,22 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     MsgBox(QStringLiteral("Failed to open ") + file_, MB_OK | MB_ICONINFORMATION);
     return false;
   }
+  // The front is read before the output starts: its header gives the page.
+  const bool frontRead = LoadLines(file_, engine_.LayoutLines, engine_.LoadedLayoutKey.Front, false);
   // 5: the output.
   if (printer()) {
     RefreshPrinterDevMode();
     printer_ = GetPrinterName();
+    // "PDF-fil" asks for its file; Cancel ends the job with nothing printed.
+    if (IsPdfFilePrinter(printer_) && !ChoosePdfPrinterFile(QString())) return false;
+    if (!engine_.LayoutLines.isEmpty()) {
+      const QString first = engine_.LayoutLines.first();
+      const QString mal = Key("mal", first);
+      const bool onTemplate = !mal.isEmpty() && mal != kBacksideNewPage &&
+                              QFileInfo::exists(QFileInfo(file_).absolutePath() + QLatin1Char('/') + mal +
+                                                QStringLiteral(".vxm"));
+      setCardPage(first, onTemplate);
+    }
     setOrientation(QString::number(orientation));
     engine_.pumpMessages();
     beginDocument();
@@ -199,7 +232,6 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
   Log("PrintAt - 1");
 
   // 9: the front.
-  const bool frontRead = LoadLines(file_, engine_.LayoutLines, engine_.LoadedLayoutKey.Front, false);
   if (frontRead) {
     Log("PrintAt - 2");
     engine_.CurrentLayoutName = file_;
@@ -287,7 +319,7 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     PrintOut(engine_.LayoutLines, mode_, PageRotation(0), front);
     if (backPage && printer()) {
       Log("PrintAt - 12");
-      if (!CurrentPrintTarget().newPage())
+      if (!TargetForPrinter(printer_).newPage())
         throw AppError(QStringLiteral("The printer refused a new page"));
       engine_.pumpMessages();
       Log("PrintAt - 13");
@@ -302,7 +334,7 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     engine_.PrintCanvas = nullptr;
     engine_.PrintCanvasCaps.reset();
     printing_ = false;
-    if (!CurrentPrintTarget().end()) {
+    if (!TargetForPrinter(printer_).end()) {
       MsgBox(NotSentMessage(), MB_OK | MB_ICONERROR);
       return false;
     }
@@ -356,6 +388,8 @@ bool PrintAt(const QString &layoutFile, PrintAtMode mode, int orientation, MmOff
   }
   // 2
   engine.PrintBusy = true;
+  platform::ClearMetafileCache();  // metafiles are converted once per job
+  const LogSession logs;           // the job's log lines through one open file
   CardJob job(layoutFile, mode);
   bool result = false;
   try {
@@ -390,7 +424,7 @@ void ShowPrinterInfo(const QString &printer) {
   else
     name = GetPrinterName();
   RefreshPrinterDevMode();
-  const DeviceCaps caps = CurrentPrintTarget().deviceCaps(GetPrinterName());
+  const DeviceCaps caps = TargetForPrinter(GetPrinterName()).deviceCaps(GetPrinterName());
   const double perMmX = caps.DpiX / 25.4, perMmY = caps.DpiY / 25.4;
   auto mm = [](int pixels, double perMm) {
     return FormatText(QStringLiteral("%.2f"), {perMm > 0 ? pixels / perMm : 0.0}) + QStringLiteral(" mm");

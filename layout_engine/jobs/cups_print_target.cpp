@@ -3,6 +3,7 @@
 // in the process's temporary folder and handed to the print system through
 // the platform layer, which also gives the trays.
 #include <QFile>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -42,8 +43,21 @@ class CupsPrintTarget : public PrintTarget {
     QPrinter probe(QPrinterInfo::printerInfo(printer), QPrinter::HighResolution);
     const PrintJobOptions options = jobOptions(printer);
     if (options.OrientationSet) probe.setPageOrientation(ToQt(options.Orientation));
-    const QPageLayout layout = probe.pageLayout();
+    QPageLayout layout = probe.pageLayout();
     const int resolution = probe.resolution();
+    // A job of a card's size asks for that size where the printer has it.
+    media_.clear();
+    if (options.PageMm.width() > 0 && options.PageMm.height() > 0) {
+      const platform::CardMediaChoice choice =
+          platform::ChooseCardMedia(platform::CupsPrinterMedia(printer), options.PageMm);
+      if (choice.Kind != platform::CardMediaKind::PrinterPaper) {
+        media_ = choice.Media;
+        layout = QPageLayout(QPageSize(options.PageMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(),
+                             QPageLayout::Millimeter);
+      } else {
+        WriteEngineLog(QStringLiteral("%s offers no card-sized media; its own paper is used"), {printer});
+      }
+    }
 
     file_ = GetTempFolder() + QStringLiteral("print-") + QUuid::createUuid().toString(QUuid::WithoutBraces) +
             QStringLiteral(".pdf");
@@ -77,6 +91,7 @@ class CupsPrintTarget : public PrintTarget {
     request.Printer = printer_;
     request.PdfFile = file_;
     request.Title = title_;
+    request.Media = media_;
     const PrintJobOptions options = jobOptions(printer_);
     request.HasOrientation = options.OrientationSet;
     request.Landscape = options.Orientation == PaperOrientation::Landscape;
@@ -108,7 +123,7 @@ class CupsPrintTarget : public PrintTarget {
 
   QPainter painter_;
   std::unique_ptr<QPrinter> device_;
-  QString file_, printer_, title_;
+  QString file_, printer_, title_, media_;
 };
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
+#include "common/text/log_session.h"
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/list_job.h"
 #include "layout_engine/jobs/page_painting.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
+#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
@@ -47,7 +50,8 @@ class LabelJob {
  public:
   LabelJob(const QString &file, PrintAtMode mode) : file_(file), mode_(mode), engine_(Engine()) {}
   ~LabelJob() {
-    if (printing_) CurrentPrintTarget().abort();
+    if (printing_) TargetForPrinter(printer_).abort();
+    SetCardCopyBox(QRectF());
     if (sheetPainter_.isActive()) sheetPainter_.end();
     engine_.PrintCanvas = nullptr;
     engine_.PrintCanvasCaps.reset();
@@ -108,11 +112,11 @@ bool LabelJob::readSheet(SheetGeometry &g) {
 }
 
 void LabelJob::beginDocument(const QString &title) {
-  QPainter *canvas = CurrentPrintTarget().begin(printer_, title);
+  QPainter *canvas = TargetForPrinter(printer_).begin(printer_, title);
   if (!canvas) throw AppError(QStringLiteral("Utskriften kunde inte skickas till skrivaren ") + printer_);
   printing_ = true;
   engine_.PrintCanvas = canvas;
-  engine_.PrintCanvasCaps = CurrentPrintTarget().deviceCaps(printer_);
+  engine_.PrintCanvasCaps = TargetForPrinter(printer_).deviceCaps(printer_);
 }
 
 bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const NextLabelRecord &next) {
@@ -123,7 +127,10 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
   if (printer()) {
     RefreshPrinterDevMode();
     printer_ = GetPrinterName();
-    PrintJobOptions &options = CurrentPrintTarget().jobOptions(printer_);
+    // "PDF-fil" asks for its file; Cancel ends the job with nothing printed.
+    if (IsPdfFilePrinter(printer_) && !ChoosePdfPrinterFile(QFileInfo(engine_.CurrentLayoutName).completeBaseName()))
+      return false;
+    PrintJobOptions &options = TargetForPrinter(printer_).jobOptions(printer_);
     if (orientation == 1 || orientation == 2) {
       options.Orientation = orientation == 2 ? PaperOrientation::Landscape : PaperOrientation::Portrait;
       options.OrientationSet = true;
@@ -131,7 +138,7 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
     beginDocument(ApplicationTitle());
     const QString ori = GetLayValue(QStringLiteral("ori"), engine_.TemplateLayoutLines.value(0));
     if (ori == QLatin1String("1") || ori == QLatin1String("2")) {
-      CurrentPrintTarget().abort();
+      TargetForPrinter(printer_).abort();
       printing_ = false;
       options.Orientation = ori == QLatin1String("2") ? PaperOrientation::Landscape : PaperOrientation::Portrait;
       options.OrientationSet = true;
@@ -159,7 +166,7 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
   while (next(noPhoto)) {
     engine_.pumpMessages();
     if (column == 0 && row == 0) {
-      if (printer() && !firstSheet && !CurrentPrintTarget().newPage())
+      if (printer() && !firstSheet && !TargetForPrinter(printer_).newPage())
         throw AppError(QStringLiteral("Skrivaren tog inte emot en ny sida"));
       firstSheet = false;
       ++sheetNumber;
@@ -172,8 +179,11 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
     SetVariables({"Rad", "Row", "List.Row", "Label.Row"}, row + 1);
     ++label;
     SetVariables({"EtNr", "LabelNo", "Label.No"}, label);
-    PrintOut(engine_.LayoutLines, mode_, PageRotation(0),
-             MmOffset{row * g.CellHeight + offset.Top, column * g.CellWidth + offset.Left});
+    const MmOffset at{row * g.CellHeight + offset.Top, column * g.CellWidth + offset.Left};
+    // The label's card copy covers the label, not the sheet.
+    SetCardCopyBox(QRectF(g.Left + at.Left, g.Top + at.Top, g.CellWidth, g.CellHeight));
+    PrintOut(engine_.LayoutLines, mode_, PageRotation(0), at);
+    SetCardCopyBox(QRectF());
     if (++column >= g.Across) {
       column = 0;
       if (++row >= g.Down) row = 0;
@@ -184,8 +194,9 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
   if (printer()) {
     printing_ = false;
     engine_.PrintCanvas = nullptr;
-    if (!CurrentPrintTarget().end())
-      throw AppError(QStringLiteral("Utskriften kunde inte skickas till skrivaren ") + printer_);
+    if (!TargetForPrinter(printer_).end())
+      throw AppError(
+          PrinterFailureText(printer_, QStringLiteral("Utskriften kunde inte skickas till skrivaren ") + printer_));
     return true;
   }
   sheetPainter_.end();
@@ -220,6 +231,8 @@ bool PrintLabels(const QString &layoutFile, PrintAtMode mode, int orientation, i
   }
   engine.PrintBusy = true;
   engine.CurrentPrintMode = mode;
+  platform::ClearMetafileCache();  // metafiles are converted once per job
+  const LogSession logs;           // the job's log lines through one open file
   bool result = false;
   try {
     LabelJob job(layoutFile, mode);

@@ -8,15 +8,28 @@
 
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
+#include "common/text/log_session.h"
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/jobs/pdf_output.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
+#include "platform/metafile.h"
 #include "layout_engine/painters/list_painter.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
 #include "layout_engine/view/preview.h"
+
+namespace {
+
+// The log session of the running list job, from its first call to its last.
+std::unique_ptr<LogSession> &JobLogs() {
+  static std::unique_ptr<LogSession> logs;
+  return logs;
+}
+
+}  // namespace
 
 namespace {
 
@@ -115,6 +128,8 @@ void ListCall::begin() {
   const PrintAtMode mode = job_.Mode;
   job_ = ListJobState();
   job_.Mode = mode;
+  platform::ClearMetafileCache();  // metafiles are converted once per job
+  JobLogs() = std::make_unique<LogSession>();
   job_.Status = ListJobStatus::Running;
 
   if (preview()) {
@@ -256,6 +271,7 @@ void ListCall::end() {
     return;
   }
   job_.Status = ListJobStatus::Idle;
+  JobLogs().reset();
 }
 
 void ListCall::abandon() {
@@ -270,6 +286,7 @@ void ListCall::abandon() {
   }
   engine_.PrintCanvas = nullptr;
   job_.Status = ListJobStatus::Idle;
+  JobLogs().reset();
 }
 
 void ListCall::fail(const QString &message) {
@@ -282,6 +299,7 @@ void ListCall::fail(const QString &message) {
   freePreview();
   engine_.PrintCanvas = nullptr;
   job_.Status = ListJobStatus::Failed;
+  JobLogs().reset();
   if (message.isEmpty()) return;
   WriteEngineLog(QStringLiteral("PrintList - error: %s"), {message});
   MsgBoxEx(message, QString(), MB_OK | MB_ICONERROR, 0);
@@ -291,7 +309,8 @@ void ListCall::run() {
   if (args_.Step == ListStep::Begin) {
     job_.Mode = args_.Mode;
     if (job_.Mode == PrintAtMode::Printer &&
-        engine_.SelectedPrinterName.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        (engine_.SelectedPrinterName.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ||
+         IsPdfFilePrinter(engine_.SelectedPrinterName)))
       job_.Mode = PrintAtMode::PdfPage;
     job_.Status = ListJobStatus::Running;
     job_.MissingShown = false;

@@ -6,6 +6,7 @@
 
 #include "common/text/rounding.h"
 #include "common/ui/status_windows.h"
+#include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/painters/print_log.h"
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -14,12 +15,24 @@ namespace {
 
 const char kPrintLogLabel[] = "PrintOut.bmCanvas.preprint";
 
+QRectF g_copyBox;
+QPoint g_copyOrigin;
+
 // The card copy: the card, its offset and 10 mm more on each axis, at the
-// canvas's resolution. A null image when the size cannot be allocated.
+// canvas's resolution; for a label, its box and 10 mm more, placed at the
+// box's corner (g_copyOrigin). A null image when the size cannot be
+// allocated.
 QImage MakeCardCopy(double widMm, double heiMm, MmOffset offset) {
   const LayoutEngine &engine = Engine();
-  const double width = RoundHalfEven((widMm + offset.Left + 10) * engine.PixelsPerMmX);
-  const double height = RoundHalfEven((heiMm + offset.Top + 10) * engine.PixelsPerMmY);
+  double width = RoundHalfEven((widMm + offset.Left + 10) * engine.PixelsPerMmX);
+  double height = RoundHalfEven((heiMm + offset.Top + 10) * engine.PixelsPerMmY);
+  g_copyOrigin = QPoint();
+  if (g_copyBox.width() > 0 && g_copyBox.height() > 0) {
+    width = RoundHalfEven((g_copyBox.width() + 10) * engine.PixelsPerMmX);
+    height = RoundHalfEven((g_copyBox.height() + 10) * engine.PixelsPerMmY);
+    g_copyOrigin = QPoint(int(RoundHalfEven(g_copyBox.left() * engine.PixelsPerMmX)),
+                          int(RoundHalfEven(g_copyBox.top() * engine.PixelsPerMmY)));
+  }
   // Anything beyond a 32k-pixel side is no card any device could print.
   const double kMaxSide = 32767;
   if (!(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide)) return QImage();
@@ -31,12 +44,32 @@ QImage MakeCardCopy(double widMm, double heiMm, MmOffset offset) {
   return copy;
 }
 
+// The card copy is made only when something reads it: the print log keeps
+// it, image objects take the picture beneath them from it, and barcodes on
+// a printer that needs raster output take theirs. Other pages are painted
+// once, straight onto the canvas.
+bool NeedsCardCopy(const QStringList &job, PrintAtMode mode) {
+  const LayoutEngine &engine = Engine();
+  if (engine.CurrentPrintMode == PrintAtMode::Printer && !PrintLogFolder().isEmpty()) return true;
+  bool barcodes = false;
+  for (const QString &line : job) {
+    const QString typ = GetLayValue(QStringLiteral("typ"), line);
+    if (typ == QLatin1String("fim") || typ == QLatin1String("pho")) return true;
+    barcodes = barcodes || typ == QLatin1String("bam");
+  }
+  return barcodes && CheckIfPrinter(mode) && CheckRaster(engine.PrintCanvas);
+}
+
 void StepJobProgress() {
   const TdlgProgress *window = ProgressDlg();
   if (window && window->isVisible()) StepProgress();
 }
 
 }  // namespace
+
+void SetCardCopyBox(const QRectF &mm) { g_copyBox = mm; }
+
+QPoint CardCopyOrigin() { return g_copyOrigin; }
 
 void SetCanvasResolution(const QPaintDevice &device) {
   LayoutEngine &engine = Engine();
@@ -63,8 +96,9 @@ bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, Mm
   engine.pumpMessages();
   engine.pumpMessages();
 
-  if (engine.CardCopyBitmap.isNull()) engine.CardCopyBitmap = MakeCardCopy(card.Width, card.Height, offset);
-  if (engine.CardCopyBitmap.isNull())
+  const bool wanted = NeedsCardCopy(job, mode);
+  if (wanted && engine.CardCopyBitmap.isNull()) engine.CardCopyBitmap = MakeCardCopy(card.Width, card.Height, offset);
+  if (wanted && engine.CardCopyBitmap.isNull())
     WriteEngineLog(QStringLiteral("PrintOut: no card copy of %s x %s mm"), {card.Width, card.Height});
   // The copy lives for this call only, also when a painter throws.
   struct FreeCopy {
@@ -72,6 +106,7 @@ bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, Mm
     ~FreeCopy() {
       engine.DrawingCardCopy = false;
       engine.CardCopyBitmap = QImage();
+      g_copyOrigin = QPoint();
     }
   } freeCopy{engine};
   {
@@ -79,6 +114,7 @@ bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, Mm
     if (!engine.CardCopyBitmap.isNull()) {
       copy.begin(&engine.CardCopyBitmap);
       copy.setBrush(Qt::NoBrush);
+      copy.translate(-g_copyOrigin);
     }
     for (int i = 0; i < job.size(); ++i) {
       StepJobProgress();

@@ -3,6 +3,8 @@
 // the raster test that decides how a device is served.
 #pragma once
 
+#include <QPoint>
+#include <QRectF>
 #include <QStringList>
 
 #include "layout_engine/painters/object_dispatch.h"
@@ -18,6 +20,15 @@ void SetCanvasResolution(const QPaintDevice &device);
 // on the card copy bitmap, then hands the copy to the print log. False for
 // an empty list, else true. Paints from a copy of lines taken at the start.
 bool PrintOut(const QStringList &lines, PrintAtMode mode, PageRotation angle, MmOffset offset);
+
+// The box (mm on the page) of the label the next PrintOut paints: its card
+// copy then covers that box and 10 mm more, not the whole sheet. An empty
+// box (the default) gives the copy of the whole page, as for a card.
+void SetCardCopyBox(const QRectF &mm);
+// Where the card copy's top-left corner lies on the canvas, in pixels:
+// (0, 0) unless the copy covers a label's box. A reader of the copy takes
+// canvas positions less this.
+QPoint CardCopyOrigin();
 
 // The raster test of the device behind canvas (PrintCanvas when null); a
 // PrintCanvas that is a print target's page is judged by the target's record.

@@ -28,6 +28,10 @@ struct PrintJobOptions {
   bool OrientationSet = false;
   // 1-based place in the printer's tray list; 0 keeps the printer's own.
   int Tray = 0;
+  // A page of this size (mm, as drawn) instead of the printer's paper: a
+  // card job's own size. Empty keeps the paper; a target that cannot give
+  // the size keeps the paper too.
+  QSizeF PageMm;
 };
 
 class PrintTarget {

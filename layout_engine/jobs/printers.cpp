@@ -2,6 +2,7 @@
 
 #include "common/text/errors.h"
 #include "common/text/text_helpers.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/reader/layout_lines.h"
 
 PrintTarget &CurrentPrintTarget() {
@@ -16,10 +17,16 @@ std::shared_ptr<PrintTarget> SetPrintTarget(std::shared_ptr<PrintTarget> target)
   return previous;
 }
 
-void FillPrinterList(QStringList &list) { list = CurrentPrintTarget().printerNames(); }
+namespace {
+
+QStringList AllPrinterNames() { return CurrentPrintTarget().printerNames() << PdfFilePrinterName(); }
+
+}  // namespace
+
+void FillPrinterList(QStringList &list) { list = AllPrinterNames(); }
 
 bool PrinterExists(const QString &name) {
-  const QStringList names = CurrentPrintTarget().printerNames();
+  const QStringList names = AllPrinterNames();
   return std::any_of(names.begin(), names.end(), [&name](const QString &installed) {
     return SameTextStr(installed, name);
   });
@@ -33,7 +40,7 @@ bool SelectPrinter(const QString &name) {
     return true;
   }
   const QString wanted = AsciiLowerCaseStr(name);
-  for (const QString &installed : CurrentPrintTarget().printerNames()) {
+  for (const QString &installed : AllPrinterNames()) {
     if (AsciiLowerCaseStr(installed) != wanted) continue;
     engine.SelectedPrinterName = installed;
     engine.pumpMessages();
@@ -49,8 +56,9 @@ QString GetPrinterName() {
   try {
     const PrintTarget &target = CurrentPrintTarget();
     const QStringList names = target.printerNames();
-    if (names.isEmpty()) return QString();
     const QString &selected = Engine().PrinterInUse;
+    if (IsPdfFilePrinter(selected)) return PdfFilePrinterName();
+    if (names.isEmpty()) return selected.isEmpty() ? PdfFilePrinterName() : QString();
     if (selected.isEmpty()) {
       const QString fallback = target.defaultPrinter();
       return names.contains(fallback) ? fallback : names.first();
@@ -64,7 +72,7 @@ QString GetPrinterName() {
 void RefreshPrinterDevMode() {
   if (Engine().KeepPrinterDevMode) return;
   const QString printer = GetPrinterName();
-  if (!printer.isEmpty()) CurrentPrintTarget().resetJobOptions(printer);
+  if (!printer.isEmpty()) TargetForPrinter(printer).resetJobOptions(printer);
 }
 
 QString GetPrinterBins(const QString &printerName) {
@@ -79,7 +87,7 @@ QString GetPrinterBins(const QString &printerName) {
   QString result;
   const QString printer = GetPrinterName();
   if (!printer.isEmpty()) {
-    const QList<platform::PaperTray> trays = CurrentPrintTarget().trays(printer);
+    const QList<platform::PaperTray> trays = TargetForPrinter(printer).trays(printer);
     for (int i = 0; i < trays.size(); ++i)
       result += trays.at(i).Name + QLatin1Char(':') + QString::number(i + 1) + QLatin1Char('\t');
   }
@@ -93,7 +101,7 @@ QString GetPrinterBins(const QString &printerName) {
 bool SetPrinterBin(int tray) {
   const QString printer = GetPrinterName();
   if (printer.isEmpty()) throw AppError(QStringLiteral("Could Not Initialize TDeviceMode structure"));
-  PrintTarget &target = CurrentPrintTarget();
+  PrintTarget &target = TargetForPrinter(printer);
   const int count = int(target.trays(printer).size());
   if (tray >= 1 && tray <= count) {
     target.jobOptions(printer).Tray = tray;

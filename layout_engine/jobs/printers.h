@@ -14,15 +14,17 @@ PrintTarget &CurrentPrintTarget();
 // Sets the target and returns the one it replaces.
 std::shared_ptr<PrintTarget> SetPrintTarget(std::shared_ptr<PrintTarget> target);
 
-// The list emptied and filled with the printers in the system's order.
+// The list emptied and filled with the printers in the system's order, and
+// "PDF-fil" after them (see pdf_file_printer.h).
 void FillPrinterList(QStringList &list);
-// True when an installed printer has that name (SameTextStr).
+// True when an installed printer, or "PDF-fil", has that name (SameTextStr).
 bool PrinterExists(const QString &name);
 // Selects the printer whose name equals name ignoring ASCII case and keeps
 // its installed spelling in SelectedPrinterName; an empty name selects the
 // default printer. False, with the selection unchanged, when none matches.
 bool SelectPrinter(const QString &name);
-// The selected printer's name; empty when there is none or on any failure.
+// The selected printer's name; "PDF-fil" when no printer is installed and
+// none is selected; empty when the selected one is gone or on any failure.
 QString GetPrinterName();
 // Resets the selected printer's job options to its defaults, unless
 // KeepPrinterDevMode is set.

@@ -82,8 +82,9 @@ void PlaceSymbol(ObjectContext &ctx, const QImage &symbol) {
   }
   const LayoutEngine &engine = Engine();
   QImage composite;
-  if (!engine.CardCopyBitmap.isNull() && engine.CardCopyBitmap.rect().contains(box)) {
-    composite = engine.CardCopyBitmap.copy(box).convertToFormat(QImage::Format_RGB32);
+  const QRect inCopy = box.translated(-CardCopyOrigin());
+  if (!engine.CardCopyBitmap.isNull() && engine.CardCopyBitmap.rect().contains(inCopy)) {
+    composite = engine.CardCopyBitmap.copy(inCopy).convertToFormat(QImage::Format_RGB32);
   } else {
     composite = CopyCanvasRectToBitmap(box, canvas).convertToFormat(QImage::Format_RGB32);
   }

@@ -158,7 +158,8 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
     WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx1 - od: %s"), {ctx.Line});
     if (!engine.CardCopyBitmap.isNull()) {
       WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx2 - od: %s OK"), {ctx.Line});
-      MakeImageAdvancedPrintBitmap(x, y, w, h, &workImage, &engine.CardCopyBitmap);
+      const QPoint origin = CardCopyOrigin();
+      MakeImageAdvancedPrintBitmap(x - origin.x(), y - origin.y(), w, h, &workImage, &engine.CardCopyBitmap);
     }
   }
 

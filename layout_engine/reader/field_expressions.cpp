@@ -110,6 +110,12 @@ QString ExpandSpecialText(const QString &text) {
   qsizetype bang;
   while ((bang = rest.indexOf(QLatin1Char('!')) + 1) > 0) {
     const QString code = AsciiLowerCaseStr(rest.left(2));
+    // A literal ends at its closing quote followed by "!", so it may hold
+    // "!" itself; without such an end the token ends at the first "!".
+    if (code == QLatin1String("ft") && rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
+      const qsizetype close = rest.indexOf(QStringLiteral("\"!"), 3);
+      if (close >= 0) bang = close + 2;
+    }
     if (code == QLatin1String("ft")) {
       out += Chars(rest, 4, bang - 2);
     } else if (code == QLatin1String("kd") && rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {

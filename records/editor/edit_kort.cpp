@@ -563,9 +563,12 @@ void TdlgEditKort::UpdateScreenTexts(const QStringList &names) {
 void TdlgEditKort::UpdateBarcodeCaption() {
   const QString text =
       FormatPermitBarcodeText(ePersonnr->text(), IsMan(), layoutCode_, PassageValue(), eTillstnr->text());
-  if (text != barcodeText_ || lTillstnr->text() != text) {
+  // Without the issuer's municipality code the barcode text would begin
+  // with "-": the caption then shows the permit number alone.
+  const QString caption = IssuerConfiguration().municipalityCode.isEmpty() ? eTillstnr->text() : text;
+  if (text != barcodeText_ || lTillstnr->text() != caption) {
     barcodeText_ = text;
-    lTillstnr->setText(text);
+    lTillstnr->setText(caption);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "common/text/tagged_records.h"
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/printers.h"
+#include "layout_engine/layout_engine.h"
 #include "layout_engine/view/preview.h"
 #include "records/printing/card_field_values.h"
 #include "records/printing/card_printer_settings.h"
@@ -81,5 +82,6 @@ bool PrintDocuments(const RecordSet *cards, const QString &params) {
   // against the job's own refresh.
   const KeptDevMode kept;
   if (KeptTrayNumber(tray) > 0) SetPrinterBin(tray);
+  Engine().PdfFileDefaultName = name;  // what "PDF-fil" offers as the file's name
   return PrintAtEx(file, mode, 0, MmOffset{}, 100, true);
 }

@@ -88,6 +88,11 @@ bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what) {
       const KeptDevMode kept;
       if (mode == PrintMode::Printer && settings.tray > 0) SetPrinterBin(settings.tray);
       if (settings.showPrintDialog && !ShowCardPrintDialog(mode)) return false;
+      // A card printed to "PDF-fil" is offered the permit number as its name,
+      // on a page of the card's size.
+      const RecordField *permit = cards.FindField(QStringLiteral("TILLSTNR"));
+      Engine().PdfFileDefaultName = permit ? permit->AsString() : QString();
+      Engine().CardPageJob = true;
       printed = PrintAtSimple(file, jobMode, settings.orientation, MmOffset{settings.top, settings.left}, 100);
     }
     if (!printed) return false;

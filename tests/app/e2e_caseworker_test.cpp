@@ -74,6 +74,8 @@ struct ProgramStateReset {
 
 TEST(e2e, caseworker) {
   const QString folder = PrepareEmptyStartFolder();
+  // The one key an office must write into the ini file before printing.
+  WriteProgramIni(QStringLiteral("[Kund]\r\nKommunkod=0780\r\n"));
   ProgramStateReset reset;
   const QString pdf = QStringLiteral(MORVIK_TEST_SHOTS_DIR "/app.e2e.caseworker.pdf");
   QDir().mkpath(QStringLiteral(MORVIK_TEST_SHOTS_DIR));

@@ -174,4 +174,26 @@ TEST_F(fieldexpr, RecordImagesAndBarcodes) {
   EXPECT_EQ(RecordImageValue("typpho\tkndDB\tdat!!special:ft\"A\"!", PrintAtMode::LayoutPicture), "");
 }
 
+// A literal ends at its closing quote and "!", so it may hold "!" itself;
+// texts whose literals hold none read as before.
+class specialtext : public fieldexpr {};
+
+TEST_F(specialtext, LiteralsEndAtQuoteAndBang) {
+  SetPrintVariable(QStringLiteral("Namn"), QStringLiteral("Anna"));
+  const struct {
+    const char *text;
+    const char *expected;
+  } cases[] = {
+      {"!!special:ft\"Välkommen! \"!kd\"Namn\"!", "Välkommen! Anna"},
+      {"!!special:ft\"a!b!\"!ft\"!\"!", "a!b!!"},
+      {"!!special:kd\"Namn\"!ft\" sa: Hej!\"!", "Anna sa: Hej!"},
+      {"!!special:ft\"Obs! \"!", "Obs! "},                 // nothing after it
+      {"!!special:ft\"Nr \"!kd\"tillstnr\"!", "Nr 4711"},  // as before
+      {"!!special:ft\"Nr \"! kd\"tillstnr\"!", "Nr "},     // text between tokens adds nothing
+      {"!!special:ft\"utan utrop\"", ""},                  // never ended: nothing, as before
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ExpandSpecialText(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+}
+
 }  // namespace

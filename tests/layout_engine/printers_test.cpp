@@ -23,7 +23,7 @@ class printers : public PrintJobTest {
 TEST_F(printers, SelectionIgnoresCaseAndKeepsInstalledSpelling) {
   QStringList list{QStringLiteral("gammal rad")};
   FillPrinterList(list);
-  EXPECT_EQ(list, QStringList({"Kontorsskrivare", "Kortskrivare Nord", "Testskrivare"}));
+  EXPECT_EQ(list, QStringList({"Kontorsskrivare", "Kortskrivare Nord", "Testskrivare", "PDF-fil"}));
 
   EXPECT_TRUE(SelectPrinter(QStringLiteral("kORTSKRIVARE nord")));
   EXPECT_EQ(Engine().SelectedPrinterName, QStringLiteral("Kortskrivare Nord"));

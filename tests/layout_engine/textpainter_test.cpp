@@ -217,14 +217,14 @@ TEST_F(textpainter, FailureShowsErrorBoxAndGoesOn) {
   EXPECT_EQ(recorder.boxes()[0].caption, "String");
   EXPECT_EQ(recorder.boxes()[0].flags & kMbIconMask, unsigned(MB_ICONINFORMATION));
 
-  // A whole page: one box for the page, one for the copy; the rest is drawn.
+  // A whole page of texts is painted once (no card copy is needed for it):
+  // one box; the rest is drawn.
   recorder.clear();
-  recorder.answerBox(IDOK);
   recorder.answerBox(IDOK);
   ASSERT_TRUE(OpenLayoutFile(FixturePath("layout/bad_fst.vxa"), Engine().LayoutLines));
   StartCanvas(QSize(856, 540), kDpm254);
   EXPECT_TRUE(PrintOut(Engine().LayoutLines, PrintAtMode::Preview, PageRotation(0), {}));
-  EXPECT_EQ(recorder.boxes().size(), 2u);
+  EXPECT_EQ(recorder.boxes().size(), 1u);
   EXPECT_FALSE(InkRect(EndCanvas(), QRect(50, 290, 300, 70)).isNull());
 }
 
