@@ -119,6 +119,7 @@ void TForm1::ConnectCommands() {
   ConnectCommand("btUpdateInfo", &TForm1::btUpdateInfoClick);
   ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectPrintCommands();
+  ConnectAdminCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
 }
 

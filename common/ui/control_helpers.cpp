@@ -121,6 +121,13 @@ QWidget *FindControlByClass(const QMetaObject &cls, QObject *owner, QWidget *par
 int GetMouseX() { return QCursor::pos().x(); }
 int GetMouseY() { return QCursor::pos().y(); }
 
+namespace {
+int shiftDownOverride = -1;
+}  // namespace
+
+void SetShiftDownOverride(int state) { shiftDownOverride = state < 0 ? -1 : (state ? 1 : 0); }
+
 bool IsShiftDown() {
+  if (shiftDownOverride >= 0) return shiftDownOverride == 1;
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }

@@ -40,3 +40,5 @@ QWidget *FindControlByClass(const QMetaObject &cls, QObject *owner, QWidget *par
 int GetMouseX();
 int GetMouseY();
 bool IsShiftDown();
+// Tests decide what IsShiftDown answers: 1 down, 0 up, -1 the keyboard again.
+void SetShiftDownOverride(int state);

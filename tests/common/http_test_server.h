@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+#include "tests/support/test_certificates.h"
+
 class QObject;
 class QThread;
 class QTcpServer;
@@ -34,14 +36,6 @@ struct RecordedRequest {
   QSsl::SslProtocol protocol = QSsl::UnknownProtocol;  // the TLS version negotiated
 };
 
-// Throw-away certificates made by the openssl command once per test process.
-struct TestCertificates {
-  QString caFile;                    // the CA's certificate (PEM)
-  QByteArray serverCert, serverKey;  // for 127.0.0.1, signed by the CA
-  QByteArray otherCert, otherKey;    // for "other.example", signed by the CA
-  bool ok = false;
-};
-const TestCertificates &GetTestCertificates();
 
 class HttpTestServer {
  public:
