@@ -129,6 +129,7 @@ void TForm1::ConnectCommands() {
   ConnectPrintCommands();
   ConnectMaintenanceCommands();
   ConnectDataCommands();
+  ConnectAdminCommands();
   connect(udYearStat, &QSpinBox::valueChanged, this, [this] { GuardUi([&] { edYearStatChange(); }); });
 }
 

@@ -124,6 +124,11 @@ void TForm1::BuildMenus() {
   maintenance->menuAction()->setObjectName(QStringLiteral("Systemunderhll1"));
   AddCommand(maintenance, "Logg1", QStringLiteral("Logg"));
   Packaochreparera1 = AddCommand(maintenance, "Packaochreparera1", QStringLiteral("Packa och reparera"), false);
+  // Shown only while the submenu opens with Shift held.
+  QAction *advancedSeparator = maintenance->addSeparator();
+  advancedSeparator->setObjectName(QStringLiteral("N_AdvancedSettings"));
+  advancedSeparator->setVisible(false);
+  AddCommand(maintenance, "miAdvancedSettings", QStringLiteral("Avancerade inställningar"), false);
 
   QMenu *tools = bar->addMenu(QStringLiteral("&Verktyg"));
   AddCommand(tools, "Statistik1", QStringLiteral("Statistik..."));
@@ -144,7 +149,6 @@ void TForm1::BuildMenus() {
   AddCommand(options, "Fotosignaturinstllningar1", QStringLiteral("Foto && signatur..."));
   AddCommand(options, "Utfrdare1", QStringLiteral("Utfärdare..."));
   AddCommand(options, "Skvgar1", QStringLiteral("Sökvägar..."), false);
-  AddCommand(options, "miAdvancedSettings", QStringLiteral("Avancerade inställningar"), false);
 
   QMenu *admin = bar->addMenu(QStringLiteral("Admin"));
   admin->menuAction()->setObjectName(QStringLiteral("miAdmin"));

@@ -144,6 +144,31 @@ class TForm1 : public QMainWindow {
   // Global replace and the visible columns (main_data_commands.cpp).
   void Ersttvrdeglobalt1Click();
   void Visadataflt1Click();
+  // Settings, maintenance and help (main_admin_commands.cpp).
+  // "Inställningar...": the new-card settings, stored on OK.
+  void Allmnnainstllningar1Click();
+  // The maintenance submenu opens: "Avancerade inställningar" shows exactly
+  // while Shift is down.
+  void Systemunderhll1Click();
+  // The settings-table editor; after a change the offer to restart.
+  void miAdvancedSettingsClick();
+  void Logg1Click();
+  // "Sökvägar...": the document, report and layout folders of this run.
+  void Skvgar1Click();
+  // "Töm databaser...": empties the ticked tables of the register.
+  void mdatabaser1Click();
+  // The help file and the manuals, opened by the desktop.
+  void Innehll1Click();
+  void miManualClick();
+  void miManualOnlineClick();
+  void Om1Click();
+  void Avsluta1Click();
+  // The user commands: the user page, the rights dialog, the own password
+  // and "Logga ut".
+  void Anvndare1Click();
+  void Behrighet1Click();
+  void miChangePasswordClick();
+  void Loggaut1Click();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
@@ -159,6 +184,7 @@ class TForm1 : public QMainWindow {
   void ConnectPrintCommands();
   void ConnectMaintenanceCommands();
   void ConnectDataCommands();
+  void ConnectAdminCommands();
   // Sends the triggers of the command Name to Handler, inside the UI guard.
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.

@@ -26,6 +26,8 @@
 #include "app/single_instance.h"
 #include "app/update_check.h"
 #include "common/users/current_user.h"
+#include "app/users/directory_lookup.h"
+#include "app/users/user_dialogs.h"
 #include "app/users/login_dialog.h"
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
@@ -51,6 +53,8 @@
 #include "records/settings/new_card_settings.h"
 #include "database/card_data/card_numbers.h"
 #include "database/register/data_module.h"
+#include "database/ui/db_ini_settings.h"
+#include "platform/system_user.h"
 #include "database/register/register_unit.h"
 
 namespace {
@@ -185,13 +189,19 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // 4, 5
   SetStatisticsYearCaptions(form, year);
   const QString items = options.commandLine;
-  // 6
+  // 6: the user editor offers telephone and e-mail.
+  UserDetailsSwitch() = true;
   if (!LoginDialog(logo, false, QString())) return StartOutcome::LoginRefused;
   // 7
   SetStatusVersionText(QStringLiteral("Version ") + GetProgramVersion(true));
   status.Show(QStringLiteral("Startar..."));
-  // 8: the Windows account's name, e-mail and telephone come with the
-  // directory look-up.
+  // 8: the system account's name, e-mail and telephone from the directory.
+  LoadDirectorySettings();
+  {
+    CurrentUserRecord &current = CurrentUser();
+    CompleteUserFromDirectory(platform::EffectiveUserName(), current.login, current.fullName, current.email,
+                              current.phone);
+  }
   // 9-12
   const CurrentUserRecord &user = CurrentUser();
   form.miChangePassword->setEnabled(!user.windowsLoginMode);
@@ -250,9 +260,9 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
       CloseDatabase();
       return StartOutcome::SettingsTableDenied;
     }
-    // The settings-table editor (ShowDbIniSettings with
-    // "systemtable=settings" on the register's connection) opens here once
-    // it exists.
+    // A register that could not be opened has shown its message already.
+    if (TfrmDB *module = frmDB(); module && module->ADOConnection1.isOpen())
+      ShowDbIniSettings(module->ADOConnection1, QStringLiteral("systemtable=settings"));
     try {
       CloseDatabase();
     } catch (...) {
@@ -333,6 +343,19 @@ int RunProgram(const StartOptions &options) {
   ReleaseSingleInstance();
   return code;
 }
+
+namespace {
+QString &RestartProgramOverride() {
+  static QString program;
+  return program;
+}
+}  // namespace
+
+QString RestartProgramFile() {
+  return RestartProgramOverride().isEmpty() ? QCoreApplication::applicationFilePath() : RestartProgramOverride();
+}
+
+void SetRestartProgramFile(const QString &program) { RestartProgramOverride() = program; }
 
 bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments) {
   ReleaseSingleInstance();

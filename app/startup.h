@@ -52,3 +52,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options);
 // started the user is told, the lock is taken again, the window shown again,
 // and false returned; this instance keeps running.
 bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments);
+
+// The program file a restart starts: the running executable unless a test
+// named another (an empty name returns to the executable).
+QString RestartProgramFile();
+void SetRestartProgramFile(const QString &program);

@@ -18,5 +18,8 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo -n)
 export DEBIAN_FRONTEND=noninteractive
+# The tests start slapd with configurations of their own; the package must
+# not set up a directory of its own.
+echo "slapd slapd/no_configuration boolean true" | "${sudo_cmd[@]}" debconf-set-selections
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q </dev/null
 "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}" </dev/null

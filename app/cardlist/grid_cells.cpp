@@ -55,6 +55,11 @@ QVariant RowValue(const RecordSet &set, int row, const char *field) {
 
 }  // namespace
 
+QString LogRemovedDataText(const RecordSet &log, int row) {
+  if (row < 0 || row >= log.RecordCount() || RowValue(log, row, "LogType").toLongLong() != 9) return QString();
+  return RowValue(log, row, "Data").toString();
+}
+
 CardListImages LoadCardListImages() {
   CardListImages images;
   images.ImLTyp = ImageList::FromSvgStrip(QStringLiteral(":/app/images/layouts.svg"), 16, 3);
@@ -121,7 +126,8 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   painter->restore();
 }
 
-LogCellDelegate::LogCellDelegate(DbGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+LogCellDelegate::LogCellDelegate(DbGrid *grid, bool removedDataOverPermit)
+    : QStyledItemDelegate(grid), grid_(grid), removedDataOverPermit_(removedDataOverPermit) {}
 
 void LogCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const {
@@ -148,6 +154,13 @@ void LogCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     bool ok = false;
     const qint64 status = RowValue(*set, index.row(), "Status").toString().toLongLong(&ok);
     if (module && ok) DrawPicture(painter, r, &module->ilStatus, status, 3, 1);
+  } else if (removedDataOverPermit_ && Is(field, "tillstnr") &&
+             RowValue(*set, index.row(), "LogType").toLongLong() == 9) {
+    FillCell(painter, cell);
+    painter->setPen(cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+    painter->drawText(r.topLeft() + QPoint(3, 1 + painter->fontMetrics().ascent()),
+                      LogRemovedDataText(*set, index.row()));
   }
   painter->restore();
 }

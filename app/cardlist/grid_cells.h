@@ -38,16 +38,23 @@ class CardCellDelegate : public QStyledItemDelegate {
 };
 
 // Draws the log grid's cells (dbgLogDrawColumnCell): the type's picture and
-// caption, the status picture.
+// caption, the status picture. With RemovedDataOverPermit an event of type 9
+// (removed) shows its "Data" text in the column "tillstnr".
 class LogCellDelegate : public QStyledItemDelegate {
  public:
-  explicit LogCellDelegate(DbGrid *grid);
+  explicit LogCellDelegate(DbGrid *grid, bool removedDataOverPermit = false);
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
 
  private:
   DbGrid *grid_;
+  bool removedDataOverPermit_;
 };
+
+// What the log viewer writes over the permit-number cell of a row: the
+// event's "Data" text for type 9 (removed); empty (the cell as it is) for
+// any other type.
+QString LogRemovedDataText(const RecordSet &log, int row);
 
 // The cell of a grid's current row is drawn in the highlight colours; the
 // option for it.

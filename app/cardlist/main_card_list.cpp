@@ -1,4 +1,5 @@
 #include "app/cardlist/main_card_list.h"
+#include "app/cardlist/filter_values.h"
 
 #include <QAction>
 #include <QApplication>
@@ -341,18 +342,7 @@ bool MainCardList::cbFilter1DropDown(QComboBox *box) {
   TfrmDB *module = frmDB();
   if (!module) return true;
   try {
-    const QString where = FilterBoxListWhere(box);
-    QString values = SelectDistinctValues(column, where, QStringLiteral("QzData"), module->ADOConnection1, 0,
-                                          false, true);
-    CodesToCaptions(column, values);
-    QStringList lines = values.split(QRegularExpression(QStringLiteral("\r?\n")));
-    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    const QString text = box->currentText();
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItem(QString());
-    box->addItems(lines);
-    box->setEditText(text);
+    FillFilterBoxValues(box, column, FilterBoxListWhere(box), QStringLiteral("QzData"), module->ADOConnection1);
   } catch (...) {
     // The list keeps its old values.
   }
@@ -385,21 +375,37 @@ QString MainCardList::FilterBoxListWhere(QComboBox *box) const {
   return tab + QStringLiteral(" and ") + condition;
 }
 
-void MainCardList::PickFilterPeriod(QComboBox *box) {
+void FillFilterBoxValues(QComboBox *box, const QString &column, const QString &where, const QString &table,
+                         DbConnection &connection) {
+  QString values = SelectDistinctValues(column, where, table, connection, 0, false, true);
+  CodesToCaptions(column, values);
+  QStringList lines = values.split(QRegularExpression(QStringLiteral("\r?\n")));
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  const QString text = box->currentText();
+  const QSignalBlocker quiet(box);
+  box->clear();
+  box->addItem(QString());
+  box->addItems(lines);
+  box->setEditText(text);
+}
+
+bool ChoosePeriodIntoBox(QComboBox *box) {
   box->hidePopup();
   QString from;
   QString to;
   SplitPeriodBoxText(box->currentText(), from, to);
-  if (!GetPeriod(from, to)) return;
+  if (!GetPeriod(from, to)) return false;
   const QString line = PeriodBoxText(from, to);
-  {
-    const QSignalBlocker quiet(box);
-    box->clear();
-    box->addItem(line);
-    box->setCurrentIndex(0);
-    box->setEditText(line);
-  }
-  btSokClick();
+  const QSignalBlocker quiet(box);
+  box->clear();
+  box->addItem(line);
+  box->setCurrentIndex(0);
+  box->setEditText(line);
+  return true;
+}
+
+void MainCardList::PickFilterPeriod(QComboBox *box) {
+  if (ChoosePeriodIntoBox(box)) btSokClick();
 }
 
 void MainCardList::Panel4Resize() {

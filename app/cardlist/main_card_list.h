@@ -107,3 +107,6 @@ QString GetReplaceValueList(const QString &column);
 QString PeriodBoxText(const QString &from, const QString &to);
 // A period box's text split at " - "; a text without it is both ends.
 void SplitPeriodBoxText(const QString &text, QString &from, QString &to);
+// A period box's list: the period picker on the box's period; on OK the box
+// holds the one entry PeriodBoxText, selected, and true is returned.
+bool ChoosePeriodIntoBox(QComboBox *box);

@@ -9,6 +9,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class TdlgLogIn : public QDialog {
  public:
@@ -22,7 +24,34 @@ class TdlgLogIn : public QDialog {
   QPushButton *btOK;
   QPushButton *btCancel;
 
+  // The two pages: "Login" and the user page "Change".
+  QWidget *tsLogin;
+  QWidget *tsChange;
+  QTreeWidget *lvUserList;  // "Signatur", "Namn", "Behörighet"; each row keeps its line as data
+  QPushButton *btNew;
+  QPushButton *btEdit;
+  QPushButton *btDelete;
+  QPushButton *btBehor;
+  QWidget *btBehorSeparator;
+  QPushButton *btOK2;
+  QPushButton *btCancel2;
+  QString FDeleted;             // TAB list of the logins removed on the page
+  QString FCurrentUserChange;   // the logged-in user's new line, when it was added or changed
+
   UserList &Users() { return users_; }
+
+  // The user page.
+  void ShowChangePage();
+  void FillUserList();
+  void UpdateUserButtons();
+  void btNewClick();
+  void btEditClick();
+  void btDeleteClick();
+  void btBehorClick();
+  // The rows as the user list saves them, in row order.
+  QVector<UserRow> PageRows() const;
+  // Types removed in the rights dialog: the rows' types follow.
+  void RenumberTypes(const QList<int> &removed);
   int FPassError = 0;  // failed attempts in this dialog
 
   // An empty login is refused; a wrong login or password is told, and the
@@ -36,6 +65,10 @@ class TdlgLogIn : public QDialog {
   void showEvent(QShowEvent *event) override;
 
  private:
+  void BuildChangePage();
+  QTreeWidgetItem *AddUserRow(const QString &line);
+  void SetUserRow(QTreeWidgetItem *item, const QString &line);
+
   UserList users_;
 };
 
@@ -48,3 +81,7 @@ QPixmap DefaultLogo();
 // given), then of the system account, logs in without the dialog when its
 // password is empty. Otherwise the dialog asks, with userName filled in.
 bool LoginDialog(const QPixmap &picture, bool autoLogin, const QString &userName);
+
+// The user page "Användare": true when closed with OK, the list saved and
+// the logged-in user's name, telephone and e-mail taken again from his line.
+bool ManageUsersDialog();

@@ -147,6 +147,7 @@ bool UserList::SaveUserFile(const QStringList &deletedLogins, const QVector<User
                    QLatin1Char('\t') + QString::number(row.userType);
     const int index = FindLogin(row.login);
     if (index < 0) {
+      if (!row.clients.isEmpty()) line += QLatin1Char('\t') + row.clients;
       lines_.append(line);
       continue;
     }

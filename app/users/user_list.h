@@ -54,6 +54,9 @@ struct UserRow {
   QString password;
   QString info;
   int userType = 0;
+  // The client list an appended line gets (a renamed login carries its old
+  // line's list); a replaced line keeps its own.
+  QString clients = QString();
 };
 
 class UserList {

@@ -68,3 +68,10 @@ QString HookChooseFolder(const QString &caption, const QString &startFolder) {
   WriteUnattended(caption + QStringLiteral(": no folder chosen"));
   return {};
 }
+
+bool HookOpenUrl(const QString &target) {
+  const UiHook &hook = InstalledHook();
+  if (hook.openUrl) return hook.openUrl(target);
+  WriteUnattended(QStringLiteral("Not opened without a user interface: ") + target);
+  return false;
+}

@@ -32,6 +32,9 @@ struct UiHook {
   std::function<QStringList(const FileChooserRequest &request)> chooseFiles;
   // The chosen folder; empty when the user cancels.
   std::function<QString(const QString &caption, const QString &startFolder)> chooseFolder;
+  // Opens a file or address (a local path, or a URL with its scheme) with the
+  // desktop's default program; false when the desktop refused.
+  std::function<bool(const QString &target)> openUrl;
 };
 
 // Installs hook and returns the one it replaces. A member left empty falls
@@ -45,6 +48,7 @@ int HookMessageBox(const QString &text, const QString &caption, unsigned flags,
 int HookModalDialog(QDialog *dialog);
 QStringList HookChooseFiles(const FileChooserRequest &request);
 QString HookChooseFolder(const QString &caption, const QString &startFolder);
+bool HookOpenUrl(const QString &target);
 
 // The answer of a box nobody can see: Cancel where the box has one, else No
 // for Yes/No, Abort for Abort/Retry/Ignore, OK for an OK-only box.

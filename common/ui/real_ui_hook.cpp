@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -161,6 +163,12 @@ void InstallRealUiHook() {
   };
   hook.chooseFolder = [](const QString &caption, const QString &startFolder) {
     return QFileDialog::getExistingDirectory(ActiveOwner(), caption, startFolder);
+  };
+  hook.openUrl = [](const QString &target) {
+    // A path is opened as a local file; anything with a scheme as it stands.
+    const QUrl url = QUrl(target, QUrl::StrictMode);
+    const bool hasScheme = url.isValid() && url.scheme().size() > 1;
+    return QDesktopServices::openUrl(hasScheme ? url : QUrl::fromLocalFile(target));
   };
   SetUiHook(std::move(hook));
 }

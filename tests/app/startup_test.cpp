@@ -156,29 +156,7 @@ TEST(startup, singleInstanceRefusesASecondStart) {
   ReleaseSingleInstance();
 }
 
-TEST(startup, settingsargOpensTheSettingsRoadForTheSystemUser) {
-  PrepareStartFolder();
-  UiRecorder recorder;
-  AnswerLogin(recorder, QStringLiteral("anna"));
-  ProgramStart start = Start(nullptr, QStringLiteral("-x\tsETTINGS"));
-  EXPECT_EQ(start.outcome, StartOutcome::SettingsTableRoad);
-  EXPECT_FALSE(start.window);
-  EXPECT_FALSE(RegisterOpen());
-  EXPECT_TRUE(recorder.boxes().empty());
-}
-
-TEST(startup, settingsargRefusesAUserWithoutTheRight) {
-  PrepareStartFolder();
-  UiRecorder recorder;
-  AnswerLogin(recorder, QStringLiteral("bo"));
-  recorder.answerBox(1);
-  ProgramStart start = Start(nullptr, QStringLiteral("Settings"));
-  EXPECT_EQ(start.outcome, StartOutcome::SettingsTableDenied);
-  EXPECT_FALSE(start.window);
-  EXPECT_FALSE(RegisterOpen());
-  ASSERT_EQ(recorder.boxes().size(), 1u);
-  EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Du har inte behörighet till Systemunderhåll."));
-}
+// The start with "Settings": settings_commands_test.cpp (settingsroad).
 
 TEST(startup, FreshFolderGetsThePrintFilesAndPrintSettings) {
   const QString folder = PrepareStartFolder();

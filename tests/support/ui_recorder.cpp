@@ -73,6 +73,13 @@ UiRecorder::UiRecorder() {
     folderAnswers_.pop_front();
     return answer;
   };
+  hook.openUrl = [this](const QString &target) {
+    calls_.push_back({Kind::OpenUrl, target, {}, 0, 0, {}});
+    if (openAnswers_.empty()) return true;
+    const bool answer = openAnswers_.front();
+    openAnswers_.pop_front();
+    return answer;
+  };
   previous_ = SetUiHook(std::move(hook));
 }
 
@@ -82,6 +89,7 @@ UiRecorder::~UiRecorder() {
   EXPECT_TRUE(dialogAnswers_.empty()) << "scripted dialog answers left unused";
   EXPECT_TRUE(fileAnswers_.empty()) << "scripted file answers left unused";
   EXPECT_TRUE(folderAnswers_.empty()) << "scripted folder answers left unused";
+  EXPECT_TRUE(openAnswers_.empty()) << "scripted openUrl answers left unused";
 }
 
 void UiRecorder::answerBox(int buttonId) { boxAnswers_.push_back(buttonId); }
@@ -97,6 +105,15 @@ void UiRecorder::answerDialog(int result) {
 void UiRecorder::answerFiles(const QStringList &files) { fileAnswers_.push_back(files); }
 
 void UiRecorder::answerFolder(const QString &folder) { folderAnswers_.push_back(folder); }
+
+void UiRecorder::answerOpenUrl(bool opened) { openAnswers_.push_back(opened); }
+
+QStringList UiRecorder::openedUrls() const {
+  QStringList result;
+  for (const Call &call : calls_)
+    if (call.kind == Kind::OpenUrl) result.append(call.text);
+  return result;
+}
 
 std::vector<UiRecorder::Call> UiRecorder::boxes() const {
   std::vector<Call> result;

@@ -16,10 +16,10 @@ class QDialog;
 
 class UiRecorder {
  public:
-  enum class Kind { MessageBox, Dialog, ChooseFiles, ChooseFolder };
+  enum class Kind { MessageBox, Dialog, ChooseFiles, ChooseFolder, OpenUrl };
   struct Call {
     Kind kind;
-    QString text;      // box text; chooser request's file name
+    QString text;      // box text; chooser request's file name; the opened target
     QString caption;   // box or chooser caption
     unsigned flags = 0;
     unsigned extraFlags = 0;
@@ -40,9 +40,12 @@ class UiRecorder {
   void answerDialog(int result);
   void answerFiles(const QStringList &files);
   void answerFolder(const QString &folder);
+  // The desktop's answer to the next openUrl; without one it is true.
+  void answerOpenUrl(bool opened);
 
   const std::vector<Call> &calls() const { return calls_; }
   std::vector<Call> boxes() const;  // only the message boxes
+  QStringList openedUrls() const;   // the targets handed to openUrl, in order
   void clear() { calls_.clear(); }
 
  private:
@@ -51,5 +54,6 @@ class UiRecorder {
   std::deque<std::function<int(QDialog *)>> dialogAnswers_;
   std::deque<QStringList> fileAnswers_;
   std::deque<QString> folderAnswers_;
+  std::deque<bool> openAnswers_;
   UiHook previous_;
 };
