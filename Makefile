@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test test-fresh clean
+.PHONY: all deps configure build run test test-fresh bench clean
 
 all: build
 
@@ -32,6 +32,11 @@ test: build
 
 test-fresh:
 	JOBS=$(JOBS) bash scripts/fresh-root-test.sh
+# make bench: the card list's figures beside the engines' command-line clients
+# (bench/run.sh); BENCH_SIZES picks the register sizes.
+BENCH_SIZES ?= 10000 100000 1000000
+bench: build
+	BENCH_SIZES="$(BENCH_SIZES)" BUILD_DIR=$(BUILD_DIR) tests/pg/with-pg.sh bash bench/run.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -389,16 +389,54 @@ void DbConnection::beginWrite() {
   ++transactionDepth_;
 }
 
+namespace {
+
+// After a failed COMMIT: whether a ROLLBACK is (still) due. SQLite says so
+// itself; other engines get one.
+bool StillInTransaction(const DbConnection &connection, int attempt) {
+  if (connection.backend() != DbBackend::SQLite) return attempt == 0;
+  const QSqlDatabase db = connection.database();
+  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+  sqlite3 *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                        ? *static_cast<sqlite3 *const *>(handle.data())
+                        : nullptr;
+  return sqlite && sqlite3_get_autocommit(sqlite) == 0;
+}
+
+}  // namespace
+
 void DbConnection::commit() {
   if (transactionDepth_ == 0) fail(QStringLiteral("Ingen transaktion är öppen"));
-  if (--transactionDepth_ > 0) return;
+  if (transactionDepth_ > 1) {
+    --transactionDepth_;
+    return;
+  }
+  transactionDepth_ = 0;
   if (rollbackOnly_) {
     rollbackOnly_ = false;
     runPlain(QStringLiteral("ROLLBACK"));
     fail(QStringLiteral("Transaktionen rullades tillbaka"));
   }
-  runPlain(QStringLiteral("COMMIT"));
+  try {
+    runPlain(QStringLiteral("COMMIT"));
+  } catch (const DbError &) {
+    // A COMMIT that failed (on SQLite: another connection still reads past
+    // the busy time-out) may leave the transaction open with its write lock.
+    // It is rolled back, so the connection is outside any transaction and
+    // the next save can start. PostgreSQL has ended it already.
+    const QList<DbErrorEntry> kept = errors_;
+    for (int attempt = 0; attempt < 3 && StillInTransaction(*this, attempt); ++attempt) {
+      try {
+        runPlain(QStringLiteral("ROLLBACK"));
+      } catch (const DbError &) {
+        // Checked again by the loop.
+      }
+    }
+    errors_ = kept;
+    throw;
+  }
 }
+
 
 void DbConnection::rollback() {
   if (transactionDepth_ == 0) return;

@@ -4,6 +4,7 @@
 
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
+#include "common/text/odd_characters.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
 #include "database/register/register_unit.h"
@@ -17,7 +18,9 @@ const QString kDatePrefix = QStringLiteral("date:");
 const QString kNothing = QStringLiteral("(1 = 0)");
 
 QString Quoted(const QString &value) {
-  QString s = value;
+  // Quotes are doubled in the cleaned text: no lone surrogate can pair with
+  // one of them on the way to the engine.
+  QString s = CleanSearchValue(value);
   s.replace(QLatin1Char('\''), QStringLiteral("''"));
   return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
@@ -159,8 +162,10 @@ QString DateValueToPeriod(const QString &op, const QString &value, bool &ok) {
   return QString();
 }
 
-QString BuildEntryCondition(const QString &name, const QString &value, const QString &searchFields,
+QString BuildEntryCondition(const QString &name, const QString &rawValue, const QString &searchFields,
                             const QString &textFields, bool jet, WordStart wordStart) {
+  if (SearchValueRefused(rawValue)) return kNothing;
+  const QString value = CleanSearchValue(rawValue);
   if (name.isEmpty()) return BuildLikeCondition(value, searchFields, wordStart);
   if (name.startsWith(kPeriodPrefix, Qt::CaseInsensitive))
     return BuildPeriodCondition(name, value, jet);
@@ -190,6 +195,7 @@ QStringList FilterListNames(const QString &list) {
 }
 
 QString BuildPeriodCondition(const QString &fieldName, const QString &value, bool jet) {
+  if (SearchValueRefused(value)) return kNothing;
   const QString field = CutAfter(fieldName, kPeriodPrefix);
   if (!IsPlainFieldName(field)) return QString();
   const QString separator = QStringLiteral(" - ");
@@ -215,6 +221,7 @@ QString BuildPeriodCondition(const QString &fieldName, const QString &value, boo
 }
 
 QString BuildDateCondition(const QString &fieldName, const QString &value, bool jet) {
+  if (SearchValueRefused(value)) return kNothing;
   const QString field = CutAfter(fieldName, kDatePrefix);
   if (!IsPlainFieldName(field)) return QString();
   QString rest = value;
@@ -231,6 +238,7 @@ QString BuildDateCondition(const QString &fieldName, const QString &value, bool 
 }
 
 QString BuildTextCondition(const QString &fieldName, const QString &value, bool textField) {
+  if (SearchValueRefused(value)) return kNothing;
   QString v = value;
   QString op = TakeOperator(v);
   if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) {
@@ -258,6 +266,7 @@ QString BuildTextCondition(const QString &fieldName, const QString &value, bool 
 }
 
 QString BuildLikeCondition(const QString &words, const QString &searchFields, WordStart wordStart) {
+  if (SearchValueRefused(words)) return kNothing;
   QStringList fields;
   for (const QString &field : FilterListNames(searchFields))
     if (IsPlainFieldName(field)) fields << field;
@@ -308,7 +317,12 @@ QString BuildWhereFromHintedTexts(const QList<HintedText> &entries, const QStrin
   const bool jet = IsJetConnection(connection);
   QString result;
   for (const HintedText &entry : entries) {
-    const QString &text = entry.text;
+    if (SearchValueRefused(entry.text)) {
+      if (!result.isEmpty()) result += QStringLiteral(" and ");
+      result += QLatin1Char('(') + kNothing + QLatin1Char(')');
+      continue;
+    }
+    const QString text = CleanSearchValue(entry.text);
     if (text.isEmpty()) continue;
     const QString &hint = entry.hint;
     QString condition;

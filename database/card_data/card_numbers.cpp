@@ -2,7 +2,6 @@
 #include "common/files/save_file.h"
 
 #include <QFile>
-#include <QLockFile>
 #include <QSaveFile>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "platform/codecs.h"
+#include "platform/owner_lock_file.h"
 
 namespace {
 
@@ -50,18 +50,20 @@ qint64 StoredNumber(const QString &text, const char *where) {
 
 // --- The counter file --------------------------------------------------------
 
-// Held while the counter file is read and rewritten.
+// Held while the counter file is read and rewritten. The lock file names its
+// owner from the moment it exists; one left empty or by a process that is
+// gone is taken over.
 class CounterFileLock {
  public:
   explicit CounterFileLock(const QString &fileName) : lock_(fileName + QStringLiteral(".lock")) {
     if (!lock_.tryLock(kLockWaitMs))
-      throw PermitCounterError(lock_.error() == QLockFile::LockFailedError
+      throw PermitCounterError(lock_.error() == platform::OwnerLockFile::Error::Held
                                    ? QStringLiteral("låsfilen hölls av någon annan")
                                    : QStringLiteral("låsfilen kunde inte skapas"));
   }
 
  private:
-  QLockFile lock_;
+  platform::OwnerLockFile lock_;
 };
 
 // The counter as the file holds it: its first line when that is an integer
@@ -204,6 +206,8 @@ QString NextPermitNumber(DbConnection &connection, bool store) {
     throw PermitCounterError(error.message());
   }
 }
+
+void LockCardTable(DbConnection &connection) { LockTable(connection, QStringLiteral("QzData")); }
 
 QString PeekNextPermitNumber(DbConnection &connection) { return NextPermitNumber(connection, false); }
 

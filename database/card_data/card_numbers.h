@@ -77,6 +77,13 @@ QString GetPermitBarcodeText(const RecordSet &cards);
 QString GetDiaryNumber();
 void IncrementDiaryCounter();
 
+// Takes the card table's write lock for the open write transaction of the
+// connection (PostgreSQL: LOCK TABLE QzData IN SHARE ROW EXCLUSIVE MODE;
+// SQLite's write transaction holds it already). A save that changes QzData
+// and draws a number takes it before anything else, so every such save locks
+// QzData before Settings, in one order.
+void LockCardTable(DbConnection &connection);
+
 // What PostNewCard draws for the new card.
 struct NewCardNumbers {
   bool newHolder = false;         // ID_PERSON := the largest + 1

@@ -6,6 +6,8 @@
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
+#include "common/text/log_file.h"
+#include "common/text/odd_characters.h"
 #include "common/text/system_names.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
@@ -172,6 +174,14 @@ bool WriteUncached(const RowKey &key, const QVariant &value) {
 
 bool WriteCore(const RowKey &key, const QVariant &value) {
   if (!Connected()) return false;
+  // A row under such a key could be written but never found again.
+  if (HasOddCharacters(key.section) || HasOddCharacters(key.name)) {
+    try {
+      AppendLog(QStringLiteral("Inställningen skrevs inte: avsnittet eller namnet har ett ogiltigt tecken."), true);
+    } catch (const AppError &) {
+    }
+    return false;
+  }
   return CacheActive() ? WriteCached(key, value) : WriteUncached(key, value);
 }
 

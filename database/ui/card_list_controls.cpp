@@ -7,6 +7,8 @@
 #include <QTabBar>
 
 #include "database/db_error.h"
+#include "common/messages/message_boxes.h"
+#include "common/text/odd_characters.h"
 #include "database/register/data_module.h"
 #include "database/ui/card_grid.h"
 #include "database/ui/db_grid.h"
@@ -55,11 +57,16 @@ void RunCardListSearch() {
   WaitCursor cursor;
 
   QList<CardListFilter> filters;
+  bool refused = false;
   const QComboBox *boxes[] = {state.controls.cbFilter1, state.controls.cbFilter2, state.controls.cbFilter3};
   for (const QComboBox *box : boxes) {
-    if (box) filters << CardListFilter{box->toolTip(), box->currentText()};
+    if (!box) continue;
+    filters << CardListFilter{box->toolTip(), box->currentText()};
+    refused = refused || SearchValueRefused(box->currentText());
   }
   const CardListWhere where = BuildCardListWhere(BuildStatusFilter(), filters);
+  // Such a box filters nothing in (its condition is "(1 = 0)"); said once.
+  if (refused) MsgInfo(QStringLiteral("Ogiltigt tecken i sökvärdet."));
 
   SaveGridColumnLayout();
   RunCardListQuery(where.where, [] { BuildCardGridColumns(nullptr, nullptr); });

@@ -144,12 +144,15 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
                  bool takenInEditor) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     const QVariant personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
-    const QVariant oldCardId = cards.FieldByName(QStringLiteral("ID_KORT"))->Value();
-    // The holder's old card loses its mark in the same transaction as the
-    // new card gets it, so a failed insert never leaves him without one. The
-    // set's copy of the old row is left as it was: the caller reads the list
-    // again after a save.
-    connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0 WHERE ID_KORT = ?"), {oldCardId});
+    // The card table's lock comes first, before any update: two such saves
+    // then wait for each other instead of deadlocking.
+    LockCardTable(connection);
+    // Every card of the holder loses its mark in the same transaction, under
+    // the same lock, as the new card gets it: one current card per holder,
+    // also when another workstation added a card meanwhile, and a failed
+    // insert never leaves him without one. The set's copy of the old row is
+    // left as it was: the caller reads the list again after a save.
+    connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0 WHERE ID_PERSON = ?"), {personId});
 
     cards.Append();
     cards.FieldByName(QStringLiteral("ID_PERSON"))->SetValue(personId);
@@ -165,6 +168,8 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
                     const PermitCounterRule &rule) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
+    // It may draw a number: the card table's lock first, as every save.
+    LockCardTable(connection);
     const QString before = RecordToTagString(&cards, true);
     cards.Edit();
     ApplyCardEntry(cards, entry);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "card_register_cases.h"
+#include "common/text/check_digits.h"
 #include "common/text/log_file.h"
 #include "database/table_catalogue.h"
+#include "tests/support/register_generator.h"
 
 namespace {
 
@@ -110,4 +112,33 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
   ASSERT_TRUE(OpenDatabase());
   EXPECT_EQ(SessionLogList().size(), logged + 1);
+}
+
+// The generator behind the tests' and the benchmark's large registers: its
+// counts are the register's, its personal numbers carry valid check digits,
+// each holder has one current card, and the same seed gives the same cards.
+CARD_WINDOW_CASE(GeneratedRegister) {
+  const GeneratedRegister made = GenerateRegister(*db_, 3000, 7);
+  EXPECT_EQ(made.cards, 3000);
+  RunCardListQuery(QString(), nullptr);
+  const CardListTally all = CountCardList();
+  EXPECT_EQ((QList<qint64>{all.cards, all.women, all.men, all.passengers, all.drivers}),
+            (QList<qint64>{made.cards, made.women, made.men, made.passengers, made.drivers}));
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE PFILTER = 1")).toInt(), made.holders);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(DISTINCT ID_PERSON) FROM QzData")).toInt(), made.holders);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM Notes")).toInt(), made.notes);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM Images")).toInt(), made.photos);
+  EXPECT_EQ(made.notes, 300);
+  for (const QVariantList &row : db_->select(QStringLiteral("SELECT PERSONNR, KON FROM QzData")).rows) {
+    const QString number = row.at(0).toString();  // yyyymmdd-nnnc
+    const QString digits = number.mid(2, 6) + number.mid(9, 3);
+    ASSERT_EQ(LuhnCheckDigit(digits), number.right(1)) << number.toStdString();
+    ASSERT_EQ(number.at(11).digitValue() % 2, row.at(1).toInt()) << number.toStdString();
+  }
+  const QVariant firstName = db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 1234"));
+  db_->execute(QStringLiteral("DELETE FROM QzData"));
+  db_->execute(QStringLiteral("DELETE FROM Notes"));
+  db_->execute(QStringLiteral("DELETE FROM Images"));
+  GenerateRegister(*db_, 3000, 7);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 1234")), firstName);
 }

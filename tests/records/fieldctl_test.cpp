@@ -65,7 +65,7 @@ TEST_F(fieldctl, CompanionsByType) {
   };
   const Case cases[] = {
       {1, "1\t0\t0\t", "QFrame", false, true},
-      {2, "2\tR\xF6d;Gr\xF6n;Bl\xE5;", "QComboBox", false, false},
+      {2, "2\tR\xF6" "d;Gr\xF6n;Bl\xE5;", "QComboBox", false, false},
       {3, "3\t0\t", "QFrame", false, true},
       {4, "4\t0042\t0\t\t", "QFrame", true, true},
       {4, "4\t0042\t0\t\t1", "QFrame", false, true},
@@ -103,6 +103,8 @@ TEST_F(fieldctl, CompanionsByType) {
       case 2:
         EXPECT_EQ(Rel(companion, b), QRect(0, 0, w, h));
         EXPECT_NE(companion->focusPolicy(), Qt::NoFocus);
+        // The property line is read as Windows-1252.
+        EXPECT_NE(static_cast<QComboBox *>(companion)->findText(QString::fromUtf8("Röd")), -1);
         break;
       case 5:
       case 8:

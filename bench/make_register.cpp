@@ -1,0 +1,60 @@
+// bench/make-register: writes a seeded card register through the program's
+// own database layer (the SWEDISH sort indexes need the program's
+// connection).
+//
+//   make-register --cards N [--seed S] (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
+//
+// With --pg the user and password come from MORVIK_TEST_PG_USER and
+// MORVIK_TEST_PG_PASSWORD. The register must not exist yet.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+
+#include "database/connection_string.h"
+#include "database/db_connection.h"
+#include "database/db_error.h"
+#include "database/register/register_schema.h"
+#include "tests/support/register_generator.h"
+
+int main(int argc, char *argv[]) {
+  QCoreApplication application(argc, argv);
+  const QStringList args = application.arguments();
+  const auto option = [&args](const char *name) {
+    const int at = args.indexOf(QString::fromLatin1(name));
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+  };
+  bool ok = false;
+  const int cards = option("--cards").toInt(&ok);
+  const QString seed = option("--seed");
+  const QString sqlite = option("--sqlite");
+  const QString pg = option("--pg");
+  if (!ok || cards < 0 || sqlite.isEmpty() == pg.isEmpty()) {
+    std::fprintf(stderr, "usage: make-register --cards N [--seed S] (--sqlite FILE | --pg DESCRIPTION)\n");
+    return 2;
+  }
+  try {
+    DbConnection db;
+    if (!sqlite.isEmpty()) {
+      if (QFile::exists(sqlite)) {
+        std::fprintf(stderr, "make-register: %s exists already\n", qPrintable(sqlite));
+        return 1;
+      }
+      db.open(BuildConnectionString(sqlite, {}, {}, {}), DbConnection::OpenMode::Create);
+    } else {
+      db.open(BuildConnectionString(pg, qEnvironmentVariable("MORVIK_TEST_PG_USER"),
+                                    qEnvironmentVariable("MORVIK_TEST_PG_PASSWORD"), {}));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    CreateRegister(db);
+    const GeneratedRegister made = seed.isEmpty() ? GenerateRegister(db, cards) : GenerateRegister(db, cards, seed.toUInt());
+    std::printf("make-register: %d cards of %d holders (%d notes, %d photos) in %.1f s\n", made.cards, made.holders,
+                made.notes, made.photos, timer.elapsed() / 1000.0);
+  } catch (const DbError &error) {
+    std::fprintf(stderr, "make-register: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
