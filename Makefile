@@ -22,8 +22,8 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	mkdir -p $(BUILD_DIR)/run-folder
-	[ -e $(BUILD_DIR)/run-folder/Keys.ini ] || cp data/Keys.ini $(BUILD_DIR)/run-folder/Keys.ini
+	install -d -m 770 $(BUILD_DIR)/run-folder
+	[ -e $(BUILD_DIR)/run-folder/Keys.ini ] || install -m 600 data/Keys.ini $(BUILD_DIR)/run-folder/Keys.ini
 	MORVIK_PROGRAM_FOLDER=$(abspath $(BUILD_DIR))/run-folder $(BUILD_DIR)/app/morvik
 
 # The tests run with a private PostgreSQL server (tests/pg/with-pg.sh).

@@ -32,6 +32,7 @@
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
 #include "common/config/program_ini.h"
+#include "common/files/file_utils.h"
 #include "database/settings/settings_store.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
@@ -96,6 +97,19 @@ void ReadDatabaseLocation() {
                  QStringLiteral("log.txt"));
   }
   CloseIniFile();
+}
+
+// One log line when the register, the ini file (whose database password the
+// key file deciphers) or the key file can be read by other accounts: files
+// made by an older version or copied in keep their modes.
+void WarnOfOpenFileModes() {
+  const QStringList open = FilesOthersCanRead(
+      {RegisterUnit().DatabaseDescription, GetProgramIniFileName(),
+       ResolvePathNoCase(GetProgramFolder() + QStringLiteral("Keys.ini"))});
+  if (open.isEmpty()) return;
+  WriteLogFile(QStringLiteral("Varning: andra konton på datorn kan läsa ") + open.join(QStringLiteral(", ")) +
+                   QLatin1Char('.'),
+               true, QStringLiteral("log.txt"));
 }
 
 bool ListHasCards() {
@@ -248,6 +262,7 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
                       QLatin1Char(')'));
   // 19, 20: the start goes on whether or not the register opens.
   ReadDatabaseLocation();
+  WarnOfOpenFileModes();
   status.Update(QStringLiteral("Öppnar databaser..."));
   OpenDatabase();
   if (TfrmDB *module = frmDB()) module->Packaochreparera1 = form.Packaochreparera1;
@@ -311,6 +326,7 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
 }
 
 ProgramStart StartProgram(const StartOptions &options) {
+  RestrictNewFileModes();
   ProgramStart start;
   QApplication::processEvents();
   if (AcquireSingleInstance() == InstanceLock::HeldByAnother) {

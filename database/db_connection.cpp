@@ -298,14 +298,19 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   }
   QSqlQuery query(database());
   query.setForwardOnly(true);
-  if (values.isEmpty()) {
-    // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
-    // SHOW) run too.
-    if (!query.exec(rewritten)) failWith(query.lastError());
-  } else {
-    if (!query.prepare(rewritten)) failWith(query.lastError());
-    for (const QVariant &value : values) query.addBindValue(value);
-    if (!query.exec()) failWith(query.lastError());
+  try {
+    if (values.isEmpty()) {
+      // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
+      // SHOW) run too.
+      if (!query.exec(rewritten)) failWith(query.lastError());
+    } else {
+      if (!query.prepare(rewritten)) failWith(query.lastError());
+      for (const QVariant &value : values) query.addBindValue(value);
+      if (!query.exec()) failWith(query.lastError());
+    }
+  } catch (const DbError &failed) {
+    // The statement goes with the error, for the message that shows it.
+    throw DbError(failed.message(), {}, sql);
   }
   errors_.clear();
   return query;
@@ -376,6 +381,22 @@ QVariant DbConnection::selectValue(const QString &sql, const QVariantList &value
 
 qint64 DbConnection::execute(const QString &sql, const QVariantList &values) {
   return run(sql, values).numRowsAffected();
+}
+
+bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
+  QList<DbErrorEntry> entries = connection.errors();
+  if (const auto *db = dynamic_cast<const DbError *>(&error)) entries += db->entries();
+  for (const DbErrorEntry &entry : entries) {
+    if (entry.source.startsWith(QLatin1String("QPSQL"))) {
+      if (entry.source.endsWith(QLatin1String(" 40P01")) || entry.source.endsWith(QLatin1String(" 40001")))
+        return true;
+    } else if (entry.source == QLatin1String("QSQLITE")) {
+      // The extended codes keep the primary one in the low byte.
+      const qint64 primary = entry.number & 0xff;
+      if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return true;
+    }
+  }
+  return false;
 }
 
 void DbConnection::beginWrite() {

@@ -146,6 +146,12 @@ bool IsJetConnection(const DbConnection *connection);
 // True when the connection string names the directory provider.
 bool IsActiveDirectoryConnection(const DbConnection *connection);
 
+// True when the failure came from another workstation's work at the same
+// moment, so that the whole transaction tried again may get through: a
+// deadlock or serialization failure (PostgreSQL 40P01, 40001) or a busy or
+// locked SQLite file. Reads the error's own entries and the connection's.
+bool IsBusyDbError(const DbConnection &connection, const AppError &error);
+
 // Rolls back an open write transaction unless commit() was called.
 class WriteTransaction {
  public:

@@ -2,6 +2,7 @@
 
 #include "common/crypto/encrypted_files.h"
 #include "common/crypto/key_file.h"
+#include "common/files/file_utils.h"
 
 QStringList LoadEncipheredLines(const QString &keyName, const QString &fileName) {
   const QString keyText = KeyText(keyName + QStringLiteral(".Key"));
@@ -19,5 +20,6 @@ bool SaveEncipheredLines(const QString &keyName, const QString &fileName, const 
   for (const QString &line : lines) text += line + QStringLiteral("\r\n");
   const QString keyText = KeyText(keyName + QStringLiteral(".Key"));
   const QString ivText = KeyText(keyName + QStringLiteral(".IV"));
-  return SaveEncryptedTextFile(keyText, ivText, fileName, text);
+  // The list holds the users' password hashes: for its owner alone.
+  return SaveEncryptedTextFile(keyText, ivText, fileName, text) && KeepFileToOwner(fileName);
 }

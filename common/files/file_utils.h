@@ -116,3 +116,12 @@ bool SetFileTimes(const QString &fileName, double created, double written, doubl
 // SetFileTimes of the three fields of GetFileTimesText; an empty or
 // unreadable field leaves that time unchanged.
 bool SetFileTimesFromText(const QString &fileName, const QString &times);
+
+// Files and folders made from now on by this process give other accounts no
+// permission (umask 007).
+void RestrictNewFileModes();
+// Makes the file readable and writable by its owner alone (0600); false
+// when that cannot be done.
+bool KeepFileToOwner(const QString &fileName);
+// Those of the files that exist and that other accounts may read or write.
+QStringList FilesOthersCanRead(const QStringList &fileNames);

@@ -1,5 +1,7 @@
 #include "records/editor/card_saving.h"
 
+#include <QRandomGenerator>
+#include <QThread>
 #include <functional>
 
 #include "common/messages/message_boxes.h"
@@ -44,15 +46,30 @@ void SetText(RecordSet &cards, const QString &column, const QString &text) {
 
 QString TodayIso() { return DateToIsoStr(Today()); }
 
-// The error as the program shows database errors: its lines and statement.
+const QString kRegisterBusyText =
+    QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund.");
+
+// The error as the program shows database errors: its lines and, when there
+// is one, its statement.
 void ShowSaveError(const AppError &error) {
   if (const auto *db = dynamic_cast<const DbError *>(&error)) {
-    QString text = DbErrorListText(db->entries(), db->sql(), true);
-    if (db->entries().isEmpty()) text = db->message() + QStringLiteral("\r\n\r\nSQL: ") + db->sql();
+    const bool withSql = !db->sql().isEmpty();
+    QString text = DbErrorListText(db->entries(), db->sql(), withSql);
+    if (db->entries().isEmpty()) {
+      text = db->message();
+      if (withSql) text += QStringLiteral("\r\n\r\nSQL: ") + db->sql();
+    }
     ShowTextBox(text);
     return;
   }
   ShowTextBox(error.message());
+}
+
+// The engine's own words on a failure, for the details under a message.
+QString ServerText(const DbConnection &connection, const AppError &error) {
+  const auto *db = dynamic_cast<const DbError *>(&error);
+  const QList<DbErrorEntry> &entries = db && !db->entries().isEmpty() ? db->entries() : connection.errors();
+  return entries.isEmpty() ? error.message() : DbErrorListText(entries, QString(), false);
 }
 
 void CancelPending(RecordSet &cards) {
@@ -96,20 +113,38 @@ void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString
   Require(WriteNote(connection, type, id, text), QStringLiteral("Anteckningen kunde inte sparas."));
 }
 
-// Runs the steps in one write transaction of the card set's connection; on
-// a database error rolls back, cancels the set's pending row, shows the
-// error and answers false.
+// How often a save that another workstation's work got in the way of is
+// tried again before the user is told.
+const int kBusyRetries = 3;
+
+// Runs the steps in one write transaction of the card set's connection. A
+// deadlock, serialization failure or busy register rolls back and runs the
+// whole transaction again (up to three more times, after a short random
+// pause); any other database error, or the last of those, rolls back,
+// cancels the set's pending row, shows the error and answers false.
 bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps) {
   DbConnection &connection = *cards.Connection();
-  try {
-    WriteTransaction transaction(connection);
-    steps(connection);
-    transaction.commit();
-    return true;
-  } catch (const AppError &error) {
-    CancelPending(cards);
-    ShowSaveError(error);
-    return false;
+  // Inside a caller's transaction a new try would repeat only part of it.
+  const bool mayRetry = !connection.inTransaction();
+  for (int attempt = 0;; ++attempt) {
+    try {
+      WriteTransaction transaction(connection);
+      steps(connection);
+      transaction.commit();
+      return true;
+    } catch (const AppError &error) {
+      CancelPending(cards);
+      const bool busy = IsBusyDbError(connection, error);
+      if (busy && mayRetry && attempt < kBusyRetries) {
+        QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
+        continue;
+      }
+      if (busy)
+        ShowTextBox(kRegisterBusyText + QStringLiteral("\r\n\r\n") + ServerText(connection, error));
+      else
+        ShowSaveError(error);
+      return false;
+    }
   }
 }
 

@@ -24,7 +24,9 @@ int InstallDefaultPrintFiles() {
       if (QFileInfo::exists(target)) continue;
       QDir().mkpath(QFileInfo(target).absolutePath());
       if (QFile::copy(file.absoluteFilePath(), target)) {
-        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        // Writable by the office's group like every file the program makes,
+        // nothing for other accounts; the shipped file may be read-only.
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
         ++copied;
       }
     }

@@ -3,10 +3,14 @@
 // current card; the lock of the card table comes before any update.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "../database/backend_fixture.h"
 #include "database/current_login.h"
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
+#include "common/messages/message_boxes.h"
 #include "records/editor/card_saving.h"
 #include "tests/support/ui_recorder.h"
 
@@ -64,6 +68,57 @@ TEST_P(concurrentsaves, TwoNewCardsForOneHolderLeaveOneCurrent) {
   const DbRows current = db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ID_PERSON = 7 AND PFILTER = 1"));
   ASSERT_EQ(current.rows.size(), 1);
   EXPECT_EQ(current.rows.first().first().toInt(), 3);  // the last one saved
+}
+
+// Another workstation holds the register's write lock for a while. A save
+// that meets it at once (no busy wait) is tried again and gets through when
+// the lock goes within the retries; when it stays, the save rolls back and
+// says in Swedish that the register is busy, with the engine's words and no
+// empty "SQL:" line, and the connection takes the next save.
+TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
+  if (!ready() || GetParam() != DbBackend::SQLite) return;
+  const auto holdLock = [this](int milliseconds, std::promise<void> &locked) {
+    DbConnection other;
+    other.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    other.beginWrite();
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    other.rollback();
+    other.close();
+  };
+  db_->setBusyWait(false);
+  PermitCounterRule rule;
+  const auto cards = OpenOnFirstCard(*db_);
+  {
+    UiRecorder ui;
+    std::promise<void> locked;
+    std::thread other(holdLock, 120, std::ref(locked));
+    locked.get_future().wait();
+    EXPECT_TRUE(SaveNewCard(*cards, NewCardEntry(), rule, false));
+    other.join();
+    EXPECT_TRUE(ui.boxes().empty());
+  }
+  {
+    UiRecorder ui;
+    std::promise<void> locked;
+    ui.answerBox(IDOK);
+    std::thread other(holdLock, 3000, std::ref(locked));
+    locked.get_future().wait();
+    EXPECT_FALSE(SaveNewCard(*cards, NewCardEntry(), rule, false));
+    other.join();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    const QString text = ui.boxes().front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(
+        "Registret är upptaget av en annan arbetsstation. Försök igen om en stund.\r\n\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SQL:"))) << text.toStdString();
+    EXPECT_FALSE(db_->inTransaction());
+  }
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ID_PERSON = 7")).toInt(), 2);
+  UiRecorder ui;
+  EXPECT_TRUE(SaveNewCard(*cards, NewCardEntry(), rule, false));
+  EXPECT_TRUE(ui.boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(, concurrentsaves, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL),
