@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include "common/text/locale_formats.h"
 
@@ -20,4 +22,11 @@ inline LocaleFormats DotFormats() {
   LocaleFormats formats = LocaleFormats::Swedish();
   formats.decimalSeparator = QChar('.');
   return formats;
+}
+
+// Puts the caret of a rich-text edit at position, with no selection.
+inline void PlaceCaret(QTextEdit &edit, int position) {
+  QTextCursor cursor = edit.textCursor();
+  cursor.setPosition(position);
+  edit.setTextCursor(cursor);
 }
