@@ -52,6 +52,9 @@ class ZoomKeeper {
 void TForm1::ConnectPrintCommands() {
   ConnectCommand("btPrint", &TForm1::btPrintClick);
   ConnectCommand("btReport", &TForm1::btReportClick);
+  ConnectCommand("Rapporter1", &TForm1::Rapporter1Click);
+  if (QAction *manager = Command(QStringLiteral("Rapporthanterare1")))
+    connect(manager, &QAction::triggered, this, [this, manager] { GuardUi([&] { Rapporthanterare1Click(manager); }); });
   ConnectCommand("Statistik1", &TForm1::Statistik1Click);
   ConnectCommand("miPrint", &TForm1::btPrintClick);
   ConnectCommand("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);

@@ -1,6 +1,5 @@
 // The report menu and the report button of the main window.
 #include <QAction>
-#include <QCollator>
 #include <QIcon>
 #include <QMenu>
 
@@ -14,8 +13,10 @@
 #include "database/queries/card_list.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
+#include "reports/report_editing.h"
 #include "reports/report_run.h"
 #include "reports/report_unit.h"
+#include "reports/ui/report_manager.h"
 #include "reports/ui/statistics_window.h"
 
 namespace {
@@ -52,11 +53,7 @@ void TForm1::BuildReportMenu() {
   for (QAction *item : menu->actions())
     if (item->property(kReportItem).toBool()) delete item;
   QAction *before = menu->actions().value(0);
-  ListFileBaseNamesByMasks(ReportFolder(), QStringLiteral("*.rep"));
-  QStringList names = SharedFileList();
-  QCollator swedish{QLocale(QLocale::Swedish, QLocale::Sweden)};
-  swedish.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return swedish.compare(a, b) < 0; });
+  const QStringList names = SortedReportNames();
   if (!names.isEmpty() && ReportUnit().LastReport.isEmpty()) ReportUnit().LastReport = names.first();
   for (const QString &name : names) {
     auto *item = new QAction(name, menu);
@@ -91,11 +88,20 @@ void TForm1::PrepareReportCommand() {
 void TForm1::btReportClick() {
   QAction *button = Command(QStringLiteral("btReport"));
   const QString report = button ? button->data().toString() : QString();
-  // The report manager comes with its own command.
-  if (report.isEmpty()) return;
   PrepareReportCommand();
+  if (report.isEmpty()) {
+    ShowReportManager();
+    BuildReportMenu();
+    return;
+  }
   RunReportByName(report, ReportMode::Preview);
   ReportUnit().LastReport = report;
+}
+
+void TForm1::Rapporter1Click() {
+  PrepareReportCommand();
+  ShowReportManager();
+  BuildReportMenu();
 }
 
 void TForm1::Rapporthanterare1Click(QAction *item) {
@@ -103,7 +109,12 @@ void TForm1::Rapporthanterare1Click(QAction *item) {
   if (module && ReportUnit().FieldTypeList.isEmpty())
     ReportUnit().FieldTypeList = GetFieldTypeList(&module->TKort);
   const QString report = item ? item->data().toString() : QString();
-  if (report.isEmpty()) return;
+  if (report.isEmpty()) {
+    PrepareReportCommand();
+    ShowReportManager();
+    BuildReportMenu();
+    return;
+  }
   if (QAction *button = Command(QStringLiteral("btReport"))) {
     button->setData(report);
     button->setToolTip(report);

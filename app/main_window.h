@@ -130,8 +130,11 @@ class TForm1 : public QMainWindow {
   void BuildReportMenu();
   // The report context for the next report command.
   void PrepareReportCommand();
-  // Runs the report named by btReport's hint.
+  // Runs the report named by btReport's hint; without one shows the report
+  // manager and rebuilds the report menu.
   void btReportClick();
+  // Shows the report manager and rebuilds the report menu.
+  void Rapporter1Click();
   // A report item: it becomes btReport's hint and runs.
   void Rapporthanterare1Click(QAction *item);
   // "Statistik...": the statistics window; a changed printer or scale is

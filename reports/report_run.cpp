@@ -190,12 +190,37 @@ QString ResolveReportLayout(const QString &name, const ReportDefinition &definit
         layout = name + QLatin1String(ext);
     if (layout.isEmpty()) layout = QStringLiteral("Rapport.vxl");
   }
-  for (const QString &candidate : {folder + layout, GetProgramFolder() + QStringLiteral("SYS/Rapport.vxl"),
-                                   GetProgramFolder() + QStringLiteral("Rapporter/Rapport.vxl")}) {
-    const QString found = ExistingFile(candidate);
+  return FindReportLayoutFile(layout);
+}
+
+QString StandardReportLayoutFile() {
+  for (const char *candidate : {"SYS/Rapport.vxl", "Rapporter/Rapport.vxl"}) {
+    const QString found = ExistingFile(GetProgramFolder() + QLatin1String(candidate));
     if (!found.isEmpty()) return found;
   }
   return QString();
+}
+
+QStringList AvailableReportFields(const QStringList &fields) {
+  const QStringList known = ReportFieldNames();
+  QStringList available;
+  QStringList dropped;
+  for (const QString &field : fields) {
+    if (field.isEmpty()) continue;
+    if (known.contains(field, Qt::CaseInsensitive))
+      available.append(field);
+    else
+      dropped.append(field);
+  }
+  if (!dropped.isEmpty())
+    MsgInfo(FormatText(QStringLiteral("Fälten %s saknas bland tillgängliga fält och har tagist bort från rapporten."),
+                       {dropped.join(QStringLiteral(", "))}));
+  return available;
+}
+
+QString FindReportLayoutFile(const QString &layout) {
+  const QString found = IsPlainLayoutName(layout) ? ExistingFile(ReportFolder() + layout) : QString();
+  return found.isEmpty() ? StandardReportLayoutFile() : found;
 }
 
 void PrintReportWithLayout(ReportMode mode, const QString &printer, const QString &layoutFile, ReportRows &rows,
@@ -479,20 +504,8 @@ void RunReport(const QString &name, ReportMode mode, bool closeQueryAfterwards) 
     MsgInfo(QStringLiteral("Layout saknas."));
     return;
   }
-  const QStringList known = ReportFieldNames();
-  QStringList fields;
-  QStringList dropped;
-  for (const QString &field : definition.Fields) {
-    if (field.isEmpty()) continue;
-    if (known.contains(field, Qt::CaseInsensitive))
-      fields.append(field);
-    else
-      dropped.append(field);
-  }
-  if (!dropped.isEmpty())
-    MsgInfo(FormatText(QStringLiteral("Fälten %s saknas bland tillgängliga fält och har tagist bort från rapporten."),
-                       {dropped.join(QStringLiteral(", "))}));
-  if (fields.isEmpty()) fields = known;
+  QStringList fields = AvailableReportFields(definition.Fields);
+  if (fields.isEmpty()) fields = ReportFieldNames();
 
   if (!unit.RuleQueryOpen || !unit.Connection) {
     MsgInfo(QStringLiteral("Error in report."));

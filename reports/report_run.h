@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "reports/report_definition.h"
 #include "reports/report_unit.h"
@@ -18,6 +19,15 @@ void RunReportByName(const QString &name, ReportMode mode);
 // The layout file that prints the report, or empty when there is none
 // ("Layout saknas.").
 QString ResolveReportLayout(const QString &name, const ReportDefinition &definition);
+// The fields of the caption list among Fields (in their spelling); the
+// others are named in a message.
+QStringList AvailableReportFields(const QStringList &fields);
+// The program folder's standard list layout ("SYS/Rapport.vxl", else
+// "Rapporter/Rapport.vxl"); empty when neither exists.
+QString StandardReportLayoutFile();
+// The layout file Layout of the report folder (found ignoring case), else
+// the standard list layout; empty when none exists.
+QString FindReportLayoutFile(const QString &layout);
 
 // Adds "Rapportnamn", "Antal poster", "Dagens datum" and "Dagens datum och
 // tid" to the print variables.

@@ -18,6 +18,10 @@ class DbGrid::Model : public RecordSetModel {
       return QVariant::fromValue((column ? column->Alignment : Qt::Alignment(Qt::AlignLeft)) |
                                  Qt::AlignVCenter);
     }
+    if (role == Qt::BackgroundRole && index.isValid()) {
+      const DbGridColumn *column = columnOf(index.column());
+      if (column && column->Color.isValid()) return column->Color;
+    }
     return RecordSetModel::data(index, role);
   }
 
@@ -29,6 +33,7 @@ class DbGrid::Model : public RecordSetModel {
         return column->TitleColor.isValid() ? column->TitleColor : grid_->WindowTextColor();
       if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column->TitleAlignment | Qt::AlignVCenter);
+      if (role == Qt::BackgroundRole && column->TitleBackground.isValid()) return column->TitleBackground;
     }
     return RecordSetModel::headerData(section, orientation, role);
   }
@@ -95,6 +100,16 @@ void DbGrid::SetColumn(int index, const DbGridColumn &column) {
   if (index < 0 || index >= columns_.size()) return;
   columns_[index] = column;
   applyColumns();
+}
+
+void DbGrid::SetColumnColors(int index, const QColor &titleBackground, const QColor &cells) {
+  if (index < 0 || index >= columns_.size()) return;
+  DbGridColumn &column = columns_[index];
+  if (column.TitleBackground == titleBackground && column.Color == cells) return;
+  column.TitleBackground = titleBackground;
+  column.Color = cells;
+  if (model_) model_->titlesChanged();
+  viewport()->update();
 }
 
 int DbGrid::FindColumn(const QString &fieldName) const {

@@ -21,6 +21,8 @@ struct DbGridColumn {
   Qt::Alignment Alignment = Qt::AlignLeft;
   Qt::Alignment TitleAlignment = Qt::AlignLeft;
   QColor TitleColor;  // invalid: the window text colour
+  QColor TitleBackground;  // invalid: the style's
+  QColor Color;            // the cells' background; invalid: the style's
 };
 
 class DbGrid : public QTableView {
@@ -39,6 +41,8 @@ class DbGrid : public QTableView {
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   void SetColumns(const QList<DbGridColumn> &columns);
   void SetColumn(int index, const DbGridColumn &column);
+  // Changes only the title and cell backgrounds of a column (no relayout).
+  void SetColumnColors(int index, const QColor &titleBackground, const QColor &cells);
   // The column bound to FieldName (ignoring case); -1 when none.
   int FindColumn(const QString &fieldName) const;
 

@@ -1,67 +1,8 @@
 // The main window's report menu: the reports of the report folder in Swedish
 // order, each running its report; the hand-over of the remembered values.
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include "app/main_settings.h"
-#include "layout_engine/jobs/print_target.h"
-#include "layout_engine/jobs/printers.h"
-#include "layout_engine/layout_engine.h"
-#include "layout_engine/view/preview.h"
-#include "reports/report_unit.h"
-#include "tests/app/commands_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/app/report_menu_fixture.h"
 
 namespace {
-
-class ReportMenuCase : public CommandsCase {
- public:
-  using CommandsCase::CommandsCase;
-
- protected:
-  void SetUp() override {
-    CommandsCase::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    folder_ = reports_.path() + QLatin1Char('/');
-    savedSettings_ = CurrentMainSettings();
-    CurrentMainSettings().Set(QStringLiteral("Sökväg"), QStringLiteral("Rapporter"), folder_);
-    CurrentMainSettings().Set(QStringLiteral("Rapport"), QStringLiteral("Senast"), QString());
-    ReportUnit() = ReportUnitState();
-    Engine().resetForTests();
-    Engine().PumpEnabled = false;
-    target_ = std::make_shared<PdfFilePrintTarget>(reports_.filePath(QStringLiteral("out.pdf")));
-    SetPrintTarget(target_);
-    SetPreviewResponder([this](TdlgPreview &) {
-      ++previews_;
-      return PreviewAnswer::Close;
-    });
-  }
-
-  void TearDown() override {
-    SetPreviewResponder(nullptr);
-    SetPrintTarget(nullptr);
-    Engine().resetForTests();
-    CloseRuleQuery();
-    SetReportFolderSource(nullptr);
-    ReportUnit() = ReportUnitState();
-    CurrentMainSettings() = savedSettings_;
-    CommandsCase::TearDown();
-  }
-
-  QList<QAction *> reportItems() {
-    QList<QAction *> items;
-    for (QAction *item : form_->findChild<QMenu *>(QStringLiteral("pmReport"))->actions())
-      if (!item->data().toString().isEmpty()) items.append(item);
-    return items;
-  }
-
-  QTemporaryDir reports_;
-  QString folder_;
-  MainSettings savedSettings_;
-  std::shared_ptr<PdfFilePrintTarget> target_;
-  int previews_ = 0;
-};
 
 CARD_REGISTER_CASE_WITH(reportmenu, ListsReportsAndRunsThem, ReportMenuCase, CaseEngines::Both) {
   for (const char *name : {"Zeta", "ärenden", "Äpple", "adress", "Bil", "Öst"})
