@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "app/commands/block_service_commands.h"
+#include "app/commands/update_commands.h"
 #include "app/commands/block_service_link.h"
 #include "app/commands/card_status.h"
 #include "app/commands/statistics_panel.h"
@@ -123,6 +124,7 @@ void TForm1::ConnectCommands() {
   ConnectCommand("tt1", &TForm1::tt1Click);
   ConnectCommand("Fotosignaturinstllningar1", &TForm1::Fotosignaturinstllningar1Click);
   ConnectCommand("VudarUvav1", &TForm1::VudarUvav1Click);
+  ConnectOnlineUpdateCommand(*this);
   for (const char *name : {"miVudarUvavUpdateAll", "btVudarUvav"})
     ConnectCommand(name, &TForm1::miVudarUvavUpdateAllClick);
   ConnectCommand("miVudarUvavUpdateThis", &TForm1::miVudarUvavUpdateThisClick);

@@ -19,6 +19,7 @@
 #include "capture/pdf_import.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/block_service_commands.h"
+#include "app/commands/update_commands.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
@@ -317,6 +318,7 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // 32: the plug-ins come with their owner.
   // 33
   bool checkAtStart = CurrentMainSettings().Boolean(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"));
+  InstallUpdateInfoProvider();
   const bool update = CheckForUpdate(checkAtStart, form.Uppdateraonline1->isEnabled(),
                                      [&status](const QString &text) { status.Update(text); });
   CurrentMainSettings().Set(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"), checkAtStart);

@@ -24,6 +24,7 @@ const QString kQuestion = QStringLiteral(
 }  // namespace
 
 void SetUpdateInfoProvider(UpdateInfoProvider provider) { Provider() = std::move(provider); }
+bool HasUpdateInfoProvider() { return static_cast<bool>(Provider()); }
 
 bool ParseFourPartVersion(const QString &text, int parts[4]) {
   const QStringList items = text.trimmed().split(QLatin1Char('.'));

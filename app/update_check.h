@@ -12,6 +12,7 @@ using UpdateInfoProvider = std::function<bool(const QString &settings, QString &
 // The online update installs its provider here; tests install their own.
 // Without one the check finds nothing.
 void SetUpdateInfoProvider(UpdateInfoProvider provider);
+bool HasUpdateInfoProvider();
 
 // "a.b.c.d" of four whole numbers; false (Parts untouched) for anything else.
 bool ParseFourPartVersion(const QString &text, int parts[4]);

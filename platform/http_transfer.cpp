@@ -42,7 +42,20 @@ struct Run {
   bool stoppedByCaller = false;
   bool stoppedOnErrorStatus = false;
   qint64 lastUploadTotal = -1, lastUploadSent = -1;
+  QList<QByteArray> headLines;
 };
+
+qint64 AnnouncedLength(const QList<QByteArray> &lines) {
+  for (const QByteArray &line : lines) {
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") {
+      bool ok = false;
+      const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+      if (ok && length >= 0) return length;
+    }
+  }
+  return -1;
+}
 
 void Report(const Run *run, HttpStage stage, const QString &subject) {
   if (run->transfer->onStatus) run->transfer->onStatus(stage, subject);
@@ -56,6 +69,12 @@ size_t OnHeader(char *data, size_t size, size_t count, void *user) {
     run->statusLine = line;
     const QList<QByteArray> words = line.split(' ');
     run->status = words.size() > 1 ? words[1].toLong() : 0;
+    run->headLines.clear();
+  }
+  if (!line.isEmpty()) {
+    run->headLines.append(line);
+  } else if (!run->headLines.isEmpty() && run->transfer->onHead) {
+    run->transfer->onHead(run->status, run->headLines, AnnouncedLength(run->headLines));
   }
   return bytes;
 }
@@ -179,6 +198,8 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
     curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
   }
 
+  if (transfer.http11) curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  if (transfer.fileTime) curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);
   if (transfer.connectTimeoutMs > 0) curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, transfer.connectTimeoutMs);
   if (transfer.stallTimeoutSec > 0) {
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -204,6 +225,7 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
       curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
       curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
     }
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   }
 
   if (!transfer.accept.isEmpty()) headers.add("Accept: " + transfer.accept);
@@ -250,6 +272,9 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
 
   curl_off_t length = -1;
   if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) outcome.contentLength = length;
+  curl_off_t documentTime = -1;
+  if (transfer.fileTime && curl_easy_getinfo(handle, CURLINFO_FILETIME_T, &documentTime) == CURLE_OK)
+    outcome.fileTime = documentTime;
   outcome.status = run.status;
   outcome.statusLine = run.statusLine;
   outcome.stoppedByCaller = run.stoppedByCaller;

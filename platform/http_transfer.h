@@ -48,12 +48,19 @@ struct HttpTransfer {
 
   QList<HttpFormPart> form;  // the body of a PostForm
 
+  bool http11 = false;    // ask for HTTP/1.1 (else the library's choice)
+  bool fileTime = false;  // ask for the document's time (HttpOutcome::fileTime)
+
   // Each piece of a response body with a status below 400; false stops the
   // transfer (HttpOutcome::stoppedByCaller).
   std::function<bool(const char *data, qsizetype size)> onBody;
   // Upload counts (total, sent) whenever they change; false stops the transfer.
   std::function<bool(qint64 total, qint64 sent)> onUpload;
   std::function<void(HttpStage stage, const QString &subject)> onStatus;
+  // Each response head once complete: its status, its lines (the status
+  // line first, without line ends) and the announced body length (-1 when
+  // none). A proxy's answer to CONNECT is not among them.
+  std::function<void(long status, const QList<QByteArray> &lines, qint64 length)> onHead;
 };
 
 struct HttpOutcome {
@@ -63,6 +70,7 @@ struct HttpOutcome {
   QByteArray statusLine;         // its first line, such as "HTTP/1.1 404 Not Found"
   qint64 contentLength = -1;     // the announced body length, -1 when unknown
   QString errorText;             // the library's text when not completed
+  qint64 fileTime = -1;          // with fileTime: the Last-Modified time (s since 1970), -1 when none
 };
 
 HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer);

@@ -30,6 +30,7 @@ void GetNamedConfigValue(const QString &name, QString &value) {
   static const QStringList names = {
       QStringLiteral("VudarUvavUpdateServer"), QStringLiteral("VudarUvavStatusServer"),
       QStringLiteral("DovaRer"),               QStringLiteral("VudarUvavServer"),
+      QStringLiteral("OnlineServer"),
       QStringLiteral("OnlineDir.Auto"),
       QStringLiteral("OnlineDir.ClientBase"),  QStringLiteral("OnlineDir.Client"),
       QStringLiteral("OnlineDir.ClientAsp"),   QStringLiteral("OnlineDir.Update"),

@@ -28,7 +28,7 @@ inline IssuerConfig CustomerRecord() { return IssuerConfiguration(); }
 inline bool OrderMode() { return IssuerConfiguration().orderMode; }
 
 // Value := the key of that name in the issuer section, for the block-service
-// names above, "VudarUvavServer" (the block service's host) and "OnlineDir.Auto", "OnlineDir.ClientBase",
+// names above, "VudarUvavServer" (the block service's host), "OnlineServer" (the update server's host) and "OnlineDir.Auto", "OnlineDir.ClientBase",
 // "OnlineDir.Client", "OnlineDir.ClientAsp", "OnlineDir.Update" (names
 // compared without regard to case); the empty text for any other name or a
 // missing key.

@@ -39,8 +39,9 @@ void ApplyProxy(const HttpParamList &params, platform::HttpTransfer &transfer) {
   transfer.proxyPassword = GetTagValue(QStringLiteral("ProxyPassword"), params);
 }
 
-// The extra CA that the program's ini file names, as PEM text.
-QByteArray ExtraCaPem() {
+}  // namespace
+
+QByteArray HttpExtraCaPem() {
   const QString named =
       IniFile(GetProgramIniFileName()).ReadValue(QStringLiteral("Internet"), QStringLiteral("CAFil")).value_or(QString());
   if (named.isEmpty()) return QByteArray();
@@ -51,6 +52,8 @@ QByteArray ExtraCaPem() {
   }
   return file.readAll();
 }
+
+namespace {
 
 QString StageText(platform::HttpStage stage, const QString &subject) {
   QString text;
@@ -112,7 +115,7 @@ bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress 
   transfer.accept = GetTagValue(QStringLiteral("Accept"), Params).toUtf8();
   transfer.contentType = GetTagValue(QStringLiteral("Content-Type"), Params).toUtf8();
   ApplyProxy(Params, transfer);
-  transfer.extraCaPem = ExtraCaPem();
+  transfer.extraCaPem = HttpExtraCaPem();
   const qint64 byteLimit = qMax<qint64>(0, TagInteger(QStringLiteral("MaxBytes"), Params).value_or(0));
   const bool extended = GetTagValue(QStringLiteral("ProgressEx"), Params) == QLatin1String("1");
   lastStatusText.clear();
@@ -201,7 +204,7 @@ void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QStrin
     transfer.user = GetTagValue(QStringLiteral("UserID"), Params);
     transfer.password = GetTagValue(QStringLiteral("Password"), Params);
   }
-  transfer.extraCaPem = ExtraCaPem();
+  transfer.extraCaPem = HttpExtraCaPem();
 
   for (int i = 0, count = CountTabFields(Fields); i < count; ++i) {
     const QString key = GetTabFieldKey(i, Fields);

@@ -10,6 +10,7 @@
 // the program's ini file names in section "Internet", key "CAFil".
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
@@ -57,6 +58,10 @@ void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QStrin
 // each of * < > # % { } | \ ^ [ ] ` + replaced by "%XX" per byte of its UTF-8
 // form. An address already percent-encoded is encoded again ("%" -> "%25").
 QString UrlEncodeText(const QString &Url);
+
+// The extra CA that the program's ini file names ("Internet", "CAFil") as
+// PEM text; empty when none is named or it cannot be read.
+QByteArray HttpExtraCaPem();
 
 // The error that ended the last request, empty when it succeeded.
 QString HttpLastErrorText();

@@ -88,6 +88,7 @@ HttpPeer::HttpPeer(const Options &options) : tls_(!options.certFile.isEmpty()) {
                            folder_.filePath(QStringLiteral("routes.json"))};
   if (tls_) arguments << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key") << options.keyFile;
   if (options.maxTls11) arguments << QStringLiteral("--tls-max") << QStringLiteral("1.1");
+  if (!options.folder.isEmpty()) arguments << QStringLiteral("--folder") << options.folder;
   ok_ = peer_.startAnnouncing(SystemPython(), arguments);
   why_ = peer_.why();
 }
@@ -106,6 +107,11 @@ void HttpPeer::route(const QString &prefix, int status, const QString &body) {
 
 void HttpPeer::routeSilent(const QString &prefix) {
   routes_.insert(prefix, QJsonObject{{QStringLiteral("silent"), true}});
+  writeRoutes();
+}
+
+void HttpPeer::routeAnswer(const QString &prefix, const QJsonObject &answer) {
+  routes_.insert(prefix, answer);
   writeRoutes();
 }
 

@@ -54,6 +54,7 @@ class HttpPeer {
   struct Options {
     QString certFile, keyFile;  // empty: plain HTTP
     bool maxTls11 = false;
+    QString folder;  // files served to requests no route matches
   };
   explicit HttpPeer(const Options &options);
   bool ok() const { return ok_; }
@@ -64,6 +65,9 @@ class HttpPeer {
   // The answer to requests whose path starts with prefix.
   void route(const QString &prefix, int status, const QString &body);
   void routeSilent(const QString &prefix);
+  // Any answer the peer script knows ("file", "nolength", "cut", ...).
+  void routeAnswer(const QString &prefix, const QJsonObject &answer);
+  void stop() { peer_.stop(); }
   QList<HttpPeerRequest> requests() const;
 
  private:

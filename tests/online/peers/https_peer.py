@@ -7,15 +7,21 @@ line: method, raw target, headers and body (latin-1 text).
 
 Answers come from the routes file, read afresh for every request: a JSON
 object whose keys are path prefixes (the longest matching prefix wins, the
-query left out of the match) and whose values are objects with
+query left out of the match) or whole targets with their query (an exact
+target wins over any prefix) and whose values are objects with
   "status"  the status code (200)
   "body"    the body text, sent as UTF-8
   "delay"   seconds to wait before answering
   "silent"  true: read the request, then never answer
-A request no route matches gets a file of the served folder, or 404.
+  "file"    serve this file of the served folder (with its time)
+  "nolength" true: send no Content-Length (the body ends with the connection)
+  "cut"     announce the whole length, send only this many bytes and close
+A request no route matches gets a file of the served folder (with
+Last-Modified from the file's time), or 404.
 """
 
 import argparse
+import email.utils
 import json
 import os
 import ssl
@@ -23,7 +29,7 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import urlsplit
+from urllib.parse import unquote, urlsplit
 
 record_lock = threading.Lock()
 
@@ -52,10 +58,12 @@ def make_handler(options):
                     routes = json.load(source)
             except (OSError, ValueError):
                 routes = {}
+            if "?" in self.path and self.path in routes:
+                return routes[self.path]
             path = urlsplit(self.path).path if not self.path.startswith("/") else self.path.split("?", 1)[0]
             best = None
             for prefix, answer in routes.items():
-                if path.startswith(prefix) and (best is None or len(prefix) > len(best[0])):
+                if "?" not in prefix and path.startswith(prefix) and (best is None or len(prefix) > len(best[0])):
                     best = (prefix, answer)
             return best[1] if best else None
 
@@ -64,11 +72,14 @@ def make_handler(options):
             body = self.rfile.read(length) if length > 0 else b""
             self.record(body)
             route = self.route()
-            if route is None:
-                name = os.path.join(options.folder, self.path.split("?", 1)[0].lstrip("/"))
+            wanted = route.get("file") if route else None
+            if route is None or wanted:
+                name = os.path.join(options.folder, unquote(wanted or self.path.split("?", 1)[0]).lstrip("/"))
                 if options.folder and os.path.isfile(name):
                     with open(name, "rb") as source:
-                        route = {"status": 200, "raw": source.read()}
+                        served = {"status": 200, "raw": source.read(),
+                                  "modified": email.utils.formatdate(os.path.getmtime(name), usegmt=True)}
+                    route = dict(route or {}, **served)
                 else:
                     route = {"status": 404, "body": "not found"}
             if route.get("silent"):
@@ -81,9 +92,17 @@ def make_handler(options):
                 data = str(route.get("body", "")).encode("utf-8")
             self.send_response(int(route.get("status", 200)))
             self.send_header("Content-Type", route.get("type", "text/html; charset=utf-8"))
-            self.send_header("Content-Length", str(len(data)))
+            if not route.get("nolength"):
+                self.send_header("Content-Length", str(len(data)))
+            if route.get("modified"):
+                self.send_header("Last-Modified", route["modified"])
             self.end_headers()
             if self.command != "HEAD":
+                if route.get("cut") is not None:
+                    self.wfile.write(data[:int(route["cut"])])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
                 self.wfile.write(data)
 
         do_GET = answer

@@ -1,0 +1,43 @@
+// The online update's HTTP client: a GET into text or a file and a HEAD,
+// each run on a worker thread while the caller waits in a local event loop
+// (so its window repaints and shows progress). One request at a time: a
+// second call while one waits is refused.
+//
+// Every address must pass CheckOnlineAddress; it is sent path-encoded
+// (UrlPathEncode) unless the options hold "UrlEncoded" = "1" (its query
+// values already encoded one by one). Time-outs come from the program's ini
+// file, the extra CA from its "Internet"/"CAFil".
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The options of a request (tagged record, keys ignoring case): "proxy"
+// (host; empty: direct), "proxyport", "proxyuserid", "proxypassword",
+// "UrlEncoded".
+using HttpProxyParams = QString;
+
+// The options for a proxy as the update holds it: nothing when UseProxy is
+// off, else the host, user and password of the address and the port.
+HttpProxyParams MakeHttpProxyParams(bool useProxy, const QString &proxyAddress, const QString &proxyPort);
+
+// The percentage of the document received (only when its length is known).
+using HttpSyncProgress = std::function<void(int percent)>;
+
+// GETs Url. An empty Target receives the document as text (Windows-1252);
+// else Target is a file path that receives it through a temporary file, so
+// a failed or cut download leaves no file there.
+bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Options,
+                 const HttpSyncProgress &Progress = {});
+// HEADs Url; HeaderText gets the response's header lines, each closed by CR LF.
+bool HttpHeadSync(const QString &Url, QString &HeaderText, const HttpProxyParams &Options);
+
+// Url path-encoded as every update request sends it.
+QString UrlPathEncode(const QString &Url);
+
+// After a successful request: the announced length (-1 when none) and the
+// Last-Modified time as a day count (0 when the server sent none).
+qint64 HttpLastContentLength();
+double HttpLastModified();
+// Why the last request failed; empty after a success.
+QString HttpSyncLastError();
