@@ -41,7 +41,10 @@
 #include "database/register/data_module.h"
 #include "database/sql_helpers.h"
 #include "database/ui/db_ini_settings.h"
+#include "common/text/general_float.h"
+#include "records/printing/card_printer_settings.h"
 #include "records/printing/documents.h"
+#include "records/printing/printer_settings_dialog.h"
 #include "records/printing/permit_layout.h"
 #include "records/settings/new_card_settings.h"
 #include "records/settings/settings_dialogs.h"
@@ -82,6 +85,8 @@ bool ListHasCards() {
 
 void TForm1::ConnectAdminCommands() {
   ConnectCommand("Allmnnainstllningar1", &TForm1::Allmnnainstllningar1Click);
+  ConnectCommand("Utskrift1", &TForm1::Utskrift1Click);
+  ConnectCommand("Instllningar1", &TForm1::Utskrift1Click);
   ConnectCommand("miAdvancedSettings", &TForm1::miAdvancedSettingsClick);
   ConnectCommand("Logg1", &TForm1::Logg1Click);
   ConnectCommand("Skvgar1", &TForm1::Skvgar1Click);
@@ -108,6 +113,35 @@ void TForm1::Allmnnainstllningar1Click() {
   const NewCardSettings &settings = NewCardSettingsState();
   CurrentMainSettings().Set(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"), settings.checkForUpdate);
   CurrentMainSettings().Set(QStringLiteral("Inställning"), QStringLiteral("Fyll på text"), settings.autoFill);
+}
+
+void TForm1::Utskrift1Click() {
+  if (!HasRight(QStringLiteral("Utskrift"))) return;
+  if (!ShowPrinterSettings()) return;
+  const CardPrinterSettingsRecord &settings = CardPrinterSettings();
+  const QString section = QStringLiteral("Utskrift");
+  // Each value as stored (the corrections as text with the program's
+  // separator) and as the running settings hold it.
+  struct Row {
+    QString name;
+    QVariant stored;
+    QVariant running;
+  };
+  const Row rows[] = {
+      {QStringLiteral("Skrivare"), settings.printer, settings.printer},
+      {QStringLiteral("Orientering"), settings.orientation, settings.orientation},
+      {QStringLiteral("Vänsterkant"), GeneralFloatText(settings.left), settings.left},
+      {QStringLiteral("Överkant"), GeneralFloatText(settings.top), settings.top},
+      {QStringLiteral("DokumentKopia"), settings.documents, settings.documents},
+      {QStringLiteral("Skrivarfack"), settings.tray, settings.tray},
+  };
+  OpenSettingsCache();
+  for (const Row &row : rows) WriteSettingVar(section, row.name, row.stored);
+  WriteSettingBool(section, QStringLiteral("Visa dialogruta"), settings.showPrintDialog);
+  CloseSettingsCache();
+  for (const Row &row : rows) CurrentMainSettings().Set(section, row.name, row.running);
+  CurrentMainSettings().Set(section, QStringLiteral("Visa dialogruta"), settings.showPrintDialog);
+  UpdatePrintMenu();
 }
 
 void TForm1::Systemunderhll1Click() {

@@ -1,6 +1,7 @@
 // The main window's print, preview, issuer and document commands.
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -47,9 +48,29 @@ class ZoomKeeper {
   double zoom_;
 };
 
+// Hands a right mouse press on "Skriv ut" to the window.
+class PrintButtonMouse : public QObject {
+ public:
+  PrintButtonMouse(TForm1 *form, QObject *button) : QObject(button), form_(form) { button->installEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
+    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+    if (button != Qt::RightButton) return false;
+    GuardUi([&] { form_->btPrintMouseDown(button); });
+    return true;
+  }
+
+ private:
+  TForm1 *form_;
+};
+
 }  // namespace
 
 void TForm1::ConnectPrintCommands() {
+  if (QWidget *button = ToolBar1->widgetForAction(btPrint)) {
+    button->setContextMenuPolicy(Qt::PreventContextMenu);
+    new PrintButtonMouse(this, button);
+  }
   ConnectCommand("btPrint", &TForm1::btPrintClick);
   ConnectCommand("btReport", &TForm1::btReportClick);
   ConnectCommand("Rapporter1", &TForm1::Rapporter1Click);
@@ -94,6 +115,10 @@ void TForm1::btPrintClick() {
   if (!PrintSelectedCard(2, 0)) return;
   RecountCardTally();
   btUpdateInfoClick();
+}
+
+void TForm1::btPrintMouseDown(Qt::MouseButton button) {
+  if (button == Qt::RightButton) Utskrift1Click();
 }
 
 void TForm1::miPrintOnlyCardClick() {

@@ -106,6 +106,8 @@ class TForm1 : public QMainWindow {
   // called.
   bool PrintSelectedCard(int mode, int what);
   void btPrintClick();
+  // A right click on "Skriv ut" opens the print settings.
+  void btPrintMouseDown(Qt::MouseButton button);
   void miPrintOnlyCardClick();
   void miPrintOnlyDocsClick();
   void btPreviewClick();
@@ -150,6 +152,9 @@ class TForm1 : public QMainWindow {
   // Settings, maintenance and help (main_admin_commands.cpp).
   // "Inställningar...": the new-card settings, stored on OK.
   void Allmnnainstllningar1Click();
+  // "Utskrift..." and the print menu's "Inställningar...": the card printer
+  // settings, stored for the workstation on OK; the print menu follows.
+  void Utskrift1Click();
   // The maintenance submenu opens: "Avancerade inställningar" shows exactly
   // while Shift is down.
   void Systemunderhll1Click();

@@ -14,8 +14,14 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <QAction>
+#include <QRadioButton>
+#include <QMenu>
+#include <QCoreApplication>
+#include <QContextMenuEvent>
 
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/lang.h"
@@ -33,6 +39,7 @@
 #include "records/editor/editor_rules.h"
 #include "records/fields/field_controls.h"
 #include "records/fields/field_definitions.h"
+#include "records/fields/property_dialog.h"
 #include "records/printing/permit_layout.h"
 
 namespace {
@@ -90,11 +97,45 @@ int &EditorPageIndex() {
   return index;
 }
 
+namespace {
+
+// Opens the data-field pop-up on a right click (or the menu key) over a data
+// field's box or companion, a radio button of a choice included.
+class ExtraFieldPopup : public QObject {
+ public:
+  explicit ExtraFieldPopup(TdlgEditKort *editor) : QObject(editor), editor_(editor) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::ContextMenu) return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    QWidget *panel = editor_->paExtraFields;
+    if (!widget || !panel || !panel->isAncestorOf(widget)) return false;
+    QWidget *control = widget;
+    if (!qobject_cast<QRadioButton *>(control))
+      while (control->parentWidget() && control->parentWidget() != panel) control = control->parentWidget();
+    if (!qobject_cast<QLineEdit *>(control) && !CompanionEdit(control)) return false;
+    editor_->ShowExtraFieldPopup(control, static_cast<QContextMenuEvent *>(event)->globalPos());
+    return true;
+  }
+
+ private:
+  TdlgEditKort *editor_;
+};
+
+}  // namespace
+
 TdlgEditKort::TdlgEditKort(const EditorOptions &options, const EditorPages &pages, QWidget *parent)
     : QDialog(parent), options_(options), pages_(pages) {
   setObjectName(QStringLiteral("dlgEditKort"));
   setWindowTitle(L("Ändra kort"));
   BuildControls();
+  pmExtraFields = new QMenu(this);
+  pmExtraFields->setObjectName(QStringLiteral("pmExtraFields"));
+  miProperties = pmExtraFields->addAction(QStringLiteral("Egenskaper"));
+  miProperties->setObjectName(QStringLiteral("miProperties"));
+  connect(miProperties, &QAction::triggered, this, [this] { GuardUi([this] { miPropertiesClick(); }); });
+  new ExtraFieldPopup(this);
   // FormCreate.
   const bool email = RegisterUnit().HasEmailColumn;
   laEpost->setVisible(email);
@@ -321,6 +362,15 @@ void TdlgEditKort::PrepareExtraFields(const QString &shownExtraFields) {
   OpenFieldProperties(GetProgramFolder() + QStringLiteral("properties.cfg"), paExtraFields);
   ApplyFieldProperties();
   fieldsOpen_ = true;
+}
+
+void TdlgEditKort::ShowExtraFieldPopup(QWidget *control, const QPoint &globalPos) {
+  popupControl_ = control;
+  pmExtraFields->popup(globalPos);
+}
+
+void TdlgEditKort::miPropertiesClick() {
+  if (popupControl_) EditFieldPropertiesOf(popupControl_);
 }
 
 void TdlgEditKort::SetFieldText(QLineEdit *edit, const QString &text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QImage>
 #include <QHash>
 #include <QString>
@@ -17,6 +18,8 @@ class DbConnection;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -144,6 +147,12 @@ class TdlgEditKort : public QDialog {
   void btSparrAnledningClick();
   void mPersonChange();
   void laEpostClick();
+  // The pop-up of the data fields and their companions: "Egenskaper"
+  // (miProperties) edits the field the pop-up was opened on.
+  void ShowExtraFieldPopup(QWidget *control, const QPoint &globalPos);
+  void miPropertiesClick();
+  QMenu *pmExtraFields = nullptr;
+  QAction *miProperties = nullptr;
 
   // State the tests read.
   bool FImChanged = false;
@@ -188,6 +197,7 @@ class TdlgEditKort : public QDialog {
   QButtonGroup *sexGroup_ = nullptr;
   QString barcodeText_;
   bool fieldsOpen_ = false;
+  QPointer<QWidget> popupControl_;
   int layoutCode_ = -1;
   Picture photo_;
   Picture signature_;

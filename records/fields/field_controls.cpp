@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -131,6 +132,19 @@ class FieldEvents : public QObject {
     return false;
   }
 };
+
+// One radio button per item, in rows of at most 16 columns.
+void FillChoiceGroup(QGroupBox *group, const QStringList &items) {
+  auto *grid = static_cast<QGridLayout *>(group->layout());
+  qDeleteAll(group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly));
+  const int columns = qMin(int(items.size()), 16);
+  for (int i = 0; i < items.size(); ++i) {
+    auto *button = new QRadioButton(items.at(i), group);
+    grid->addWidget(button, i / qMax(columns, 1), i % qMax(columns, 1));
+    QObject::connect(button, &QRadioButton::clicked, group, [group] { ChoiceClick(group); });
+  }
+  group->setProperty("columns", columns);
+}
 
 QFrame *MakePanel(QLineEdit *box, int type) {
   auto *panel = new QFrame(box->parentWidget());
@@ -340,14 +354,7 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
       group->setGeometry(box->x(), box->y() - 16, box->width(), box->height() + 16);
       auto *grid = new QGridLayout(group);
       grid->setContentsMargins(4, 2, 4, 2);
-      const QStringList items = SemicolonListToLines(GetTabField(1, propertyString));
-      const int columns = qMin(int(items.size()), 16);
-      for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items.at(i), group);
-        grid->addWidget(button, i / qMax(columns, 1), i % qMax(columns, 1));
-        QObject::connect(button, &QRadioButton::clicked, group, [group] { ChoiceClick(group); });
-      }
-      group->setProperty("columns", columns);
+      FillChoiceGroup(group, SemicolonListToLines(GetTabField(1, propertyString)));
       group->setEnabled(box->isEnabled());
       companion = group;
       break;
@@ -471,6 +478,40 @@ void SyncFieldCompanion(QWidget *companion) {
       SelectComboItem(combo, text, -1);
   }
   g_syncing = old;
+}
+
+QString GetCompanionProperty(const QWidget *companion) {
+  return companion && BoxOf(companion) ? PropertyOf(companion) : QString();
+}
+
+void UpdateFieldCompanion(QWidget *companion, const QString &propertyString, const QStringList &items) {
+  if (!companion) return;
+  if (auto *combo = qobject_cast<QComboBox *>(companion)) {
+    const QString rule = GetTabField(2, propertyString);
+    const QSignalBlocker quiet(combo);
+    const QString text = combo->currentText();
+    combo->setProperty(kRule, rule);
+    combo->setProperty(kProperty, GetTabField(0, propertyString) + QLatin1Char('\t') +
+                                      GetTabField(1, propertyString) + QLatin1Char('\t') + rule);
+    combo->clear();
+    combo->addItems(items);
+    const bool editable = rule != QLatin1String("2") && rule != QLatin1String("3");
+    if (combo->isEditable() != editable) {
+      combo->setEditable(editable);
+      if (editable) {
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] { ComboChange(combo); });
+        combo->lineEdit()->installEventFilter(FieldEvents::instance());
+      }
+    }
+    if (editable) combo->setEditText(text);
+    SyncFieldCompanion(combo);
+    return;
+  }
+  companion->setProperty(kProperty, propertyString);
+  if (auto *group = qobject_cast<QGroupBox *>(companion)) {
+    FillChoiceGroup(group, items);
+    SyncFieldCompanion(group);
+  }
 }
 
 void SyncFieldCompanions() {

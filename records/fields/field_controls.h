@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 class QWidget;
@@ -26,6 +27,13 @@ QLineEdit *CompanionEdit(QWidget *control);
 // without companion or another control.
 int GetFieldType(const QWidget *control);
 void SyncFieldCompanion(QWidget *companion);
+// A companion's property string; empty for anything else.
+QString GetCompanionProperty(const QWidget *companion);
+// The companion takes a new property string of its own type. A pick list
+// also takes the items and its style by the rule (a fixed list for rules 2
+// and 3, else editable); a radio group takes one button per item, in at
+// most 16 columns. Other companions show the new string at the next set-up.
+void UpdateFieldCompanion(QWidget *companion, const QString &propertyString, const QStringList &items);
 void SyncFieldCompanions();
 void SetDefaultFieldValues();
 // The panel's image shows icon n of the type icons.

@@ -11,6 +11,7 @@
 #include "common/text/format_text.h"
 #include "layout_engine/jobs/printers.h"
 #include "records/printing/card_printer_settings.h"
+#include "records/printing/printer_trays.h"
 
 namespace {
 
@@ -42,19 +43,7 @@ TdlgDokPrint::TdlgDokPrint(QWidget *parent) : QDialog(parent) {
   connect(cbPrinter, &QComboBox::currentIndexChanged, this, [this] { cbPrinterChange(); });
 }
 
-void TdlgDokPrint::cbPrinterChange() {
-  const QVariant before = cbPrinterBin->currentData();
-  cbPrinterBin->clear();
-  const QString bins = GetPrinterBins(cbPrinter->currentText());
-  for (const QString &item : bins.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-    const qsizetype colon = item.indexOf(QLatin1Char(':'));
-    bool ok = false;
-    const int number = colon < 0 ? -1 : item.mid(colon + 1).trimmed().toInt(&ok);
-    cbPrinterBin->addItem(item.left(colon < 0 ? item.size() : colon).trimmed(), ok ? number : -1);
-  }
-  const int keep = before.isValid() ? cbPrinterBin->findData(before) : -1;
-  cbPrinterBin->setCurrentIndex(keep >= 0 ? keep : cbPrinterBin->count() > 0 ? 0 : -1);
-}
+void TdlgDokPrint::cbPrinterChange() { FillTrayList(cbPrinterBin, GetPrinterBins(cbPrinter->currentText())); }
 
 int TdlgDokPrint::chosenTray() const {
   if (cbPrinterBin->currentIndex() < 0) return 0;

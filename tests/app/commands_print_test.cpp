@@ -16,38 +16,8 @@
 #include "records/settings/settings_dialogs.h"
 #include "commands_fixture.h"
 #include "tests/app/startup_fixture.h"
-#include "tests/records/card_print_fixture.h"
+#include "tests/app/print_commands_fixture.h"
 
-namespace {
-
-class CommandsPrint : public CardPrintTest {
- protected:
-  void SetUp() override {
-    CardPrintTest::SetUp();
-    if (HasFatalFailure()) return;
-    install();
-    if (HasFatalFailure()) return;
-    CurrentUser().userType = 0;
-    form_ = std::make_unique<TForm1>();
-    form_->CardList->BuildStatusTabs();
-    form_->CardList->FirstSearch();
-  }
-  void TearDown() override {
-    form_.reset();
-    CardPrintTest::TearDown();
-  }
-
-  // Places the main list on Anna Berg's card.
-  void onAnna() {
-    for (cards().First(); !cards().Eof(); cards().Next())
-      if (cards().FieldByName(QStringLiteral("id_kort"))->AsInteger() == 1) return;
-    ADD_FAILURE() << "card 1 not listed";
-  }
-
-  std::unique_ptr<TForm1> form_;
-};
-
-}  // namespace
 
 COMMANDS_TEST_WITH(printWithoutIssuer, CommandsPrint) {
   IssuerSettingsState() = IssuerSettings{QString(), QString(), programFile(QStringLiteral("saknas.png"))};

@@ -2,7 +2,7 @@
 // folder's "properties.cfg": what each type puts beside its box, pick-list
 // completion and write-back, check boxes, the double-click and click
 // actions, and the character case.
-#include "tests/records/card_print_fixture.h"
+#include "tests/records/field_editor_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,34 +19,9 @@
 
 namespace {
 
-class fieldctl : public CardPrintTest {
+class fieldctl : public FieldEditorTest {
  protected:
-  void SetUp() override {
-    CardPrintTest::SetUp();
-    RegisterUnit().ActiveExtraFields = QStringLiteral("Extra1\tExtra2\tExtra3");
-  }
-  void TearDown() override {
-    editor_.reset();
-    RegisterUnit().ActiveExtraFields.clear();
-    CardPrintTest::TearDown();
-  }
-  // An editor whose three data fields "18", "19" and "20" have the lines.
-  TdlgEditKort &open(const QByteArray &lines) {
-    editor_.reset();
-    EXPECT_TRUE(WriteFileBytes(cfg(), lines));
-    editor_ = std::make_unique<TdlgEditKort>(EditorOptions(), EditorPages());
-    editor_->PrepareExtraFields(RegisterUnit().ActiveExtraFields);
-    return *editor_;
-  }
-  // Closes the editor: the definitions are written back.
-  QByteArray close() {
-    editor_.reset();
-    return ReadFileBytes(cfg());
-  }
-  QString cfg() const { return programFile(QStringLiteral("properties.cfg")); }
   static QLineEdit *box(TdlgEditKort &e, int n) { return n == 1 ? e.eExtra1 : n == 2 ? e.eExtra2 : e.eExtra3; }
-
-  std::unique_ptr<TdlgEditKort> editor_;
 };
 
 QRect Rel(const QWidget *companion, const QLineEdit *box) {
