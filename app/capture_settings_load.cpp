@@ -1,6 +1,7 @@
 #include "app/capture_settings_load.h"
 
 #include "app/main_settings.h"
+#include "capture/adjust_settings.h"
 #include "capture/capture_settings.h"
 
 void LoadCaptureSettings(const MainSettings &settings) {
@@ -24,4 +25,11 @@ void LoadCaptureSettings(const MainSettings &settings) {
   s.photo.showScannerUI = flag("ScannerUI");
   s.signature.showScannerUI = flag("ScannerUISign");
   s.importBoth = settings.Boolean(QString::fromUtf8(kCaptureBothSection), QStringLiteral("ImporteraBåda"));
+  CaptureAdjustSettings &adjust = CurrentCaptureAdjustSettings();
+  const QString both = QString::fromUtf8(kCaptureBothSection);
+  // A change the capture dialog made and the main window has not stored yet
+  // survives a re-apply while the program runs.
+  if (!adjust.previewChanged) adjust.preview = settings.Text(both, QStringLiteral("Capture preview"));
+  if (!adjust.controlsChanged)
+    adjust.controls = CaptureAdjustControlsFromStored(settings.Integer(both, QStringLiteral("Capture adjust controls")));
 }

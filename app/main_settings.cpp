@@ -1,4 +1,5 @@
 #include "app/main_settings.h"
+#include "capture/adjust_settings.h"
 
 #include "common/config/program_ini.h"
 #include "database/settings/settings_store.h"
@@ -288,8 +289,17 @@ void WriteMainSettings(const MainSettings &settings) {
   for (const char *key : {"Ersätt fält", "Bredd", "Ordning", "Dolda", "Extrafält", "Fältnamn", "Sortering",
                           "Senaste flik"})
     WriteRow(settings, "Databas", key);
-  // "Capture preview" and "Capture adjust controls" are written by the
-  // capture dialog's owner when it has changed them.
+  // The capture dialog's preview region and control set, each only when the
+  // dialog changed it.
+  CaptureAdjustSettings &adjust = CurrentCaptureAdjustSettings();
+  if (adjust.previewChanged) {
+    WriteSettingList(QStringLiteral("BildImport"), QStringLiteral("Capture preview"), adjust.preview);
+    adjust.previewChanged = false;
+  }
+  if (adjust.controlsChanged) {
+    WriteSettingVar(QStringLiteral("BildImport"), QStringLiteral("Capture adjust controls"), adjust.controls);
+    adjust.controlsChanged = false;
+  }
   WriteRow(settings, "Rapport", "Senast");
   WriteRow(settings, "Rapport", "Knappar");
   WriteRow(settings, "Sökväg", "Rapporter");

@@ -8,6 +8,7 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "capture/adjust_settings.h"
 #include "capture/capture_settings.h"
 #include "capture/ui/import_image_settings.h"
 #include "database/settings/settings_store.h"
@@ -31,7 +32,10 @@ qint64 CaptureRows() {
 }
 
 struct ResetCapture {
-  ~ResetCapture() { CurrentCaptureSettings() = CaptureSettings(); }
+  ~ResetCapture() {
+    CurrentCaptureSettings() = CaptureSettings();
+    CurrentCaptureAdjustSettings() = CaptureAdjustSettings();
+  }
 };
 
 }  // namespace
@@ -159,5 +163,52 @@ TEST(commands, CaptureSettingsFollowReappliedMainSettings) {
   EXPECT_EQ(s.splitPos, 30);
   EXPECT_FALSE(s.importBoth);
   start.window.reset();
+  CloseDatabase();
+}
+
+// The capture dialog's preview region and control set are written at close
+// only when changed, and read again at the next start.
+TEST(settings, CaptureAdjustWrittenOnlyWhenChanged) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  const QString section = QStringLiteral("BildImport");
+  {
+    ProgramStart start = StartAsAnna();
+    ASSERT_EQ(start.outcome, StartOutcome::Running);
+    EXPECT_TRUE(CurrentCaptureAdjustSettings().preview.isEmpty());
+    EXPECT_EQ(CurrentCaptureAdjustSettings().controls, 0);
+    CaptureAdjustSettings &adjust = CurrentCaptureAdjustSettings();
+    adjust.preview = QStringLiteral("Width=100\tHeight=50\tLeft=10\tTop=20\t");
+    adjust.previewChanged = true;
+    adjust.controls = 2;
+    adjust.controlsChanged = true;
+    start.window->close();
+    EXPECT_EQ(ReadSettingList(section, QStringLiteral("Capture preview"), QString()), adjust.preview);
+    EXPECT_EQ(ReadSettingStr(section, QStringLiteral("Capture adjust controls"), QString()), QStringLiteral("2"));
+    EXPECT_FALSE(adjust.previewChanged);
+    EXPECT_FALSE(adjust.controlsChanged);
+
+    // A second close without a change leaves the rows alone.
+    ASSERT_TRUE(WriteSettingVar(section, QStringLiteral("Capture adjust controls"), 7));
+    ASSERT_TRUE(WriteSettingList(section, QStringLiteral("Capture preview"), QStringLiteral("Half=Top\t")));
+    start.window->SaveMainSettings();
+    EXPECT_EQ(ReadSettingStr(section, QStringLiteral("Capture adjust controls"), QString()), QStringLiteral("7"));
+    EXPECT_EQ(ReadSettingList(section, QStringLiteral("Capture preview"), QString()), QStringLiteral("Half=Top\t"));
+    start.window.reset();
+    CloseDatabase();
+  }
+  // The next start reads them; a stored 7 counts as the standard set.
+  CurrentCaptureAdjustSettings() = CaptureAdjustSettings();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_EQ(CurrentCaptureAdjustSettings().preview, QStringLiteral("Half=Top\t"));
+  EXPECT_EQ(CurrentCaptureAdjustSettings().controls, 0);
+  ASSERT_TRUE(WriteSettingVar(section, QStringLiteral("Capture adjust controls"), 2));
+  start.window.reset();
+  CloseDatabase();
+  ProgramStart third = StartAsAnna();
+  ASSERT_EQ(third.outcome, StartOutcome::Running);
+  EXPECT_EQ(CurrentCaptureAdjustSettings().controls, 2);
+  third.window.reset();
   CloseDatabase();
 }

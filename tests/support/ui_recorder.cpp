@@ -59,9 +59,9 @@ UiRecorder::UiRecorder() {
       ADD_FAILURE() << "Unexpected file chooser " << request.caption.toStdString();
       return QStringList();
     }
-    const QStringList answer = fileAnswers_.front();
+    const auto answer = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();
-    return answer;
+    return answer(request);
   };
   hook.chooseFolder = [this](const QString &caption, const QString &) {
     calls_.push_back({Kind::ChooseFolder, {}, caption, 0, 0, {}});
@@ -102,7 +102,13 @@ void UiRecorder::answerDialog(int result) {
   dialogAnswers_.push_back([result](QDialog *) { return result; });
 }
 
-void UiRecorder::answerFiles(const QStringList &files) { fileAnswers_.push_back(files); }
+void UiRecorder::answerFiles(const QStringList &files) {
+  fileAnswers_.push_back([files](const FileChooserRequest &) { return files; });
+}
+
+void UiRecorder::answerFilesWith(std::function<QStringList(const FileChooserRequest &)> answer) {
+  fileAnswers_.push_back(std::move(answer));
+}
 
 void UiRecorder::answerFolder(const QString &folder) { folderAnswers_.push_back(folder); }
 

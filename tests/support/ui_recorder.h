@@ -39,6 +39,9 @@ class UiRecorder {
   void answerDialog(std::function<int(QDialog *)> answer);
   void answerDialog(int result);
   void answerFiles(const QStringList &files);
+  // The function runs while the chooser would wait (the caller's state can
+  // be checked from inside it) and returns the chosen files.
+  void answerFilesWith(std::function<QStringList(const FileChooserRequest &)> answer);
   void answerFolder(const QString &folder);
   // The desktop's answer to the next openUrl; without one it is true.
   void answerOpenUrl(bool opened);
@@ -52,7 +55,7 @@ class UiRecorder {
   std::vector<Call> calls_;
   std::deque<int> boxAnswers_;
   std::deque<std::function<int(QDialog *)>> dialogAnswers_;
-  std::deque<QStringList> fileAnswers_;
+  std::deque<std::function<QStringList(const FileChooserRequest &)>> fileAnswers_;
   std::deque<QString> folderAnswers_;
   std::deque<bool> openAnswers_;
   UiHook previous_;
