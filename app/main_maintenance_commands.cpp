@@ -45,6 +45,7 @@ void TForm1::ConnectMaintenanceCommands() {
   ConnectCommand("abortperson1", &TForm1::abortperson1Click);
   ConnectCommand("Packaochreparera1", &TForm1::Packaochreparera1Click);
   ConnectCommand("miSynchronizePersons", &TForm1::miSynchronizePersonsClick);
+  ConnectCommand("Databas1", &TForm1::Databas1Click);
 }
 
 void TForm1::abortperson1Click() {

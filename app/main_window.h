@@ -146,6 +146,9 @@ class TForm1 : public QMainWindow {
   void abortperson1Click();
   void Packaochreparera1Click();
   void miSynchronizePersonsClick();
+  // "Databas...": the register moved to, or switched to, another database
+  // (main_database_command.cpp).
+  void Databas1Click();
   // Global replace and the visible columns (main_data_commands.cpp).
   void Ersttvrdeglobalt1Click();
   void Visadataflt1Click();

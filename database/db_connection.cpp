@@ -316,6 +316,34 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   return query;
 }
 
+std::unique_ptr<DbStatement> DbConnection::prepare(const QString &sql) {
+  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  refuseWhileCursorOpen();
+  QString rewritten;
+  try {
+    rewritten = SqlDialect::rewrite(sql, backend_);
+  } catch (const DbError &refused) {
+    errors_ = {DbErrorEntry{0, refused.message(), QString()}};
+    throw;
+  }
+  QSqlQuery query(database());
+  query.setForwardOnly(true);
+  if (!query.prepare(rewritten)) failWith(query.lastError());
+  errors_.clear();
+  return std::unique_ptr<DbStatement>(
+      new DbStatement(this, std::move(query), SqlDialect::parameterCount(sql)));
+}
+
+qint64 DbStatement::execute(const QVariantList &values) {
+  connection_->refuseWhileCursorOpen();
+  if (values.size() != parameters_)
+    connection_->fail(QStringLiteral("Fel antal värden till en förberedd SQL-sats"));
+  for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
+  if (!query_.exec()) connection_->failWith(query_.lastError());
+  connection_->errors_.clear();
+  return query_.numRowsAffected();
+}
+
 std::unique_ptr<DbCursor> DbConnection::openCursor(const QString &sql, const QVariantList &values) {
   QSqlQuery query = run(sql, values);
   std::unique_ptr<DbCursor> cursor(new DbCursor(this, std::move(query)));

@@ -58,6 +58,26 @@ class DbCursor {
   QList<QMetaType> types_;
 };
 
+// One statement prepared once and run many times with new "?" values (a
+// long copy posts every row through one INSERT). It refuses to run while a
+// cursor is open on its connection, as every other statement does.
+class DbStatement {
+ public:
+  DbStatement(const DbStatement &) = delete;
+  DbStatement &operator=(const DbStatement &) = delete;
+  // The rows the statement affected. Throws DbError when the number of
+  // values does not match or the engine fails.
+  qint64 execute(const QVariantList &values);
+
+ private:
+  friend class DbConnection;
+  DbStatement(DbConnection *connection, QSqlQuery query, int parameters)
+      : connection_(connection), query_(std::move(query)), parameters_(parameters) {}
+  DbConnection *connection_;
+  QSqlQuery query_;
+  int parameters_;
+};
+
 class DbConnection {
  public:
   // Existing: an SQLite file must exist (a missing file is an error, never a
@@ -113,6 +133,10 @@ class DbConnection {
   std::unique_ptr<DbCursor> openCursor(const QString &sql, const QVariantList &values = {});
   bool cursorOpen() const { return cursor_ != nullptr; }
 
+  // Rewrites Sql for the engine and prepares it once; the statement must
+  // not outlive the connection's session. Throws DbError as run() does.
+  std::unique_ptr<DbStatement> prepare(const QString &sql);
+
   // The Qt connection, for this library's own use.
   QSqlDatabase database() const;
 
@@ -136,6 +160,7 @@ class DbConnection {
   int transactionDepth_ = 0;
   bool rollbackOnly_ = false;
   friend class DbCursor;
+  friend class DbStatement;
   DbCursor *cursor_ = nullptr;
 };
 

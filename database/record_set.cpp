@@ -10,6 +10,7 @@
 #include "common/text/format_text.h"
 #include "common/text/rounding.h"
 #include "common/text/text_helpers.h"
+#include "database/stored_values.h"
 #include "database/db_connection.h"
 #include "database/table_catalogue.h"
 
@@ -154,33 +155,20 @@ bool Comparable(const RecordField *field) {
   return !IsBinaryKind(kind) && !IsMemoKind(kind) && kind != FieldKind::Float;
 }
 
-QDateTime ParseDateTime(const QString &text) {
-  const QString t = text.trimmed();
-  for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-MM-ddThh:mm:ss",
-                             "yyyy-MM-dd hh:mm:ss.zzz", "yyyy-MM-ddThh:mm:ss.zzz"}) {
-    const QDateTime value = QDateTime::fromString(t, QLatin1String(format));
-    if (value.isValid()) return value;
-  }
-  const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-  return date.isValid() ? date.startOfDay() : QDateTime();
-}
-
 // The text of a value of a field of Kind.
 QString ValueText(FieldKind kind, const QVariant &value) {
   if (value.isNull()) return QString();
   if (kind == FieldKind::Boolean) return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
   // SQLite keeps date-times as text, in whatever form they were written.
   if (kind == FieldKind::DateTime && value.typeId() == QMetaType::QString) {
-    const QDateTime parsed = ParseDateTime(value.toString());
+    const QDateTime parsed = ParseStoredDateTime(value.toString());
     if (parsed.isValid()) return parsed.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
   }
   switch (value.typeId()) {
     case QMetaType::QDateTime:
-      return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case QMetaType::QDate:
-      return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
-      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+      return SQLiteStoredValue(value).toString();
     case QMetaType::Double:
     case QMetaType::Float:
       return QString::number(value.toDouble(), 'g', 15);
@@ -304,7 +292,7 @@ void RecordField::SetValue(const QVariant &value) {
     const QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
                          : value.typeId() == QMetaType::QDate
                              ? value.toDate().startOfDay()
-                             : ParseDateTime(value.toString());
+                             : ParseStoredDateTime(value.toString());
     if (!dt.isValid()) throw misfit();
     stored = dt;
   } else if (kind_ == FieldKind::Date) {
@@ -599,16 +587,7 @@ void RecordSet::checkFieldSizes() const {
 // they are read back in, so that a later WHERE on the original value matches.
 QVariant RecordSet::bindable(const QVariant &value) const {
   if (value.isNull() || connection_->backend() != DbBackend::SQLite) return value;
-  switch (value.typeId()) {
-    case QMetaType::QDateTime:
-      return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::QDate:
-      return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-      return value.toTime().toString(QStringLiteral("hh:mm:ss"));
-    default:
-      return value;
-  }
+  return SQLiteStoredValue(value);
 }
 
 QStringList RecordSet::whereFor(const QVariantList &original, bool keyOnly, QVariantList &values,

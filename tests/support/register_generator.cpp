@@ -57,15 +57,35 @@ QString PersonalNumber(QRandomGenerator &random, bool man) {
   return born.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') + digits.right(3) + LuhnCheckDigit(digits);
 }
 
-QByteArray Photo(QRandomGenerator &random) {
+QByteArray Photo(QRandomGenerator &random, const char *format = "PNG", int mark = -1) {
   QImage image(24, 32, QImage::Format_RGB32);
   image.fill(QColor::fromRgb(random.generate() | 0xff000000u));
+  // A mark of black and white squares makes every picture different.
+  for (int bit = 0; mark >= 0 && bit < 18; ++bit)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        image.setPixel((bit % 6) * 4 + x, (bit / 6) * 4 + y, (mark >> bit) & 1 ? 0xffffffffu : 0xff000000u);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return bytes;
 }
+
+QString Stamp(QRandomGenerator &random, int fromYear, int years) {
+  const QDate day = QDate(fromYear, 1, 1).addDays(random.bounded(years * 365));
+  const QTime time(random.bounded(8, 18), random.bounded(60), random.bounded(60));
+  return day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QByteArray Bytes(QRandomGenerator &random, int size) {
+  if (size == 0) return QByteArray("", 0);  // an empty file, not NULL
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) bytes[i] = char(random.bounded(256));
+  return bytes;
+}
+
+QVariant Maybe(bool null, const QVariant &value) { return null ? QVariant() : value; }
 
 // Rows written by one multi-row INSERT each.
 class BatchInsert {
@@ -99,21 +119,34 @@ class BatchInsert {
 
 }  // namespace
 
-GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed) {
+GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed,
+                                   GeneratedContent content) {
   QRandomGenerator random(seed);
   GeneratedRegister made;
+  const bool whole = content == GeneratedContent::WholeRegister;
   const int kBatch = 2000;  // cards per transaction
   BatchInsert cards(connection,
                     QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, "
                                    "TILLSTNR, ENAMN, FNAMN, PERSONNR, UTADRESS, POSTNRORT, TELEFON, UTFARDAT, "
-                                   "GILTIGTFRM, GILTIGTTOM, SKAPAT, SENAST, UTSKRIVET, SIGNATUR) VALUES "),
-                    21, 200);
+                                   "GILTIGTFRM, GILTIGTTOM, SKAPAT, SENAST, UTSKRIVET, SIGNATUR, COADRESS, DIARIENR, "
+                                   "EXTRA1, EXTRA2, EXTRA3, Epost, DizozOvorEzuz) VALUES "),
+                    28, 200);
   BatchInsert notes(connection, QStringLiteral("INSERT INTO Notes (NoteType, id, Data, NoteDate, NoteUser) VALUES "),
                     5, 200);
   BatchInsert photos(connection,
-                     QStringLiteral("INSERT INTO Images (im_ID_Person, Photo, PhotoDate) VALUES "), 3, 100);
+                     QStringLiteral("INSERT INTO Images (im_ID_Person, Photo, Signature, PhotoDate, SignatureDate) "
+                                    "VALUES "),
+                     5, 100);
+  BatchInsert attachments(connection,
+                          QStringLiteral("INSERT INTO Attachments (PersonID, FileName, FileType, FileCreated, "
+                                         "FileChanged, FileAccessed, FileSize, FileData) VALUES "),
+                          8, 20);
+  BatchInsert log(connection,
+                  QStringLiteral("INSERT INTO Log (LogID, LogType, id, pid, status, data, LogUser, LogDate) VALUES "),
+                  8, 200);
   int cardId = 0;
   int permit = 0;
+  int logId = 0;
   while (cardId < cardCount) {
     WriteTransaction transaction(connection);
     const int batchEnd = qMin(cardCount, cardId + kBatch);
@@ -129,8 +162,26 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
       const QString phone = QStringLiteral("070-%1").arg(random.bounded(10000000), 7, 10, QLatin1Char('0'));
       const int passage = 1 + random.bounded(2);
       const int holderCards = qMin(batchEnd - cardId, random.bounded(100) < 75 ? 1 : 2 + random.bounded(2));
-      if (holder % 20 == 1) {
-        photos.add({holder, Photo(random), Day(random, 2015, 5)});
+      if (whole) {
+        const bool noSignature = holder % 41 == 0;
+        photos.add({holder, Photo(random, "JPEG", holder * 2), Maybe(noSignature, Photo(random, "JPEG", holder * 2 + 1)),
+                    Day(random, 2015, 5), Maybe(noSignature, Day(random, 2015, 5))});
+        ++made.photos;
+        if (!noSignature) ++made.signatures;
+        if (holder % 50 == 0) {
+          // Among them an empty file and one of about 300 KB.
+          const int number = made.attachments++;
+          const int size = number == 1 ? 0 : number == 2 ? 300 * 1024 : 200 + random.bounded(3000);
+          const QString name = number % 3 == 0   ? QStringLiteral("O'Brien ansökan %1.pdf").arg(number)
+                               : number % 3 == 1 ? QStringLiteral("Läkarintyg å %1.txt").arg(number)
+                                                 : QStringLiteral("brev%1.png").arg(number);
+          attachments.add({holder, name, QStringLiteral("PDF-dokument"), Stamp(random, 2016, 2),
+                           Stamp(random, 2018, 1), Maybe(number % 4 == 0, Stamp(random, 2018, 1)), size,
+                           Bytes(random, size)});
+          attachments.flush();
+        }
+      } else if (holder % 20 == 1) {
+        photos.add({holder, Photo(random), QVariant(), Day(random, 2015, 5), QVariant()});
         ++made.photos;
       }
       for (int k = 0; k < holderCards; ++k) {
@@ -150,23 +201,59 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
         const QVariant permitNumber =
             printed ? QVariant(QStringLiteral("%1").arg(++permit % 100000, 5, 10, QLatin1Char('0'))) : QVariant();
         const QVariant printedOn = printed ? QVariant(issued) : QVariant();
-        cards.add({id, holder, k == holderCards - 1 ? 1 : 0, status, man ? 1 : 0, passage, -1, permitNumber, surname,
-                   firstName, personalNumber, address, town, phone, printedOn, issued,
-                   from.addYears(5).toString(QStringLiteral("yyyy-MM-dd")), issued, issued, printedOn,
-                   QStringLiteral("hl")});
+        // One card in 97 of the whole register leaves every nullable column
+        // empty; others fill the columns a card list seldom shows.
+        const bool empty = whole && id % 97 == 0;
+        const bool extras = whole && id % 5 == 0;
+        cards.add({id, Maybe(empty, holder), Maybe(empty, k == holderCards - 1 ? 1 : 0), Maybe(empty, status),
+                   Maybe(empty, man ? 1 : 0), Maybe(empty, passage), Maybe(empty, -1), Maybe(empty, permitNumber),
+                   Maybe(empty, surname), Maybe(empty, firstName), Maybe(empty, personalNumber),
+                   Maybe(empty, address), Maybe(empty, town), Maybe(empty, phone), Maybe(empty, printedOn),
+                   Maybe(empty, issued), Maybe(empty, from.addYears(5).toString(QStringLiteral("yyyy-MM-dd"))),
+                   Maybe(empty, issued), Maybe(empty, issued), Maybe(empty, printedOn),
+                   Maybe(empty, QStringLiteral("hl")), Maybe(!extras, QStringLiteral("c/o Åsa Öberg")),
+                   Maybe(!extras, QStringLiteral("Dnr %1-%2").arg(2018).arg(id)), Maybe(!extras, QStringLiteral("Ä1")),
+                   Maybe(!extras, QStringLiteral("x")), Maybe(!extras, QStringLiteral("")),
+                   Maybe(!extras, QStringLiteral("%1.%2@exempel.se").arg(firstName.toLower()).arg(id)),
+                   Maybe(!extras, id % 3)});
         ++made.cards;
         man ? ++made.men : ++made.women;
         passage == 1 ? ++made.passengers : ++made.drivers;
         if (status < 0) ++made.removed;
         if (id % 10 == 0) {
-          notes.add({1, id, QStringLiteral("Ansökan inkom per post, kort %1.").arg(id), issued, QStringLiteral("hl")});
+          const int type = whole ? (id / 10) % 3 == 0 ? 0 : (id / 10) % 3 == 1 ? 1 : 3 : 1;
+          const QString text = whole && id == 500 ? QString(20000, QChar(0x00e5))
+                                                  : QStringLiteral("Ansökan inkom per post, kort %1.").arg(id);
+          notes.add({type, id, text, issued + QStringLiteral(" 00:00:00"), QStringLiteral("hl")});
           ++made.notes;
+        }
+        if (whole) {
+          // Created and printed, with gaps in the numbering.
+          for (int logType : {1, 4}) {
+            logId += 1 + (logId % 13 == 0 ? 5 : 0);
+            log.add({logId, logType, id, holder, status, QStringLiteral("Kort %1 ändrat av Märta").arg(id),
+                     QStringLiteral("hl"), QStringLiteral("%1 10:%2:00").arg(issued).arg(id % 60, 2, 10, QLatin1Char('0'))});
+            ++made.logRows;
+          }
         }
       }
     }
     cards.flush();
     notes.flush();
     photos.flush();
+    attachments.flush();
+    log.flush();
+    transaction.commit();
+  }
+  if (whole) {
+    WriteTransaction transaction(connection);
+    for (int i = 0; i < 20; ++i) {
+      connection.execute(QStringLiteral("INSERT INTO Settings (Workstation, Section, Name, Value) VALUES (?, ?, ?, ?)"),
+                         {i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("DATOR%1").arg(i % 3)),
+                          QStringLiteral("Sektion"), QStringLiteral("Värde %1").arg(i),
+                          i == 7 ? QVariant() : QVariant(QStringLiteral("text ' med \"tecken\" %1").arg(i))});
+      ++made.settings;
+    }
     transaction.commit();
   }
   return made;

@@ -1,0 +1,70 @@
+// "Databas...": the register carried to the database the user names (or,
+// for the same register, only another login), switched to and recorded in
+// the program's ini file for the next start.
+#include <QFileInfo>
+
+#include "app/cardlist/main_card_list.h"
+#include "app/main_window.h"
+#include "app/users/rights.h"
+#include "common/config/program_ini.h"
+#include "common/messages/message_boxes.h"
+#include "common/text/paths.h"
+#include "common/text/tagged_records.h"
+#include "database/connection_string.h"
+#include "database/register/data_module.h"
+#include "database/register/register_unit.h"
+#include "database/register_conversion.h"
+#include "database/ui/select_database.h"
+
+namespace {
+
+const QString kCannotChange = QStringLiteral("Det går inte att ändra till denna databas.");
+
+// The description names an SQLite file that does not exist yet.
+bool IsNewSQLiteFile(const QString &description, const QString &login, const QString &password) {
+  const QString connection = BuildConnectionString(description, login, password, QString());
+  if (ConnectionStringValue(connection, QStringLiteral("Provider")).compare(QLatin1String("SQLite"),
+                                                                            Qt::CaseInsensitive) != 0)
+    return false;
+  return !QFileInfo::exists(ResolveDatabaseFile(ConnectionStringValue(connection, QStringLiteral("Data Source"))));
+}
+
+}  // namespace
+
+void TForm1::Databas1Click() {
+  if (!HasRight(QStringLiteral("Databas"))) return;
+  RegisterUnitState &unit = RegisterUnit();
+  const QString answer = ShowSelectDatabase(unit.DatabaseDescription, unit.DatabaseLogin, unit.DatabasePassword);
+  if (answer.isEmpty()) return;
+  const QString description = GetTabField(0, answer);
+  const QString login = GetTabField(1, answer);
+  const QString password = GetTabField(2, answer);
+
+  TfrmDB *module = frmDB();
+  if (module && module->ADOConnection1.isOpen()) {
+    if (!ConvertDatabase(description, login, password)) {
+      MsgInfo(kCannotChange);
+      return;
+    }
+  } else if (IsNewSQLiteFile(description, login, password)) {
+    // With no register open there is nothing to carry into a new file.
+    MsgInfo(kCannotChange);
+    return;
+  }
+
+  CloseDatabase();
+  if (description.compare(unit.DatabaseDescription, Qt::CaseInsensitive) != 0) unit.DatabaseDescription = description;
+  if (login.compare(unit.DatabaseLogin, Qt::CaseInsensitive) != 0) unit.DatabaseLogin = login;
+  // A password differing only in case is another password.
+  if (password != unit.DatabasePassword) unit.DatabasePassword = password;
+  OpenDatabase();
+  btUpdateInfoClick();
+
+  OpenProgramIni();
+  const QString section = QStringLiteral("Databas");
+  WriteIniString(section, QStringLiteral("Namn"), MakeRelativePath(unit.DatabaseDescription));
+  WriteIniString(section, QStringLiteral("Login"), unit.DatabaseLogin);
+  WriteIniValueEncrypted(section, QStringLiteral("Lösenord"), unit.DatabasePassword);
+  CloseIniFile();
+  CardList->btSokClick();
+}
