@@ -25,7 +25,7 @@
 
 namespace {
 
-struct SliderSpec {
+struct SliderInfo {
   const char *label;  // the value label's name
   int lessTag;
   int moreTag;
@@ -35,7 +35,7 @@ struct SliderSpec {
   const char *moreHint;
 };
 
-const SliderSpec kSliders[6] = {
+const SliderInfo kSliders[6] = {
     {"laLM", 1, 3, "◐", "◑", "Mindre kontrast", "Mer kontrast"},
     {"laDL", 4, 6, "☾", "☼", "Mörkare", "Ljusare"},
     {"laSat", 21, 22, "▫", "▪", "Mindre färgmättnad", "Mer färgmättnad"},
@@ -89,27 +89,27 @@ void TdlgCapture::BuildAdjustTools(QWidget *column) {
   standard->setContentsMargins(0, 0, 0, 0);
   standard->setSpacing(1);
   for (int i = 0; i < 6; ++i) {
-    const SliderSpec &spec = kSliders[i];
+    const SliderInfo &slider = kSliders[i];
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
-    stepLess[i] = SmallButton(paStandard, QStringLiteral("btAdj%1").arg(spec.lessTag), QString::fromUtf8(spec.lessText),
-                              QString::fromUtf8(spec.lessHint));
-    stepMore[i] = SmallButton(paStandard, QStringLiteral("btAdj%1").arg(spec.moreTag), QString::fromUtf8(spec.moreText),
-                              QString::fromUtf8(spec.moreHint));
+    stepLess[i] = SmallButton(paStandard, QStringLiteral("btAdj%1").arg(slider.lessTag), QString::fromUtf8(slider.lessText),
+                              QString::fromUtf8(slider.lessHint));
+    stepMore[i] = SmallButton(paStandard, QStringLiteral("btAdj%1").arg(slider.moreTag), QString::fromUtf8(slider.moreText),
+                              QString::fromUtf8(slider.moreHint));
     for (QToolButton *b : {stepLess[i], stepMore[i]}) {
       b->setFixedWidth(8);
       b->installEventFilter(this);
     }
-    stepLess[i]->setProperty("tag", spec.lessTag);
-    stepMore[i]->setProperty("tag", spec.moreTag);
+    stepLess[i]->setProperty("tag", slider.lessTag);
+    stepMore[i]->setProperty("tag", slider.moreTag);
     sliders[i] = new AdjustSliderBar(paStandard);
     sliders[i]->setObjectName(QStringLiteral("sbAdj%1").arg(i));
     row->addWidget(stepLess[i]);
     row->addWidget(sliders[i]);
     row->addWidget(stepMore[i]);
     valueLabels[i] = new AdjustValueLabel(paStandard);
-    valueLabels[i]->setObjectName(QString::fromLatin1(spec.label));
-    valueLabels[i]->setProperty("tag", spec.moreTag);
+    valueLabels[i]->setObjectName(QString::fromLatin1(slider.label));
+    valueLabels[i]->setProperty("tag", slider.moreTag);
     valueLabels[i]->setText(QStringLiteral("0"));
     standard->addLayout(row);
     standard->addWidget(valueLabels[i]);
