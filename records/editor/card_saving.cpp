@@ -202,10 +202,12 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
 
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
                     const PermitCounterRule &rule) {
+  // The row as it was opened, taken once: a try after a busy register must
+  // compare with it, not with the values an earlier try posted.
+  const QString before = RecordToTagString(&cards, true);
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     // It may draw a number: the card table's lock first, as every save.
     LockCardTable(connection);
-    const QString before = RecordToTagString(&cards, true);
     cards.Edit();
     ApplyCardEntry(cards, entry);
     cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
