@@ -444,7 +444,7 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
         stepper.step();
         column = 0;
         for (const QString &field : rows.VisibleFields())
-          ok = ok && workbook.writeString(row, column++, QString(rows.Value(field)).replace(kTab, QLatin1Char(';')));
+          ok = ok && workbook.writeString(row, column++, rows.Text(field).replace(kTab, QLatin1Char(';')));
       }
     } catch (const AppError &failure) {
       ok = false;

@@ -1,5 +1,8 @@
 #include "reports/report_unit.h"
 
+#include <QHash>
+#include <QPair>
+
 #include "common/text/program_folder.h"
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
@@ -127,12 +130,29 @@ int ColumnWidthOf(const QString &name, const QStringList &widths) {
 }
 
 QString ValueListText(const QString &field, const QString &code) {
-  const QString list = GetTagValue(field, ReportUnit().ValueLists);
-  if (list.isEmpty()) return code;
-  for (const QString &pair : list.split(QLatin1Char(';'))) {
-    const qsizetype eq = pair.indexOf(QLatin1Char('='));
-    if (eq >= 0 && pair.left(eq) == code) return pair.mid(eq + 1);
+  // Reports translate every value of every row: the lists are read once for
+  // each text of ValueLists rather than on each call.
+  static QString parsedFrom;
+  static QHash<QString, QList<QPair<QString, QString>>> lists;
+  const QString &source = ReportUnit().ValueLists;
+  if (source != parsedFrom) {
+    lists.clear();
+    parsedFrom = source;
   }
+  const QString key = field.toLower();
+  auto found = lists.find(key);
+  if (found == lists.end()) {
+    QList<QPair<QString, QString>> pairs;
+    const QString list = GetTagValue(field, source);
+    if (!list.isEmpty())
+      for (const QString &pair : list.split(QLatin1Char(';'))) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq >= 0) pairs.append({pair.left(eq), pair.mid(eq + 1)});
+      }
+    found = lists.insert(key, pairs);
+  }
+  for (const auto &pair : *found)
+    if (pair.first == code) return pair.second;
   return code;
 }
 

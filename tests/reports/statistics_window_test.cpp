@@ -158,6 +158,20 @@ TEST_P(statistics, WindowChoices) {
     EXPECT_FALSE(ShowStatistik(*db_, settings));
   }
   {
+    // The scale is the user's: 300 cards produced in one month leave the
+    // axis where the scale puts it.
+    for (int id = 1000; id < 1300; ++id) insertCard(id, QStringLiteral("2018-12-05"), QVariant(), QVariant());
+    UiRecorder recorder;
+    recorder.answerDialog([&](QDialog *dialog) {
+      auto *window = static_cast<TdlgStatistik *>(dialog);
+      EXPECT_EQ(window->UtfardatCounts.value(11), 300);
+      EXPECT_EQ(AxisMax(window), 100);
+      return int(QDialog::Accepted);
+    });
+    StatisticsSettings settings;
+    ShowStatistik(*db_, settings);
+  }
+  {
     // An empty register: the current year alone; a failing statement shows the
     // database's error and an empty chart.
     db_->execute(QStringLiteral("DELETE FROM QzData"));
