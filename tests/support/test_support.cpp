@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,27 @@ QString SaveTestShotWithPrefix(const char *prefix, const QImage &image, const QS
 QString SaveTestShotWithPrefix(const char *prefix, QWidget *widget, const QString &suffix) {
   const QString path = TestShotPath(prefix, suffix);
   QPixmap shot = widget->grab();
+  if (widget->isWindow()) {
+    // A dropped-down list or menu is a window of its own: paint the open
+    // popups over the shot where they stand on the screen.
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    for (QWidget *popup : QApplication::topLevelWidgets()) {
+      if (popup == widget || !popup->isVisible() || popup->windowType() != Qt::Popup) continue;
+      const QPoint at = popup->mapToGlobal(QPoint(0, 0)) - origin;
+      const QPixmap picture = popup->grab();
+      const QRect needed = QRect(QPoint(0, 0), shot.size()).united(QRect(at, picture.size()));
+      if (needed != QRect(QPoint(0, 0), shot.size()) && needed.topLeft() == QPoint(0, 0)) {
+        QPixmap larger(needed.size());
+        larger.fill(Qt::transparent);
+        QPainter grow(&larger);
+        grow.drawPixmap(0, 0, shot);
+        grow.end();
+        shot = larger;
+      }
+      QPainter painter(&shot);
+      painter.drawPixmap(at, picture);
+    }
+  }
   if (widget->isWindow() && !widget->windowTitle().isEmpty()) {
     // The offscreen platform draws no window frame: add a title strip so the
     // shot shows the window's caption.
