@@ -33,10 +33,13 @@ test: build
 test-fresh:
 	JOBS=$(JOBS) bash scripts/fresh-root-test.sh
 # make bench: the card list's figures beside the engines' command-line clients
-# (bench/run.sh); BENCH_SIZES picks the register sizes.
+# (bench/run.sh), then the printing figures beside glabels (bench/print.sh);
+# BENCH_SIZES picks the register sizes, BENCH_CARDS the card batch.
 BENCH_SIZES ?= 10000 100000 1000000
+BENCH_CARDS ?= 1000
 bench: build
 	BENCH_SIZES="$(BENCH_SIZES)" BUILD_DIR=$(BUILD_DIR) tests/pg/with-pg.sh bash bench/run.sh
+	BENCH_CARDS="$(BENCH_CARDS)" BUILD_DIR=$(BUILD_DIR) bash bench/print.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -6,6 +6,7 @@
 
 #include "common/text/rounding.h"
 #include "common/ui/status_windows.h"
+#include "layout_engine/images/effect_keys.h"
 #include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/painters/print_log.h"
 #include "layout_engine/painters/text_painter.h"
@@ -45,16 +46,19 @@ QImage MakeCardCopy(double widMm, double heiMm, MmOffset offset) {
 }
 
 // The card copy is made only when something reads it: the print log keeps
-// it, image objects take the picture beneath them from it, and barcodes on
-// a printer that needs raster output take theirs. Other pages are painted
-// once, straight onto the canvas.
+// it, image objects with effects (transparency, opacity, image effects)
+// blend over the picture beneath them from it, and barcodes on a printer
+// that needs raster output take theirs. Other pages are painted once,
+// straight onto the canvas: a plain photo or logo draws the same without it.
 bool NeedsCardCopy(const QStringList &job, PrintAtMode mode) {
   const LayoutEngine &engine = Engine();
   if (engine.CurrentPrintMode == PrintAtMode::Printer && !PrintLogFolder().isEmpty()) return true;
   bool barcodes = false;
   for (const QString &line : job) {
     const QString typ = GetLayValue(QStringLiteral("typ"), line);
-    if (typ == QLatin1String("fim") || typ == QLatin1String("pho")) return true;
+    if ((typ == QLatin1String("fim") || typ == QLatin1String("pho")) &&
+        HasImageEffectKeys(LayoutLineToTaggedRecord(line)))
+      return true;
     barcodes = barcodes || typ == QLatin1String("bam");
   }
   return barcodes && CheckIfPrinter(mode) && CheckRaster(engine.PrintCanvas);

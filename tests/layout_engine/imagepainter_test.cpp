@@ -293,7 +293,7 @@ TEST_F(imagepainter, record_image_url) {
   SetPrintVariable(QStringLiteral("bild"), url);
   card = Paint({header, object}, PrintAtMode::Printer);
   EXPECT_TRUE(log.text().contains(QStringLiteral("Var Logo - fil: %1, exists: 0").arg(url)));
-  EXPECT_EQ(server.requests(), 2);  // the page and the card copy
+  EXPECT_EQ(server.requests(), 1);  // a plain picture is drawn on the page alone, with no card copy
   EXPECT_GT(CountNear(card, kLogoBlue, 8), 1000);
   EXPECT_FALSE(log.text().contains(QStringLiteral("BltTBitmapAsDib")));
 }
@@ -301,13 +301,12 @@ TEST_F(imagepainter, record_image_url) {
 TEST_F(imagepainter, MissingLogoShowsABoxAndPrintingGoesOn) {
   UiRecorder recorder;
   recorder.answerBox(1);
-  recorder.answerBox(1);
   const QImage card =
       Paint({QStringLiteral("typcsz\twid40,00\thei20,00\t"),
              QStringLiteral("typfim\tlft0,00\ttop0,00\twid20,00\thei10,00\tdatnologo.jpg\t"),
              QStringLiteral("typshp\tlft30,00\ttop10,00\twid10,00\thei10,00\tknd0\tbcl255\tpcl-1\tpsz0\t")},
             PrintAtMode::Preview);
-  ASSERT_EQ(recorder.boxes().size(), 2u);  // the page and the card copy
+  ASSERT_EQ(recorder.boxes().size(), 1u);  // painted once: a plain picture needs no card copy
   EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Failed to load logo nologo.jpg"));
   EXPECT_EQ(card.pixel(350, 150), kRed);
 

@@ -33,7 +33,8 @@ TEST_F(pagepaint, EveryObjectIsPaintedOnThePageAndOnTheCopy) {
                  QSize(ctx.Canvas->device()->width(), ctx.Canvas->device()->height())});
     return false;  // a failing painter does not stop the page
   };
-  const QStringList lines{L("typcsz|wid85,60|hei54,00"), L("typfim|lft1|top1|wid5|hei5"),
+  // A translucent picture blends over what lies beneath it: the copy is made.
+  const QStringList lines{L("typcsz|wid85,60|hei54,00"), L("typfim|lft1|top1|wid5|hei5|trp1"),
                           L("typshp|lft10|top10|wid10|hei10|bcl0|pcl-1")};
   StartCanvas(QSize(1011, 638), kDpm300);
   EXPECT_TRUE(PrintOut(lines, PrintAtMode::Preview, PageRotation(0), {}));
@@ -54,6 +55,15 @@ TEST_F(pagepaint, EveryObjectIsPaintedOnThePageAndOnTheCopy) {
   PrintOut(lines, PrintAtMode::Preview, PageRotation(0), MmOffset{2, 5});
   ASSERT_EQ(seen.size(), 2);
   EXPECT_EQ(seen[1].copySize, QSize(1006, 660));
+
+  // A plain picture draws the same without one: painted once, on the page.
+  seen.clear();
+  StartCanvas(QSize(1011, 638), kDpm300);
+  EXPECT_TRUE(PrintOut({lines[0], L("typfim|lft1|top1|wid5|hei5|trp0"), lines[2]}, PrintAtMode::Preview,
+                       PageRotation(0), {}));
+  ASSERT_EQ(seen.size(), 1);
+  EXPECT_FALSE(seen[0].onCopy);
+  EXPECT_TRUE(seen[0].copySize.isEmpty());
 }
 
 TEST_F(pagepaint, EmptyAndHeaderOnlyLists) {
@@ -95,7 +105,7 @@ TEST_F(pagepaint, CopyThatCannotBeMadeIsLoggedAndThePageStillPainted) {
     return true;
   };
   StartCanvas(QSize(200, 200), kDpm254);
-  EXPECT_TRUE(PrintOut({L("typcsz|wid99999|hei5"), L("typfim|lft0|top0|wid1|hei1"),
+  EXPECT_TRUE(PrintOut({L("typcsz|wid99999|hei5"), L("typfim|lft0|top0|wid1|hei1|opa50"),
                         L("typshp|lft1|top1|wid5|hei5|bcl0|pcl-1")},
                        PrintAtMode::Preview, PageRotation(0), {}));
   EXPECT_FALSE(copyPainted);
