@@ -122,6 +122,11 @@ class LayoutEngine {
   // an absent list and an empty one differ in lookups (see LookupListValue).
   std::optional<QStringList> PrintVariableList;
   std::optional<QStringList> FixedTextList;
+  // The print variables that hold the card's own register values (as typed
+  // by a caseworker); an image path built from one of them may not leave
+  // its folder. The program's own variables (the issuer's logo path) are
+  // not among them.
+  QStringList CardValueNames;
 
   // The holder's photo and signature for the next print; absent until
   // CreatePrintImages.

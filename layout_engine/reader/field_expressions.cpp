@@ -102,7 +102,24 @@ QString CollectMemoLines(const QString &prefix) {
   return texts.join(QStringLiteral("\r\n"));
 }
 
-QString ExpandSpecialText(const QString &text) {
+namespace {
+
+bool IsCardValueName(const QString &name) {
+  return Engine().CardValueNames.contains(name, Qt::CaseInsensitive);
+}
+
+// GetPrintVariable, refusing a card value that is no plain path part when
+// the text builds an image path (badField set: the first refused name).
+QString TokenValue(const QString &name, QString *badField) {
+  const QString value = GetPrintVariable(name);
+  if (badField && IsCardValueName(name) && !IsPlainPathValue(value)) {
+    if (badField->isEmpty()) *badField = name;
+    return QString();
+  }
+  return value;
+}
+
+QString ExpandSpecialTextChecked(const QString &text, QString *badField) {
   // Positions below are 1-based, as the token layout is described:
   // code (2 characters), content, "!".
   QString rest = text.mid(kSpecial.size());
@@ -119,7 +136,7 @@ QString ExpandSpecialText(const QString &text) {
     if (code == QLatin1String("ft")) {
       out += Chars(rest, 4, bang - 2);
     } else if (code == QLatin1String("kd") && rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
-      out += GetPrintVariable(Chars(rest, 4, bang - 2));
+      out += TokenValue(Chars(rest, 4, bang - 2), badField);
     } else if (code == QLatin1String("kd")) {
       // kd<format>"name"!: the format runs to the first double quote, which
       // must lie inside the token.
@@ -127,12 +144,32 @@ QString ExpandSpecialText(const QString &text) {
       if (quote > 0 && quote < bang) {
         const QString format = Chars(rest, 3, quote - 1);
         const QString name = Chars(rest, quote + 1, bang - 2);
-        out += ApplyValueFormat(format, GetPrintVariable(name));
+        out += ApplyValueFormat(format, TokenValue(name, badField));
       }
     }
     rest = rest.mid(bang);
   }
   return EvalFunctionIf(out);
+}
+
+void LogRefusedPathValue(const QString &field) {
+  WriteEngineLog(QStringLiteral("Bild: värdet i fältet %s kan inte ingå i en sökväg och används inte"), {field});
+}
+
+}  // namespace
+
+QString ExpandSpecialText(const QString &text) { return ExpandSpecialTextChecked(text, nullptr); }
+
+bool CardPathValueAllowed(const QString &name, const QString &value) {
+  if (!IsCardValueName(name) || IsPlainPathValue(value)) return true;
+  LogRefusedPathValue(name);
+  return false;
+}
+
+bool IsPlainPathValue(const QString &value) {
+  if (value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\')) || value.contains(QLatin1String("..")))
+    return false;
+  return !(value.size() >= 2 && value.at(1) == QLatin1Char(':') && value.at(0).isLetter());
 }
 
 QString EvalFunctionIf(const QString &text) {
@@ -179,10 +216,18 @@ QString EvalFunctionMod10(const QString &text) {
 
 QString RecordImageValue(const QString &line, PrintAtMode mode) {
   const QString dat = Dat(line);
-  if (mode != PrintAtMode::LayoutPicture && IsSpecialText(dat)) return ExpandSpecialText(dat);
+  if (mode != PrintAtMode::LayoutPicture && IsSpecialText(dat)) {
+    QString refused;
+    const QString path = ExpandSpecialTextChecked(dat, &refused);
+    if (refused.isEmpty()) return path;
+    LogRefusedPathValue(refused);
+    return QString();
+  }
   const int width = GetDbMarkerWidth(dat);
   const qsizetype marker = dat.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
-  QString value = GetPrintVariable(marker < 0 ? dat : dat.left(marker));
+  const QString name = marker < 0 ? dat : dat.left(marker);
+  QString value = GetPrintVariable(name);
+  if (!CardPathValueAllowed(name, value)) return QString();
   if (width >= 0) {
     if (value.size() > width)
       value.truncate(width);

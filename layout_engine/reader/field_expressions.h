@@ -50,8 +50,16 @@ QString EvalFunctionIf(const QString &text);
 QString EvalFunctionMod10(const QString &text);
 
 // The value of a record image ("pho" with knd DB), cut or zero-padded to the
-// width after "[DB]".
+// width after "[DB]". A card value (CardValueNames) that would steer the
+// path out of its folder ("/", "\", "..", a drive letter) gives an empty
+// value and a log line naming the field.
 QString RecordImageValue(const QString &line, PrintAtMode mode);
+
+// False for a value holding "/", "\", ".." or a drive letter ("C:").
+bool IsPlainPathValue(const QString &value);
+// False, with the log line naming the field, when the print variable Name
+// is a card value and Value is no plain path part.
+bool CardPathValueAllowed(const QString &name, const QString &value);
 
 // The value of a barcode ("bam"): its test data in LayoutPicture mode, else
 // the special text or the field's value; empty for an unknown field.

@@ -27,6 +27,7 @@
 #include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/painters/rich_text_painter.h"
 #include "layout_engine/painters/text_painter.h"
+#include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -461,8 +462,9 @@ void FillLayoutControls(const QString &Kind, int Tag, QWidget &panel, const Pict
     Picture &picture = image->picture();
     if (Kind.compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0) {
       const QString dat = Key("dat", line);
-      QString file = ApplyFieldWidth(GetPrintVariable(CutBeforeDbMarker(dat)), dat);
-      if (FindLogoFileOrClear(file))
+      const QString name = CutBeforeDbMarker(dat);
+      QString file = ApplyFieldWidth(GetPrintVariable(name), dat);
+      if (CardPathValueAllowed(name, file) && FindLogoFileOrClear(file))
         LoadImageIntoControl(*image, file);
       else
         picture.clear();

@@ -143,10 +143,15 @@ CardFieldInputs ReadCardFieldInputs(const RecordSet &cards) {
 }
 
 void BuildCardFieldValues(const RecordSet *cards) {
-  const NamedValues lines = CardFieldValueLines(ReadCardFieldInputs(CardsOrCardList(cards)));
+  const CardFieldInputs inputs = ReadCardFieldInputs(CardsOrCardList(cards));
+  const NamedValues lines = CardFieldValueLines(inputs);
   LayoutEngine &engine = Engine();
   engine.PrintVariableList.emplace();
   engine.FixedTextList.emplace();
+  // The card's columns hold what was typed into the card: an image path
+  // built from them may not leave its folder.
+  engine.CardValueNames.clear();
+  for (const auto &column : inputs.columns) engine.CardValueNames.append(column.first);
   for (const auto &line : lines) {
     if (line.first.startsWith(QLatin1String("User.")))
       AddPrintVariable(line.first, line.second);

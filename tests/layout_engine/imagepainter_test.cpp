@@ -365,3 +365,52 @@ TEST(effects, golden_effects) {
   SaveTestShot(card);
   EXPECT_TRUE(MatchesGolden(card, QStringLiteral("effects.png")));
 }
+
+namespace {
+
+// Card values in picture paths: a value typed into a card cannot steer a
+// record image's path out of its folder; the program's own variables (the
+// issuer's logo path) still name any file.
+class datapaths : public imagepainter {};
+
+TEST_F(datapaths, CardValuesStayInsideThePictureFolder) {
+  ScopedLogFile log(QStringLiteral("log.txt"));
+  const QString program = TestProgramFolder() + QLatin1Char('/');
+  const QByteArray png = ReadFileBytes(FixturePath(QStringLiteral("img/logo_palette.png")));
+  QDir(program).mkpath(QStringLiteral("logo/a"));
+  // Each refused value would otherwise reach one of these files.
+  for (const char *file : {"logo/Kund7.png", "x.png", "logo/a/b.png", "logo/C:x.png"})
+    ASSERT_TRUE(WriteFileBytes(program + QString::fromUtf8(file), png)) << file;
+  Engine().CardValueNames = {QStringLiteral("Kundnr")};
+  const QString header = QStringLiteral("typcsz\twid40,00\thei20,00\t");
+  const QString built =
+      QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei20,00\tkndDB\tdat!!special:ft\"logo/\"!kd\"Kundnr\"!ft\".png\"!\t");
+  const QString whole = QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei20,00\tkndDB\tdatKundnr[DB]\t");
+
+  SetPrintVariable(QStringLiteral("Kundnr"), QStringLiteral("Kund7"));
+  EXPECT_GT(CountNear(Paint({header, built}, PrintAtMode::Printer), kLogoBlue, 8), 1000);
+
+  for (const char *value : {"../x", "a/b", "a\\b", "C:x"}) {
+    log.clear();
+    SetPrintVariable(QStringLiteral("Kundnr"), QString::fromUtf8(value));
+    const QImage card = Paint({header, built}, PrintAtMode::Printer);
+    EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height()) << value;
+    EXPECT_TRUE(log.text().contains(QStringLiteral("fältet Kundnr"))) << value << "\n" << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QString::fromUtf8(value))) << value;  // the field is named, not the value
+  }
+
+  // A whole value is held to the same rule.
+  log.clear();
+  SetPrintVariable(QStringLiteral("Kundnr"), program + QStringLiteral("x.png"));
+  QImage card = Paint({header, whole}, PrintAtMode::Printer);
+  EXPECT_EQ(CountNear(card, kWhite, 0), card.width() * card.height());
+  EXPECT_TRUE(log.text().contains(QStringLiteral("fältet Kundnr")));
+
+  // The program's own variable may name a file anywhere.
+  SetPrintVariable(QStringLiteral("kommunlogo"), program + QStringLiteral("x.png"));
+  card = Paint({header, QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei20,00\tkndDB\tdatkommunlogo[DB]\t")},
+               PrintAtMode::Printer);
+  EXPECT_GT(CountNear(card, kLogoBlue, 8), 1000);
+}
+
+}  // namespace
