@@ -2,17 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/text/errors.h"
 #include "common/text/tagged_records.h"
 #include "designer/core/layout_container.h"
+#include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
 #include "layout_engine/reader/layout_files.h"
 #include "tools/layoutctl/layoutctl.h"
 
 const char kDesignerUsage[] =
     "       layoutctl pack --out OUT TEXT [FILE...]\n"
-    "       layoutctl unpack CONTAINER DIR\n";
+    "       layoutctl unpack CONTAINER DIR\n"
+    "       layoutctl roundtrip LAYOUT OUT\n";
 
 namespace {
 
@@ -86,10 +89,36 @@ int Unpack(const QStringList &args, QTextStream &err) {
   return kExitDone;
 }
 
+// Opens the layout as the designer does and saves it to OUT.
+int Roundtrip(const QStringList &args, QTextStream &err) {
+  if (args.size() != 2) return Usage(err, QStringLiteral("roundtrip needs LAYOUT and OUT"));
+  DesignLayout layout;
+  OpenState state;
+  const OpenOutcome opened = OpenLayoutDocument(layout, state, args.at(0));
+  for (const QString &message : layout.messages) err << "layoutctl: " << message << '\n';
+  if (opened.result != OpenOutcome::Opened) {
+    err << "layoutctl: " << opened.message << '\n';
+    return opened.result == OpenOutcome::Missing ? kExitUsage : kExitFailed;
+  }
+  const QString folder = QFileInfo(args.at(1)).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    err << "layoutctl: cannot make " << folder << '\n';
+    return kExitFailed;
+  }
+  const SaveOutcome saved = SaveLayoutDocument(layout, args.at(1));
+  for (const QString &warning : saved.warnings) err << "layoutctl: " << warning << '\n';
+  if (!saved.saved) {
+    err << "layoutctl: " << saved.error << '\n';
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
 }  // namespace
 
 bool IsDesignerCommand(const QString &command) {
-  return command == QLatin1String("pack") || command == QLatin1String("unpack");
+  return command == QLatin1String("pack") || command == QLatin1String("unpack") ||
+         command == QLatin1String("roundtrip");
 }
 
 int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
@@ -99,6 +128,7 @@ int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStre
   try {
     if (command == QLatin1String("pack")) return Pack(rest, err);
     if (command == QLatin1String("unpack")) return Unpack(rest, err);
+    if (command == QLatin1String("roundtrip")) return Roundtrip(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

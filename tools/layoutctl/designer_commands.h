@@ -6,6 +6,9 @@
 //     fim line (a fim line without a FILE is looked up as the designer does)
 //   layoutctl unpack CONTAINER DIR
 //     writes DIR/text and the embedded files as DIR/1, DIR/2, ...
+//   layoutctl roundtrip LAYOUT OUT
+//     opens LAYOUT as the designer does and saves it as OUT (the kind of
+//     OUT's extension)
 #pragma once
 
 #include <QStringList>
@@ -16,6 +19,6 @@ extern const char kDesignerUsage[];
 // True for the commands below.
 bool IsDesignerCommand(const QString &command);
 
-// Runs pack or unpack (arguments with the command first); the exit codes of
+// Runs pack, unpack or roundtrip (arguments with the command first); the exit codes of
 // RunLayoutctl.
 int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);
