@@ -32,6 +32,7 @@
 #include "database/register/data_module.h"
 #include "records/editor/edit_kort.h"
 #include "database/register/register_unit.h"
+#include "database/ui/attachment_page.h"
 #include "database/ui/db_grid.h"
 #include "layout_engine/view/card_view.h"
 
@@ -416,10 +417,9 @@ void TForm1::BuildPages() {
 
   QWidget *attachments = NamedPanel(this, "tsAttachments");
   auto *attachmentLayout = new QVBoxLayout(attachments);
-  auto *list = new QTreeWidget(attachments);
-  list->setObjectName(QStringLiteral("lvAttachment"));
-  list->setHeaderLabels({QStringLiteral("Namn"), QStringLiteral("Datum"), QStringLiteral("Storlek")});
-  attachmentLayout->addWidget(list);
+  attachmentLayout->setContentsMargins(0, 0, 0, 0);
+  Attachments = new AttachmentPage(MainAttachmentOptions(), attachments);
+  attachmentLayout->addWidget(Attachments);
   PageControl1->addTab(attachments, QStringLiteral("Bilagor"));
 
   QWidget *log = NamedPanel(this, "tsLog");

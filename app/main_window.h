@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QSize>
 
+class AttachmentPage;
+struct AttachmentItem;
+struct AttachmentPageOptions;
 class DbGrid;
 class MainCardList;
 class QAction;
@@ -65,6 +68,8 @@ class TForm1 : public QMainWindow {
 
   // The card list, its filters and the selected card's pages.
   MainCardList *CardList;
+  // The page "Bilagor" of the selected card's holder.
+  AttachmentPage *Attachments;
 
   // The value lists of the coded columns: "Passage" and "Status", each a
   // ";"-list of code=caption pairs.
@@ -181,6 +186,17 @@ class TForm1 : public QMainWindow {
   void miChangePasswordClick();
   void Loggaut1Click();
 
+  // The attachments of the card list's current card's holder
+  // (main_attachments.cpp); the card editor uses its own page.
+  bool AttachmentExists(const QString &fileName) const;
+  void AddAttachment(const QString &fileName, bool saveNow);
+  // Stores the file for PersonId, whatever card the list stands on.
+  bool SaveAttachment(const QString &fileName, qint64 personId);
+  void DeleteAttachment(const QString &fileName = QString());
+  void UpdateAttachments(qint64 personId = -1);
+  void AddAttachToList(const AttachmentItem &item);
+  void RemoveAttachFromList(const QString &fileName);
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -190,6 +206,7 @@ class TForm1 : public QMainWindow {
   void BuildToolBar();
   QWidget *BuildCardList();
   QWidget *BuildInfoPage();
+  AttachmentPageOptions MainAttachmentOptions();
   void BuildPages();
   void ConnectCommands();
   void ConnectPrintCommands();

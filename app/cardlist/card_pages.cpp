@@ -16,6 +16,7 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/sql_helpers.h"
+#include "database/ui/attachment_page.h"
 #include "database/ui/db_grid.h"
 #include "database/ui/grid_utils.h"
 #include "layout_engine/images/picture.h"
@@ -73,10 +74,15 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
     (name[1] == 'F' ? pbFront_ : pbBack_) = box;
   }
   if (dbgLog_) dbgLog_->setItemDelegate(new LogCellDelegate(dbgLog_));
+  if (form.Attachments)
+    form.Attachments->Options().pageIcon = [this](int icon) {
+      SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAttachments")), icon);
+    };
 }
 
 CardPages::~CardPages() {
   if (dbgLog_) dbgLog_->SetDataSet(nullptr);
+  if (form_.Attachments) form_.Attachments->Options().pageIcon = nullptr;
 }
 
 int CardPages::PageIcon(const QWidget *page) const {
@@ -176,21 +182,18 @@ void CardPages::OpenCardLog() {
   }
   log_->Close();
   if (!ListHasCard(module->TKort)) return;
-  log_->SetSql(QStringLiteral("Select * from [log] where id = %1 order by logid desc ")
-                   .arg(CardInteger(module->TKort, "id_kort")));
-  try {
-    log_->Open();
-  } catch (const DbError &) {
-    return;  // the log page stays empty
-  }
-  if (dbgLog_->DataSet() != log_.get()) dbgLog_->SetDataSet(log_.get());
-  ConfigureGridColumns(QStringLiteral("LogType=72;Status=22;LogUser=58;LogDate=106"),
-                       QStringLiteral("LogType=Händelse;Status=St;Loguser=Användare;LogDate=Datum"),
-                       QStringLiteral("*"), 50, log_.get(), dbgLog_, false, QString());
+  ShowCardLog(*log_, dbgLog_, CardInteger(module->TKort, "id_kort"));  // unreadable: the page stays empty
 }
 
 void CardPages::PageControl1Change() {
-  if (pages_ && pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
+  if (!pages_) return;
+  if (pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
+  if (AttachmentsShown()) form_.UpdateAttachments(-1);
+}
+
+bool CardPages::AttachmentsShown() const {
+  return pages_ && form_.Attachments &&
+         pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsAttachments"));
 }
 
 void CardPages::RefreshIssuerLogo() {

@@ -32,7 +32,10 @@ class CardPages {
   void LoadCardView();
   void LoadCardNote();
   void OpenCardLog();
+  // Loads the log or the attachments when their page is shown.
   void PageControl1Change();
+  // Whether the page "Bilagor" is the one shown.
+  bool AttachmentsShown() const;
   // Refills the card view's file pictures (the layout's "DB" picture
   // objects) when the issuer logo is another path than the one shown last.
   // The path is remembered even when its file is missing, so a later call

@@ -1,12 +1,13 @@
-// How the card grids and the log grid draw their cells: the current row in
-// the highlight colours, and the coded columns as pictures over a filled
-// cell so that the code does not show.
+// How the card grids draw their cells: the current row in the highlight
+// colours, and the coded columns as pictures over a filled cell so that the
+// code does not show. The log grid's cells are database/ui/log_cells.h.
 #pragma once
 
 #include <QColor>
 #include <QStyledItemDelegate>
 
 #include "database/register/image_list.h"
+#include "database/ui/log_cells.h"
 
 class DbGrid;
 class RecordSet;
@@ -36,27 +37,3 @@ class CardCellDelegate : public QStyledItemDelegate {
   DbGrid *grid_;
   const CardListImages *images_;
 };
-
-// Draws the log grid's cells (dbgLogDrawColumnCell): the type's picture and
-// caption, the status picture. With RemovedDataOverPermit an event of type 9
-// (removed) shows its "Data" text in the column "tillstnr".
-class LogCellDelegate : public QStyledItemDelegate {
- public:
-  explicit LogCellDelegate(DbGrid *grid, bool removedDataOverPermit = false);
-  void paint(QPainter *painter, const QStyleOptionViewItem &option,
-             const QModelIndex &index) const override;
-
- private:
-  DbGrid *grid_;
-  bool removedDataOverPermit_;
-};
-
-// What the log viewer writes over the permit-number cell of a row: the
-// event's "Data" text for type 9 (removed); empty (the cell as it is) for
-// any other type.
-QString LogRemovedDataText(const RecordSet &log, int row);
-
-// The cell of a grid's current row is drawn in the highlight colours; the
-// option for it.
-QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index);

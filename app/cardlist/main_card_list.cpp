@@ -582,6 +582,7 @@ void MainCardList::DS1DataChange() {
   timOpenKort.start();
   if (form_.PageControl1 && form_.PageControl1->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog")))
     pages_->OpenCardLog();
+  if (pages_->AttachmentsShown()) form_.UpdateAttachments(-1);
 }
 
 void MainCardList::pmListPopup() {

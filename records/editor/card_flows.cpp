@@ -1,6 +1,7 @@
 #include "records/editor/card_flows.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
+#include "common/text/errors.h"
 #include "common/text/lang.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
@@ -18,6 +20,8 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
+#include "database/ui/attachment_page.h"
+#include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "records/block/block_reason.h"
 #include "records/editor/editor_rules.h"
@@ -99,6 +103,23 @@ qint64 IdOf(RecordSet &cards, const char *column, qint64 missing = 0) {
   return field && !field->IsNull() ? field->AsInteger() : missing;
 }
 
+// The files chosen for a new person become his attachments once he is
+// saved. A file that cannot be stored (moved or unreadable since it was
+// chosen) leaves the person saved; the user is told which.
+void StorePendingAttachments(TdlgEditKort &editor, qint64 personId) {
+  QStringList failed;
+  for (const QString &file : editor.PendingAttachmentFiles()) {
+    bool stored = false;
+    try {
+      stored = editor.Attachments->SaveAttachment(file, personId);
+    } catch (const AppError &) {
+    }
+    if (!stored) failed << QFileInfo(file).fileName();
+  }
+  if (!failed.isEmpty())
+    MsgInfo(QStringLiteral("Dessa bilagor kunde inte sparas:\n") + failed.join(QLatin1Char('\n')));
+}
+
 }  // namespace
 
 bool NewPersonCardOn(RecordSet &cards) {
@@ -112,7 +133,9 @@ bool NewPersonCardOn(RecordSet &cards) {
   editor.ShowPermitLayout(-1, -1);
   SetDefaultFieldValues();
   if (!flow.show()) return false;
-  return SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter);
+  if (!SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter)) return false;
+  StorePendingAttachments(editor, IdOf(cards, "ID_PERSON"));
+  return true;
 }
 
 bool NewCardOn(RecordSet &cards) {

@@ -34,6 +34,7 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
+#include "database/ui/db_grid.h"
 #include "layout_engine/view/card_outline.h"
 #include "records/block/block_reason.h"
 #include "records/editor/editor_rules.h"
@@ -141,11 +142,14 @@ TdlgEditKort::TdlgEditKort(const EditorOptions &options, const EditorPages &page
   laEpost->setVisible(email);
   eEpost->setVisible(email);
   PageControl1->setTabVisible(PageControl1->indexOf(tsAnteckningar), pages_.notes);
+  PageControl1->setTabVisible(PageControl1->indexOf(tsAttachments), pages_.attachments);
+  PageControl1->setTabVisible(PageControl1->indexOf(tsLog), pages_.log);
   SetStatusWidth();
   BlockReasonText().clear();
 }
 
 TdlgEditKort::~TdlgEditKort() {
+  dbgLog->SetDataSet(nullptr);
   if (fieldsOpen_) SaveFieldProperties();
   if (g_editor == this) g_editor = nullptr;
 }
@@ -281,6 +285,7 @@ void TdlgEditKort::BuildControls() {
   Caption(tsAnteckningar, "Kort", 6, 216);
   mKort = Place(new QPlainTextEdit(tsAnteckningar), "mKort", 6, 234, 284, 180);
   PageControl1->addTab(tsAnteckningar, L("Anteckningar"));
+  BuildAttachmentAndLogPages();
   imPhoto = Place(new QLabel(this), "imPhoto", 776, 30, 76, 100);
   imSignature = Place(new QLabel(this), "imSignature", 776, 140, 76, 40);
   for (QLabel *image : {imPhoto, imSignature}) {

@@ -8,13 +8,16 @@
 #include <QPointer>
 #include <QImage>
 #include <QHash>
+#include <memory>
 #include <QString>
 #include <functional>
 
 #include "layout_engine/images/picture.h"
 #include "records/editor/card_saving.h"
 
+class AttachmentPage;
 class DbConnection;
+class DbGrid;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -132,6 +135,11 @@ class TdlgEditKort : public QDialog {
   QLabel *imSignature;
   QPushButton *btOK;
   QPushButton *btCancel;
+  // The holder's attachments and the card's log (editor_pages.cpp).
+  QWidget *tsAttachments;
+  AttachmentPage *Attachments;
+  QWidget *tsLog;
+  DbGrid *dbgLog;
 
   // --- Handlers (public so that tests and flows can call them).
   void btOKClick();
@@ -147,6 +155,14 @@ class TdlgEditKort : public QDialog {
   void btSparrAnledningClick();
   void mPersonChange();
   void laEpostClick();
+  // Fills the attachment list the first time "Bilagor" shows while a card
+  // is changed or a new card made; loads the log each time "Logg" shows.
+  void PageControl1Change();
+  void LoadCardLog();
+  // The holder of the editor's card; -1 for a new person.
+  qint64 EditorPersonId() const;
+  // The files chosen for a new person, when the page "Bilagor" shows.
+  QStringList PendingAttachmentFiles() const;
   // The pop-up of the data fields and their companions: "Egenskaper"
   // (miProperties) edits the field the pop-up was opened on.
   void ShowExtraFieldPopup(QWidget *control, const QPoint &globalPos);
@@ -165,10 +181,12 @@ class TdlgEditKort : public QDialog {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   void done(int result) override;
 
  private:
   void BuildControls();
+  void BuildAttachmentAndLogPages();
   QString ScreenTags() const;
   void UpdateScreenTexts(const QStringList &names);
   void PassageClick(QToolButton *button);
@@ -201,6 +219,8 @@ class TdlgEditKort : public QDialog {
   int layoutCode_ = -1;
   Picture photo_;
   Picture signature_;
+  bool attachmentsFilled_ = false;
+  std::unique_ptr<RecordSet> log_;
 };
 
 // The editor that is open, or null; the flows set and clear it.

@@ -12,14 +12,21 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QAction>
+
+#include "app/main_window.h"
+#include "app/startup.h"
 #include "common/users/current_user.h"
 #include "app/users/login_dialog.h"
+#include "app/users/password_hash.h"
 #include "app/users/rights.h"
 #include "app/users/rights_dialog.h"
 #include "app/users/user_dialogs.h"
 #include "app/users/user_list.h"
 #include "common/messages/message_boxes.h"
 #include "common/ui/gen_edit_string.h"
+#include "database/register/data_module.h"
+#include "tests/app/startup_fixture.h"
 #include "tests/app/user_files.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -413,6 +420,53 @@ TEST_F(rightsdialog, typesAndTheirRights) {
   EXPECT_TRUE(HasRight(key));
   CurrentUser().userType = 1;
   EXPECT_FALSE(HasRight(key));
+}
+
+// "Behörigheter..." on the running program (only type 0 has "SYS", and
+// type 0 has every right): a cancelled dialog leaves the commands as they
+// are; after OK the rights are read again from the saved file and applied
+// to the main window's commands.
+TEST_F(rightsdialog, mainWindowFollowsTheNewRows) {
+  PrepareStartFolder();
+  const QString editRight = QStringLiteral("Lägga till/ändra kort");
+  AnswerLogin(ui_, QStringLiteral("anna"));
+  ProgramStart start = StartProgram(StartOptions());
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  TForm1 &form = *start.window;
+  QAction *newPerson = form.Command(QStringLiteral("btNew"));
+  QAction *rights = form.Command(QStringLiteral("Behrighet1"));
+  ASSERT_TRUE(newPerson && rights);
+  EXPECT_TRUE(newPerson->isEnabled());
+  newPerson->setEnabled(false);  // a state the rights did not give
+
+  ui_.answerDialog(QDialog::Rejected);
+  rights->trigger();
+  EXPECT_FALSE(newPerson->isEnabled());
+
+  // Type 1 loses "Lägga till/ändra kort".
+  ui_.answerDialog([&editRight](QDialog *dialog) {
+    auto &form = static_cast<TdlgRights &>(*dialog);
+    EXPECT_EQ(form.lbBehor->currentRow(), 0);
+    bool found = false;
+    for (int i = 0; i < form.lvU1->topLevelItemCount(); ++i) {
+      QTreeWidgetItem *item = form.lvU1->topLevelItem(i);
+      if (item->text(0) != editRight) continue;
+      found = true;
+      EXPECT_EQ(item->checkState(0), Qt::Checked);
+      item->setCheckState(0, Qt::Unchecked);
+    }
+    EXPECT_TRUE(found);
+    form.btOK->click();
+    return form.result();
+  });
+  rights->trigger();
+  EXPECT_TRUE(newPerson->isEnabled());  // applied again for type 0
+  ASSERT_TRUE(UserRights().rows.has_value());
+  CurrentUser().userType = 1;
+  EXPECT_FALSE(HasRight(editRight, false));  // the rows in use are the new ones
+  CurrentUser().userType = 0;
+  form.close();
+  CloseDatabase();
 }
 
 }  // namespace
