@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QPainter>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,21 +92,6 @@ class settingseditor : public BackendTest {
   }
 };
 
-// The dialog as it looks with Box's list dropped down: the list is a
-// window of its own, so it is drawn onto the dialog's picture where it shows.
-QImage WithDroppedDownList(QWidget &dialog, QComboBox *box) {
-  box->showPopup();
-  QApplication::processEvents();
-  QImage shot = dialog.grab().toImage();
-  QWidget *popup = box->view()->window();
-  if (popup != &dialog && popup->isVisible()) {
-    QPainter painter(&shot);
-    painter.drawPixmap(dialog.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
-  }
-  box->hidePopup();
-  return shot;
-}
-
 TEST_P(settingseditor, views_and_system_rows) {
   if (!ready()) return;
   TdlgDbIniSettings dialog(*db_, kParams);
@@ -123,7 +106,10 @@ TEST_P(settingseditor, views_and_system_rows) {
   // The boxes stand above their columns and carry their fields.
   EXPECT_EQ(dialog.cbSearch[1]->toolTip().toLower(), QStringLiteral("section"));
   EXPECT_EQ(dialog.paSearch[1]->width(), 141);
-  SaveTestShot(WithDroppedDownList(dialog, dialog.cbSearch[2]), QStringLiteral("-settings"));
+  // The shot shows the open list over the dialog.
+  dialog.cbSearch[2]->showPopup();
+  SaveTestShot(&dialog, QStringLiteral("-settings"));
+  dialog.cbSearch[2]->hidePopup();
 
   QTest::mouseClick(dialog.rbSystem, Qt::LeftButton);
   EXPECT_TRUE(dialog.SystemView());
@@ -132,7 +118,8 @@ TEST_P(settingseditor, views_and_system_rows) {
   // Only rows with an empty (not NULL) workstation and section.
   EXPECT_EQ(names(dialog.Query()),
             (QStringList{"Leta efter uppdatering vid uppstart", "Nytt kort - Status"}));
-  SaveTestShot(WithDroppedDownList(dialog, dialog.cbSearch[2]), QStringLiteral("-system"));
+  // The "System" view has no search boxes.
+  SaveTestShot(&dialog, QStringLiteral("-system"));
 
   // Without the system table there is no "System" choice.
   TdlgDbIniSettings other(*db_, QStringLiteral("systemtable=nosuchtable"));
