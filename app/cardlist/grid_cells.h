@@ -1,12 +1,14 @@
-// How the card grids and the log grid draw their cells: the current row in
-// the highlight colours, and the coded columns as pictures over a filled
-// cell so that the code does not show.
+// How the main window's card grids and the log grid draw their cells: the
+// current row in the highlight colours, and the coded columns as pictures
+// over a filled cell so that the code does not show (the layout, sex and
+// passage pictures are every card grid's, database/ui/card_cell_pictures.h).
 #pragma once
 
 #include <QColor>
 #include <QStyledItemDelegate>
 
 #include "database/register/image_list.h"
+#include "database/ui/card_cell_pictures.h"
 
 class DbGrid;
 class RecordSet;
@@ -14,11 +16,8 @@ class RecordSet;
 // The colour of the "*" of a card the block service has not been told of.
 inline const QColor kBlockServiceStarColour(0, 128, 128);
 
-// The card list's pictures.
+// The card list's own pictures beside the card grids' shared ones.
 struct CardListImages {
-  ImageList ImLTyp;      // layout code + 1
-  ImageList ImLKon;      // 1 for "1", 0 for any other value
-  ImageList ImLPassage;  // passage code
   ImageList ilUtrop;     // marks 0, 1 and 7
   const ImageList *ImLStatus = nullptr;  // the data module's status pictures
 };
@@ -55,8 +54,3 @@ class LogCellDelegate : public QStyledItemDelegate {
 // event's "Data" text for type 9 (removed); empty (the cell as it is) for
 // any other type.
 QString LogRemovedDataText(const RecordSet &log, int row);
-
-// The cell of a grid's current row is drawn in the highlight colours; the
-// option for it.
-QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index);
