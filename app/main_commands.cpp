@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "app/commands/block_service_commands.h"
+#include "app/commands/order_commands.h"
 #include "app/commands/update_commands.h"
 #include "app/commands/block_service_link.h"
 #include "app/commands/card_status.h"
@@ -20,6 +21,7 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/users/rights.h"
+#include "common/config/issuer_configuration.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/text/date_time_value.h"
@@ -36,6 +38,8 @@
 #include "database/ui/db_grid.h"
 #include "online/block_service.h"
 #include "online/ui/block_service_dialog.h"
+#include "online/ui/send_dialog.h"
+#include "online/ui/send_settings_dialog.h"
 #include "records/editor/card_flows.h"
 
 namespace {
@@ -128,6 +132,10 @@ void TForm1::ConnectCommands() {
   for (const char *name : {"miVudarUvavUpdateAll", "btVudarUvav"})
     ConnectCommand(name, &TForm1::miVudarUvavUpdateAllClick);
   ConnectCommand("miVudarUvavUpdateThis", &TForm1::miVudarUvavUpdateThisClick);
+  ConnectCommand("Skrivutallaklarafrutskrift1", &TForm1::Skrivutallaklarafrutskrift1Click);
+  ConnectCommand("btSend", &TForm1::btSendClick);
+  ConnectCommand("Bestllinstllningar1", &TForm1::Bestllinstllningar1Click);
+  InstallOrderSendStatusWindow();
   ConnectPrintCommands();
   ConnectMaintenanceCommands();
   ConnectDataCommands();
@@ -144,6 +152,20 @@ void TForm1::miVudarUvavUpdateAllClick() { SyncAllVudarUvavStatus(); }
 
 void TForm1::miVudarUvavUpdateThisClick() {
   if (RecordSet *cards = MainListCard()) UpdateVudarUvavStatus(*cards, false);
+}
+
+// Cards sent or printed left status 2: the list and the tally follow.
+void TForm1::Skrivutallaklarafrutskrift1Click() {
+  if (!ShowSendQZ()) return;
+  CardList->btSokClick();
+  RecountCardTally();
+  btUpdateInfoClick();
+}
+
+void TForm1::btSendClick() { Skrivutallaklarafrutskrift1Click(); }
+
+void TForm1::Bestllinstllningar1Click() {
+  if (ShowSendSettings() && IssuerConfiguration().orderMode) StoreOrderSendSettings();
 }
 
 void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {

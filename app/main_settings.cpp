@@ -50,6 +50,7 @@ const QList<MainSettingRow> kRows = {
     {"Internet", "Använd Proxy", W, K::Boolean, "0", D::Fixed, C::OrderMode},
     {"Internet", "Använd Proxy Adress", W, K::Text, "", D::Fixed, C::OrderMode},
     {"Internet", "Använd Proxy Port", W, K::Text, "80", D::Fixed, C::OrderMode},
+    {"Internet", "SMTP Server", W, K::Text, "", D::Fixed, C::OrderMode},
     {"Utskrift", "Skrivare", W, K::Text, "", D::Fixed, C::PrintMode},
     {"Utskrift", "Orientering", W, K::Integer, "0", D::Fixed, C::PrintMode},
     {"Utskrift", "Vänsterkant", W, K::Decimal, "0", D::Fixed, C::PrintMode},

@@ -104,6 +104,12 @@ class TForm1 : public QMainWindow {
   void VudarUvav1Click();
   void miVudarUvavUpdateAllClick();
   void miVudarUvavUpdateThisClick();
+  // Card orders (main_commands.cpp): the dialog over the cards ready for
+  // production, sending them (order mode) or printing them; the order
+  // settings, stored after OK in order mode.
+  void Skrivutallaklarafrutskrift1Click();
+  void btSendClick();
+  void Bestllinstllningar1Click();
 
   // Printing and previewing the main list's card (main_print_commands.cpp).
   // Mode 1 previews, 2 prints; What 0 the card and its document copies, 1

@@ -19,6 +19,7 @@
 #include "capture/pdf_import.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/block_service_commands.h"
+#include "app/commands/order_commands.h"
 #include "app/commands/update_commands.h"
 #include "app/help_files.h"
 #include "app/main_settings.h"
@@ -168,9 +169,9 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings) {
   form.CardList->ApplySettings(settings);
   EditorPageIndex() = settings.Integer(look, QStringLiteral("Ändra kort högerpanelsida"));
   LoadCaptureSettings(settings);
+  FillOrderSendSettings(settings, CurrentServerSettings());
   // Waiting for their owners, who take them from CurrentMainSettings(): the
-  // note editor's size, the order, report,
-  // block-service and other folder settings.
+  // note editor's size, the report, block-service and other folder settings.
 }
 
 namespace {

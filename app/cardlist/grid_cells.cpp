@@ -31,9 +31,6 @@ void DrawBlockServiceStar(QPainter *painter, const QRect &cell) {
 
 CardListImages LoadCardListImages() {
   CardListImages images;
-  images.ImLTyp = ImageList::FromSvgStrip(QStringLiteral(":/app/images/layouts.svg"), 16, 3);
-  images.ImLKon = ImageList::FromSvgStrip(QStringLiteral(":/app/images/sex.svg"), 16, 2);
-  images.ImLPassage = ImageList::FromSvgStrip(QStringLiteral(":/app/images/passage.svg"), 16, 3);
   images.ilUtrop = ImageList::FromSvgStrip(QStringLiteral(":/app/images/marks.svg"), 16, 8);
   return images;
 }
@@ -47,38 +44,23 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   QStyledItemDelegate::paint(painter, cell, index);
   const RecordSet *set = grid_->DataSet();
   if (!set || !set->Active() || set->ControlsDisabled() || index.row() >= set->RecordCount()) return;
-  const QString field = GridCellField(index);
+  const QString field = CardCellField(index);
   const int row = index.row();
   const QRect &r = cell.rect;
   painter->save();
-  if (IsGridField(field, "Layout")) {
-    FillGridCell(painter, cell);
-    bool ok = false;
-    const qint64 code = GridRowValue(*set, row, "Layout").toString().toLongLong(&ok);
-    if (ok) DrawGridPicture(painter, r, &images_->ImLTyp, code + 1, 3, 1);
-  } else if (IsGridField(field, "status")) {
-    const QString status = GridRowValue(*set, row, "status").toString();
+  if (!DrawCodedCardCell(painter, cell, *set, row, field) && SameFieldName(field, "status")) {
+    const QString status = CardRowValue(*set, row, "status").toString();
     if (!status.trimmed().isEmpty()) {
       const CardStatusMarks marks =
-          CardCellMarks(status, GridRowValue(*set, row, "giltigttom").toString(),
-                        GridRowValue(*set, row, "DizozOvorEzuz"), DateToIsoStr(Today()));
-      FillGridCell(painter, cell);
-      DrawGridPicture(painter, r, images_->ImLStatus, marks.statusIcon, 3, 1);
-      if (marks.expiryMark >= 0) DrawGridPicture(painter, r, &images_->ilUtrop, marks.expiryMark, 7, 0);
+          CardCellMarks(status, CardRowValue(*set, row, "giltigttom").toString(),
+                        CardRowValue(*set, row, "DizozOvorEzuz"), DateToIsoStr(Today()));
+      FillCardCell(painter, cell);
+      DrawCellPicture(painter, r, images_->ImLStatus, marks.statusIcon, 3, 1);
+      if (marks.expiryMark >= 0) DrawCellPicture(painter, r, &images_->ilUtrop, marks.expiryMark, 7, 0);
       if (marks.blockServiceStar) DrawBlockServiceStar(painter, r);
-      if (marks.removedMark) DrawGridPicture(painter, r, &images_->ilUtrop, kMarkRemoved, 3, 0);
+      if (marks.removedMark) DrawCellPicture(painter, r, &images_->ilUtrop, kMarkRemoved, 3, 0);
     }
-  } else if (IsGridField(field, "kon")) {
-    const QString sex = GridRowValue(*set, row, "kon").toString();
-    if (!sex.isEmpty()) {
-      FillGridCell(painter, cell);
-      DrawGridPicture(painter, r, &images_->ImLKon, sex == QLatin1String("1") ? 1 : 0, 3, 1);
-    }
-  } else if (IsGridField(field, "passage")) {
-    bool ok = false;
-    const qint64 code = GridRowValue(*set, row, "passage").toString().toLongLong(&ok);
-    FillGridCell(painter, cell);
-    if (ok) DrawGridPicture(painter, r, &images_->ImLPassage, code, 3, 1);
   }
   painter->restore();
 }
+

@@ -1,12 +1,15 @@
 // How the card grids draw their cells: the current row in the highlight
 // colours, and the coded columns as pictures over a filled cell so that the
-// code does not show. The log grid's cells are database/ui/log_cells.h.
+// code does not show (the layout, sex and passage pictures are every card
+// grid's, database/ui/card_cell_pictures.h). The log grid's cells are
+// database/ui/log_cells.h.
 #pragma once
 
 #include <QColor>
 #include <QStyledItemDelegate>
 
 #include "database/register/image_list.h"
+#include "database/ui/card_cell_pictures.h"
 #include "database/ui/log_cells.h"
 
 class DbGrid;
@@ -15,11 +18,8 @@ class RecordSet;
 // The colour of the "*" of a card the block service has not been told of.
 inline const QColor kBlockServiceStarColour(0, 128, 128);
 
-// The card list's pictures.
+// The card list's own pictures beside the card grids' shared ones.
 struct CardListImages {
-  ImageList ImLTyp;      // layout code + 1
-  ImageList ImLKon;      // 1 for "1", 0 for any other value
-  ImageList ImLPassage;  // passage code
   ImageList ilUtrop;     // marks 0, 1 and 7
   const ImageList *ImLStatus = nullptr;  // the data module's status pictures
 };

@@ -39,6 +39,14 @@ void ApplyProxy(const HttpParamList &params, platform::HttpTransfer &transfer) {
   transfer.proxyPassword = GetTagValue(QStringLiteral("ProxyPassword"), params);
 }
 
+// "ConnectTimeout" (ms) and "ReadTimeout" (ms without a byte, rounded up to seconds).
+void ApplyTimeouts(const HttpParamList &params, platform::HttpTransfer &transfer) {
+  if (const auto ms = TagInteger(QStringLiteral("ConnectTimeout"), params); ms && *ms > 0)
+    transfer.connectTimeoutMs = static_cast<long>(qMin<qint64>(*ms, LONG_MAX));
+  if (const auto ms = TagInteger(QStringLiteral("ReadTimeout"), params); ms && *ms > 0)
+    transfer.stallTimeoutSec = static_cast<long>(qMin<qint64>((*ms + 999) / 1000, LONG_MAX));
+}
+
 }  // namespace
 
 QByteArray HttpExtraCaPem() {
@@ -105,10 +113,7 @@ bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress 
 
   platform::HttpTransfer transfer;
   transfer.url = url.toLatin1();
-  if (const auto ms = TagInteger(QStringLiteral("ConnectTimeout"), Params); ms && *ms > 0)
-    transfer.connectTimeoutMs = static_cast<long>(qMin<qint64>(*ms, LONG_MAX));
-  if (const auto ms = TagInteger(QStringLiteral("ReadTimeout"), Params); ms && *ms > 0)
-    transfer.stallTimeoutSec = static_cast<long>(qMin<qint64>((*ms + 999) / 1000, LONG_MAX));
+  ApplyTimeouts(Params, transfer);
   transfer.user = GetTagValue(QStringLiteral("Username"), Params);
   transfer.password = GetTagValue(QStringLiteral("Password"), Params);
   transfer.basicUpFront = IsHttps(url);
@@ -198,6 +203,7 @@ void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QStrin
   platform::HttpTransfer transfer;
   transfer.method = platform::HttpTransfer::Method::PostForm;
   transfer.url = Url.toUtf8();
+  ApplyTimeouts(Params, transfer);
   ApplyProxy(Params, transfer);
   transfer.basicUpFront = IsHttps(Url);
   if (HasTag(QStringLiteral("UserID"), Params)) {

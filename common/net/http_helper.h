@@ -46,7 +46,7 @@ bool HttpGetToString(QString &Text, const HttpParamList &Params, const HttpProgr
 // of the tagged record Fields, then one file part per entry of Files (the
 // entry's value is the file's path) with the content type that FileTypes
 // holds under the same key, "image/pjpeg" when none. Params may hold the proxy
-// keys and "UserID" with "Password". Response is the reply decoded as
+// keys, "ConnectTimeout" and "ReadTimeout", and "UserID" with "Password". Response is the reply decoded as
 // Windows-1252, or on failure the error text (the URL-decoded status line for
 // a reply of 400 or above). A file that cannot be read throws FileError
 // before anything is sent. Progress gets the upload's percentage.

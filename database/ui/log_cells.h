@@ -4,6 +4,8 @@
 // picture. The small drawing helpers serve the card grids too.
 #pragma once
 
+#include "database/ui/card_cell_pictures.h"
+
 #include <QStyledItemDelegate>
 #include <QVariant>
 
@@ -35,19 +37,3 @@ bool ShowCardLog(RecordSet &log, DbGrid *grid, qint64 cardId);
 // any other type.
 QString LogRemovedDataText(const RecordSet &log, int row);
 
-// The cell of a grid's current row is drawn in the highlight colours; the
-// option for it.
-QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,
-                                      const QModelIndex &index);
-
-// The field a grid cell shows.
-QString GridCellField(const QModelIndex &index);
-bool IsGridField(const QString &field, const char *name);
-// Fills the cell with the highlight or base colour, so that a coded value
-// under a picture does not show.
-void FillGridCell(QPainter *painter, const QStyleOptionViewItem &option);
-// Draws picture Index of the list at the offset inside the cell; nothing
-// for an index the list lacks.
-void DrawGridPicture(QPainter *painter, const QRect &cell, const ImageList *list, qint64 index, int dx, int dy);
-// The value of Field in row Row of the set; invalid when there is no field.
-QVariant GridRowValue(const RecordSet &set, int row, const char *field);

@@ -30,6 +30,8 @@ class CardRegisterCase : public PgFixture {
  protected:
   // The card set, or only the empty tables.
   virtual bool withCards() const { return true; }
+  // Where the SQLite register is made.
+  virtual QString sqliteFile() { return dir_.filePath(QStringLiteral("Kort.sqlite")); }
 
   void SetUp() override {
     RegisterUnit() = RegisterUnitState{};
@@ -43,7 +45,7 @@ class CardRegisterCase : public PgFixture {
       RegisterUnit().DatabaseLogin = serverUser();
       RegisterUnit().DatabasePassword = serverPassword();
     } else {
-      const QString file = dir_.filePath(QStringLiteral("Kort.sqlite"));
+      const QString file = sqliteFile();
       sqlite_.open(BuildConnectionString(file, {}, {}, {}), DbConnection::OpenMode::Create);
       db_ = &sqlite_;
       RegisterUnit().DatabaseDescription = file;

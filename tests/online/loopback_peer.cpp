@@ -23,6 +23,15 @@ QByteArray LoopbackPeer::output() {
   return output_;
 }
 
+bool LoopbackPeer::waitForOutput(const QByteArray &needle, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!output().contains(needle)) {
+    if (deadline.hasExpired() || process_.state() != QProcess::Running) return false;
+    process_.waitForReadyRead(100);
+  }
+  return true;
+}
+
 bool LoopbackPeer::startAnnouncing(const QString &program, const QStringList &arguments) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(program, arguments);
@@ -136,7 +145,7 @@ QList<HttpPeerRequest> HttpPeer::requests() const {
 ProxyPeer::ProxyPeer(const QString &user, const QString &password) {
   const quint16 port = FreeLoopbackPort();
   const QString config = folder_.filePath(QStringLiteral("tinyproxy.conf"));
-  WriteFileBytes(config, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nBasicAuth %2 %3\n")
+  WriteFileBytes(config, QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nMaxClients 10\nLogLevel Connect\nBasicAuth %2 %3\n")
                              .arg(port)
                              .arg(user, password)
                              .toUtf8());

@@ -27,6 +27,8 @@ class LoopbackPeer {
   quint16 port() const { return port_; }
   QString why() const { return why_; }
   QByteArray output();  // what the process wrote so far (stdout and stderr)
+  // Waits up to timeoutMs for Needle in the output; true when it came.
+  bool waitForOutput(const QByteArray &needle, int timeoutMs);
 
  private:
   QProcess process_;
@@ -87,6 +89,9 @@ class ProxyPeer {
   bool ok() const { return ok_; }
   QString why() { return why_; }
   quint16 port() const { return peer_.port(); }
+  // Its log so far (the connections it made), and a wait for a line of it.
+  QByteArray log() { return peer_.output(); }
+  bool waitForLog(const QByteArray &needle) { return peer_.waitForOutput(needle, 5000); }
 
  private:
   QTemporaryDir folder_;

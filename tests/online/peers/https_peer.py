@@ -16,11 +16,16 @@ target wins over any prefix) and whose values are objects with
   "file"    serve this file of the served folder (with its time)
   "nolength" true: send no Content-Length (the body ends with the connection)
   "cut"     announce the whole length, send only this many bytes and close
+  "upload"  a folder: the file part of a multipart/form-data body is saved
+            there under its file name, and the body answered (unless the
+            route gives one) is the saved file's byte count
 A request no route matches gets a file of the served folder (with
 Last-Modified from the file's time), or 404.
 """
 
 import argparse
+import email.parser
+import email.policy
 import email.utils
 import json
 import os
@@ -32,6 +37,23 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
 
 record_lock = threading.Lock()
+
+
+def save_upload(content_type, body, folder):
+    """Saves the file parts of a multipart/form-data body into folder; the
+    byte count of the last one, -1 when there was none."""
+    message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+        b"Content-Type: " + content_type.encode("latin-1") + b"\r\n\r\n" + body)
+    saved = -1
+    for part in message.iter_parts() if message.is_multipart() else []:
+        name = part.get_filename()
+        if not name:
+            continue
+        data = part.get_payload(decode=True) or b""
+        with open(os.path.join(folder, os.path.basename(name)), "wb") as out:
+            out.write(data)
+        saved = len(data)
+    return saved
 
 
 def make_handler(options):
@@ -87,6 +109,10 @@ def make_handler(options):
                 return
             if route.get("delay"):
                 time.sleep(float(route["delay"]))
+            if route.get("upload"):
+                saved = save_upload(self.headers.get("Content-Type", ""), body, route["upload"])
+                if "body" not in route:
+                    route = dict(route, body=str(saved))
             data = route.get("raw")
             if data is None:
                 data = str(route.get("body", "")).encode("utf-8")

@@ -1,0 +1,359 @@
+// Sending card orders: the ready cards' order files uploaded to the card
+// producer's HTTPS peer (directly and through tinyproxy) or copied into a
+// folder, the summary, the cards that went marked printed; the batch print
+// of an office that prints its own cards.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "common/text/system_names.h"
+#include "database/card_data/person_images.h"
+#include "database/register/data_module.h"
+#include "online/card_order_file.h"
+#include "online/card_orders.h"
+#include "online/ui/send_dialog.h"
+#include "records/printing/print_card.h"
+#include "tests/online/online_fixture.h"
+#include "tests/records/card_print_fixture.h"
+
+namespace {
+
+const QString kUploadPath = QStringLiteral("/order/upload.php");
+const QString kEriksFile = QStringLiteral("qz1234-00014fp.prn");
+
+class OrderSendCase : public OnlineCase {
+ public:
+  using OnlineCase::OnlineCase;
+
+ protected:
+  void SetUp() override {
+    OnlineCase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Kundnummer"), QStringLiteral("1234"));
+    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Kommunkod"), QStringLiteral("0780"));
+    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Beställningsläge"), QStringLiteral("1"));
+    photo_ = QImage(36, 48, QImage::Format_RGB32);
+    photo_.fill(QColor(30, 120, 200));
+    ASSERT_TRUE(SavePersonImages(*db_, 2, photo_, QImage()));  // Erik: a photo, no signature
+    OrderSettings() = OrderSendSettings{};
+  }
+  void TearDown() override {
+    peer_.reset();
+    readySet_.reset();
+    OrderSettings() = OrderSendSettings{};
+    for (const char *key : {"Kundnummer", "Beställningsläge"})
+      SetIniValue(QStringLiteral("Kund"), QString::fromUtf8(key), QString());
+    for (const QString &name : QDir(GetTempFolder()).entryList({QStringLiteral("qz1234-*")}))
+      QFile::remove(GetTempFolder() + name);
+    OnlineCase::TearDown();
+  }
+  // The producer's peer behind TLS, saving uploads into uploads_ and
+  // answering Answer (the saved byte count when it has no "body").
+  bool startProducer(const QJsonObject &answer = {}) {
+    const TestCertificates &certificates = GetTestCertificates();
+    peer_ = std::make_unique<HttpPeer>(HttpPeer::Options{certificates.serverCertFile, certificates.serverKeyFile});
+    if (!peer_->ok()) {
+      ADD_FAILURE() << peer_->why().toStdString();
+      return false;
+    }
+    QJsonObject route = answer;
+    route.insert(QStringLiteral("upload"), uploads_.path());
+    peer_->routeAnswer(kUploadPath, route);
+    OrderSettings().SendMethod = SendMethodCode::Http;
+    OrderSettings().Http = peer_->url(kUploadPath);
+    return true;
+  }
+
+  // The ready cards (status 2) as the send dialog reads them, and the
+  // bookmarks of the cards with these ids.
+  RecordSet &ready() {
+    if (!readySet_) readySet_ = std::make_unique<RecordSet>(&frmDB()->ADOConnection1);
+    return *readySet_;
+  }
+  QList<RecordSet::Bookmark> readyCards(std::initializer_list<qint64> ids) {
+    if (!ready().Active()) {
+      ready().SetSql(QStringLiteral("Select * From [qzdata] Where Status = 2 order by ID_KORT"));
+      ready().Open();
+    }
+    QList<RecordSet::Bookmark> marks;
+    for (const qint64 id : ids) {
+      for (ready().First(); !ready().Eof(); ready().Next())
+        if (ready().FieldByName(QStringLiteral("ID_KORT"))->AsInteger() == id) marks << ready().GetBookmark();
+    }
+    EXPECT_EQ(marks.size(), qsizetype(ids.size())) << "a card is not ready";
+    return marks;
+  }
+
+  // Sends the cards, the boxes expected answered OK; their texts.
+  bool send(std::initializer_list<qint64> ids, int boxCount, QStringList *boxes = nullptr) {
+    const QList<RecordSet::Bookmark> marks = readyCards(ids);
+    for (int i = 0; i < boxCount; ++i) recorder_->answerBox(IDOK);
+    recorder_->clear();
+    const bool sent = SendCardOrders(ready(), marks);
+    if (boxes)
+      for (const UiRecorder::Call &box : recorder_->boxes()) *boxes << box.text;
+    return sent;
+  }
+
+  // "STATUS|UTSKRIVET" of a card and its count of log rows of type 4.
+  QString cardState(qint64 id) {
+    const DbRows rows =
+        db_->select(QStringLiteral("select STATUS, UTSKRIVET from QzData where ID_KORT = ?"), {id});
+    const QVariantList &row = rows.rows.first();
+    return row.at(0).toString() + QLatin1Char('|') + row.at(1).toString().left(10);
+  }
+
+  QImage photo_;
+  QTemporaryDir uploads_;
+  std::unique_ptr<HttpPeer> peer_;
+  std::unique_ptr<RecordSet> readySet_;
+};
+
+// The same with a program folder of its own under build/test-output/ that
+// stays after the test, its register in the default place "Db/Morvik.sqlite".
+class KeptFolderCase : public OrderSendCase {
+ public:
+  using OrderSendCase::OrderSendCase;
+
+ protected:
+  void SetUp() override {
+    folder_ = QStringLiteral(MORVIK_TEST_OUTPUT_DIR "/online.ordersend.HttpKeepsFolder");
+    QDir(folder_).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder_ + QStringLiteral("/Db")));
+    savedFolder_ = qgetenv("MORVIK_PROGRAM_FOLDER");
+    ASSERT_TRUE(QFile::copy(QFile::decodeName(savedFolder_) + QStringLiteral("/Keys.ini"),
+                            folder_ + QStringLiteral("/Keys.ini")));
+    qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(folder_));
+    OrderSendCase::SetUp();
+  }
+  void TearDown() override {
+    OrderSendCase::TearDown();
+    qputenv("MORVIK_PROGRAM_FOLDER", savedFolder_);
+  }
+  QString sqliteFile() override { return folder_ + QStringLiteral("/Db/Morvik.sqlite"); }
+
+  QString folder_;
+  QByteArray savedFolder_;
+};
+
+#define ORDERSEND_CASE(Name) CARD_REGISTER_CASE_WITH(ordersend, Name, OrderSendCase, CaseEngines::Both)
+
+}  // namespace
+
+ORDERSEND_CASE(HttpUploadMarksTheSentCard) {
+  ASSERT_TRUE(startProducer());
+  QStringList boxes;
+  ASSERT_TRUE(send({4, 15}, 2, &boxes));
+  EXPECT_EQ(boxes, (QStringList{QStringLiteral("Lind Karin saknar foto."), QStringLiteral("1 av 1 filer skickade.")}));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(logRows(4, 4), 1);
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+  EXPECT_EQ(logRows(15, 4), 0);
+  const QByteArray uploaded = ReadFileBytes(uploads_.filePath(kEriksFile));
+  EXPECT_FALSE(uploaded.isEmpty());
+  EXPECT_EQ(uploaded, ReadFileBytes(GetTempFolder() + kEriksFile));
+  // The form field names the file as well.
+  ASSERT_EQ(peer_->requests().size(), 1);
+  EXPECT_TRUE(peer_->requests().first().body.contains("name=\"fname\"\r\n\r\n" + kEriksFile.toLatin1()));
+}
+
+ORDERSEND_CASE(HttpRepliesThatAreNoReceipt) {
+  ASSERT_TRUE(startProducer());
+  struct Row {
+    const char *what;
+    QJsonObject answer;
+    QString summary;  // %1: the file's size
+  };
+  const Row rows[] = {
+      {"one byte less", {}, QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                                QStringLiteral(" - Hela filen skickades inte %2 / %1\r\n")},
+      {"no number", QJsonObject{{QStringLiteral("body"), QStringLiteral("abc")}}, QStringLiteral("0 av 1 filer skickade.")},
+      {"server error", QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("body"), QStringLiteral("fel")}},
+       QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile + QStringLiteral(" - ")},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    // The order file's size is known once it was written: the first row
+    // answers it less one.
+    PrepareCardOrderCipher();
+    QStringList used;
+    const QList<RecordSet::Bookmark> erik = readyCards({4});
+    ASSERT_EQ(erik.size(), 1);
+    ready().GotoBookmark(erik.first());
+    const qint64 fileSize = QFileInfo(MakeCardOrderFile(ready(), used)).size();
+    QJsonObject answer = row.answer;
+    if (answer.isEmpty()) answer.insert(QStringLiteral("body"), QString::number(fileSize - 1));
+    answer.insert(QStringLiteral("upload"), uploads_.path());
+    peer_->routeAnswer(kUploadPath, answer);
+    QStringList boxes;
+    EXPECT_FALSE(send({4}, 1, &boxes));
+    ASSERT_EQ(boxes.size(), 1);
+    const QString expected =
+        row.summary.contains(QLatin1String("%1")) ? row.summary.arg(fileSize).arg(fileSize - 1) : row.summary;
+    EXPECT_TRUE(boxes.first().startsWith(expected)) << boxes.first().toStdString();
+    EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+    EXPECT_EQ(logRows(4, 4), 0);
+  }
+}
+
+ORDERSEND_CASE(HttpRefusedAddressAndSilence) {
+  // Plain http to another host: refused before anything goes out.
+  ASSERT_TRUE(startProducer());
+  OrderSettings().Http = QStringLiteral("http://example.invalid/upload");
+  QStringList boxes;
+  EXPECT_FALSE(send({4}, 1, &boxes));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first(), QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                               QStringLiteral(" - Adressen http://example.invalid/upload är inte tillåten: förbindelsen "
+                                              "måste vara krypterad (https).\r\n"));
+  EXPECT_TRUE(peer_->requests().isEmpty());
+
+  // A producer that never answers: the read time-out ends the upload.
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("1000"));
+  peer_->routeSilent(kUploadPath);
+  OrderSettings().Http = peer_->url(kUploadPath);
+  boxes.clear();
+  EXPECT_FALSE(send({4}, 1, &boxes));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                                       QStringLiteral(" - ")));
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+}
+
+ORDERSEND_CASE(HttpThroughTheOrderProxy) {
+  ASSERT_TRUE(startProducer());
+  ProxyPeer proxy(QStringLiteral("orderuser"), QStringLiteral("Or-pass-5"));
+  ASSERT_TRUE(proxy.ok()) << proxy.why().toStdString();
+  OrderSettings().UseProxy = true;
+  OrderSettings().ProxyAddress = QStringLiteral("orderuser:Or-pass-5@127.0.0.1");
+  OrderSettings().ProxyPort = QString::number(proxy.port());
+  QStringList boxes;
+  ASSERT_TRUE(send({4}, 1, &boxes));
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("1 av 1 filer skickade.")});
+  EXPECT_TRUE(proxy.waitForLog(": CONNECT 127.0.0.1:")) << proxy.log().toStdString();
+  EXPECT_TRUE(QFile::exists(uploads_.filePath(kEriksFile)));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+}
+
+ORDERSEND_CASE(TwoCardsOneFileName) {
+  ASSERT_TRUE(startProducer());
+  ASSERT_TRUE(SavePersonImages(*db_, 8, photo_, QImage()));  // Karin gets a photo too
+  db_->execute(QStringLiteral("update QzData set TILLSTNR = '123456' where ID_KORT = 4"));
+  db_->execute(QStringLiteral("update QzData set TILLSTNR = '123457' where ID_KORT = 15"));
+  QStringList boxes;
+  ASSERT_TRUE(send({4, 15}, 2, &boxes));
+  EXPECT_EQ(boxes, (QStringList{QStringLiteral("Kortet för Lind Karin har samma beställningsfil som ett annat kort och "
+                                               "skickas inte nu."),
+                                QStringLiteral("1 av 1 filer skickade.")}));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+  EXPECT_TRUE(QFile::exists(uploads_.filePath(QStringLiteral("qz1234-12345fp.prn"))));
+}
+
+ORDERSEND_CASE(FolderCopy) {
+  OrderSettings().SendMethod = SendMethodCode::Copy;
+  OrderSettings().CopyFolder = dir_.filePath(QStringLiteral("ut/kort"));  // made by the run
+  QStringList boxes;
+  ASSERT_TRUE(send({4}, 1, &boxes));
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("1 av 1 filer skickade.")});
+  EXPECT_EQ(ReadFileBytes(dir_.filePath(QStringLiteral("ut/kort/")) + kEriksFile),
+            ReadFileBytes(GetTempFolder() + kEriksFile));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(logRows(4, 4), 1);
+
+  // A folder below a plain file cannot be made: ForceFolder's box, no
+  // summary, nothing marked.
+  db_->execute(QStringLiteral("update QzData set STATUS = 2, UTSKRIVET = NULL where ID_KORT = 4"));
+  ready().Close();
+  ASSERT_TRUE(WriteFileBytes(dir_.filePath(QStringLiteral("fil")), "x"));
+  OrderSettings().CopyFolder = dir_.filePath(QStringLiteral("fil/kort"));
+  boxes.clear();
+  EXPECT_FALSE(send({4}, 1, &boxes));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Kan inte skapa katalog"))) << boxes.first().toStdString();
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+  EXPECT_EQ(logRows(4, 4), 1);
+}
+
+ORDERSEND_CASE(MethodWithoutTransportSendsNothing) {
+  OrderSettings().SendMethod = SendMethodCode::Ftp;
+  QStringList boxes;
+  EXPECT_FALSE(send({4}, 0, &boxes));
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+  // A transport registered for the method gets the run's files and values.
+  QStringList seen;
+  SetOrderTransport(SendMethodCode::Ftp, [&seen](OrderRun &run) {
+    seen = run.files;
+    EXPECT_EQ(run.customerNumber, QStringLiteral("1234"));
+    run.sent << QFileInfo(run.files.first()).fileName();
+  });
+  EXPECT_TRUE(send({4}, 0, &boxes));
+  SetOrderTransport(SendMethodCode::Ftp, {});
+  EXPECT_EQ(seen, QStringList{GetTempFolder() + kEriksFile});
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+}
+
+ORDERSEND_CASE(RowChangedElsewhereIsSkipped) {
+  ASSERT_TRUE(startProducer());
+  ASSERT_TRUE(SavePersonImages(*db_, 8, photo_, QImage()));
+  const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+  // Another workstation blocks card 4 after the dialog read it.
+  db_->execute(QStringLiteral("update QzData set STATUS = 3 where ID_KORT = 4"));
+  for (int i = 0; i < 2; ++i) recorder_->answerBox(IDOK);
+  recorder_->clear();
+  ASSERT_TRUE(SendCardOrders(ready(), marks));
+  const std::vector<UiRecorder::Call> boxes = recorder_->boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("2 av 2 filer skickade."));
+  EXPECT_FALSE(boxes[1].text.isEmpty());
+  EXPECT_EQ(cardState(4), QStringLiteral("3|"));
+  EXPECT_EQ(logRows(4, 4), 0);
+  EXPECT_EQ(cardState(15), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(logRows(15, 4), 1);
+}
+
+ORDERSEND_CASE(PrintModePrintsTheSelection) {
+  Engine().resetForTests();
+  Engine().PumpEnabled = false;
+  InstallDefaultPrintFiles();
+  const QString pdf = QDir(QStringLiteral(MORVIK_TEST_SHOTS_DIR))
+                          .filePath(QStringLiteral("online.ordersend.PrintMode%1.pdf").arg(onPg() ? "Pg" : ""));
+  PdfFilePrinter printer;
+  printer.Name = QStringLiteral("Kortskrivare");
+  auto target = std::make_shared<KeepingPrintTarget>(pdf, QList<PdfFilePrinter>{printer});
+  target->copyFolder = dir_.path();
+  SetPrintTarget(target);
+  CardPrinterSettingsRecord printing;
+  printing.printer = QStringLiteral("Kortskrivare");
+  SetCardPrinterSettings(printing);
+
+  EXPECT_TRUE(PrintSelectedCards(ready(), {}));
+  EXPECT_TRUE(target->copies.isEmpty());
+
+  // The shipped layout (the register's own codes name layouts not installed).
+  db_->execute(QStringLiteral("update QzData set LAYOUT = -1 where ID_KORT in (4, 15)"));
+  const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+  EXPECT_TRUE(PrintSelectedCards(ready(), marks));
+  ASSERT_EQ(target->copies.size(), 2);
+  EXPECT_TRUE(PdfText(target->copies[0]).contains(QStringLiteral("00014")));
+  EXPECT_TRUE(PdfText(target->copies[1]).contains(QStringLiteral("00015")));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(cardState(15), QStringLiteral("1|2018-06-12"));
+  SetCardPrinterSettings({});
+  SetPrintTarget(nullptr);
+  Engine().resetForTests();
+}
+
+CARD_REGISTER_CASE_WITH(ordersend, HttpKeepsFolder, KeptFolderCase, CaseEngines::SQLiteOnly) {
+  ASSERT_TRUE(startProducer());
+  QStringList boxes;
+  ASSERT_TRUE(send({4, 15}, 2, &boxes));
+  EXPECT_EQ(boxes.last(), QStringLiteral("1 av 1 filer skickade."));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+}
