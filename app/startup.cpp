@@ -16,7 +16,13 @@
 
 #include "app/application.h"
 #include "app/capture_settings_load.h"
+#include "app/load_plugins.h"
+#include "capture/camera_service.h"
+#include "capture/device_sources.h"
 #include "capture/pdf_import.h"
+#include "capture/plugins/epad_plugin.h"
+#include "capture/twain_service.h"
+#include "capture/ui/device_windows.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/block_service_commands.h"
 #include "app/commands/order_commands.h"
@@ -316,7 +322,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   RegisterAndApplyRights(&form, issuer.orderMode ? OrderMode::On : OrderMode::Off, ListHasCards());
   // 31
   form.btUpdateInfoClick();
-  // 32: the plug-ins come with their owner.
+  // 32
+  LoadPlugins();
   // 33
   bool checkAtStart = CurrentMainSettings().Boolean(QString(), QStringLiteral("Leta efter uppdatering vid uppstart"));
   InstallUpdateInfoProvider();
@@ -352,11 +359,19 @@ ProgramStart StartProgram(const StartOptions &options) {
 }
 
 int RunProgram(const StartOptions &options) {
+  // Scanners and cameras for the capture settings and the capture dialog.
+  SetCameraBackend(MakeQtCameraBackend());
+  InstallDeviceSourceProviders();
+  InstallDeviceWindows();
+  InstallEpadProvider();
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);
   const int code = QApplication::exec();
   UnloadPdfPlugin();
+  DsFree();
+  if (TwainState > 0) UnloadTwain();
+  SetCameraBackend(nullptr);
   start.window.reset();
   SetSettingsConnection(nullptr);
   ReleaseSingleInstance();

@@ -35,6 +35,11 @@ bool ShowDsDeviceSettings(const QString &device) {
   return settings && settings(device);
 }
 
+bool DsDeviceHasSettings(const QString &device) {
+  const auto &has = Providers().dsHasSettings;
+  return has && has(device);
+}
+
 QString GetVideoDriverList() { return QString(); }
 
 QString GetTwainSourceList() { return Names(Providers().twainSources); }

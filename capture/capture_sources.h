@@ -11,6 +11,8 @@ struct CaptureSourceProviders {
   std::function<QStringList()> dsDevices;
   std::function<QStringList(const QString &device)> dsFormats;
   std::function<bool(const QString &device)> dsDeviceSettings;
+  // Whether the device has anything its settings window could set.
+  std::function<bool(const QString &device)> dsHasSettings;
   std::function<QStringList()> twainSources;
   // Whether each plug-in's library is available.
   std::function<bool()> canonCdAvailable;
@@ -31,6 +33,7 @@ const CaptureSourceProviders &CurrentCaptureSourceProviders();
 QString GetDsDeviceList();
 QString GetDsFormatList(const QString &device);
 bool ShowDsDeviceSettings(const QString &device);
+bool DsDeviceHasSettings(const QString &device);
 // Always empty: there are no Video for Windows capture drivers here.
 QString GetVideoDriverList();
 QString GetTwainSourceList();

@@ -47,6 +47,8 @@ bool InitPdfPlugin(const QString &Folder) {
   return true;
 }
 
+bool PdfPluginChecked() { return State().checked; }
+
 bool LoadPdfPlugin() {
   PdfState &s = State();
   if (s.renderer) return false;

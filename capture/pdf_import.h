@@ -13,6 +13,8 @@
 
 // Clears the state, marks the check done; true (the renderer is built in).
 bool InitPdfPlugin(const QString &Folder);
+// Whether InitPdfPlugin has run (the renderer is then available).
+bool PdfPluginChecked();
 // Creates the renderer when none exists (true); false when one exists.
 bool LoadPdfPlugin();
 // Clears LastPdfParams, closes the open document and drops the renderer.

@@ -21,8 +21,13 @@
 #include <algorithm>
 
 #include "capture/adjust_settings.h"
+#include "capture/camera_service.h"
+#include "capture/plugins/epad_plugin.h"
+#include "capture/twain_service.h"
+#include "common/messages/message_boxes.h"
 #include "capture/colour_adjust.h"
 #include "capture/ui/adjust_widgets.h"
+#include "capture/ui/capture_video_panel.h"
 #include "capture/proportion.h"
 #include "capture/ui/new_foto_dialog.h"
 #include "capture/ui/pdf_page_select.h"
@@ -96,7 +101,11 @@ class CaptureImageArea : public QWidget {
   }
 
  protected:
-  void resizeEvent(QResizeEvent *) override { Centre(); }
+  void resizeEvent(QResizeEvent *) override {
+    // The live picture fills the image area.
+    if (dialog_->paVideo) dialog_->paVideo->setGeometry(rect());
+    Centre();
+  }
   void paintEvent(QPaintEvent *) override {
     if (dialog_->displayedPicture().isNull()) return;
     QPainter painter(this);
@@ -285,6 +294,9 @@ TdlgCapture::TdlgCapture(QWidget *parent) : QDialog(parent) {
   StatusBar1->setFont(small);
   for (QLabel *l : {laOrgSize, laSize, laZoom, laColours}) StatusBar1->addWidget(l);
 
+  paVideo = new CaptureVideoPanel(this, paImage);
+  paVideo->hide();
+
   auto *top = new QHBoxLayout;
   top->setContentsMargins(0, 0, 0, 0);
   top->addWidget(paImage, 1);
@@ -328,6 +340,8 @@ TdlgCapture::TdlgCapture(QWidget *parent) : QDialog(parent) {
 }
 
 TdlgCapture::~TdlgCapture() { delete zoomCursor_; }
+
+QRect TdlgCapture::ImageAreaRect() const { return paImage->rect(); }
 
 void TdlgCapture::ApplyProportion(const QString &proportion) {
   if (proportion.isEmpty()) return;
@@ -394,12 +408,17 @@ bool TdlgCapture::Acquire() {
     }
     return OpenCaptureSource();
   }
-  if (FCapMethod != CaptureMethodCode::File) {
+  if (FCapMethod == CaptureMethodCode::File) {
+    if (!RunAcquisition([this] { return OpenDialog(); })) return false;
+  } else if (FCapMethod == CaptureMethodCode::SignaturePad) {
+    QImage signature;
+    if (!GetEpadSignatureImage(signature) || !LoadStill(signature)) return false;
+  } else if (FCapMethod != CaptureMethodCode::Twain && FCapMethod != CaptureMethodCode::DirectShow &&
+             FCapMethod != CaptureMethodCode::VideoDriver) {
     Log(QStringLiteral("Bildimport: metoden %1 finns inte i denna version.").arg(int(FCapMethod)));
     return false;
   }
-  if (!RunAcquisition([this] { return OpenDialog(); })) return false;
-  if (!OpenCaptureSource()) return false;
+  if (!OpenSource()) return false;
   SizeFrame();
   return true;
 }
@@ -429,14 +448,23 @@ bool TdlgCapture::GetImageTw(const CaptureRequest &request, QImage &GetIm) {
     suffix = FtwDriver + QStringLiteral(", Format: ") + FDsFormat;
   ApplyProportion(request.proportion);
   if (!request.fileSource.isEmpty()) fileName_ = request.fileSource;
+  if (FCapMethod == CaptureMethodCode::Twain && FSplit != 100) {
+    if (TwainState > 0) UnloadTwain();
+    if (!FtwDriver.isEmpty()) SelectTwainSourceByName(FtwDriver);
+    InitTwain();
+  }
   if (!Acquire()) {
+    EndSource();
     FGetIm = nullptr;
     return false;
   }
+  if (FCapMethod == CaptureMethodCode::DirectShow)
+    suffix += QStringLiteral(" (%1 x %2)").arg(DsFrameWidth).arg(DsFrameHeight);
   QString caption = request.caption.isEmpty() ? QStringLiteral("Hämta bild") : request.caption;
   if (!suffix.isEmpty()) caption += QStringLiteral(" - ") + suffix;
   setWindowTitle(caption);
   const bool ok = ShowModal();
+  EndSource();
   FGetIm = nullptr;
   ThisIsGetIm = false;
   return ok;
@@ -482,10 +510,14 @@ bool TdlgCapture::ImportImage(const ImportImageRequest &request) {
   FGetIm = nullptr;
   ThisIsGetIm = false;
   FReIm = nullptr;
-  if (!Acquire()) return false;
+  if (!Acquire()) {
+    EndSource();
+    return false;
+  }
   if (!request.caption.isEmpty()) setWindowTitle(request.caption);
   saveFailed_ = false;
   const bool ok = ShowModal();
+  EndSource();
   FSaveName.clear();
   return ok && !saveFailed_;
 }
@@ -579,7 +611,7 @@ void TdlgCapture::CountColours() {
 }
 
 void TdlgCapture::UpdateStatus() {
-  if (Im.isNull()) {
+  if (Im.isNull() || live_) {
     for (QLabel *l : {laOrgSize, laSize, laZoom, laColours}) l->clear();
     return;
   }
@@ -594,11 +626,13 @@ void TdlgCapture::UpdateStatus() {
 }
 
 void TdlgCapture::UpdateButtons() {
-  const bool still = !Im.isNull();
+  const bool still = !Im.isNull() && !live_;
   btOK->setEnabled(still && !acquiring_);
   btCancel->setEnabled(!acquiring_);
-  spCap->setText(CaptureButtonCaption(FCapMethod));
-  spCap->setEnabled(!acquiring_ && FCapMethod == CaptureMethodCode::File);
+  spCap->setText(live_ ? QStringLiteral("Frys") : CaptureButtonCaption(FCapMethod));
+  spCap->setEnabled(!acquiring_ && (FCapMethod == CaptureMethodCode::File || FCapMethod == CaptureMethodCode::Twain ||
+                                    FCapMethod == CaptureMethodCode::DirectShow ||
+                                    FCapMethod == CaptureMethodCode::VideoDriver));
   spZoomIn->setEnabled(still);
   btClZoomIn->setEnabled(still);
   spZoomOut->setEnabled(still);
@@ -615,8 +649,17 @@ void TdlgCapture::SetMode(bool erase) {
 }
 
 void TdlgCapture::spCapClick() {
-  if (FCapMethod != CaptureMethodCode::File) return;
-  RunAcquisition([this] { return OpenDialog(); });
+  if (live_) {
+    Freeze();
+    return;
+  }
+  switch (FCapMethod) {
+    case CaptureMethodCode::File: RunAcquisition([this] { return OpenDialog(); }); break;
+    case CaptureMethodCode::Twain: RunAcquisition([this] { return ScanIntoDialog(); }); break;
+    case CaptureMethodCode::DirectShow:
+    case CaptureMethodCode::VideoDriver: GoLive(); break;
+    default: break;
+  }
 }
 
 void TdlgCapture::ApplyZoom(const CropGeometry::ZoomResult &result) {
@@ -898,6 +941,55 @@ bool TdlgCapture::eventFilter(QObject *watched, QEvent *event) {
   return QDialog::eventFilter(watched, event);
 }
 
+namespace {
+
+QString &LastTwainSource() {
+  static QString name;
+  return name;
+}
+
+// A scan without the dialog; the messages as in the dialog.
+bool ScanWithoutDialog(const QString &record, QImage &acquired) {
+  const QString source = GetTagValue(QStringLiteral("TwainDriver"), record);
+  if (TwainState > 0) UnloadTwain();
+  if (!InitTwain()) {
+    MsgInfo(QStringLiteral("Misslyckades att öppna twainhanteraren."));
+    return false;
+  }
+  int code = -1;
+  if (SelectTwainSourceByName(source)) {
+    SetTwainShowUI(GetTagValue(QStringLiteral("TwainUI"), record) != QLatin1String("0"));
+    code = AcquireTwainWithSettings(acquired);
+    if (code == 0) LastTwainSource() = SelectedTwainSourceName();
+  }
+  QCoreApplication::processEvents();
+  UnloadTwain();
+  if (code != 0) {
+    if (code != -2) MsgInfo(QStringLiteral("Misslyckades att hämta bild. (fel %1)").arg(code));
+    return false;
+  }
+  return true;
+}
+
+// The live picture in the dialog without its column and status bar; the
+// first freeze accepts.
+bool CameraWithoutDialog(const QString &record, QImage &acquired) {
+  TdlgCapture dialog;
+  dialog.paRight->hide();
+  dialog.StatusBar1->hide();
+  CaptureRequest request;
+  request.method = CaptureMethodCode::DirectShow;
+  request.kind = -1;
+  request.driver = GetTagValue(QStringLiteral("ds-source"), record);
+  request.dsFormat = GetTagValue(QStringLiteral("ds-format"), record);
+  request.caption = QStringLiteral("ds");
+  return dialog.GetImageTw(request, acquired);
+}
+
+}  // namespace
+
+QString LastAcquiredTwainSource() { return LastTwainSource(); }
+
 bool AcquireImage(CaptureMethodCode method, const QString &params, QImage &bitmap, int kind) {
   QString record = params;
   // The older keys stand for the newer ones when only they are present.
@@ -917,6 +1009,12 @@ bool AcquireImage(CaptureMethodCode method, const QString &params, QImage &bitma
       Log(QStringLiteral("Bildimport: kunde inte läsa bilden \"%1\".").arg(files.first()));
       return false;
     }
+  } else if (method == CaptureMethodCode::Twain) {
+    if (!ScanWithoutDialog(record, acquired)) return false;
+  } else if (method == CaptureMethodCode::SignaturePad) {
+    if (!GetEpadSignatureImage(acquired)) return false;
+  } else if (method == CaptureMethodCode::DirectShow) {
+    if (!CameraWithoutDialog(record, acquired)) return false;
   } else {
     Log(QStringLiteral("Bildimport: metoden %1 finns inte i denna version.").arg(int(method)));
     return false;

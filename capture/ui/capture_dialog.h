@@ -30,6 +30,7 @@ class CaptureImageArea;
 class AdjustSliderBar;
 class AdjustValueLabel;
 class PickerCellWidget;
+class CaptureVideoPanel;
 
 // The arguments of GetImageTw.
 struct CaptureRequest {
@@ -136,6 +137,20 @@ class TdlgCapture : public QDialog {
   QLabel *laColours = nullptr;
   QPushButton *btOK = nullptr;
   QPushButton *btCancel = nullptr;
+  // The live picture of a camera, in place of the frame while video runs.
+  CaptureVideoPanel *paVideo = nullptr;
+
+  // Live video: freezing takes the newest frame as the still; live again
+  // restarts the camera.
+  bool liveVideo() const { return live_; }
+  void Freeze();
+  void GoLive();
+  // A click on the video: freezes, and accepts at once when the whole
+  // right-hand column is hidden.
+  void VideoClicked();
+  // The video's menu (cameras as drivers, the driver dialogs, the connection
+  // mode); the caller owns it.
+  QMenu *BuildVideoMenu();
 
   const CropGeometry &geometry() const { return geom_; }
   // The displayed picture (turned, adjusted, erased), the turned still, the
@@ -207,6 +222,11 @@ class TdlgCapture : public QDialog {
   // Shift held now, or with the click that is being handled.
   bool ShiftHeld() const;
   bool Acquire();
+  bool OpenSource();
+  QRect ImageAreaRect() const;
+  bool OpenVideoSource();
+  bool ScanIntoDialog();
+  void EndSource();
   bool RunAcquisition(const std::function<bool()> &work);
   bool LoadStill(QImage still);
   void ApplyProportion(const QString &proportion);
@@ -271,6 +291,7 @@ class TdlgCapture : public QDialog {
   QImage undoCut_;
 
   bool acquiring_ = false;
+  bool live_ = false;
   bool eraseMode_ = false;
   bool markShown_ = false;
   QRect mark_;
@@ -299,6 +320,11 @@ class TdlgCapture : public QDialog {
 
 // Takes an image without showing the dialog; a kind above 0 cuts the middle
 // to the target proportion ("Proportion" of params, else 3:4 for a photo and
-// 4:1 for a signature). Serves the file method here; another method gives
-// false. On false bitmap stays as it was.
+// 4:1 for a signature). Serves files, cameras (61: the dialog with only the
+// live picture, "ds-source", "ds-format") and scanners (2: "TwainDriver",
+// "TwainUI"; "Driver" and "ScanUI" when only they are present); another
+// method gives false. On false bitmap stays as it was.
 bool AcquireImage(CaptureMethodCode method, const QString &params, QImage &bitmap, int kind);
+
+// The scanner source the last scan without the dialog used.
+QString LastAcquiredTwainSource();

@@ -239,6 +239,7 @@ void TdlgImportImageSettingsEx::cbFotoMetodChange(CaptureKind kind) {
       c.dsFormat->addItems(GetDsFormatList(device).split(QLatin1Char('\t'), Qt::SkipEmptyParts));
       const int stored = c.dsFormat->findText(CurrentCaptureSettings().kind(kind).dsFormat, Qt::MatchFixedString);
       c.dsFormat->setCurrentIndex(stored > 0 ? stored : 0);
+      c.dsSettings->setEnabled(DsDeviceHasSettings(device));
       break;
     }
     case CaptureMethodCode::CanonQz:

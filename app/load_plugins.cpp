@@ -1,0 +1,12 @@
+#include "app/load_plugins.h"
+
+#include <QString>
+
+#include "capture/pdf_import.h"
+#include "capture/plugins/epad_plugin.h"
+#include "common/text/program_folder.h"
+
+void LoadPlugins() {
+  InitPdfPlugin(QString());
+  EpadPluginAvailable(GetProgramFolder() + QStringLiteral("Plugin/"));
+}
