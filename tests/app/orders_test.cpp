@@ -108,31 +108,26 @@ ORDERS_CASE(SendQueriesTheListAgain) {
 ORDERS_CASE(SettingsStoredAfterOkOnly) {
   OrderSettings().MailAllowed = true;
   OrderSettings().EMail = QStringLiteral("order@example.se");
-  recorder_->answerDialog([](QDialog *dialog) {
-    auto &form = dynamic_cast<TdlgSendSettings &>(*dialog);
-    form.rbMail->click();
-    form.rbSmtp->click();
-    form.eMailHost->setText(QStringLiteral("smtp.example.se:587"));
-    form.eKopiera->setText(QStringLiteral("C:\\Orders"));
-    form.ckUseProxy->setChecked(true);
-    form.edProxyAdr->setText(QStringLiteral("user:hemligt@proxy"));
-    form.edProxyPort->setText(QStringLiteral("3128"));
-    return int(QDialog::Rejected);
-  });
+  // Fills the settings dialog with SMTP, a copy folder and a proxy, and
+  // closes it with Result.
+  const auto fillSettings = [](int result) {
+    return [result](QDialog *dialog) {
+      auto &form = dynamic_cast<TdlgSendSettings &>(*dialog);
+      form.rbMail->click();
+      form.rbSmtp->click();
+      form.eMailHost->setText(QStringLiteral("smtp.example.se:587"));
+      form.eKopiera->setText(QStringLiteral("C:\\Orders"));
+      form.ckUseProxy->setChecked(true);
+      form.edProxyAdr->setText(QStringLiteral("user:hemligt@proxy"));
+      form.edProxyPort->setText(QStringLiteral("3128"));
+      return result;
+    };
+  };
+  recorder_->answerDialog(fillSettings(int(QDialog::Rejected)));
   form_->Command(QStringLiteral("Bestllinstllningar1"))->trigger();
   for (const char *key : kInternetKeys) EXPECT_EQ(internet(key), QStringLiteral("<none>")) << key;
 
-  recorder_->answerDialog([](QDialog *dialog) {
-    auto &form = dynamic_cast<TdlgSendSettings &>(*dialog);
-    form.rbMail->click();
-    form.rbSmtp->click();
-    form.eMailHost->setText(QStringLiteral("smtp.example.se:587"));
-    form.eKopiera->setText(QStringLiteral("C:\\Orders"));
-    form.ckUseProxy->setChecked(true);
-    form.edProxyAdr->setText(QStringLiteral("user:hemligt@proxy"));
-    form.edProxyPort->setText(QStringLiteral("3128"));
-    return int(QDialog::Accepted);
-  });
+  recorder_->answerDialog(fillSettings(int(QDialog::Accepted)));
   form_->Command(QStringLiteral("Bestllinstllningar1"))->trigger();
   EXPECT_EQ(internet("SendMethod"), QStringLiteral("9003"));
   EXPECT_EQ(internet("KortfilerKatalog"), QStringLiteral("C:\\Orders\\"));

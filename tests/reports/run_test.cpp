@@ -11,6 +11,21 @@ namespace {
 
 class run : public ReportOutputTest {
  protected:
+  // A label sheet of 3 x 8 labels below a 17 mm margin whose first label
+  // holds the lines, written as the report folder's File.
+  void WriteLabelLayout(const QString &file, const QStringList &labelLines) {
+    const QStringList lines =
+        QStringList{QStringLiteral("typcsz\twid210,00\thei297,00\tetk3\tetr8\teml0\temt17\temr0\temb0\t")} + labelLines;
+    ASSERT_TRUE(WriteFileBytes(folder_ + file,
+                               platform::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+  }
+  // A data text of the label at Top mm showing Field.
+  static QString LabelText(int top, const char *field) {
+    return QStringLiteral("typdtx\tlft2,00\ttop%1,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdat%2[DB]\t")
+        .arg(top)
+        .arg(QString::fromUtf8(field));
+  }
+
   // A list layout: the shipped one with its list object changed by Change.
   QByteArray ListLayout(const std::function<void(QString &)> &change) {
     QString text = QString::fromLatin1(ReadFileBytes(QStringLiteral(MORVIK_SOURCE_DIR "/data/Rapporter/Rapport.vxl")));
@@ -43,14 +58,8 @@ TEST_P(run, ListPrintsThroughTheStandardLayout) {
 
 TEST_P(run, LabelsGetEveryFieldByNameAndCaption) {
   if (!ready()) return;
-  const QStringList lines = {
-      "typcsz\twid210,00\thei297,00\tetk3\tetr8\teml0\temt17\temr0\temb0\t",
-      "typdtx\tlft2,00\ttop19,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatEnamn[DB]\t",
-      "typdtx\tlft2,00\ttop24,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatFörnamn[DB]\t",
-      "typdtx\tlft2,00\ttop29,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatStatus[DB]\t",
-  };
-  ASSERT_TRUE(WriteFileBytes(folder_ + QStringLiteral("etiketter.vxe"),
-                             platform::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+  WriteLabelLayout(QStringLiteral("etiketter.vxe"),
+                   {LabelText(19, "Enamn"), LabelText(24, "Förnamn"), LabelText(29, "Status")});
   // Only Enamn is the report's field; labels see every field, by name and by caption.
   WriteReport(QStringLiteral("Etiketter"),
               "Fields=Enamn\r\nRules=Enamn:=:Lind+=Andersson\r\nSorting=[tillstnr]\r\n"
@@ -221,14 +230,9 @@ TEST_P(run, LabelPhotoAndCardVariables) {
   ReportUnit().ImageCallback = [this](qint64 id, QImage &picture, QImage &signature) {
     return LoadPersonImages(*db_, id, picture, signature);
   };
-  const QStringList lines = {
-      "typcsz\twid210,00\thei297,00\tetk3\tetr8\teml0\temt17\temr0\temb0\t",
-      "typdtx\tlft2,00\ttop19,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatEnamn[DB]\t",
-      "typdtx\tlft2,00\ttop24,00\twid60,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatEfternamn[DB]\t",
-      "typpho\tlft40,00\ttop19,00\twid15,00\thei12,00\tknd1\t",
-  };
-  ASSERT_TRUE(WriteFileBytes(folder_ + QStringLiteral("Foto.vxe"),
-                             platform::EncodeCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+  WriteLabelLayout(QStringLiteral("Foto.vxe"),
+                   {LabelText(19, "Enamn"), LabelText(24, "Efternamn"),
+                    QStringLiteral("typpho\tlft40,00\ttop19,00\twid15,00\thei12,00\tknd1\t")});
   WriteReport(QStringLiteral("Foto"),
               "Fields=Fnamn\r\nRules=Enamn:=:Lind\r\nSorting=[tillstnr]\r\n"
               "PrintOut=Method=Printer;Printer=Testskrivare\r\nLayout=Foto.vxe\r\n");
