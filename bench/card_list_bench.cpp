@@ -1,7 +1,7 @@
 // bench/card-list-bench: the card list's work as the main window asks for
 // it, timed with a monotonic clock on one register: opening it and showing
-// the first rows, a surname search, a re-sort by another column and a switch
-// of status tab; then the process's peak resident memory. Each line of the
+// the first rows (the list's first window and the tally), a surname search,
+// a re-sort by another column and a switch of status tab; then the process's peak resident memory. Each line of the
 // output is "<figure>\t<seconds>\t<the SQL the engine ran>" (memory: "memory
 // \t<MB>\t"), for bench/run.sh to run the same SQL through the engine's
 // command-line client.
@@ -30,6 +30,8 @@ QString ListSql(const QString &where) {
   if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
   sql += QStringLiteral(" Order By ") + CardListOrderBy(GetCardSortField(), columns, RegisterUnit().CardTextColumns,
                                                        frmDB()->ADOConnection1.backend());
+  // The list reads its first window.
+  sql += QStringLiteral(" LIMIT ") + QString::number(kCardListWindowRows);
   return SqlDialect::rewrite(sql, frmDB()->ADOConnection1.backend());
 }
 
@@ -86,7 +88,6 @@ int main(int argc, char *argv[]) {
 
     timer.restart();
     SetCardSortField(QStringLiteral("FNAMN"));
-    where = Search(QStringLiteral("Alla"), QStringLiteral("Berg"));
     Report("re-sort", timer, ListSql(where));
 
     timer.restart();

@@ -329,12 +329,34 @@ void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   parameters_ = values;
 }
 
+void RecordSet::SetWindow(const QString &orderBy, int windowRows) {
+  windowOrder_ = orderBy;
+  windowRows_ = windowRows > 0 ? windowRows : 0;
+}
+
+bool RecordSet::windowed() const {
+  if (windowRows_ <= 0 || !connection_) return false;
+  const DbBackend backend = connection_->backend();
+  return backend == DbBackend::SQLite || backend == DbBackend::PostgreSQL || backend == DbBackend::SqlServer;
+}
+
+QString RecordSet::orderedSql() const {
+  return windowOrder_.isEmpty() ? sql_ : sql_ + QStringLiteral(" ORDER BY ") + windowOrder_;
+}
+
+QString RecordSet::windowSql(qint64 offset, qint64 rows) const {
+  if (connection_->backend() == DbBackend::SqlServer)
+    return orderedSql() + QStringLiteral(" OFFSET %1 ROWS FETCH NEXT %2 ROWS ONLY").arg(offset).arg(rows);
+  return orderedSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
+}
+
 void RecordSet::Open() {
   if (Active()) return;
   if (!connection_) throw DbError(QStringLiteral("Frågan har ingen databasanslutning."));
+  const bool windows = windowed();
   DbRows result;
   try {
-    result = connection_->select(sql_, parameters_);
+    result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
   } catch (const DbError &error) {
     throw DbError(error.message(), connection_->errors(), sql_);
   }
@@ -380,10 +402,114 @@ void RecordSet::Open() {
     for (auto &field : fields_) field->key_ = false;
 
   rows_.reserve(static_cast<size_t>(result.rows.size()));
-  for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++});
+  for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++, true});
+  readRows_ = result.rows.size();
+  more_ = windows && readRows_ >= windowRows_;
+  heldKeys_.clear();
+  if (const int key = keyColumn(); windows && key >= 0)
+    for (const Row &row : rows_) heldKeys_.insert(row.values.value(key).toString());
   state_ = DataSetState::Browse;
   First();
   notify(reset);
+}
+
+int RecordSet::keyColumn() const {
+  int column = -1;
+  for (const auto &field : fields_) {
+    if (!field->key_) continue;
+    if (column >= 0) return -1;
+    column = field->column_;
+  }
+  return column;
+}
+
+void RecordSet::appendRead(const QList<QVariantList> &read, int wanted) {
+  readRows_ += read.size();
+  more_ = read.size() >= wanted;
+  const int key = keyColumn();
+  std::vector<Row> fresh;
+  fresh.reserve(static_cast<size_t>(read.size()));
+  for (const QVariantList &values : read) {
+    if (key >= 0) {
+      const QString text = values.value(key).toString();
+      if (heldKeys_.contains(text)) continue;
+      heldKeys_.insert(text);
+    }
+    fresh.push_back(Row{values, 0, true});
+  }
+  if (fresh.empty()) return;
+  RecordSetEvent event;
+  event.change = RecordSetChange::RowsAppended;
+  event.row = RecordCount();
+  event.to = event.row + static_cast<int>(fresh.size()) - 1;
+  notifyAbout(event);
+  rows_.reserve(rows_.size() + fresh.size());
+  for (Row &row : fresh) {
+    row.id = nextId_++;
+    rows_.push_back(std::move(row));
+  }
+  notify(event);
+}
+
+namespace {
+
+// Reads one window; a window that fails ends the reading (more false) and
+// reports the set's statement.
+DbRows SelectWindow(DbConnection &connection, const QString &sql, const QVariantList &values,
+                    const QString &statement, bool &more) {
+  try {
+    return connection.select(sql, values);
+  } catch (const DbError &error) {
+    more = false;
+    throw DbError(error.message(), connection.errors(), statement);
+  }
+}
+
+}  // namespace
+
+void RecordSet::FetchMore() {
+  if (!CanFetchMore()) return;
+  const DbRows result = SelectWindow(*connection_, windowSql(readRows_, windowRows_), parameters_, sql_, more_);
+  appendRead(result.rows, windowRows_);
+}
+
+int RecordSet::findHeld(int column, const QVariant &value) const {
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (SameValue(rows_[i].values.value(column), value)) return static_cast<int>(i);
+  return -1;
+}
+
+bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
+  if (!Active()) return false;
+  const RecordField *field = FieldByName(fieldName);
+  int at = findHeld(field->column_, value);
+  if (at < 0 && CanFetchMore()) {
+    // The row's place in the statement's order, then the windows up to it
+    // in one statement.
+    const QString rank =
+        QStringLiteral("SELECT morvik_place FROM (SELECT [%1] AS morvik_key, ROW_NUMBER() OVER (ORDER BY %2) AS "
+                       "morvik_place FROM (%3) morvik_rows) morvik_ranked WHERE morvik_key = ?")
+            .arg(field->name_, windowOrder_, sql_);
+    QVariantList values = parameters_;
+    values.append(value);
+    qint64 place = 0;
+    try {
+      place = connection_->selectValue(rank, values).toLongLong();
+    } catch (const DbError &error) {
+      throw DbError(error.message(), connection_->errors(), rank);
+    }
+    if (place > readRows_) {
+      const qint64 wanted = (place - readRows_ + windowRows_ - 1) / windowRows_ * windowRows_;
+      const DbRows result = SelectWindow(*connection_, windowSql(readRows_, wanted), parameters_, sql_, more_);
+      appendRead(result.rows, static_cast<int>(wanted));
+      at = findHeld(field->column_, value);
+    }
+  }
+  if (at < 0) return false;
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  pos_ = at;
+  bof_ = eof_ = false;
+  return true;
 }
 
 void RecordSet::Close() {
@@ -395,6 +521,9 @@ void RecordSet::Close() {
   rows_.clear();
   buffer_.clear();
   sort_.clear();
+  readRows_ = 0;
+  more_ = false;
+  heldKeys_.clear();
   pos_ = -1;
   bof_ = eof_ = true;
   notify(reset);
@@ -665,6 +794,7 @@ void RecordSet::postInsert() {
   event.row = RecordCount();
   notifyAbout(event);
   rows_.push_back(Row{row, nextId_++});
+  if (const int key = keyColumn(); more_ && key >= 0) heldKeys_.insert(row.value(key).toString());
   buffer_.clear();
   state_ = DataSetState::Browse;
   pos_ = RecordCount() - 1;
@@ -743,6 +873,8 @@ void RecordSet::Delete() {
   event.row = pos_;
   notifyAbout(event);
   const bool wasLast = pos_ == RecordCount() - 1;
+  // The statement gives one row fewer before the next window.
+  if (current->read && readRows_ > 0) --readRows_;
   rows_.erase(rows_.begin() + pos_);
   if (pos_ >= RecordCount()) pos_ = RecordCount() - 1;
   bof_ = rows_.empty() || pos_ == 0;
@@ -772,6 +904,10 @@ void RecordSet::SetSort(const QString &sort) {
     keys.push_back(Key{FieldByName(name), descending});
   }
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (windowRows_ > 0) {
+    sort_ = sort;
+    return;
+  }
 
   const QCollator &collator = SwedishCollator();
   const auto compare = [&](const Row &a, const Row &b) {

@@ -1,12 +1,14 @@
 // An in-memory record set over one statement: Open reads every row with its
 // field descriptions and releases the statement at once (no open read holds
-// a lock on an SQLite file). The cursor, the editing states and the field
+// a lock on an SQLite file). A windowed set reads its ordered rows a window
+// at a time instead, each window one statement read to its end. The cursor, the editing states and the field
 // access follow the class library's datasets; edits go back to the table as
 // parameterised statements, with an optimistic check that turns a lost update
 // into an error.
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,6 +88,7 @@ enum class RecordSetChange {
   RowInserted,   // row
   RowRemoved,    // row
   RowChanged,    // row
+  RowsAppended,  // rows row .. to, read by a further window
 };
 
 struct RecordSetEvent {
@@ -116,9 +119,26 @@ class RecordSet {
   // Sets the statement and its values for "?" parameters (for the next Open).
   void SetSql(const QString &sql, const QVariantList &values = {});
 
-  // Runs the statement and reads all rows. Throws DbError. On an open set
-  // nothing happens.
+  // Reads the rows in windows of windowRows (0: all at once, the default)
+  // in the order of orderBy (an ORDER BY text without the words, ending in
+  // a unique key so that the order is total); the statement itself has no
+  // ORDER BY. Open reads the first window and FetchMore each further one.
+  // An engine without row windows (other ODBC sources) reads every row.
+  void SetWindow(const QString &orderBy, int windowRows);
+  int WindowRows() const { return windowRows_; }
+  // Runs the statement and reads all rows (the first window of a windowed
+  // set). Throws DbError. On an open set nothing happens.
   void Open();
+  // True when a windowed set may have rows after those read.
+  bool CanFetchMore() const { return Active() && more_; }
+  // Reads the next window and appends its rows; the cursor stays. A row the
+  // set holds already (one it appended itself) is not read twice. Throws
+  // DbError with the rows read so far kept and no further window offered.
+  void FetchMore();
+  // Makes the row whose field has the value current, reading the windows up
+  // to it when the set does not hold it yet; false, with the cursor where it
+  // was, when the statement has no such row. Throws DbError.
+  bool LocateRow(const QString &fieldName, const QVariant &value);
   void Close();
   bool Active() const { return state_ != DataSetState::Inactive; }
   DataSetState State() const { return state_; }
@@ -164,6 +184,8 @@ class RecordSet {
   void Delete();
 
   // "Field [DESC][, Field [DESC]...]"; empty restores nothing but the text.
+  // A windowed set keeps the order of its statement: it checks the fields
+  // and keeps the text only.
   void SetSort(const QString &sort);
   const QString &Sort() const { return sort_; }
 
@@ -179,8 +201,17 @@ class RecordSet {
   struct Row {
     QVariantList values;
     Bookmark id = 0;
+    bool read = false;  // from the statement (not appended by the set)
   };
 
+  QString orderedSql() const;
+  QString windowSql(qint64 offset, qint64 rows) const;
+  bool windowed() const;
+  // Appends the rows of a window that asked for wanted rows (fewer: the
+  // statement has no more); rows the set holds already are skipped.
+  void appendRead(const QList<QVariantList> &read, int wanted);
+  int keyColumn() const;
+  int findHeld(int column, const QVariant &value) const;
   void describeFields(const QStringList &names, const std::vector<FieldKind> &valueKinds);
   const Row *currentRow() const;
   const QVariantList *currentValues() const;
@@ -211,6 +242,11 @@ class RecordSet {
   QVariantList buffer_;
   Bookmark nextId_ = 1;
   QString sort_;
+  QString windowOrder_;
+  int windowRows_ = 0;
+  qint64 readRows_ = 0;  // rows the statement gave so far
+  bool more_ = false;
+  QSet<QString> heldKeys_;  // of a windowed set whose table has one key field
   int disabled_ = 0;
   bool pending_ = false;
   std::vector<RecordSetListener *> listeners_;

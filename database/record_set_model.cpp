@@ -1,5 +1,9 @@
 #include "database/record_set_model.h"
 
+#include "common/messages/message_boxes.h"
+#include "common/text/log_file.h"
+#include "database/db_error.h"
+
 RecordSetModel::RecordSetModel(RecordSet *recordSet, QObject *parent)
     : QAbstractTableModel(parent), set_(recordSet) {
   set_->AddListener(this);
@@ -38,6 +42,21 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
   return {};
 }
 
+bool RecordSetModel::canFetchMore(const QModelIndex &parent) const {
+  return !parent.isValid() && !set_->ControlsDisabled() && set_->CanFetchMore();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex &parent) {
+  if (!canFetchMore(parent)) return;
+  try {
+    set_->FetchMore();
+  } catch (const DbError &error) {
+    // The set offers no further window, so this is said once per reading.
+    AppendLog(error.message(), true);
+    MsgInfo(error.message());
+  }
+}
+
 void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
   switch (event.change) {
     case RecordSetChange::Reset:
@@ -54,6 +73,9 @@ void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
       break;
     case RecordSetChange::RowRemoved:
       beginRemoveRows({}, event.row, event.row);
+      break;
+    case RecordSetChange::RowsAppended:
+      beginInsertRows({}, event.row, event.to);
       break;
     case RecordSetChange::RowChanged:
       break;
@@ -83,6 +105,7 @@ void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
       endMoveColumns();
       break;
     case RecordSetChange::RowInserted:
+    case RecordSetChange::RowsAppended:
       rows_ = set_->RecordCount();
       endInsertRows();
       break;

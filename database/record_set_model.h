@@ -2,7 +2,9 @@
 // order, titled by the field's display label, showing the field's text
 // (blobs empty). It follows the set's opening, closing, edits, appends,
 // deletions, sorting and field moves, and keeps still while the set's
-// controls are disabled (one reset when they are enabled again).
+// controls are disabled (one reset when they are enabled again). A windowed
+// set's further windows are read when a view asks for more rows; a window
+// that cannot be read leaves the rows shown, is logged and said once.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -23,6 +25,8 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex &parent) const override;
+  void fetchMore(const QModelIndex &parent) override;
 
  private:
   void recordSetAboutToChange(const RecordSetEvent &event) override;

@@ -527,9 +527,7 @@ void MainCardList::btSokClick() {
   try {
     if (cards.Active()) {
       if (id != -1) {
-        cards.First();
-        while (!cards.Eof() && cards.FieldByName(QStringLiteral("Id_Kort"))->AsInteger() != id) cards.Next();
-        if (cards.Eof()) cards.First();
+        if (!cards.LocateRow(QStringLiteral("Id_Kort"), id)) cards.First();
       } else if (mark != 0) {
         cards.GotoBookmark(mark);
       }
@@ -559,7 +557,11 @@ void MainCardList::MarkSortColumnTitle() {
 }
 
 void MainCardList::DBGrid1TitleClick(const QString &fieldName) {
-  SetCardSortField(fieldName);
+  try {
+    SetCardSortField(fieldName);
+  } catch (const DbError &) {
+    // As a failing search: the list stays closed; the grid shows nothing.
+  }
   if (ds1_) ds1_->SyncGrid();
   MarkSortColumnTitle();
 }

@@ -45,8 +45,8 @@ class ControlsDisabled {
   RecordSet &set_;
 };
 
-// Sorts the list by the stored sort text; a column it lacks leaves it
-// unsorted.
+// Gives the list the stored sort text (the engine has sorted it); a column
+// it lacks gives it none.
 void ApplyCardSort(RecordSet &cards) {
   if (!cards.Active()) return;
   try {
@@ -135,9 +135,8 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
   State().lastWhere = where;
   QString sql = QStringLiteral("Select * From QzData");
   if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  sql += QStringLiteral(" Order By ") + CardListOrderBy(State().sort, CardColumns(module.ADOConnection1),
-                                                       RegisterUnit().CardTextColumns,
-                                                       module.ADOConnection1.backend());
+  const QString order = CardListOrderBy(State().sort, CardColumns(module.ADOConnection1),
+                                        RegisterUnit().CardTextColumns, module.ADOConnection1.backend());
 
   RecordSet &cards = module.TKort;
   {
@@ -145,6 +144,7 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
     QCoreApplication::processEvents();
     cards.Close();
     cards.SetSql(sql);
+    cards.SetWindow(order, kCardListWindowRows);
     cards.Open();
     ApplyCardFieldLayout(cards);
     if (afterOpen) afterOpen();
@@ -178,20 +178,33 @@ void OpenEarlierCards(int holderId, int cardId) {
   RecordSet &cards = module.TKortTidigare;
   cards.Close();
   cards.SetSql(QStringLiteral("SELECT ") + QString::fromLatin1(kEarlierCardColumns) +
-               QStringLiteral(" FROM QzData Where id_person = ") + QString::number(holderId) +
-               QStringLiteral(" order by id_kort"));
+               QStringLiteral(" FROM QzData Where id_person = ") + QString::number(holderId));
+  cards.SetWindow(QStringLiteral("id_kort"), kCardListWindowRows);
   ControlsDisabled disabled(cards);
   cards.Open();
   for (int i = 0; i < cards.FieldCount(); ++i)
     cards.Field(i)->SetDisplayLabel(GetFieldCaption(cards.Field(i)->FieldName()));
-  cards.First();
-  while (!cards.Eof() && cards.FieldByName(QStringLiteral("Id_Kort"))->AsInteger() != cardId) cards.Next();
+  try {
+    if (!cards.LocateRow(QStringLiteral("Id_Kort"), cardId)) {
+      cards.Last();
+      cards.Next();
+    }
+  } catch (const DbError &) {
+    cards.Close();
+    throw;
+  }
 }
 
 void SetCardSortField(const QString &column) {
   CardListState &state = State();
   state.sort = column.compare(state.sort, Qt::CaseInsensitive) == 0 ? column + QStringLiteral(" DESC") : column;
-  if (TfrmDB *module = frmDB()) ApplyCardSort(module->TKort);
+  TfrmDB *module = frmDB();
+  if (!module || !module->TKort.Active()) return;
+  RecordSet &cards = module->TKort;
+  const RecordField *idField = cards.FindField(QStringLiteral("ID_KORT"));
+  const QVariant id = idField && cards.RecNo() > 0 ? idField->Value() : QVariant();
+  RunCardListQuery(state.lastWhere, nullptr);
+  if (id.isNull() || !cards.LocateRow(QStringLiteral("ID_KORT"), id)) cards.First();
 }
 
 QString GetCardSortField() {

@@ -53,23 +53,31 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
 QString CardListOrderBy(const QString &sort, const QStringList &columns, const QString &textColumns,
                         DbBackend backend);
 
-// Reruns TKort with the WHERE text in the order of the sort column;
-// afterOpen (optional) runs once the set is open, before it is sorted. The
-// message queue runs while the list is rebuilt. A failing query throws
-// DbError with TKort closed.
+// The rows the card lists read at a time.
+constexpr int kCardListWindowRows = 1000;
+
+// Reruns TKort with the WHERE text in the order of the sort column, read in
+// windows (the engine sorts and counts; the set holds the rows read so far);
+// afterOpen (optional) runs once the set is open. The message queue runs
+// while the list is rebuilt. A failing query throws DbError with TKort
+// closed.
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
 
 // The tally of the card list last run: one COUNT query over its WHERE text.
 CardListTally CountCardList();
 
 
-// Fills TKortTidigare with the holder's cards (by card id) and places it on
-// the given card, after the last row when the holder has no such card.
+// Fills TKortTidigare with the holder's cards (by card id, read in windows)
+// and places it on the given card, after the last row when the holder has
+// no such card.
 // A failing query throws DbError with TKortTidigare closed.
 void OpenEarlierCards(int holderId, int cardId);
 
 // Sorts TKort by the column; the same column again sorts it descending, and
-// once more ascending. A column the list lacks leaves it unsorted.
+// once more ascending. A column the list lacks leaves it in ID_KORT order.
+// The engine sorts: an open list is read again from its first window in the
+// new order, its current card kept by ID_KORT (the first row when it is
+// gone). A failing query throws DbError with TKort closed.
 void SetCardSortField(const QString &column);
 // The sort column without " DESC", as last set (also when the list lacks it).
 QString GetCardSortField();

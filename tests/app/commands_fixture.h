@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QMenu>
+#include <QRegularExpression>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -65,6 +66,12 @@ class CommandsCase : public CardRegisterCase {
         for (QAction *item : action->menu()->actions())
           if (item->text() == QString::fromUtf8(caption)) return item;
     return nullptr;
+  }
+
+  // The tally line under the card list as people read it.
+  QString tally() {
+    auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
+    return line ? line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))) : QString();
   }
 
   // One value read afresh from the register.

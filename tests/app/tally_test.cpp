@@ -27,11 +27,6 @@ class TallyCase : public CommandsCase {
     NewCardSettingsState() = NewCardSettings();
     CommandsCase::TearDown();
   }
-  // The line as people read it.
-  QString tally() {
-    auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
-    return line ? line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))) : QString();
-  }
 };
 
 }  // namespace

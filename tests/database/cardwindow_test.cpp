@@ -1,14 +1,19 @@
 // The card list's order and counts done by the engine: ORDER BY through the
 // Swedish collation (SQLite's SWEDISH, the register's ICU sv-SE collation
-// on PostgreSQL), the tally from one COUNT query, and the sort indexes a
-// register gets when it is opened.
+// on PostgreSQL), the tally from one COUNT query, the sort indexes a
+// register gets when it is opened, and the list read in windows.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "card_register_cases.h"
 #include "common/text/check_digits.h"
 #include "common/text/log_file.h"
+#include "database/record_set.h"
+#include "database/record_set_model.h"
 #include "database/table_catalogue.h"
 #include "tests/support/register_generator.h"
+#include "tests/support/ui_recorder.h"
 
 namespace {
 
@@ -141,4 +146,142 @@ CARD_WINDOW_CASE(GeneratedRegister) {
   db_->execute(QStringLiteral("DELETE FROM Images"));
   GenerateRegister(*db_, 3000, 7);
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 1234")), firstName);
+}
+
+namespace {
+
+// A generated register with NULLs, empty texts and ties in the sort columns,
+// read through a record set in windows.
+class WindowedListCase : public CardWindowCase {
+ public:
+  using CardWindowCase::CardWindowCase;
+
+ protected:
+  void SetUp() override {
+    CardWindowCase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    GenerateRegister(*db_, 2500, 11);
+    db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = NULL, UTFARDAT = NULL WHERE ID_KORT % 97 = 0"));
+    db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = '', FNAMN = NULL WHERE ID_KORT % 89 = 0"));
+    for (const ColumnInfo &column : TableColumns(*db_, QStringLiteral("QzData"))) columns_ << column.name;
+  }
+
+  QString order(const QString &sort) {
+    return CardListOrderBy(sort, columns_, RegisterUnit().CardTextColumns, db_->backend());
+  }
+
+  // The card ids of one query over the whole list in that order.
+  QList<qint64> unwindowed(const QString &sort) {
+    QList<qint64> ids;
+    for (const QVariantList &row :
+         db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE (status > -1) ORDER BY ") + order(sort)).rows)
+      ids << row.at(0).toLongLong();
+    return ids;
+  }
+
+  void openWindowed(RecordSet &set, const QString &sort, int rows) {
+    set.SetSql(QStringLiteral("Select * From QzData Where (status > -1)"));
+    set.SetWindow(order(sort), rows);
+    set.Open();
+  }
+
+  static QList<qint64> held(const RecordSet &set) {
+    const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
+    QList<qint64> ids;
+    for (int row = 0; row < set.RecordCount(); ++row) ids << set.CellValue(row, id).toLongLong();
+    return ids;
+  }
+
+  static void readAll(RecordSet &set) {
+    for (int guard = 0; set.CanFetchMore() && guard < 10000; ++guard) set.FetchMore();
+  }
+
+  QStringList columns_;
+};
+
+#define WINDOWED_LIST_CASE(Name) CARD_REGISTER_CASE_WITH(cardwindow, Name, WindowedListCase, CaseEngines::Both)
+
+}  // namespace
+
+// Windows of the sorted list, read one after the other, give exactly the
+// rows of one query over the whole list, in every sort the main window
+// offers, across NULLs, empty texts and equal keys.
+WINDOWED_LIST_CASE(WindowsJoinedGiveOneQuery) {
+  for (const char *sort : {"ENAMN", "ENAMN DESC", "FNAMN", "PERSONNR DESC", "TILLSTNR", "UTFARDAT",
+                           "UTFARDAT DESC", "GILTIGTTOM DESC", "Id_Kort DESC"}) {
+    SCOPED_TRACE(sort);
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), 97);
+    EXPECT_EQ(set.RecordCount(), 97);
+    EXPECT_TRUE(set.CanFetchMore());
+    readAll(set);
+    EXPECT_FALSE(set.CanFetchMore());
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    ASSERT_GT(whole.size(), 2000);
+    EXPECT_EQ(held(set), whole);
+  }
+}
+
+// Locating a card reads the windows up to it and no further; a card the
+// list lacks leaves the cursor. A row the set deletes or appends itself
+// neither shifts the windows that follow nor comes twice.
+WINDOWED_LIST_CASE(LocateDeleteAndAppendKeepTheWindows) {
+  const QList<qint64> whole = unwindowed(QStringLiteral("ENAMN"));
+  ASSERT_GT(whole.size(), 1300);
+  RecordSet set(db_);
+  openWindowed(set, QStringLiteral("ENAMN"), 100);
+  EXPECT_FALSE(set.LocateRow(QStringLiteral("ID_KORT"), 999999));
+  EXPECT_EQ(set.RecNo(), 1);
+  EXPECT_EQ(set.RecordCount(), 100);
+
+  ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(1234)));
+  EXPECT_EQ(set.RecNo(), 1235);
+  EXPECT_EQ(set.RecordCount(), 1300);
+  EXPECT_EQ(held(set), whole.mid(0, 1300));
+  ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(3)));
+  EXPECT_EQ(set.RecNo(), 4);
+  EXPECT_EQ(set.RecordCount(), 1300);
+
+  // A card deleted before the next window and one appended that sorts
+  // first.
+  set.Delete();
+  set.Append();
+  const qint64 added = 900001;
+  set.FieldByName(QStringLiteral("ID_KORT"))->SetValue(added);
+  set.FieldByName(QStringLiteral("ID_PERSON"))->SetValue(added);
+  set.FieldByName(QStringLiteral("STATUS"))->SetValue(1);
+  set.FieldByName(QStringLiteral("ENAMN"))->SetValue(QStringLiteral("Aaberg"));
+  set.Post();
+  readAll(set);
+  QList<qint64> expected = unwindowed(QStringLiteral("ENAMN"));
+  EXPECT_FALSE(expected.contains(whole.at(3)));
+  EXPECT_TRUE(expected.contains(added));
+  QList<qint64> got = held(set);
+  std::sort(expected.begin(), expected.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
+}
+
+// A grid's model reads the next window when the view asks for more rows; a
+// window that cannot be read leaves the rows shown and is said once.
+WINDOWED_LIST_CASE(ModelReadsWindowsAndKeepsRowsWhenOneFails) {
+  UiRecorder ui;
+  RecordSet set(db_);
+  openWindowed(set, QStringLiteral("FNAMN"), 1000);
+  RecordSetModel model(&set);
+  EXPECT_EQ(model.rowCount(), 1000);
+  ASSERT_TRUE(model.canFetchMore({}));
+  model.fetchMore({});
+  EXPECT_EQ(model.rowCount(), 2000);
+  EXPECT_EQ(model.data(model.index(1999, set.FieldByName(QStringLiteral("ID_KORT"))->Index())).toLongLong(),
+            unwindowed(QStringLiteral("FNAMN")).at(1999));
+
+  db_->execute(QStringLiteral("ALTER TABLE QzData RENAME TO QzGone"));
+  ui.answerBox(1);
+  model.fetchMore({});
+  db_->execute(QStringLiteral("ALTER TABLE QzGone RENAME TO QzData"));
+  EXPECT_EQ(model.rowCount(), 2000);
+  EXPECT_FALSE(model.canFetchMore({}));
+  model.fetchMore({});
+  EXPECT_EQ(ui.boxes().size(), 1u);
 }
