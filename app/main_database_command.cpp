@@ -10,6 +10,7 @@
 #include "common/messages/message_boxes.h"
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
+#include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
@@ -41,7 +42,11 @@ void TForm1::Databas1Click() {
   const QString password = GetTabField(2, answer);
 
   TfrmDB *module = frmDB();
-  if (module && module->ADOConnection1.isOpen()) {
+  // A register kept in an Access file is not open (it can only be read) but
+  // is carried all the same.
+  const bool accessRegister = module && !module->ADOConnection1.isOpen() &&
+                              NamesAccessFile(module->ADOConnection1.connectionString());
+  if ((module && module->ADOConnection1.isOpen()) || accessRegister) {
     if (!ConvertDatabase(description, login, password)) {
       MsgInfo(kCannotChange);
       return;

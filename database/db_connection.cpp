@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "common/text/format_text.h"
+#include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/sql_dialect.h"
 #include "database/sqlite_functions.h"
@@ -115,6 +116,7 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   errors_.clear();
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
+  mode_ = mode;
   password_ = ConnectionStringValue(connectionString, QStringLiteral("Password"));
   if (password_.isEmpty())
     password_ = ConnectionStringValue(connectionString, QStringLiteral("Jet OLEDB:Database Password"));
@@ -140,7 +142,10 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   } else if (StartsWith(provider, "MSDASQL")) {
     openOdbc(false);
   } else if (IsJetConnectionString(provider) && !dataSource.isEmpty()) {
-    fail(Refused(dataSource));
+    // An Access file is only ever read: as a source, never as the register.
+    if (mode != OpenMode::ReadOnly || !NamesAccessFile(connectionString))
+      fail(Refused(dataSource));
+    openAccess(dataSource);
   } else {
     fail(Refused(provider.isEmpty() ? QStringLiteral("(ingen Provider)") : provider));
   }
@@ -183,6 +188,13 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
     throw DbError(dataSource + QStringLiteral(": ") +
                   (kept.isEmpty() ? QString() : kept.first().description));
   }
+}
+
+void DbConnection::openAccess(const QString &dataSource) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(NewAccessSourceDriver(), name_);
+  db.setDatabaseName(QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath());
+  if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+  backend_ = DbBackend::AccessReadOnly;
 }
 
 void DbConnection::openPostgreSQL() {

@@ -84,6 +84,9 @@ class DbConnection {
   // new empty register). Create: a missing SQLite file is created.
   // ReadOnly: like Existing, but the connection cannot write (SQLite opens
   // the file read-only; a PostgreSQL session's transactions are read only).
+  // Only in this mode does a Jet or ACE connection string whose data source
+  // is an Access file open, as a read-only source (DbBackend::AccessReadOnly);
+  // in the others it is refused.
   enum class OpenMode { Existing, Create, ReadOnly };
 
   DbConnection();
@@ -92,6 +95,8 @@ class DbConnection {
   DbConnection &operator=(const DbConnection &) = delete;
 
   QString connectionString() const { return connectionString_; }
+  // The mode of the last open().
+  OpenMode openMode() const { return mode_; }
 
   // Closes what is open and opens ConnectionString. Throws DbError (and keeps
   // it in errors()) when the provider is not one this program opens, the file
@@ -142,6 +147,7 @@ class DbConnection {
 
  private:
   void openSQLite(const QString &dataSource, OpenMode mode);
+  void openAccess(const QString &dataSource);
   void openPostgreSQL();
   void openOdbc(bool sqlServer);
   void startPostgreSQLSession();
@@ -154,6 +160,7 @@ class DbConnection {
 
   QString name_;
   QString connectionString_;
+  OpenMode mode_ = OpenMode::Existing;
   QString password_;
   DbBackend backend_ = DbBackend::None;
   QList<DbErrorEntry> errors_;
@@ -164,8 +171,8 @@ class DbConnection {
   DbCursor *cursor_ = nullptr;
 };
 
-// True when the connection's engine is Jet or ACE; no engine this layer
-// opens is, so it is false for every connection.
+// True when the connection's engine is Jet or ACE: an Access file opened as
+// a read-only source.
 bool IsJetConnection(const DbConnection *connection);
 
 // True when the connection string names the directory provider.

@@ -53,7 +53,10 @@ const QHash<QString, QString> &RegisterSpellings() {
       map.insert(table.toLower(), table);
       for (const QString &line : match.captured(2).split(QLatin1Char(','))) {
         const QString column = line.trimmed().section(QLatin1Char(' '), 0, 0);
-        if (!column.isEmpty()) map.insert(table.toLower() + QLatin1Char('.') + column.toLower(), column);
+        if (column.isEmpty()) continue;
+        map.insert(table.toLower() + QLatin1Char('.') + column.toLower(), column);
+        if (line.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+          map.insert(table.toLower() + QStringLiteral(" key"), column);
       }
     }
     return map;
@@ -220,7 +223,14 @@ void CreateTableOrThrow(const QString &table, DbConnection &target, DbConnection
   const QList<ColumnInfo> columns = TableColumns(source, table);
   if (columns.isEmpty()) throw DbError(FormatText(QStringLiteral("Tabellen %s finns inte"), {table}));
   const QString name = TableSpelling(table);
-  const int key = KeyColumnIndex(name, columns);
+  int key = KeyColumnIndex(name, columns);
+  // The keys of an Access file are not read: the register's own tables take
+  // the built-in schema's key column when the file's table has it.
+  if (key < 0 && source.backend() == DbBackend::AccessReadOnly) {
+    const QString builtIn = RegisterSpellings().value(name.toLower() + QStringLiteral(" key"));
+    for (int i = 0; i < columns.size() && !builtIn.isEmpty(); ++i)
+      if (columns.at(i).name.compare(builtIn, Qt::CaseInsensitive) == 0) key = i;
+  }
   QStringList definitions;
   for (int i = 0; i < columns.size(); ++i) {
     ColumnInfo column = columns.at(i);
@@ -530,6 +540,19 @@ bool ConvertDatabase(DbConnection &source, const QString &description, const QSt
 
 bool ConvertDatabase(const QString &description, const QString &userId, const QString &password) {
   TfrmDB *module = frmDB();
-  if (!module || !module->ADOConnection1.isOpen()) return false;
-  return ConvertDatabase(module->ADOConnection1, description, userId, password);
+  if (!module) return false;
+  DbConnection &current = module->ADOConnection1;
+  if (current.isOpen()) return ConvertDatabase(current, description, userId, password);
+  // A register kept in an Access file is never opened as the register; the
+  // move reads it as a source.
+  if (!IsJetConnectionString(ConnectionStringValue(current.connectionString(), QStringLiteral("Provider"))))
+    return false;
+  DbConnection source;
+  try {
+    source.open(current.connectionString(), DbConnection::OpenMode::ReadOnly);
+  } catch (const DbError &error) {
+    ShowOpenErrors(source, error);
+    return false;
+  }
+  return ConvertDatabase(source, description, userId, password);
 }

@@ -402,6 +402,8 @@ class Rewriter {
 }  // namespace
 
 QString SqlDialect::rewrite(const QString &sql, DbBackend backend) {
+  // An Access source runs the program's texts as written.
+  if (backend == DbBackend::AccessReadOnly) return sql;
   return Rewriter(sql, backend).run();
 }
 

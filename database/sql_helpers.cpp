@@ -26,11 +26,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 // opens it again); a missing connection is opened before the next statement.
 void Reconnect(DbConnection &connection) {
   if (!connection.isOpen() && !connection.connectionString().isEmpty())
-    connection.open(connection.connectionString());
+    // A reader stays a reader; nothing is created on the way back.
+    connection.open(connection.connectionString(), connection.openMode() == DbConnection::OpenMode::ReadOnly
+                                                       ? DbConnection::OpenMode::ReadOnly
+                                                       : DbConnection::OpenMode::Existing);
 }
 
 void CloseIfLost(DbConnection &connection) {
-  if (!connection.isOpen() || connection.inTransaction()) return;
+  // A file read as a source is never lost.
+  if (!connection.isOpen() || connection.inTransaction() ||
+      connection.backend() == DbBackend::AccessReadOnly)
+    return;
   try {
     connection.selectValue(QStringLiteral("SELECT 1"));
   } catch (const DbError &) {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "database/access_source.h"
 #include "database/db_connection.h"
 
 namespace {
@@ -124,6 +125,8 @@ FieldKind KindOfDeclaredType(const QString &declared, int *size) {
 QList<ColumnInfo> TableColumns(DbConnection &connection, const QString &table) {
   if (connection.backend() == DbBackend::SQLite) return SQLiteColumns(connection, table);
   if (connection.backend() == DbBackend::PostgreSQL) return PostgreSQLColumns(connection, table);
+  if (connection.backend() == DbBackend::AccessReadOnly)
+    return AccessSourceColumns(connection.database(), table);
   return {};
 }
 
@@ -142,6 +145,11 @@ TableNameLists ListTables(DbConnection &connection) {
         lists.tables.append(name);
     }
     lists.systemTables.prepend(QStringLiteral("sqlite_master"));
+  } else if (connection.backend() == DbBackend::AccessReadOnly) {
+    lists.tables = AccessSourceTables(connection.database());
+    std::sort(lists.tables.begin(), lists.tables.end(), [](const QString &a, const QString &b) {
+      return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
   } else if (connection.backend() == DbBackend::PostgreSQL) {
     const DbRows rows = connection.select(QStringLiteral(
         "SELECT table_name, table_type, table_schema = current_schema() FROM information_schema.tables "

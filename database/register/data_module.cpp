@@ -10,6 +10,7 @@
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
+#include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
@@ -140,7 +141,11 @@ bool OpenDatabase() {
   EnableCompactCommand(module);
   if (!answered) {
     connection.close();
-    MsgInfo(QStringLiteral("Kunde inte öppna databasen"));
+    QString message = QStringLiteral("Kunde inte öppna databasen");
+    if (NamesAccessFile(connection.connectionString()))
+      message += QStringLiteral("\r\n\r\nRegistret är en Access-fil, som programmet bara kan läsa. Välj "
+                                "Databas... och flytta registret till en SQLite-fil eller en PostgreSQL-databas.");
+    MsgInfo(message);
     return false;
   }
   AddCardListIndexes(connection);
