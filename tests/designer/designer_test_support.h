@@ -8,6 +8,8 @@
 #include <QTextEdit>
 
 #include "common/text/locale_formats.h"
+#include "designer/core/design_objects.h"
+#include "layout_engine/layout_engine.h"
 
 // Bytes that look like nothing in particular, the same for the same seed.
 inline QByteArray PseudoRandomBytes(qsizetype size, quint32 seed) {
@@ -30,3 +32,17 @@ inline void PlaceCaret(QTextEdit &edit, int position) {
   cursor.setPosition(position);
   edit.setTextCursor(cursor);
 }
+
+// A fresh print engine and fresh label and list settings for one test.
+struct FreshDesignerState {
+  FreshDesignerState() {
+    Engine().resetForTests();
+    ResetDesignerSheetSettings();
+  }
+  ~FreshDesignerState() {
+    ResetDesignerSheetSettings();
+    Engine().resetForTests();
+  }
+  FreshDesignerState(const FreshDesignerState &) = delete;
+  FreshDesignerState &operator=(const FreshDesignerState &) = delete;
+};

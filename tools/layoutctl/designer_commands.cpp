@@ -3,19 +3,26 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
+#include <QScrollArea>
 
 #include "common/text/errors.h"
 #include "common/text/tagged_records.h"
 #include "designer/core/layout_container.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/edit_layout.h"
+#include "designer/ui/layout_entry.h"
 #include "layout_engine/reader/layout_files.h"
 #include "tools/layoutctl/layoutctl.h"
 
 const char kDesignerUsage[] =
     "       layoutctl pack --out OUT TEXT [FILE...]\n"
     "       layoutctl unpack CONTAINER DIR\n"
-    "       layoutctl roundtrip LAYOUT OUT\n";
+    "       layoutctl roundtrip LAYOUT OUT\n"
+    "       layoutctl shot [--zoom P] LAYOUT OUT.png\n"
+    "       layoutctl edit LAYOUT [SAVEFILE]\n";
 
 namespace {
 
@@ -114,11 +121,49 @@ int Roundtrip(const QStringList &args, QTextStream &err) {
   return kExitDone;
 }
 
+// Opens the layout in a designer window and saves the window's picture, the
+// card at its natural size with the tools and rulers around it.
+int Shot(const QStringList &args, QTextStream &err) {
+  QStringList rest = args;
+  int zoom = 100;
+  if (rest.value(0) == QLatin1String("--zoom")) {
+    bool ok = false;
+    zoom = rest.value(1).toInt(&ok);
+    if (!ok || zoom <= 0) return Usage(err, QStringLiteral("--zoom needs a percentage"));
+    rest = rest.mid(2);
+  }
+  if (rest.size() != 2) return Usage(err, QStringLiteral("shot needs LAYOUT and OUT.png"));
+  TMain window;
+  if (!window.OpenLayout(rest.at(0))) {
+    err << "layoutctl: cannot open " << rest.at(0) << '\n';
+    return kExitFailed;
+  }
+  if (zoom != 100) window.SetDesignerZoom(zoom);
+  window.ScrollBox1->setMinimumSize(window.pCard->size() + QSize(4, 4));
+  window.adjustSize();
+  window.show();
+  QApplication::processEvents();
+  window.AlignRulers();
+  if (!window.grab().save(rest.at(1), "PNG")) {
+    err << "layoutctl: cannot write " << rest.at(1) << '\n';
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+// The designer on a display, on the layout; saved to SAVEFILE (or the
+// layout itself) when confirmed.
+int Edit(const QStringList &args, QTextStream &err) {
+  if (args.size() != 1 && args.size() != 2) return Usage(err, QStringLiteral("edit needs LAYOUT [SAVEFILE]"));
+  InstallLayoutDesigner();
+  return EditLayoutSimple(args.at(0), args.value(1, args.at(0)), QString(), QString()) ? kExitDone : kExitFailed;
+}
+
 }  // namespace
 
 bool IsDesignerCommand(const QString &command) {
   return command == QLatin1String("pack") || command == QLatin1String("unpack") ||
-         command == QLatin1String("roundtrip");
+         command == QLatin1String("roundtrip") || command == QLatin1String("shot") || command == QLatin1String("edit");
 }
 
 int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
@@ -129,6 +174,8 @@ int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStre
     if (command == QLatin1String("pack")) return Pack(rest, err);
     if (command == QLatin1String("unpack")) return Unpack(rest, err);
     if (command == QLatin1String("roundtrip")) return Roundtrip(rest, err);
+    if (command == QLatin1String("shot")) return Shot(rest, err);
+    if (command == QLatin1String("edit")) return Edit(rest, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -9,6 +9,10 @@
 //   layoutctl roundtrip LAYOUT OUT
 //     opens LAYOUT as the designer does and saves it as OUT (the kind of
 //     OUT's extension)
+//   layoutctl shot [--zoom P] LAYOUT OUT.png
+//     saves a picture of the designer window on LAYOUT
+//   layoutctl edit LAYOUT [SAVEFILE]
+//     runs the designer on a display
 #pragma once
 
 #include <QStringList>
@@ -19,6 +23,6 @@ extern const char kDesignerUsage[];
 // True for the commands below.
 bool IsDesignerCommand(const QString &command);
 
-// Runs pack, unpack or roundtrip (arguments with the command first); the exit codes of
+// Runs the commands above (arguments with the command first); the exit codes of
 // RunLayoutctl.
 int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err);

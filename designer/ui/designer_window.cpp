@@ -1,0 +1,870 @@
+#include "designer/ui/designer_window.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QButtonGroup>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include "common/config/program_ini.h"
+#include "common/messages/message_boxes.h"
+#include "common/text/errors.h"
+#include "common/text/paths.h"
+#include "common/text/tagged_records.h"
+#include "common/text/text_helpers.h"
+#include "designer/core/barcode_image.h"
+#include "designer/core/design_zoom.h"
+#include "designer/core/object_groups.h"
+#include "designer/ui/linjalx.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/images/image_effects.h"
+#include "layout_engine/images/image_loading.h"
+#include "layout_engine/images/rotation.h"
+#include "layout_engine/painters/rich_text_painter.h"
+#include "layout_engine/view/ex_shape.h"
+#include "layout_engine/view/rotate_label.h"
+#include "layout_engine/view/transparent_rich_edit.h"
+#include "layout_engine/view/two_of_five.h"
+
+// The data-field box of interface layouts (kind 131), drawn from its
+// object's key text.
+class DataFieldBox : public QWidget {
+ public:
+  DataFieldBox(TMain &window, int objectId, QWidget *parent) : QWidget(parent), window_(window), id_(objectId) {}
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    DesignObject *object = FindDesignObject(window_.designLayout(), id_);
+    if (object == nullptr) return;
+    const DataFieldMeasures measures = window_.MeasuresFor(*object);
+    const int height = DataFieldBoxHeight(*object, measures);
+    if (height != object->bounds.height()) {
+      object->bounds.setHeight(height);
+      resize(width(), height);
+      return;
+    }
+    QPainter painter(this);
+    PaintDataFieldBox(painter, *object, size(), measures, Qt::white);
+  }
+
+ private:
+  TMain &window_;
+  int id_;
+};
+
+namespace {
+
+// The card panel: white, whatever the scroll box around it shows.
+class CardPanel : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+  }
+};
+
+// The placeholders of photo objects, drawn once.
+QImage PhotoPlaceholder() {
+  QImage image(120, 160, QImage::Format_RGB32);
+  image.fill(QColor(0xE0, 0xE0, 0xE0));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x90, 0x90, 0x90));
+  painter.drawEllipse(QRectF(35, 25, 50, 60));
+  QPainterPath shoulders;
+  shoulders.moveTo(10, 160);
+  shoulders.cubicTo(10, 100, 110, 100, 110, 160);
+  painter.drawPath(shoulders);
+  return image;
+}
+
+QImage SignaturePlaceholder() {
+  QImage image(200, 60, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x20, 0x20, 0x80), 2));
+  QPainterPath scribble;
+  scribble.moveTo(10, 40);
+  scribble.cubicTo(30, 0, 45, 60, 60, 30);
+  scribble.cubicTo(75, 5, 90, 55, 110, 30);
+  scribble.cubicTo(130, 10, 150, 50, 190, 25);
+  painter.drawPath(scribble);
+  return image;
+}
+
+QImage LabelledPlaceholder(const QString &text) {
+  QImage image(120, 160, QImage::Format_RGB32);
+  image.fill(QColor(0xE8, 0xE8, 0xF8));
+  QPainter painter(&image);
+  painter.setPen(QColor(0x40, 0x40, 0x80));
+  painter.drawRect(0, 0, 119, 159);
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setPixelSize(28);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(image.rect(), Qt::AlignCenter, text);
+  return image;
+}
+
+ImageControl *Placeholder(QWidget *parent, const char *name, const QImage &image) {
+  auto *control = new ImageControl(parent);
+  control->setObjectName(QLatin1String(name));
+  control->picture().setImage(image);
+  control->resize(image.size());
+  control->hide();
+  return control;
+}
+
+TzrAngle AngleOfDegrees(int degrees) {
+  switch (degrees) {
+    case 90: return ang90;
+    case 180: return ang180;
+    case 270: return ang270;
+    default: return ang0;
+  }
+}
+
+// The tool bar's action of a tool button.
+QAction *ToolActionOf(const QToolButton *button) {
+  return qobject_cast<QAction *>(button->property("toolAction").value<QObject *>());
+}
+
+bool IsImageKind(int kind) {
+  return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
+         kind == DesignKind::RichText;
+}
+
+}  // namespace
+
+TExShapeAtt::TExShapeAtt(TMain &window, QWidget *card) : QWidget(card), window_(window) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+}
+
+void TExShapeAtt::mousePressEvent(QMouseEvent *event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  window_.HandleMouseDown(this, event->modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
+}
+
+void TExShapeAtt::mouseMoveEvent(QMouseEvent *event) {
+  if (event->modifiers().testFlag(Qt::ControlModifier)) return;
+  const QPoint at = event->position().toPoint();
+  window_.HandleMouseMove(this, at.x(), at.y());
+}
+
+void TExShapeAtt::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton) window_.HandleMouseUp();
+}
+
+void TExShapeAtt::setFirstOne(bool on) {
+  if (firstOne_ == on) return;
+  firstOne_ = on;
+  update();
+}
+
+void TExShapeAtt::setOrdinal(int ordinal) {
+  if (ordinal_ == ordinal) return;
+  ordinal_ = ordinal;
+  update();
+}
+
+void TExShapeAtt::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  PaintSelectionHandle(painter, size(), firstOne_, ordinal_);
+}
+
+TMain::TMain(QWidget *parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Main"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  tbLayoutEdit = new QToolBar(this);
+  tbLayoutEdit->setObjectName(QStringLiteral("tbLayoutEdit"));
+  const auto textButton = [](QToolBar *bar, const char *name, const QString &text) {
+    auto *button = new QToolButton(bar);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    bar->addWidget(button);
+    return button;
+  };
+  btLayoutProperties = textButton(tbLayoutEdit, "btLayoutProperties", QStringLiteral("Layoutegenskaper"));
+  btMag = textButton(tbLayoutEdit, "btMag", QStringLiteral("Kodning"));
+  tbLayoutEdit->actions().last()->setVisible(false);
+  layout->addWidget(tbLayoutEdit);
+
+  auto *middle = new QHBoxLayout;
+  middle->setSpacing(0);
+  ToolBar2 = new QToolBar(this);
+  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setOrientation(Qt::Vertical);
+  ToolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto *group = new QButtonGroup(this);
+  group->setExclusive(true);
+  const auto tool = [this, group](const char *name, int kind, const QString &hint) {
+    auto *button = new QToolButton(ToolBar2);
+    button->setObjectName(QLatin1String(name));
+    button->setText(hint);
+    button->setToolTip(hint);
+    button->setCheckable(true);
+    button->setProperty("tag", kind);
+    group->addButton(button);
+    button->setProperty("toolAction", QVariant::fromValue<QObject *>(ToolBar2->addWidget(button)));
+    return button;
+  };
+  ToolButton1 = tool("ToolButton1", 100, QStringLiteral("Markera"));
+  ToolButton1->setChecked(true);
+  tool("toText", 107, QStringLiteral("Fast text"));
+  tool("toRtf", 117, QStringLiteral("Rtf-text"));
+  tbBarCodeM = tool("tbBarCodeM", 113, QStringLiteral("Streckkod"));
+  btShape = tool("btShape", 106, QStringLiteral("Figur"));
+  tool("toLogo", 104, QStringLiteral("Fast bild"));
+  tool("toImage", 105, QStringLiteral("Variabel bild"));
+  toPhoto = tool("toPhoto", 105, QStringLiteral("Foto"));
+  tool("toSignature", 105, QStringLiteral("Signatur"));
+  toCard = tool("toCard", 121, QStringLiteral("Kortobjekt"));
+  toListObject = tool("toListObject", 141, QStringLiteral("Listobjekt"));
+  tool("toDataText", 102, QStringLiteral("Data text"));
+  tool("toCombinedText", 107, QStringLiteral("Kombinerad text"));
+  toDataField = tool("toDataField", 131, QStringLiteral("Data fält"));
+  const QList<QToolButton *> tools = ObjectTools();
+  // The last five show only for their kinds of layout; no tool works
+  // before a layout is shown.
+  for (int i = tools.size() - 5; i < tools.size(); ++i) ToolActionOf(tools[i])->setVisible(false);
+  for (QToolButton *button : tools) button->setEnabled(false);
+  middle->addWidget(ToolBar2);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto *grid = new QGridLayout(Panel1);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  Panel2 = new QWidget(Panel1);
+  Panel2->setObjectName(QStringLiteral("Panel2"));
+  Panel2->setFixedHeight(20);
+  Panel3 = new QWidget(Panel1);
+  Panel3->setObjectName(QStringLiteral("Panel3"));
+  Panel3->setFixedWidth(24);
+  Linjalx2 = new TLinjalx(Panel2);
+  Linjalx2->setObjectName(QStringLiteral("Linjalx2"));
+  Linjalx2->setSida(lsTop);
+  Linjalx1 = new TLinjalx(Panel3);
+  Linjalx1->setObjectName(QStringLiteral("Linjalx1"));
+  Linjalx1->setSida(lsLeft);
+  ScrollBox1 = new QScrollArea(Panel1);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setBackgroundRole(QPalette::Dark);
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  grid->addWidget(Panel2, 0, 0, 1, 2);
+  grid->addWidget(Panel3, 1, 0);
+  grid->addWidget(ScrollBox1, 1, 1);
+  middle->addWidget(Panel1, 1);
+  layout->addLayout(middle, 1);
+  Panel2->installEventFilter(this);
+  Panel3->installEventFilter(this);
+  connect(ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignRulers(); });
+  connect(ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { AlignRulers(); });
+
+  paDialog = new QWidget(this);
+  paDialog->setObjectName(QStringLiteral("paDialog"));
+  auto *foot = new QHBoxLayout(paDialog);
+  foot->addStretch(1);
+  btOK = new QPushButton(QStringLiteral("OK"), paDialog);
+  btOK->setObjectName(QStringLiteral("btOK"));
+  btCancel = new QPushButton(QStringLiteral("Avbryt"), paDialog);
+  btCancel->setObjectName(QStringLiteral("btCancel"));
+  foot->addWidget(btOK);
+  foot->addWidget(btCancel);
+  layout->addWidget(paDialog);
+  connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
+  connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
+
+  pCard = new CardPanel;
+  pCard->setObjectName(QStringLiteral("pCard"));
+  ScrollBox1->setWidget(pCard);
+  ScrollBox1->hide();
+
+  imBG = new ImageControl(pCard);
+  imBG->setObjectName(QStringLiteral("imBG"));
+  imBG->setStretch(true);
+
+  // Helpers that are never shown: the placeholders of photo objects and
+  // the measuring controls of lists and data fields.
+  ImP34 = Placeholder(this, "ImP34", PhotoPlaceholder());
+  ImP41 = Placeholder(this, "ImP41", SignaturePlaceholder());
+  ImP11 = Placeholder(this, "ImP11", LabelledPlaceholder(QStringLiteral("11")));
+  ImDb = Placeholder(this, "ImDb", LabelledPlaceholder(QStringLiteral("DB")));
+  lListObject = new QLabel(this);
+  lListObject->setObjectName(QStringLiteral("lListObject"));
+  lListObject->hide();
+  eDataField = new QLineEdit(this);
+  eDataField->setObjectName(QStringLiteral("eDataField"));
+  eDataField->hide();
+  tpreDummy = new TTransparentRichEdit(this);
+  tpreDummy->setObjectName(QStringLiteral("tpreDummy"));
+  tpreDummy->hide();
+  ShHook = new QWidget(this);
+  ShHook->setObjectName(QStringLiteral("ShHook"));
+  ShHook->hide();
+
+  InitObjectRegistry();
+  LoadDesignerSettings();
+  resize(900, 600);
+}
+
+void TMain::LoadDesignerSettings() {
+  // A grid step that is no number keeps the default of 1 mm.
+  const auto grid = [](const char *key) {
+    const QString text = ReadIniString(QStringLiteral("Layout Editor"), QLatin1String(key), QStringLiteral("1")).trimmed();
+    bool ok = false;
+    const double value = QString(text).replace(u',', u'.').toDouble(&ok);
+    return ok ? value : 1.0;
+  };
+  registry_.GridX = grid("GridX");
+  registry_.GridY = grid("GridY");
+  registry_.LiveUpdate = ReadIniBool(QStringLiteral("Layout Editor"), QStringLiteral("MoveDirect"), false);
+}
+
+QList<QToolButton *> TMain::ObjectTools() const {
+  QList<QToolButton *> tools;
+  for (QAction *action : ToolBar2->actions())
+    if (auto *button = qobject_cast<QToolButton *>(ToolBar2->widgetForAction(action))) tools.append(button);
+  return tools;
+}
+
+void TMain::accept() {
+  if (!saveToFile(Ffilsave)) return;
+  QDialog::accept();
+}
+
+void TMain::AlignRulers() {
+  const int h = ScrollBox1->horizontalScrollBar()->value();
+  const int v = ScrollBox1->verticalScrollBar()->value();
+  const QString hint = layout_.cardHint;
+  Linjalx2->setZr(layout_.zoom);
+  Linjalx1->setZr(layout_.zoom);
+  const QString wid = FindTagValueExact(QStringLiteral("wid"), hint);
+  const QString hei = FindTagValueExact(QStringLiteral("hei"), hint);
+  Linjalx2->setActiveSz(wid.isEmpty() ? layout_.cardWidth / 4.0 / layout_.zoom : StrToFloatAnySep(wid));
+  Linjalx1->setActiveSz(hei.isEmpty() ? layout_.cardHeight / 4.0 / layout_.zoom : StrToFloatAnySep(hei));
+  Linjalx2->setGeometry(24 - h, 0, Panel2->width() - 24 + h, Panel2->height());
+  Linjalx1->setGeometry(0, -v, Panel3->width(), Panel3->height() + v);
+}
+
+void TMain::ShowKindTools() {
+  const auto setShown = [](QToolButton *button, bool on) { ToolActionOf(button)->setVisible(on); };
+  setShown(toCard, layout_.isMould);
+  setShown(toDataField, layout_.isInterface);
+  setShown(tbBarCodeM, !layout_.isInterface);
+  setShown(toPhoto, !layout_.isInterface);
+  for (QToolButton *button : ObjectTools()) button->setEnabled(true);
+  ScrollBox1->show();
+  AlignRulers();
+}
+
+TMain::~TMain() = default;
+
+bool TMain::OpenLayout(const QString &fileName) {
+  const OpenOutcome outcome = OpenLayoutDocument(layout_, openState_, fileName);
+  if (outcome.result == OpenOutcome::Missing) {
+    MsgBox(outcome.message, MB_ICONINFORMATION);
+    return false;
+  }
+  ClearObjectRegistry();
+  ShowDesignObjects();
+  if (outcome.result == OpenOutcome::Failed) {
+    MsgBox(outcome.message, MB_ICONERROR);
+    return false;
+  }
+  for (const QString &message : std::as_const(layout_.messages)) MsgBox(message, MB_ICONWARNING);
+  layout_.messages.clear();
+  ShowKindTools();
+  if (isVisible()) RefreshAllImages();
+  return true;
+}
+
+bool TMain::saveToFile(const QString &fileName) {
+  const SaveOutcome outcome = SaveLayoutDocument(layout_, fileName);
+  for (const QString &warning : outcome.warnings) MsgBox(warning, MB_ICONWARNING);
+  if (!outcome.saved) MsgBox(outcome.error, MB_ICONERROR);
+  return outcome.saved;
+}
+
+void TMain::ShowDesignObjects() {
+  for (const QPointer<TExShapeAtt> &handle : std::as_const(handles_)) delete handle.data();
+  handles_.clear();
+  for (const QPointer<TTransparentRichEdit> &editor : std::as_const(rtfEditors_)) delete editor.data();
+  rtfEditors_.clear();
+  for (const QPointer<QWidget> &control : std::as_const(controls_)) delete control.data();
+  controls_.clear();
+  Fcomponent = 0;
+
+  registry_.Zoom = layout_.zoom;
+  pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
+  ShowBackgroundPicture();
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
+    QWidget *control = MakeControl(*object);
+    if (control == nullptr) continue;
+    controls_.insert(object->id, control);
+    control->installEventFilter(this);
+    control->setVisible(object->visible);
+    control->raise();
+  }
+  UpdateHandleControls();
+}
+
+QWidget *TMain::MakeControl(DesignObject &object) {
+  switch (object.kind) {
+    case DesignKind::FixedText:
+    case DesignKind::DataText:
+    case DesignKind::Text: {
+      auto *label = new TzrRotateLabel(pCard);
+      label->setLoading(true);
+      label->setGeometry(object.bounds);
+      label->setFont(DesignQFont(object.font));
+      label->setFontHeight(object.font.height);
+      label->FontColor = DesignColour(object.font.color);
+      label->Alignment = object.alignment == TextAlign::Right    ? taRightJustify
+                         : object.alignment == TextAlign::Center ? taCenter
+                                                                 : taLeftJustify;
+      label->Layout = object.textLayout == TextLayout::Bottom   ? tlBottom
+                      : object.textLayout == TextLayout::Center ? tlCenter
+                                                                : tlTop;
+      label->setWordWrap(object.wordWrap);
+      label->ClipText = object.clipText;
+      label->ExtraSpace = object.extraSpace;
+      label->Opacity = object.opacity;
+      label->setAngle(AngleOfDegrees(object.angle));
+      label->setCaption(object.caption);
+      label->setLoading(false);
+      label->Tag = object.kind;
+      label->Hint = object.keyText;
+      return label;
+    }
+    case DesignKind::TwoOfFive: {
+      auto *bar = new Tzr2of5(pCard);
+      bar->setLoading(true);
+      bar->setDesignMode(true);
+      bar->setMaxSiffror(object.maxDigits);
+      bar->setThickBar(object.thickBar);
+      bar->setThinBar(object.thinBar);
+      bar->setCheck(object.check);
+      bar->setOrientation(object.vertical ? bcVertical : bcHorizontal);
+      try {
+        bar->setText(object.barText);
+      } catch (const ConversionError &) {
+        // A text longer than the places is not shown; the line keeps it.
+      }
+      bar->setGeometry(object.bounds);
+      bar->setLoading(false);
+      bar->Tag = object.kind;
+      bar->Hint = object.keyText;
+      return bar;
+    }
+    case DesignKind::Shape:
+    case DesignKind::CardObject: {
+      auto *shape = new TExShape(pCard);
+      shape->setGeometry(object.bounds);
+      if (object.kind == DesignKind::CardObject) {
+        shape->setBrush(QBrush(QColor(0x80, 0x80, 0x80), Qt::BDiagPattern));
+      } else {
+        shape->setShape(TShapeType(object.figure));
+        shape->setBrush(object.brushClear ? QBrush(Qt::NoBrush) : QBrush(DesignColour(object.fillColor)));
+        shape->setPen(object.penClear ? QPen(Qt::NoPen) : QPen(DesignColour(object.penColor), object.penWidth));
+        shape->setOpacity(object.opacity);
+      }
+      shape->Tag = object.kind;
+      shape->Hint = object.keyText;
+      return shape;
+    }
+    case DesignKind::FixedPicture:
+    case DesignKind::Photo:
+    case DesignKind::BarcodePicture:
+    case DesignKind::RichText: {
+      auto *image = new ImageControl(pCard);
+      image->setGeometry(object.bounds);
+      image->setStretch(true);
+      image->picture().Tag = object.kind;
+      image->picture().Hint = object.keyText;
+      if (object.kind == DesignKind::RichText) {
+        // The editor of the text lies hidden over its picture; each finds the
+        // other by the object's id.
+        image->setObjectName(QStringLiteral("rtfimg%1").arg(object.id));
+        auto *editor = new TTransparentRichEdit(pCard);
+        editor->setObjectName(QStringLiteral("rtfrtf%1").arg(object.id));
+        editor->setGeometry(object.bounds);
+        LoadRichText(*editor, object.richText);
+        editor->hide();
+        rtfEditors_.insert(object.id, editor);
+      }
+      LoadPicture(object, *image);
+      return image;
+    }
+    case DesignKind::DataField: {
+      auto *box = new DataFieldBox(*this, object.id, pCard);
+      box->setGeometry(object.bounds);
+      box->setFont(DesignQFont(object.font));
+      box->setProperty("designKind", object.kind);
+      box->setProperty("tag", object.kind);
+      box->setProperty("hint", object.keyText);
+      return box;
+    }
+    default: return nullptr;
+  }
+}
+
+void TMain::LoadPicture(DesignObject &object, ImageControl &image) {
+  Picture &picture = image.picture();
+  switch (object.kind) {
+    case DesignKind::FixedPicture:
+      LoadFixedPicture(layout_, object, picture);
+      image.setTransparent(object.transparent);
+      break;
+    case DesignKind::Photo: {
+      const QString knd = FindTagValueExact(QStringLiteral("knd"), object.keyText);
+      const ImageControl *placeholder = knd == QLatin1String("41")   ? ImP41
+                                        : knd == QLatin1String("11") ? ImP11
+                                        : knd == QLatin1String("DB") ? ImDb
+                                                                     : ImP34;
+      picture.setImage(placeholder->picture().image());
+      if (object.pictureAngle != 0) RotateImagePicture(object.pictureAngle, picture);
+      image.setTransparent(object.transparent);
+      break;
+    }
+    case DesignKind::BarcodePicture: {
+      const QImage bars = DrawBarcodeImage(object.keyText, object.bounds.size());
+      if (bars.isNull())
+        picture.clear();
+      else
+        picture.setImage(bars, Picture::Kind::Png);
+      break;
+    }
+    case DesignKind::RichText:
+      picture.Hint = object.keyText + QStringLiteral("dat") + object.richText + u'\t';
+      RenderRichTextForView(image);
+      picture.Hint = object.keyText;
+      break;
+    default: break;
+  }
+  image.update();
+}
+
+QWidget *TMain::ControlOf(int objectId) const { return controls_.value(objectId).data(); }
+
+DesignObject *TMain::ObjectOfControl(const QWidget *control) {
+  if (control == nullptr) return nullptr;
+  for (auto it = controls_.cbegin(); it != controls_.cend(); ++it)
+    if (it.value().data() == control) return FindDesignObject(layout_, it.key());
+  return nullptr;
+}
+
+void TMain::InitObjectRegistry() {
+  registry_.InitObjectRegistry(&layout_, [this] { UpdateHandleControls(); });
+}
+
+void TMain::ClearObjectRegistry() {
+  registry_.ClearObjectRegistry();
+  UpdateHandleControls();
+}
+
+void TMain::SelectObject(int objectId) {
+  registry_.SelectObject(objectId);
+  UpdateHandleControls();
+}
+
+void TMain::DeselectObject(int objectId) {
+  registry_.DeselectObject(objectId);
+  UpdateHandleControls();
+}
+
+bool TMain::IsSelectedOrHandle(const QWidget *control) const {
+  if (control == nullptr) return false;
+  for (const QPointer<TExShapeAtt> &handle : handles_)
+    if (handle.data() == control) return true;
+  for (auto it = controls_.cbegin(); it != controls_.cend(); ++it)
+    if (it.value().data() == control) return registry_.IsSelected(it.key());
+  return false;
+}
+
+QList<TExShapeAtt *> TMain::HandleControls() const {
+  QList<TExShapeAtt *> result;
+  for (const SelectionHandle &entry : registry_.Handles()) result.append(handles_.value(entry.objectId).data());
+  return result;
+}
+
+void TMain::UpdateHandleControls() {
+  QSet<int> selected;
+  for (const SelectionHandle &entry : registry_.Handles()) {
+    selected.insert(entry.objectId);
+    QPointer<TExShapeAtt> &handle = handles_[entry.objectId];
+    if (handle.isNull()) {
+      handle = new TExShapeAtt(*this, pCard);
+      handle->objectId = entry.objectId;
+      handle->hide();
+    }
+    handle->setGeometry(entry.bounds);
+    handle->setFirstOne(entry.FirstOne);
+    handle->setOrdinal(ObjectOrdinal(layout_, entry.objectId));
+    handle->raise();
+    handle->show();
+  }
+  for (auto it = handles_.begin(); it != handles_.end();) {
+    if (selected.contains(it.key())) {
+      ++it;
+      continue;
+    }
+    delete it.value().data();
+    it = handles_.erase(it);
+  }
+}
+
+void TMain::HandleMouseDown(TExShapeAtt *handle, bool shift, int x, int y) {
+  registry_.HandleMouseDown(registry_.RegistryIndexOf(handle->objectId), shift, x, y);
+  UpdateHandleControls();
+}
+
+void TMain::HandleMouseMove(TExShapeAtt *handle, int x, int y) {
+  const int index = registry_.RegistryIndexOf(handle->objectId);
+  if (!registry_.DragActive) {
+    handle->setCursor(registry_.HandleHover(index, x, y));
+    return;
+  }
+  registry_.HandleMouseMove(index, x, y);
+  UpdateHandleControls();
+  if (registry_.LiveUpdate) SyncSelectionControls();
+}
+
+void TMain::HandleMouseUp() {
+  const bool openEditor = registry_.HandleMouseUp();
+  SyncSelectionControls();
+  if (openEditor) PlaceRtfEditor(registry_.SelectedObjectAt(0), true);
+}
+
+void TMain::SyncSelectionControls() {
+  for (const SelectionHandle &entry : registry_.Handles())
+    if (DesignObject *object = FindDesignObject(layout_, entry.objectId)) PlaceControl(*object);
+  if (registry_.SelectionCount() == 1) {
+    const DesignObject *object = FindDesignObject(layout_, registry_.SelectedObjectAt(0));
+    if (object != nullptr && object->kind == DesignKind::RichText) PlaceRtfEditor(object->id, false);
+  }
+  UpdateHandleControls();
+}
+
+void TMain::PlaceControl(DesignObject &object) {
+  QWidget *control = ControlOf(object.id);
+  if (control == nullptr || control->geometry() == object.bounds) return;
+  control->setGeometry(object.bounds);
+  if (object.kind == DesignKind::BarcodePicture)
+    LoadPicture(object, *static_cast<ImageControl *>(control));
+}
+
+TTransparentRichEdit *TMain::RtfEditorOf(int objectId) const { return rtfEditors_.value(objectId).data(); }
+
+void TMain::PlaceRtfEditor(int objectId, bool show) {
+  TTransparentRichEdit *editor = RtfEditorOf(objectId);
+  const DesignObject *object = FindDesignObject(layout_, objectId);
+  if (editor == nullptr || object == nullptr) return;
+  editor->setGeometry(object->bounds);
+  if (show && !editor->isVisible()) {
+    editor->show();
+    editor->raise();
+  }
+}
+
+namespace {
+
+// The key text a control shows as its hint.
+void SetControlHint(QWidget *control, const QString &keyText) {
+  if (auto *label = dynamic_cast<TzrRotateLabel *>(control)) label->Hint = keyText;
+  else if (auto *bar = dynamic_cast<Tzr2of5 *>(control)) bar->Hint = keyText;
+  else if (auto *shape = dynamic_cast<TExShape *>(control)) shape->Hint = keyText;
+  else if (auto *image = dynamic_cast<ImageControl *>(control)) image->picture().Hint = keyText;
+  else if (control != nullptr) control->setProperty("hint", keyText);
+}
+
+int FontAscent(const DesignObject &object) { return QFontMetrics(DesignQFont(object.font)).ascent(); }
+
+int TextWidth(const DesignObject &object) {
+  return QFontMetrics(DesignQFont(object.font)).horizontalAdvance(object.caption);
+}
+
+}  // namespace
+
+void TMain::AlignSelection(int code) {
+  if (code == 4012)
+    registry_.AlignTextBaselines(FontAscent);
+  else
+    registry_.AlignSelection(code);
+  SyncSelectionControls();
+}
+
+void TMain::SetSelectionGroup(bool on) {
+  ::SetSelectionGroup(layout_, registry_, on, TextWidth, FontAscent);
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
+    PlaceControl(*object);
+    SetControlHint(ControlOf(object->id), object->keyText);
+  }
+  BringSelectionToFront();
+}
+
+void TMain::SendSelectionToBack() {
+  ::SendSelectionToBack(layout_, registry_);
+  RestackControls();
+}
+
+void TMain::SendSelectionBackOneStep() {
+  ::SendSelectionBackOneStep(layout_, registry_);
+  RestackControls();
+}
+
+void TMain::BringSelectionToFront() {
+  ::BringSelectionToFront(layout_, registry_);
+  RestackControls();
+}
+
+void TMain::BringSelectionForwardOneStep() {
+  ::BringSelectionForwardOneStep(layout_, registry_);
+  RestackControls();
+}
+
+void TMain::RestackControls() {
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects)
+    if (QWidget *control = ControlOf(object->id)) control->raise();
+  imBG->lower();
+  UpdateHandleControls();
+}
+
+bool TMain::SetDesignerZoom(int percent) {
+  if (!::SetDesignerZoom(layout_, percent)) return false;
+  registry_.Zoom = layout_.zoom;
+  pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
+  imBG->setGeometry(0, 0, pCard->width(), pCard->height());
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
+    QWidget *control = ControlOf(object->id);
+    if (control == nullptr) continue;
+    control->setGeometry(object->bounds);
+    if (auto *label = dynamic_cast<TzrRotateLabel *>(control)) label->setFontHeight(object->font.height);
+    if (auto *shape = dynamic_cast<TExShape *>(control); shape && object->kind == DesignKind::Shape && !object->penClear)
+      shape->setPen(QPen(DesignColour(object->penColor), object->penWidth));
+    if (auto *image = dynamic_cast<ImageControl *>(control)) {
+      const bool metafile = object->kind == DesignKind::FixedPicture &&
+                            IsMetafileName(FindTagValueExact(QStringLiteral("fln"), object->keyText));
+      if (metafile)
+        LoadMetafileObject(layout_.logos, *object, image->picture());
+      else if (object->kind == DesignKind::BarcodePicture)
+        LoadPicture(*object, *image);
+      image->update();
+    }
+    if (TTransparentRichEdit *editor = RtfEditorOf(object->id)) editor->setGeometry(object->bounds);
+  }
+  registry_.SyncHandlesToObjects();
+  UpdateHandleControls();
+  AlignRulers();
+  return true;
+}
+
+void TMain::RefreshImageObject(int objectId) {
+  DesignObject *object = FindDesignObject(layout_, objectId);
+  auto *image = dynamic_cast<ImageControl *>(ControlOf(objectId));
+  if (object == nullptr || image == nullptr) return;
+  TExShapeAtt *handle = handles_.value(objectId).data();
+  if (handle != nullptr) handle->hide();
+  switch (object->kind) {
+    case DesignKind::FixedPicture:
+    case DesignKind::Photo:
+      image->picture().Hint = object->keyText;
+      MakeImageAdvancedDisplay(*image, QString(), true);
+      image->update();
+      break;
+    case DesignKind::BarcodePicture:
+    case DesignKind::RichText: LoadPicture(*object, *image); break;
+    default: break;
+  }
+  if (handle != nullptr) handle->show();
+}
+
+void TMain::RefreshSelectedImages(int objectId) {
+  if (objectId != 0) {
+    RefreshImageObject(objectId);
+    return;
+  }
+  for (const SelectionHandle &entry : registry_.Handles()) RefreshImageObject(entry.objectId);
+}
+
+void TMain::RefreshAllImages() {
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects)
+    if (IsImageKind(object->kind)) RefreshImageObject(object->id);
+}
+
+void TMain::KeepPictureProportions(int objectId, bool withHandle) {
+  DesignObject *object = FindDesignObject(layout_, objectId);
+  auto *image = dynamic_cast<ImageControl *>(ControlOf(objectId));
+  if (object == nullptr || image == nullptr) return;
+  if (!::KeepPictureProportions(*object, image->picture().size())) return;
+  image->setGeometry(object->bounds);
+  if (object->kind == DesignKind::FixedPicture &&
+      IsMetafileName(FindTagValueExact(QStringLiteral("fln"), object->keyText)))
+    LoadMetafileObject(layout_.logos, *object, image->picture());
+  if (withHandle) {
+    registry_.SyncHandlesToObjects();
+    UpdateHandleControls();
+  }
+}
+
+void TMain::KeepCurrentPictureProportions() {
+  if (Fcomponent != 0) KeepPictureProportions(Fcomponent, false);
+}
+
+void TMain::SetBackgroundImage(const QString &reference) {
+  ::SetBackgroundImage(layout_, reference);
+  ShowBackgroundPicture();
+}
+
+void TMain::ClearBackgroundPicture() {
+  imBG->picture().clear();
+  imBG->update();
+}
+
+void TMain::ShowBackgroundPicture() {
+  imBG->setGeometry(0, 0, pCard->width(), pCard->height());
+  imBG->lower();
+  ClearBackgroundPicture();
+  if (!layout_.backgroundShown || layout_.background.isEmpty()) return;
+  const QString stored = QStringLiteral("bgb_") + layout_.background;
+  if (!LoadStreamLogo(layout_.logos, imBG->picture(), imBG->size(), stored))
+    LoadImageIntoPicture(imBG->picture(), ResolvePathNoCase(layout_.backgroundFile));
+  imBG->update();
+}
+
+DataFieldMeasures TMain::MeasuresFor(const DesignObject &object) const {
+  DataFieldMeasures measures;
+  const QFont font = DesignQFont(object.font);
+  eDataField->setFont(font);
+  measures.editHeight = eDataField->sizeHint().height();
+  lListObject->setFont(font);
+  lListObject->setText(QStringLiteral("Ag"));
+  measures.captionHeight = lListObject->sizeHint().height();
+  return measures;
+}
+
+bool TMain::eventFilter(QObject *watched, QEvent *event) {
+  // The rulers follow their panels' sizes. The mouse handling of design
+  // objects comes with the editing of the card surface; the filter is in
+  // place for it.
+  if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,99 @@
+#include "designer/ui/edit_layout.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/messages/ui_hook.h"
+#include "common/text/lang.h"
+#include "common/text/paths.h"
+#include "common/text/tagged_records.h"
+#include "designer/core/data_fields.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/layout_entry.h"
+#include "layout_engine/images/image_control.h"
+
+namespace {
+
+TMain *&MainWindow() {
+  static TMain *window = nullptr;
+  return window;
+}
+
+QString KindCaption(const QString &saveFile) {
+  const QString suffix = QFileInfo(saveFile).suffix().toLower();
+  if (suffix == QLatin1String("vxm")) return LangText(QStringLiteral("Page layout"), QStringLiteral("Blankettmall"));
+  if (suffix == QLatin1String("vxl")) return LangText(QStringLiteral("List layout"), QStringLiteral("Listlayout"));
+  if (suffix == QLatin1String("vxe")) return LangText(QStringLiteral("Label layout"), QStringLiteral("Etikettlayout"));
+  if (suffix == QLatin1String("vxi"))
+    return LangText(QStringLiteral("Interface layout"), QStringLiteral("Interfacelayout"));
+  return LangText(QStringLiteral("Layout"), QStringLiteral("Layout"));
+}
+
+void TakePicture(ImageControl *target, const Picture *source) {
+  if (source == nullptr || source->width() <= 0) return;
+  const QImage image = source->toImage();
+  if (!image.isNull()) target->picture().setImage(image);
+}
+
+// Hides the tool of an option that is "1".
+void HideByOption(const QString &options, const char *key, QToolButton *button, QToolBar *bar) {
+  if (!GetTagBool(QLatin1String(key), options)) return;
+  for (QAction *action : bar->actions())
+    if (bar->widgetForAction(action) == button) action->setVisible(false);
+}
+
+}  // namespace
+
+TMain *Main() { return MainWindow(); }
+
+bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QString &FieldCaptions,
+                  const QString &DataFieldsText, const QString &DefaultTable, const Picture *Picture1,
+                  const Picture *Picture2, const QString &Options) {
+  Q_UNUSED(DefaultTable);
+  TMain window;
+  MainWindow() = &window;
+  struct Reset {
+    ~Reset() { MainWindow() = nullptr; }
+  } reset;
+  DesignLayout &layout = window.designLayout();
+  window.Ffilsave = SaveFile;
+  TakePicture(window.ImP34, Picture1);
+  TakePicture(window.ImP41, Picture2);
+  if (window.registry().GridX == 0) window.registry().GridX = 1;
+  if (window.registry().GridY == 0) window.registry().GridY = 1;
+
+  layout.customCaptions = FieldCaptions;
+  QStringList entries = DataFieldsText.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+  if (!FieldCaptions.isEmpty()) entries = ApplyCustomFieldNames(entries, FieldCaptions);
+  layout.fields.setEntries(entries);
+  layout.tabFileDone = !entries.isEmpty();
+
+  // A new layout starts in its kind's properties dialog, which is not here
+  // yet: nothing is shown and nothing written.
+  if (OpenFile.isEmpty()) return false;
+  if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) return false;
+  layout.tabFileDone = false;
+
+  const QString word = OpenFile.compare(SaveFile, Qt::CaseInsensitive) == 0
+                           ? LangText(QStringLiteral("Edit"), QStringLiteral("Ändra"))
+                           : LangText(QStringLiteral("New"), QStringLiteral("Ny"));
+  window.setWindowTitle(word + u' ' + KindCaption(SaveFile) + QStringLiteral(" - ") + QFileInfo(SaveFile).fileName());
+
+  HideByOption(Options, "NoLayProp", window.btLayoutProperties, window.tbLayoutEdit);
+  HideByOption(Options, "NoShape", window.btShape, window.ToolBar2);
+  HideByOption(Options, "NoBarcode", window.tbBarCodeM, window.ToolBar2);
+  HideByOption(Options, "NoPhoto", window.toPhoto, window.ToolBar2);
+  const bool result = HookModalDialog(&window) == QDialog::Accepted;
+  window.ClearObjectRegistry();
+  return result;
+}
+
+void InstallLayoutDesigner() {
+  SetLayoutEditor([](const LayoutEditRequest &request) {
+    return EditLayoutEx(request.openFile, request.saveFile, request.fieldCaptions, request.dataFieldsText,
+                        request.defaultTable, nullptr, nullptr, request.options);
+  });
+}
