@@ -1,12 +1,14 @@
 # make run: install what is missing, build, start the program.
 # make test: install what is missing, build, run every test headless.
 # make test-fresh: make test in a freshly made Debian 12 root (scripts/fresh-root-test.sh).
+# make fuzz: the libFuzzer targets (fuzz/) built with clang, ASan and UBSan in
+# a build folder of their own (FUZZ_DIR), each run for FUZZ_SECONDS.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test test-fresh bench clean
+.PHONY: all deps configure build run test test-fresh bench fuzz clean
 
 all: build
 
@@ -40,6 +42,19 @@ BENCH_CARDS ?= 1000
 bench: build
 	BENCH_SIZES="$(BENCH_SIZES)" BUILD_DIR=$(BUILD_DIR) tests/pg/with-pg.sh bash bench/run.sh
 	BENCH_CARDS="$(BENCH_CARDS)" BUILD_DIR=$(BUILD_DIR) bash bench/print.sh
+
+# Every source is compiled with the sanitizers and libFuzzer's coverage
+# hooks; only the fuzz programs link libFuzzer's driver.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS := -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link
+fuzz: deps
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVIK_FUZZ=ON \
+	    -DBUILD_TESTING=OFF -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)"; \
+	fi
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
