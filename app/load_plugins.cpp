@@ -3,10 +3,12 @@
 #include <QString>
 
 #include "capture/pdf_import.h"
+#include "capture/plugins/canon_plugin.h"
 #include "capture/plugins/epad_plugin.h"
 #include "common/text/program_folder.h"
 
 void LoadPlugins() {
   InitPdfPlugin(QString());
   EpadPluginAvailable(GetProgramFolder() + QStringLiteral("Plugin/"));
+  CheckCanonPlugins();
 }

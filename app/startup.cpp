@@ -20,6 +20,7 @@
 #include "capture/camera_service.h"
 #include "capture/device_sources.h"
 #include "capture/pdf_import.h"
+#include "capture/plugins/canon_plugin.h"
 #include "capture/plugins/epad_plugin.h"
 #include "capture/twain_service.h"
 #include "capture/ui/device_windows.h"
@@ -364,6 +365,7 @@ int RunProgram(const StartOptions &options) {
   InstallDeviceSourceProviders();
   InstallDeviceWindows();
   InstallEpadProvider();
+  InstallCanonProviders();
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);

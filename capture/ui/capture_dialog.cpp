@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 
 #include "capture/adjust_settings.h"
 #include "capture/camera_service.h"
+#include "capture/plugins/canon_plugin.h"
 #include "capture/plugins/epad_plugin.h"
 #include "capture/twain_service.h"
 #include "common/messages/message_boxes.h"
@@ -37,6 +39,7 @@
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
 #include "common/text/rounding.h"
+#include "common/text/system_names.h"
 #include "common/text/tagged_records.h"
 #include "layout_engine/images/bitmap_helpers.h"
 #include "layout_engine/images/image_loading.h"
@@ -64,6 +67,11 @@ QToolButton *ToolButton(QWidget *parent, const char *name, const QString &text, 
   button->setAutoRaise(true);
   button->setFocusPolicy(Qt::NoFocus);
   return button;
+}
+
+bool IsCameraPlugin(CaptureMethodCode method) {
+  return method == CaptureMethodCode::CanonCd || method == CaptureMethodCode::CanonQz ||
+         method == CaptureMethodCode::CanonEos;
 }
 
 // The caption of the capture button for a method.
@@ -413,6 +421,8 @@ bool TdlgCapture::Acquire() {
   } else if (FCapMethod == CaptureMethodCode::SignaturePad) {
     QImage signature;
     if (!GetEpadSignatureImage(signature) || !LoadStill(signature)) return false;
+  } else if (IsCameraPlugin(FCapMethod)) {
+    if (!TakeCameraPluginPicture()) return false;
   } else if (FCapMethod != CaptureMethodCode::Twain && FCapMethod != CaptureMethodCode::DirectShow &&
              FCapMethod != CaptureMethodCode::VideoDriver) {
     Log(QStringLiteral("Bildimport: metoden %1 finns inte i denna version.").arg(int(FCapMethod)));
@@ -540,6 +550,35 @@ bool TdlgCapture::OpenDialog() {
   return LoadImageFromFile(fileName_, FCapOpenAng);
 }
 
+bool TdlgCapture::TakeCameraPluginPicture() {
+  QString file;
+  int angle = 0;
+  bool reported = false;
+  if (FCapMethod == CaptureMethodCode::CanonEos) {
+    QString record;
+    if (!CanonEosGetImage(record, false, false)) return false;
+    file = GetTagValue(QStringLiteral("fil"), record);
+    angle = int(GetTagInt(QStringLiteral("Angle"), record, 0));
+    reported = angle != 0;
+  } else {
+    QString result;
+    if (FCapMethod == CaptureMethodCode::CanonCd)
+      CanonGetImage(result);
+    else
+      CanonQzGetImage(false, result);
+    file = result.section(QLatin1Char('\t'), 0, 0);
+    angle = result.section(QLatin1Char('\t'), 1, 1).trimmed().toInt(&reported);
+  }
+  if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    Log(QStringLiteral("Bildimport: kameran gav ingen bild (%1).").arg(file));
+    return false;
+  }
+  const bool loaded = LoadImageFromFile(file, CameraPluginTurn(reported, angle, FCapOpenAng));
+  // The command-line program's picture lies in the private temporary folder.
+  if (file == GetTempFolder() + QStringLiteral("temp.jpg")) QFile::remove(file);
+  return loaded;
+}
+
 bool TdlgCapture::LoadImageFromFile(const QString &file, int angle) {
   QImage bitmap;
   if (QFileInfo(file).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
@@ -631,6 +670,7 @@ void TdlgCapture::UpdateButtons() {
   btCancel->setEnabled(!acquiring_);
   spCap->setText(live_ ? QStringLiteral("Frys") : CaptureButtonCaption(FCapMethod));
   spCap->setEnabled(!acquiring_ && (FCapMethod == CaptureMethodCode::File || FCapMethod == CaptureMethodCode::Twain ||
+                                    IsCameraPlugin(FCapMethod) ||
                                     FCapMethod == CaptureMethodCode::DirectShow ||
                                     FCapMethod == CaptureMethodCode::VideoDriver));
   spZoomIn->setEnabled(still);
@@ -658,6 +698,9 @@ void TdlgCapture::spCapClick() {
     case CaptureMethodCode::Twain: RunAcquisition([this] { return ScanIntoDialog(); }); break;
     case CaptureMethodCode::DirectShow:
     case CaptureMethodCode::VideoDriver: GoLive(); break;
+    case CaptureMethodCode::CanonCd:
+    case CaptureMethodCode::CanonQz:
+    case CaptureMethodCode::CanonEos: RunAcquisition([this] { return TakeCameraPluginPicture(); }); break;
     default: break;
   }
 }

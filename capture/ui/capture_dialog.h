@@ -223,6 +223,9 @@ class TdlgCapture : public QDialog {
   bool ShiftHeld() const;
   bool Acquire();
   bool OpenSource();
+  // The camera plug-in's picture, turned by the camera angle rule; false
+  // when the plug-in gives no existing file (the picture then stays).
+  bool TakeCameraPluginPicture();
   QRect ImageAreaRect() const;
   bool OpenVideoSource();
   bool ScanIntoDialog();
