@@ -1,10 +1,13 @@
 // "Databas...": the register carried to the database the user names (or,
 // for the same register, only another login), switched to and recorded in
-// the program's ini file for the next start.
+// the program's ini file for the next start; and "Importera från Morvik
+// version 2.xx", the import of the previous generation's installation.
 #include <QFileInfo>
 
 #include "app/cardlist/main_card_list.h"
+#include "app/main_settings.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "app/users/rights.h"
 #include "common/config/program_ini.h"
 #include "common/messages/message_boxes.h"
@@ -15,7 +18,9 @@
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
 #include "database/register_conversion.h"
+#include "database/ui/konvert_data.h"
 #include "database/ui/select_database.h"
+#include "records/settings/new_card_settings.h"
 
 namespace {
 
@@ -72,4 +77,26 @@ void TForm1::Databas1Click() {
   WriteIniValueEncrypted(section, QStringLiteral("Lösenord"), unit.DatabasePassword);
   CloseIniFile();
   CardList->btSokClick();
+}
+
+void TForm1::KonverterafrnMorvikEUversion1xx1Click() {
+  if (!HasRight(kSystemRight)) return;
+  TfrmDB *module = frmDB();
+  if (!module || !module->ADOConnection1.isOpen()) return;
+  MainSettings &settings = CurrentMainSettings();
+  ImportedSettings imported;
+  if (!ShowKonvertData(module->ADOConnection1, settings.Text(QStringLiteral("Sökväg"), QStringLiteral("Rapporter")),
+                       imported))
+    return;
+  for (const ImportedSetting &value : imported.values) settings.Set(value.section, value.key, value.value);
+  // The old logo is kept in the program folder; without one the current
+  // logo stays.
+  if (!imported.logoFile.isEmpty())
+    settings.Set(QString(), QStringLiteral("Kommunuppgifter - KommunLogo"), TakeOverLogo(imported.logoFile));
+  settings.Set(QString(), QStringLiteral("Nytt kort - Senaste Löpnummer"), imported.lastPermitNumber);
+  SaveImportedSettings();
+  // Every owner takes its settings afresh, as at start.
+  ApplyMainSettings(*this, settings);
+  CardList->btSokClick();
+  btUpdateInfoClick();
 }

@@ -46,6 +46,7 @@ void TForm1::ConnectMaintenanceCommands() {
   ConnectCommand("Packaochreparera1", &TForm1::Packaochreparera1Click);
   ConnectCommand("miSynchronizePersons", &TForm1::miSynchronizePersonsClick);
   ConnectCommand("Databas1", &TForm1::Databas1Click);
+  ConnectCommand("KonverterafrnMorvikEUversion1xx1", &TForm1::KonverterafrnMorvikEUversion1xx1Click);
 }
 
 void TForm1::abortperson1Click() {

@@ -5,6 +5,8 @@
 #include "database/settings/settings_store.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
+#include "common/config/issuer_configuration.h"
+#include "common/text/general_float.h"
 #include "common/text/errors.h"
 #include "common/text/log_file.h"
 #include "common/text/paths.h"
@@ -307,6 +309,39 @@ void WriteMainSettings(const MainSettings &settings) {
   WriteRow(settings, "Rapport", "Senast filmapp");
   WriteRow(settings, "Utseende", "Period");
   WriteRow(settings, "Special", "Bildimport");
+  CloseSettingsCache();
+}
+
+void SaveImportedSettings() {
+  const MainSettings &settings = CurrentMainSettings();
+  OpenSettingsCache();
+  for (const char *key : {"Nytt kort - Löpnummer", "Nytt kort - Status", "Nytt kort - Giltigt from",
+                          "Nytt kort - Giltigt from senast", "Nytt kort - Giltigt tom", "Nytt kort - Giltigt tom månader",
+                          "Nytt kort - Giltigt tom senast", "Nytt kort - Löpnummer vid ansökan",
+                          "Kommunuppgifter - KommunRad1", "Kommunuppgifter - KommunRad2"}) {
+    const QVariant value = settings.Value(QString(), Utf8(key));
+    WriteSystemVar(Utf8(key), value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
+  }
+  const QString logo = settings.Text(QString(), QStringLiteral("Kommunuppgifter - KommunLogo"));
+  WriteSystemVar(QStringLiteral("Kommunuppgifter - KommunLogo"), logo.isEmpty() ? logo : MakeRelativePath(logo));
+  for (const char *key : {"Foto metod", "Signatur metod", "Foto videodrivrutin", "Foto twaindrivrutin",
+                          "Signatur videodrivrutin", "Signatur twaindrivrutin", "Split pos", "Split vert", "Split",
+                          "ScannerUI", "ScannerUISign"})
+    WriteRow(settings, "Bildimport", key);
+  WriteRow(settings, "BildImport", "ImporteraBåda");
+  WriteRow(settings, "Special", "Bildimport");
+  if (IssuerConfiguration().orderMode) {
+    for (const char *key : {"SendMethod", "KortfilerKatalog", "Använd Proxy", "Använd Proxy Adress", "Använd Proxy Port"})
+      WriteRow(settings, "Internet", key);
+  } else {
+    const QString print = QStringLiteral("Utskrift");
+    WriteRow(settings, "Utskrift", "Skrivare");
+    WriteRow(settings, "Utskrift", "Orientering");
+    WriteSettingVar(print, QStringLiteral("Vänsterkant"), GeneralFloatText(settings.Decimal(print, QStringLiteral("Vänsterkant"))));
+    WriteSettingVar(print, QStringLiteral("Överkant"), GeneralFloatText(settings.Decimal(print, QStringLiteral("Överkant"))));
+  }
+  WriteSystemVar(QStringLiteral("Nytt kort - Senaste Löpnummer"),
+                 settings.Text(QString(), QStringLiteral("Nytt kort - Senaste Löpnummer")));
   CloseSettingsCache();
 }
 

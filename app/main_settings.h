@@ -93,6 +93,16 @@ MainSettings ReadMainSettings(const MainSettingsContext &context);
 // report folder (stored relative); "Utseende" "Period"; "Special" "Bildimport".
 void WriteMainSettings(const MainSettings &settings);
 
+// The import from the previous generation's settings, as the running
+// settings hold them: the "Nytt kort" and "Kommunuppgifter" system values
+// (the logo stored relative), the workstation's "Bildimport" keys,
+// "BildImport" "ImporteraBåda" and "Special" "Bildimport", the "Internet"
+// keys in order mode or else the "Utskrift" keys (the offsets as decimal
+// text with the program's separator), last "Nytt kort - Senaste Löpnummer"
+// (held in the running settings as a system value of that name). Between
+// opening and closing the settings cache.
+void SaveImportedSettings();
+
 // "Bredd": the entries column=width (TAB-separated) of the columns whose
 // width differs from the built-in width of their name, or that have none.
 QString StoreColumnWidths(const QList<DbGridColumn> &columns);

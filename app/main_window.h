@@ -160,6 +160,7 @@ class TForm1 : public QMainWindow {
   // "Databas...": the register moved to, or switched to, another database
   // (main_database_command.cpp).
   void Databas1Click();
+  void KonverterafrnMorvikEUversion1xx1Click();
   // Global replace and the visible columns (main_data_commands.cpp).
   void Ersttvrdeglobalt1Click();
   void Visadataflt1Click();

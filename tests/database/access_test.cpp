@@ -83,30 +83,7 @@ class access : public PgFixture {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
 
-  // Every table of the Windows generation's register arrived whole: row
-  // counts and checksums as the driver reads them on the Access side; the
-  // built-in key columns are keys, and Notes (which has none) has no key.
-  static void expectMoved(DbConnection &source, DbConnection &target) {
-    const char *const tables[][2] = {{"QzData", "ID_KORT"}, {"Images", "im_ID_Person"}, {"Notes", "NoteType"},
-                                     {"Attachments", "AttachmentID"}, {"Log", "LogID"}, {"Settings", "settingID"}};
-    for (const auto &table : tables) {
-      const QString name = QString::fromLatin1(table[0]);
-      SCOPED_TRACE(name.toStdString());
-      EXPECT_EQ(target.selectValue(QStringLiteral("SELECT COUNT(*) FROM ") + name).toInt(),
-                source.selectValue(QStringLiteral("select count(*) from ") + name).toInt());
-      EXPECT_EQ(TableChecksum(target, name, QString::fromLatin1(table[1])),
-                TableChecksum(source, name, QString::fromLatin1(table[1])));
-      QStringList keys;
-      for (const ColumnInfo &column : TableColumns(target, name))
-        if (column.key) keys << column.name.toLower();
-      EXPECT_EQ(keys, name == QLatin1String("Notes") ? QStringList() : QStringList{QString::fromLatin1(table[1]).toLower()});
-    }
-    // Counters go on after the largest value carried.
-    target.beginWrite();
-    target.execute(QStringLiteral("INSERT INTO Log (LogType, id) VALUES (1, 1)"));
-    EXPECT_EQ(target.selectValue(QStringLiteral("SELECT MAX(LogID) FROM Log")).toInt(), 181);
-    target.rollback();
-  }
+  static void expectMoved(DbConnection &source, DbConnection &target) { ExpectAccessRegisterMoved(source, target); }
 
   UiRecorder ui_;
   QString write(const QString &name, const QList<jet4::Table> &tables) {

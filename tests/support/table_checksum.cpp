@@ -4,7 +4,12 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
 #include "database/db_connection.h"
+#include "database/table_catalogue.h"
 
 namespace {
 
@@ -54,4 +59,25 @@ QString TableChecksum(DbConnection &connection, const QString &table, const QStr
     hash.addData(line);
   }
   return QString::fromLatin1(hash.result().toHex());
+}
+
+void ExpectAccessRegisterMoved(DbConnection &source, DbConnection &target) {
+  const char *const tables[][2] = {{"QzData", "ID_KORT"}, {"Images", "im_ID_Person"}, {"Notes", "NoteType"},
+                                   {"Attachments", "AttachmentID"}, {"Log", "LogID"}, {"Settings", "settingID"}};
+  for (const auto &table : tables) {
+    const QString name = QString::fromLatin1(table[0]);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(target.selectValue(QStringLiteral("SELECT COUNT(*) FROM ") + name).toInt(),
+              source.selectValue(QStringLiteral("select count(*) from ") + name).toInt());
+    EXPECT_EQ(TableChecksum(target, name, QString::fromLatin1(table[1])),
+              TableChecksum(source, name, QString::fromLatin1(table[1])));
+    QStringList keys;
+    for (const ColumnInfo &column : TableColumns(target, name))
+      if (column.key) keys << column.name.toLower();
+    EXPECT_EQ(keys, name == QLatin1String("Notes") ? QStringList() : QStringList{QString::fromLatin1(table[1]).toLower()});
+  }
+  target.beginWrite();
+  target.execute(QStringLiteral("INSERT INTO Log (LogType, id) VALUES (1, 1)"));
+  EXPECT_EQ(target.selectValue(QStringLiteral("SELECT MAX(LogID) FROM Log")).toInt(), 181);
+  target.rollback();
 }
