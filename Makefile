@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test test-fresh bench clean
+.PHONY: all deps configure build run test test-fresh bench stress clean
 
 all: build
 
@@ -40,6 +40,16 @@ BENCH_CARDS ?= 1000
 bench: build
 	BENCH_SIZES="$(BENCH_SIZES)" BUILD_DIR=$(BUILD_DIR) tests/pg/with-pg.sh bash bench/run.sh
 	BENCH_CARDS="$(BENCH_CARDS)" BUILD_DIR=$(BUILD_DIR) bash bench/print.sh
+
+# make stress: 8 workers x 500 saves with 2 list readers on each engine (SQLite
+# in WAL and in rollback-journal mode, the private PostgreSQL server), each
+# followed by a kill run of 100 kill -9 during saves (tests/stress/run.sh).
+STRESS_RUN ?= 8 500 2 100
+stress: build
+	for engine in sqlite-wal sqlite-rollback postgresql; do \
+	  STRESS_WORKER=$(BUILD_DIR)/tests/stress/stress_worker tests/pg/with-pg.sh \
+	    bash tests/stress/run.sh $$engine $(STRESS_RUN) || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)
