@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test test-fresh bench fuzz clean
+.PHONY: all deps configure build run test test-fresh bench fuzz stress clean
 
 all: build
 
@@ -55,6 +55,16 @@ fuzz: deps
 	fi
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_DIR)
+
+# make stress: 8 workers x 500 saves with 2 list readers on each engine (SQLite
+# in WAL and in rollback-journal mode, the private PostgreSQL server), each
+# followed by a kill run of 100 kill -9 during saves (tests/stress/run.sh).
+STRESS_RUN ?= 8 500 2 100
+stress: build
+	for engine in sqlite-wal sqlite-rollback postgresql; do \
+	  STRESS_WORKER=$(BUILD_DIR)/tests/stress/stress_worker tests/pg/with-pg.sh \
+	    bash tests/stress/run.sh $$engine $(STRESS_RUN) || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -52,7 +52,7 @@ for size in $sizes; do
     # Made under another name first: a run cut short leaves no register
     # that a later run would take for whole.
     part="$bench_dir/register-$size.part.sqlite"
-    rm -f "$part"
+    rm -f "$part" "$part-wal" "$part-shm" "$part-journal"
     "$make_register" --cards "$size" --sqlite "$part"
     mv "$part" "$file"
   fi

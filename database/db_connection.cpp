@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QMutex>
+#include <QSet>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -14,10 +16,13 @@
 #include <QUrl>
 
 #include "common/text/format_text.h"
+#include "common/text/log_file.h"
 #include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/sql_dialect.h"
 #include "database/sqlite_functions.h"
+#include "database/sqlite_journal.h"
+#include "platform/file_system_kind.h"
 
 namespace {
 
@@ -49,7 +54,64 @@ QString SQLiteUri(const QString &absolutePath, DbConnection::OpenMode mode, bool
                                                    : QStringLiteral("?mode=rw"));
 }
 
+sqlite3 *SQLiteHandle(const QSqlDatabase &db) {
+  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+  return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+             ? *static_cast<sqlite3 *const *>(handle.data())
+             : nullptr;
+}
+
+QAtomicInt forceRollbackJournal;
+
+// Says once per register and process why it keeps the rollback journal.
+void LogRollbackJournalOnce(const QString &path, const QString &fileSystem) {
+  static QMutex mutex;
+  static QSet<QString> told;
+  {
+    const QMutexLocker lock(&mutex);
+    if (told.contains(path)) return;
+    told.insert(path);
+  }
+  try {
+    AppendLog(FormatText(QStringLiteral("Registret %s ligger på en nätverksenhet (%s) och skrivs med SQLites "
+                                        "återställningsjournal, inte WAL. Ett register som flera datorer delar "
+                                        "hör hemma på PostgreSQL."),
+                         {path, fileSystem}),
+              true);
+  } catch (const AppError &) {
+    // A log that cannot be written does not stop the opening.
+  }
+}
+
+// WAL on a local file system, the rollback journal on a shared one (or when
+// asked for). A journal that cannot be changed now (another connection holds
+// the file) stays as it is: the register works in either.
+void ChooseSQLiteJournal(const QSqlDatabase &db, const QString &path) {
+  const QString network = NetworkFileSystemOf(path);
+  const bool rollback = !network.isEmpty() || forceRollbackJournal.loadRelaxed() != 0;
+  QSqlQuery query(db);
+  const QString current = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()
+                              ? query.value(0).toString().toLower()
+                              : QString();
+  query.finish();
+  if (rollback) {
+    if (current == QLatin1String("wal")) query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+  } else {
+    if (current != QLatin1String("wal")) query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  }
+  query.finish();
+  if (!network.isEmpty()) LogRollbackJournalOnce(path, network);
+}
+
 }  // namespace
+
+void ForceSQLiteRollbackJournal(bool force) { forceRollbackJournal.storeRelaxed(force ? 1 : 0); }
+
+QString SQLiteJournalMode(DbConnection &connection) {
+  if (connection.backend() != DbBackend::SQLite) return QString();
+  return connection.selectValue(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+}
 
 DbConnection::DbConnection() : name_(NewConnectionName()) {}
 
@@ -66,6 +128,12 @@ void DbConnection::close() {
   if (cursor_) cursor_->close();
   if (QSqlDatabase::contains(name_)) {
     QSqlDatabase db = database();
+    // What the WAL file holds goes into the register now, as far as no
+    // reader needs it (no waiting); the last connection to close empties
+    // and removes the WAL file.
+    if (backend_ == DbBackend::SQLite && mode_ != OpenMode::ReadOnly)
+      if (sqlite3 *sqlite = SQLiteHandle(db))
+        sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     db.close();
   }
   backend_ = DbBackend::None;
@@ -168,10 +236,7 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
   if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
 
-  const QVariant handle = db.driver()->handle();
-  sqlite3 *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                        ? *static_cast<sqlite3 *const *>(handle.data())
-                        : nullptr;
+  sqlite3 *sqlite = SQLiteHandle(db);
   if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
     db.close();
     fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {dataSource}));
@@ -188,6 +253,7 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
     throw DbError(dataSource + QStringLiteral(": ") +
                   (kept.isEmpty() ? QString() : kept.first().description));
   }
+  if (mode != OpenMode::ReadOnly) ChooseSQLiteJournal(database(), path);
 }
 
 void DbConnection::openAccess(const QString &dataSource) {
@@ -456,11 +522,7 @@ namespace {
 // itself; other engines get one.
 bool StillInTransaction(const DbConnection &connection, int attempt) {
   if (connection.backend() != DbBackend::SQLite) return attempt == 0;
-  const QSqlDatabase db = connection.database();
-  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-  sqlite3 *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                        ? *static_cast<sqlite3 *const *>(handle.data())
-                        : nullptr;
+  sqlite3 *sqlite = SQLiteHandle(connection.database());
   return sqlite && sqlite3_get_autocommit(sqlite) == 0;
 }
 

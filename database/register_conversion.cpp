@@ -14,6 +14,7 @@
 #include "database/connection_string.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
+#include "database/sqlite_journal.h"
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
 #include "database/stored_values.h"
@@ -529,9 +530,19 @@ bool ConvertDatabase(DbConnection &source, const QString &description, const QSt
     MsgBox(error.message(), MB_ICONERROR);
     complete = false;
   }
+  if (complete && !partPath.isEmpty()) {
+    // Everything into the one file before it is renamed: a WAL file left
+    // beside "<name>.part" would not follow the rename.
+    try {
+      target.execute(QStringLiteral("PRAGMA journal_mode = DELETE"));
+      complete = SQLiteJournalMode(target) == QLatin1String("delete");
+    } catch (const DbError &error) {
+      MsgBox(error.message(), MB_ICONERROR);
+      complete = false;
+    }
+  }
   target.close();
   if (!partPath.isEmpty()) {
-    // The closed connection has left everything in the one file.
     if (complete && !QFile::rename(partPath, finalPath)) complete = false;
     if (!complete) RemoveSQLiteFiles(partPath);
   }

@@ -4,6 +4,7 @@
 #include "database/card_data/person_sync.h"
 #include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
+#include "database/sqlite_journal.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ bool DoPackTables(DbConnection &connection) {
     status.Text(QStringLiteral("Kontrollerar om exklusiv"));
     status.Text(QStringLiteral("Packar databas"));
     connection.execute(QStringLiteral("VACUUM"));
+    // In WAL mode the compacted pages are in the WAL file: they go into the
+    // register, which shrinks, now rather than at some later checkpoint.
+    if (SQLiteJournalMode(connection) == QLatin1String("wal"))
+      connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return true;
   } catch (const DbError &error) {
     if (compact && IsBusy(connection, error))

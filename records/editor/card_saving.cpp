@@ -1,5 +1,7 @@
 #include "records/editor/card_saving.h"
+#include "records/editor/save_retries.h"
 
+#include <QAtomicInt>
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
@@ -117,6 +119,8 @@ void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString
 // tried again before the user is told.
 const int kBusyRetries = 3;
 
+QAtomicInt retriesSoFar;
+
 // Runs the steps in one write transaction of the card set's connection. A
 // deadlock, serialization failure or busy register rolls back and runs the
 // whole transaction again (up to three more times, after a short random
@@ -136,6 +140,7 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       CancelPending(cards);
       const bool busy = IsBusyDbError(connection, error);
       if (busy && mayRetry && attempt < kBusyRetries) {
+        retriesSoFar.fetchAndAddRelaxed(1);
         QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
         continue;
       }
@@ -155,6 +160,8 @@ void StoreNewCardNotes(DbConnection &connection, qint64 cardId, const CardEntry 
 }
 
 }  // namespace
+
+int CardSaveRetries() { return retriesSoFar.loadRelaxed(); }
 
 void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
   for (const auto &pair : entry.columns) SetText(cards, pair.first, pair.second);

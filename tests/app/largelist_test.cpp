@@ -1,4 +1,4 @@
-// The main window's card list on a generated register of 20,000 cards: the
+// The main window's card list on a generated register of 200,000 cards: the
 // first rows come from one window, a card far down stays selected across a
 // search and a re-sort, the tally line counts the whole list, and after a
 // status change on a far card the windows still reach the list's end.
@@ -26,9 +26,8 @@ class LargeListCase : public CommandsCase {
   void SetUp() override {
     CommandsCase::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // Twenty windows: large enough to show that nothing walks the whole
-    // list, small enough to generate on PostgreSQL within the test's time.
-    made_ = GenerateRegister(*db_, 20000, 35);
+    // A register of a large region: two hundred windows.
+    made_ = GenerateRegister(*db_, 200000, 35);
     // As the start-up does: the grids follow the card list's cursor.
     list().ApplySettings(MainSettings());
     form_->show();

@@ -8,6 +8,7 @@
 
 #include "app/main_settings.h"
 #include "app/server_file.h"
+#include "app/single_instance.h"
 #include "app/users/login_dialog.h"
 #include "app/users/password_hash.h"
 #include "database/settings/settings_store.h"
@@ -42,6 +43,10 @@ QString PrepareEmptyStartFolder() {
   SetSettingsConnection(nullptr);
   SetSettingsRedirect(false);
   CloseDatabase();
+  // What an earlier start in this process left: its data module and its
+  // single-instance lock (a start in a fresh process has neither).
+  delete frmDB();
+  ReleaseSingleInstance();
   RegisterUnit() = RegisterUnitState();
   CurrentMainSettings() = MainSettings();
   CurrentServerSettings() = ServerSettings();

@@ -64,6 +64,8 @@ TEST_F(pack, Compacts) {
     transaction.commit();
   }
   db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000"));
+  // The register's size with everything of the WAL file in it.
+  db_.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   const qint64 before = QFileInfo(file_).size();
 
   EXPECT_TRUE(DoPackTables(db_));

@@ -7,6 +7,7 @@
 #include "database/connection_string.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
+#include "database/sqlite_journal.h"
 #include "pg_fixture.h"
 
 namespace {
@@ -29,8 +30,13 @@ class transactions : public PgFixture {};
 }  // namespace
 
 // Another connection holds a read transaction past the busy time-out (the
-// rollback journal: a reader blocks the writer's COMMIT).
+// rollback journal, as on a network share: a reader blocks the writer's
+// COMMIT).
 TEST_F(transactions, FailedCommitWhileAnotherConnectionReads) {
+  ForceSQLiteRollbackJournal(true);
+  struct Back {
+    ~Back() { ForceSQLiteRollbackJournal(false); }
+  } back;
   QTemporaryDir dir;
   const QString connection = BuildConnectionString(dir.filePath(QStringLiteral("t.sqlite")), {}, {}, {});
   DbConnection writer;

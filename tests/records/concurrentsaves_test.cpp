@@ -12,6 +12,7 @@
 #include "database/register/register_schema.h"
 #include "common/messages/message_boxes.h"
 #include "records/editor/card_saving.h"
+#include "records/editor/save_retries.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -119,6 +120,61 @@ TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
   UiRecorder ui;
   EXPECT_TRUE(SaveNewCard(*cards, NewCardEntry(), rule, false));
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Two sessions in the order that used to deadlock on PostgreSQL: another
+// workstation (a thread with a connection of its own) has cleared the
+// holder's mark (a row lock and the table's ROW EXCLUSIVE lock) and then
+// takes the card table's lock to draw a number, while this workstation's
+// save of a new card for the same holder runs. A save that updated the card
+// first and locked the table afterwards waited for the other's row while
+// holding what the other's table lock waited for: a deadlock. The save
+// takes the table lock before any update, so it waits and both succeed.
+TEST_P(concurrentsaves, SessionsInTheOldDeadlockOrderBothSucceed) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  const auto cards = OpenOnFirstCard(*db_);
+  std::promise<void> updated;
+  std::promise<void> saveUnderway;
+  std::string otherError;
+  bool told = false;
+  const QString connection = scratchConnectionString();
+  std::thread other([&] {
+    DbConnection session;  // a connection belongs to the thread that opened it
+    try {
+      session.open(connection);
+      session.beginWrite();
+      session.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0 WHERE ID_PERSON = 7"));
+      told = true;
+      updated.set_value();
+      saveUnderway.get_future().wait();
+      // Long enough for the save to be waiting on the server.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      session.execute(QStringLiteral("LOCK TABLE QzData IN SHARE ROW EXCLUSIVE MODE"));
+      session.execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN) "
+                                     "VALUES (100, 7, 1, 1, 'Berg')"));
+      session.commit();
+    } catch (const AppError &error) {
+      otherError = error.message().toStdString();
+      session.rollback();
+      if (!told) updated.set_value();
+    }
+  });
+  updated.get_future().wait();
+  UiRecorder ui;
+  PermitCounterRule rule;
+  saveUnderway.set_value();
+  const int retriesBefore = CardSaveRetries();
+  const bool ok = SaveNewCard(*cards, NewCardEntry(), rule, false);
+  other.join();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(CardSaveRetries(), retriesBefore);  // no deadlock to try again after
+  EXPECT_EQ(otherError, "");
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ID_PERSON = 7")).toInt(), 3);
+  // The save came second: its card is the current one.
+  const DbRows current = db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ID_PERSON = 7 AND PFILTER = 1"));
+  ASSERT_EQ(current.rows.size(), 1);
+  EXPECT_NE(current.rows.first().first().toInt(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(, concurrentsaves, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL),

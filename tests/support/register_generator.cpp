@@ -2,9 +2,14 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <QVariantList>
+
+#include <memory>
 
 #include "common/text/check_digits.h"
 #include "database/db_connection.h"
@@ -87,35 +92,67 @@ QByteArray Bytes(QRandomGenerator &random, int size) {
 
 QVariant Maybe(bool null, const QVariant &value) { return null ? QVariant() : value; }
 
-// Rows written by one multi-row INSERT each.
+// Rows of one table. SQLite runs one prepared INSERT per row (inside the
+// generator's one transaction, which is what makes it fast there);
+// PostgreSQL gets the rows in batches as one JSON parameter, unpacked by the
+// server into the table's row type, so a batch costs one round trip and one
+// plan.
 class BatchInsert {
  public:
-  BatchInsert(DbConnection &connection, QString head, int columns, int rowsPerStatement)
-      : connection_(connection), head_(std::move(head)), columns_(columns), rowsPerStatement_(rowsPerStatement) {}
-  ~BatchInsert() = default;
+  BatchInsert(DbConnection &connection, QString table, QStringList columns, int rowsPerBatch = 2000)
+      : connection_(connection), table_(std::move(table)), columns_(std::move(columns)),
+        rowsPerBatch_(rowsPerBatch), json_(connection.backend() == DbBackend::PostgreSQL) {}
 
   void add(const QVariantList &row) {
-    values_ << row;
-    if (++rows_ == rowsPerStatement_) flush();
+    if (!json_) {
+      if (!statement_)
+        statement_ = connection_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(table_, columns_.join(QLatin1Char(',')),
+                                                  QStringList(columns_.size(), QStringLiteral("?"))
+                                                      .join(QLatin1Char(','))));
+      statement_->execute(row);
+      return;
+    }
+    QJsonObject object;
+    for (int i = 0; i < columns_.size(); ++i) object.insert(columns_.at(i).toLower(), JsonOf(row.at(i)));
+    batch_.append(object);
+    if (batch_.size() == rowsPerBatch_) flush();
   }
 
   void flush() {
-    if (rows_ == 0) return;
-    const QString one = QLatin1Char('(') + QStringList(columns_, QStringLiteral("?")).join(QLatin1Char(',')) +
-                        QLatin1Char(')');
-    connection_.execute(head_ + QStringList(rows_, one).join(QLatin1Char(',')), values_);
-    values_.clear();
-    rows_ = 0;
+    if (batch_.isEmpty()) return;
+    const QString columns = columns_.join(QLatin1Char(','));
+    connection_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(CAST(NULL AS %1), "
+                                       "CAST(? AS json))")
+                            .arg(table_, columns),
+                        {QString::fromUtf8(QJsonDocument(batch_).toJson(QJsonDocument::Compact))});
+    batch_ = QJsonArray();
   }
 
  private:
+  static QJsonValue JsonOf(const QVariant &value) {
+    if (value.isNull()) return QJsonValue(QJsonValue::Null);
+    switch (value.typeId()) {
+      case QMetaType::Int:
+      case QMetaType::LongLong:
+        return QJsonValue(value.toLongLong());
+      case QMetaType::QByteArray:  // bytea's hex input form
+        return QJsonValue(QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex()));
+      default:
+        return QJsonValue(value.toString());
+    }
+  }
+
   DbConnection &connection_;
-  QString head_;
-  int columns_;
-  int rowsPerStatement_;
-  QVariantList values_;
-  int rows_ = 0;
+  QString table_;
+  QStringList columns_;
+  int rowsPerBatch_;
+  bool json_;
+  std::unique_ptr<DbStatement> statement_;
+  QJsonArray batch_;
 };
+
+QStringList Columns(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); }
 
 }  // namespace
 
@@ -124,31 +161,32 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
   QRandomGenerator random(seed);
   GeneratedRegister made;
   const bool whole = content == GeneratedContent::WholeRegister;
-  const int kBatch = 2000;  // cards per transaction
-  BatchInsert cards(connection,
-                    QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, "
-                                   "TILLSTNR, ENAMN, FNAMN, PERSONNR, UTADRESS, POSTNRORT, TELEFON, UTFARDAT, "
-                                   "GILTIGTFRM, GILTIGTTOM, SKAPAT, SENAST, UTSKRIVET, SIGNATUR, COADRESS, DIARIENR, "
-                                   "EXTRA1, EXTRA2, EXTRA3, Epost, DizozOvorEzuz) VALUES "),
-                    28, 200);
-  BatchInsert notes(connection, QStringLiteral("INSERT INTO Notes (NoteType, id, Data, NoteDate, NoteUser) VALUES "),
-                    5, 200);
-  BatchInsert photos(connection,
-                     QStringLiteral("INSERT INTO Images (im_ID_Person, Photo, Signature, PhotoDate, SignatureDate) "
-                                    "VALUES "),
-                     5, 100);
-  BatchInsert attachments(connection,
-                          QStringLiteral("INSERT INTO Attachments (PersonID, FileName, FileType, FileCreated, "
-                                         "FileChanged, FileAccessed, FileSize, FileData) VALUES "),
-                          8, 20);
-  BatchInsert log(connection,
-                  QStringLiteral("INSERT INTO Log (LogID, LogType, id, pid, status, data, LogUser, LogDate) VALUES "),
-                  8, 200);
+  const int kBatch = 2000;  // cards between two flushes of the batches
+  // One transaction for the whole register. On SQLite its pages stay in a
+  // page cache large enough for the sort indexes of a large register, so
+  // they are written once at the commit instead of being spilled again and
+  // again; the connection's own cache size comes back afterwards.
+  const bool sqlite = connection.backend() == DbBackend::SQLite;
+  const QVariant cacheSize = sqlite ? connection.selectValue(QStringLiteral("PRAGMA cache_size")) : QVariant();
+  if (sqlite) connection.execute(QStringLiteral("PRAGMA cache_size = -262144"));  // 256 MB
+  WriteTransaction transaction(connection);
+  BatchInsert cards(connection, QStringLiteral("QzData"),
+                    Columns("ID_KORT,ID_PERSON,PFILTER,STATUS,KON,PASSAGE,LAYOUT,TILLSTNR,ENAMN,FNAMN,PERSONNR,"
+                            "UTADRESS,POSTNRORT,TELEFON,UTFARDAT,GILTIGTFRM,GILTIGTTOM,SKAPAT,SENAST,UTSKRIVET,"
+                            "SIGNATUR,COADRESS,DIARIENR,EXTRA1,EXTRA2,EXTRA3,Epost,DizozOvorEzuz"));
+  BatchInsert notes(connection, QStringLiteral("Notes"), Columns("NoteType,id,Data,NoteDate,NoteUser"));
+  BatchInsert photos(connection, QStringLiteral("Images"),
+                     Columns("im_ID_Person,Photo,Signature,PhotoDate,SignatureDate"), 500);
+  BatchInsert attachments(connection, QStringLiteral("Attachments"),
+                          Columns("PersonID,FileName,FileType,FileCreated,FileChanged,FileAccessed,FileSize,"
+                                  "FileData"),
+                          20);
+  BatchInsert log(connection, QStringLiteral("Log"),
+                  Columns("LogID,LogType,id,pid,status,data,LogUser,LogDate"));
   int cardId = 0;
   int permit = 0;
   int logId = 0;
   while (cardId < cardCount) {
-    WriteTransaction transaction(connection);
     const int batchEnd = qMin(cardCount, cardId + kBatch);
     while (cardId < batchEnd) {
       // A holder with one to three cards, the last of them current.
@@ -243,10 +281,8 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
     photos.flush();
     attachments.flush();
     log.flush();
-    transaction.commit();
   }
   if (whole) {
-    WriteTransaction transaction(connection);
     for (int i = 0; i < 20; ++i) {
       connection.execute(QStringLiteral("INSERT INTO Settings (Workstation, Section, Name, Value) VALUES (?, ?, ?, ?)"),
                          {i % 4 == 0 ? QVariant() : QVariant(QStringLiteral("DATOR%1").arg(i % 3)),
@@ -254,7 +290,8 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
                           i == 7 ? QVariant() : QVariant(QStringLiteral("text ' med \"tecken\" %1").arg(i))});
       ++made.settings;
     }
-    transaction.commit();
   }
+  transaction.commit();
+  if (sqlite) connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize.toLongLong()));
   return made;
 }

@@ -32,7 +32,7 @@ struct GeneratedRegister {
 enum class GeneratedContent { CardList, WholeRegister };
 
 // Writes cardCount cards into the register's empty tables (CreateRegister
-// made them), in batches, each batch in one transaction. The latest card of
+// made them), all in one write transaction. The latest card of
 // each holder has PFILTER 1. Throws DbError when a statement fails.
 GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed = 20180612,
                                    GeneratedContent content = GeneratedContent::CardList);

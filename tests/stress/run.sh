@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The stress suite: several workstations (separate processes) saving cards on
+# one register while others read the card list, then the register's checks
+# (stress_worker check). With KILLS > 0 a kill run follows on the same
+# register: KILLS times a randomly chosen saving worker gets kill -9 at a
+# random moment and a new one takes its place; then the checks again.
+#
+#   run.sh ENGINE WORKERS SAVES READERS [KILLS]
+#
+# ENGINE: sqlite-wal, sqlite-rollback or postgresql (the private server of
+# tests/pg/with-pg.sh; without it the run is skipped with exit code 77, or
+# fails when CI=true). STRESS_WORKER names the worker program (default
+# build/tests/stress/stress_worker). Prints one summary line per run: saves,
+# failures, retries, longest wait.
+set -euo pipefail
+
+engine=$1 workers=$2 saves=$3 readers=$4 kills=${5:-0}
+worker=${STRESS_WORKER:-build/tests/stress/stress_worker}
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  if [[ -n ${database:-} ]]; then psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $database" >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+journal=()
+case $engine in
+  sqlite-wal) register="$work/Morvik.sqlite" ;;
+  sqlite-rollback) register="$work/Morvik.sqlite" journal=(--rollback-journal) ;;
+  postgresql)
+    if [[ -z ${MORVIK_TEST_PG:-} ]]; then
+      echo "PostgreSQL test server not running (run through tests/pg/with-pg.sh)"
+      [[ ${CI:-} == true ]] && exit 1
+      exit 77
+    fi
+    database="morvik_stress_$$_$RANDOM"
+    psql -X -q -d postgres -c "CREATE DATABASE $database TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'sv-SE' LOCALE 'C.UTF-8'" >/dev/null
+    register="${MORVIK_TEST_PG%%;*};PgSqlDatabase=$database;"
+    ;;
+  *) echo "unknown engine $engine" >&2; exit 2 ;;
+esac
+
+"$worker" create --register "$register" "${journal[@]}"
+
+saved=0 failed=0 retried=0 longest=0
+tally() {  # adds the stats files of the finished savers
+  local file s f r l
+  for file in "$work"/stats-*; do
+    [[ -e $file ]] || continue
+    read -r s f r l < "$file"
+    failed=$((failed + f)) retried=$((retried + r))
+    saved=$((saved + s - f))
+    ((l > longest)) && longest=$l
+    rm -f "$file"
+  done
+}
+
+start_saver() {  # name saves
+  "$worker" save --register "$register" "${journal[@]}" --worker "${1//[^0-9]/}" --saves "$2" \
+    --ack "$work/ack-$1" --stats "$work/stats-$1" --start "$work/start" 2>>"$work/errors" &
+}
+
+# The plain run: every worker makes all its saves.
+rm -f "$work/start" "$work/stop"
+savers=()
+for ((w = 1; w <= workers; w++)); do
+  start_saver "$w" "$saves"
+  savers+=($!)
+done
+for ((r = 1; r <= readers; r++)); do
+  "$worker" read --register "$register" "${journal[@]}" --stop "$work/stop" --start "$work/start" \
+    >"$work/reads-$r" 2>>"$work/errors" &
+  pids+=($!)
+done
+pids+=("${savers[@]}")
+began=$(date +%s%N)
+touch "$work/start"
+status=0
+for pid in "${savers[@]}"; do wait "$pid" || status=1; done
+touch "$work/stop"
+for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+pids=()
+seconds=$(awk -v a="$began" -v b="$(date +%s%N)" 'BEGIN { printf "%.1f", (b - a) / 1e9 }')
+tally
+rounds=0
+for file in "$work"/reads-*; do
+  [[ -e $file ]] || continue
+  read -r count < "$file" || count=0
+  rounds=$((rounds + ${count:-0}))
+done
+check=$("$worker" check --register "$register" "${journal[@]}" "$work"/ack-* 2>>"$work/errors") || status=1
+echo "$engine: $workers workers x $saves saves, $readers readers ($rounds list reads) in $seconds s:" \
+  "$saved saves, $failed failures, $retried retries, longest wait $(awk -v l="$longest" 'BEGIN { printf "%.2f", l / 1000 }') s"
+echo "  $check"
+if ((failed > 0)) || [[ $status != 0 ]]; then
+  status=1
+  grep -v '^$' "$work/errors" | sort | uniq -c | sort -rn | head -10 || true
+fi
+
+if ((kills > 0)); then
+  # The kill run: savers that never finish by themselves, one killed and
+  # replaced at a time.
+  rm -f "$work/stop"
+  declare -A running=()
+  next=1000
+  for ((w = 1; w <= workers; w++)); do
+    start_saver "k$next" 1000000
+    running[$!]=1
+    next=$((next + 1))
+  done
+  killed=0
+  for ((k = 1; k <= kills; k++)); do
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 0.05 + (r % 400) / 1000 }')"
+    victims=("${!running[@]}")
+    victim=${victims[$((RANDOM % ${#victims[@]}))]}
+    kill -9 "$victim" 2>/dev/null && killed=$((killed + 1))
+    wait "$victim" 2>/dev/null || true
+    unset "running[$victim]"
+    start_saver "k$next" 1000000
+    running[$!]=1
+    next=$((next + 1))
+  done
+  for pid in "${!running[@]}"; do kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  check=$("$worker" check --register "$register" "${journal[@]}" "$work"/ack-* 2>>"$work/errors") || status=1
+  echo "$engine kill run: $killed kill -9 during saves and counter draws, $workers savers at a time"
+  echo "  $check"
+fi
+exit $status
