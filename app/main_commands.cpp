@@ -39,6 +39,7 @@
 #include "online/block_service.h"
 #include "online/ui/block_service_dialog.h"
 #include "online/ui/send_dialog.h"
+#include "online/ui/mail_composer.h"
 #include "online/ui/send_settings_dialog.h"
 #include "records/editor/card_flows.h"
 
@@ -136,6 +137,7 @@ void TForm1::ConnectCommands() {
   ConnectCommand("btSend", &TForm1::btSendClick);
   ConnectCommand("Bestllinstllningar1", &TForm1::Bestllinstllningar1Click);
   InstallOrderSendStatusWindow();
+  InstallMailComposer();
   ConnectPrintCommands();
   ConnectMaintenanceCommands();
   ConnectDataCommands();

@@ -20,8 +20,12 @@
 #include "database/card_data/card_log.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
+#include "common/users/current_user.h"
 #include "online/card_order_file.h"
+#include "online/desktop_mail.h"
+#include "online/ftp_upload.h"
 #include "online/online_transport.h"
+#include "online/send_mail.h"
 
 namespace {
 
@@ -116,10 +120,85 @@ void SendByCopy(OrderRun &run) {
   run.endFiles();
 }
 
+QString SendFailedText() { return LangText(QStringLiteral("Sending failed"), QStringLiteral("Misslyckades att skicka")); }
+
+// One FTP session for the run. A failed connection or login ends the run
+// (its error reaches the caller); a failed file is listed and the run goes
+// on, so the files that arrived still count.
+void SendByFtp(OrderRun &run) {
+  const FtpAccount account{run.settings.Ftp, run.settings.FtpUserID, run.settings.FtpPassword};
+  struct Disconnect {
+    ~Disconnect() { FtpDisconnect(); }
+  } disconnect;
+  if (!FtpOpen(account)) {
+    MsgInfo(LangFormat(QStringLiteral("Could not open the folder %s on the FTP server."),
+                       QStringLiteral("Kunde inte öppna mappen %s på FTP-servern."), {FtpAccountFolder(account)}));
+    return;
+  }
+  run.summary = true;
+  for (int i = 0; i < run.files.size(); ++i) {
+    const QString &path = run.files[i];
+    const QString name = FileNameOf(path);
+    run.beginFile(i);
+    try {
+      if (FtpPutFile(path, [&run](int percent) { run.filePercent(percent); }))
+        run.sent << name;
+      else
+        run.failed << FailureLine(name, SendFailedText());
+    } catch (const AppError &error) {
+      run.failed << FailureLine(name, SendFailedText() + QStringLiteral(": ") + error.message());
+    }
+  }
+  run.endFiles();
+}
+
+QString OrderSubject(const OrderRun &run) {
+  return run.customerNumber + QLatin1Char(' ') + QString::number(run.files.size()) +
+         LangText(QStringLiteral(" cards"), QStringLiteral(" st kort"));
+}
+
+// One mail with every order file through the order settings' SMTP server;
+// the mail sender reports its own failures.
+void SendBySmtp(OrderRun &run) {
+  const QString saved = SmtpOptions();
+  struct Restore {
+    QString saved;
+    ~Restore() { SmtpOptions() = saved; }
+  } restore{saved};
+  SmtpOptions() = SetTagValue(QStringLiteral("Host"), run.settings.SmtpServer, saved);
+  QString from = CurrentUser().email, to = run.settings.EMail, cc, bcc, subject = OrderSubject(run), body, name;
+  if (!SendMail(from, to, cc, bcc, subject, body, name, 0, QString(), QString(), run.files.join(QLatin1Char('\t'))))
+    return;
+  for (const QString &path : run.files) run.sent << FileNameOf(path);
+}
+
+// One mail through the desktop's mail program. Its success means only that
+// the program took the message: the user says whether it went.
+void SendByDesktopMail(OrderRun &run) {
+  MapiMailRequest request;
+  request.to = run.settings.EMail;
+  request.subject = OrderSubject(run);
+  request.attachments = run.files.join(QLatin1Char('\t'));
+  request.showDialog = true;
+  const QString error = MapiSendMail(request);
+  if (!error.isEmpty()) {
+    MsgInfo(error);
+    return;
+  }
+  if (MsgBox(LangText(QStringLiteral("Send the message in the mail program and then answer.\r\n\r\nHas the e-mail been sent?"),
+                      QStringLiteral("Skicka meddelandet i e-postprogrammet och svara sedan.\r\n\r\nÄr e-postmeddelandet skickat?")),
+             MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return;
+  for (const QString &path : run.files) run.sent << FileNameOf(path);
+}
+
 std::map<SendMethodCode, OrderTransport> &Transports() {
   static std::map<SendMethodCode, OrderTransport> transports = {
       {SendMethodCode::Http, SendByHttp},
+      {SendMethodCode::Ftp, SendByFtp},
       {SendMethodCode::Copy, SendByCopy},
+      {SendMethodCode::Smtp, SendBySmtp},
+      {SendMethodCode::Mapi, SendByDesktopMail},
   };
   return transports;
 }
@@ -198,11 +277,14 @@ void OrderRun::endFiles() const {
   if (sendStatus) sendStatus->finish();
 }
 
-void SetOrderTransport(SendMethodCode method, OrderTransport transport) {
+OrderTransport SetOrderTransport(SendMethodCode method, OrderTransport transport) {
+  OrderTransport previous;
+  if (const auto found = Transports().find(method); found != Transports().end()) previous = found->second;
   if (transport)
     Transports()[method] = std::move(transport);
   else
     Transports().erase(method);
+  return previous;
 }
 
 bool SendCardOrders(RecordSet &cards, const QList<RecordSet::Bookmark> &selected) {

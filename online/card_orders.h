@@ -66,10 +66,11 @@ struct OrderRun {
 };
 using OrderTransport = std::function<void(OrderRun &run)>;
 
-// Registers the transport of a method (an empty one removes it). HTTP upload
-// and the folder copy are registered from the start; a method without a
-// transport sends nothing.
-void SetOrderTransport(SendMethodCode method, OrderTransport transport);
+// Registers the transport of a method (an empty one removes it); the one
+// registered before is returned. Every method has its transport from the
+// start (HTTP upload, FTP, folder copy, SMTP mail, the desktop mail
+// program); a method without one sends nothing.
+OrderTransport SetOrderTransport(SendMethodCode method, OrderTransport transport);
 
 // The run over the rows of Cards (a "QzData" set) at the bookmarks, in that
 // order: the order files, the sending by OrderSettings().SendMethod, the

@@ -82,6 +82,13 @@ QString OnlineHttpParams(const QString &url) {
   return params;
 }
 
+OnlineTimeouts ReadOnlineTimeouts() {
+  OnlineTimeouts timeouts;
+  timeouts.connectMs = qMax(0, ReadIniInteger(kInternet, QStringLiteral("ConnectTimeout"), 15000));
+  timeouts.stallSec = (qMax(0, ReadIniInteger(kInternet, QStringLiteral("ReadTimeout"), 60000)) + 999) / 1000;
+  return timeouts;
+}
+
 QString EncodeQueryValue(const QString &value) {
   return QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArray(), QByteArray()));
 }

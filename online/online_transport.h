@@ -19,6 +19,14 @@ bool CheckOnlineAddress(const QString &url, QString &error);
 // "Url", "ConnectTimeout" and "ReadTimeout" from the ini file.
 QString OnlineHttpParams(const QString &url);
 
+// The same time-outs for the FTP and SMTP clients: connect (ms) and stall
+// (whole seconds, rounded up).
+struct OnlineTimeouts {
+  long connectMs = 0;
+  long stallSec = 0;
+};
+OnlineTimeouts ReadOnlineTimeouts();
+
 // A query value percent-encoded as UTF-8; letters, digits and "-._~" stay.
 QString EncodeQueryValue(const QString &value);
 

@@ -2,26 +2,17 @@
 
 #include <curl/curl.h>
 
-#include <QFile>
-#include <mutex>
+#include "platform/curl_common.h"
 
 #ifdef _WIN32
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #else
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
 
 namespace platform {
 namespace {
-
-void GlobalInitOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Slist {
   curl_slist *list = nullptr;
@@ -106,17 +97,8 @@ int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_
   return 0;
 }
 
-QString AddressText(const sockaddr *address) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
-  else if (address->sa_family == AF_INET6)
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr, text, sizeof text);
-  return QString::fromLatin1(text);
-}
-
 curl_socket_t OnOpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
-  Report(static_cast<Run *>(user), HttpStage::Connecting, AddressText(&address->addr));
+  Report(static_cast<Run *>(user), HttpStage::Connecting, SocketAddressText(&address->addr));
   return socket(address->family, address->socktype, address->protocol);
 }
 
@@ -150,23 +132,10 @@ QString HostOf(const QByteArray &url) {
   return host;
 }
 
-// The system's CA bundle followed by the extra CA: a CA blob replaces the
-// library's default bundle file, so the two are joined here.
-QByteArray TrustedCaPem(CURL *handle, const QByteArray &extraCaPem) {
-  QByteArray pem;
-  char *defaultBundle = nullptr;
-  if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
-    QFile bundle(QString::fromLocal8Bit(defaultBundle));
-    if (bundle.open(QIODevice::ReadOnly)) pem = bundle.readAll();
-  }
-  if (!pem.isEmpty() && !pem.endsWith('\n')) pem += '\n';
-  return pem + extraCaPem;
-}
-
 }  // namespace
 
 HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
-  GlobalInitOnce();
+  CurlGlobalInitOnce();
   HttpOutcome outcome;
   CURL *handle = curl_easy_init();
   if (!handle) {
@@ -189,14 +158,7 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!transfer.extraCaPem.isEmpty()) {
-    caPem = TrustedCaPem(handle, transfer.extraCaPem);
-    curl_blob blob{caPem.data(), static_cast<size_t>(caPem.size()), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
-  }
+  CurlVerifyPeer(handle, transfer.extraCaPem, caPem);
 
   if (transfer.http11) curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   if (transfer.fileTime) curl_easy_setopt(handle, CURLOPT_FILETIME, 1L);

@@ -1,13 +1,16 @@
 #include "tests/online/loopback_peer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
 #include <QUrl>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include "tests/support/test_certificates.h"
 #include "tests/support/test_support.h"
 
 LoopbackPeer::~LoopbackPeer() { stop(); }
@@ -76,6 +79,64 @@ bool LoopbackPeer::startListening(const QString &program, const QStringList &arg
   }
   why_ = program + QStringLiteral(" is not listening: ") + QString::fromUtf8(output());
   return false;
+}
+
+FtpPeer::FtpPeer(const Options &options) {
+  QDir().mkpath(root() + QStringLiteral("/in/orders"));
+  QStringList arguments = {PeerScript(QStringLiteral("ftp_peer.py")), QStringLiteral("--root"), root(),
+                           QStringLiteral("--user"), QStringLiteral("producer"), QStringLiteral("--password"),
+                           kPeerPassword};
+  if (options.tls != Tls::None) {
+    const TestCertificates &certificates = GetTestCertificates();
+    arguments << QStringLiteral("--tls")
+              << (options.tls == Tls::Required ? QStringLiteral("required") : QStringLiteral("optional"))
+              << QStringLiteral("--cert") << certificates.serverCertFile << QStringLiteral("--key")
+              << certificates.serverKeyFile;
+  }
+  for (const QString &name : options.refuse) arguments << QStringLiteral("--refuse") << name;
+  for (const QString &name : options.cut) arguments << QStringLiteral("--cut") << name;
+  ok_ = peer_.startAnnouncing(SystemPython(), arguments);
+  why_ = peer_.why();
+}
+
+QString FtpPeer::address(const QString &folder) const {
+  return QStringLiteral("127.0.0.1:%1/%2").arg(port()).arg(folder);
+}
+
+SmtpPeer::SmtpPeer(const Options &options) {
+  QStringList arguments = {PeerScript(QStringLiteral("smtp_peer.py")), QStringLiteral("--folder"), folder_.path()};
+  if (options.tls) {
+    const TestCertificates &certificates = GetTestCertificates();
+    arguments << QStringLiteral("--cert") << certificates.serverCertFile << QStringLiteral("--key")
+              << certificates.serverKeyFile;
+  }
+  if (!options.user.isEmpty())
+    arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+  for (const QString &address : options.refuseRecipients) arguments << QStringLiteral("--refuse-rcpt") << address;
+  ok_ = peer_.startAnnouncing(SystemPython(), arguments);
+  why_ = peer_.why();
+}
+
+QList<SmtpPeerMessage> SmtpPeer::messages(int count, int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  QStringList names;
+  for (;;) {
+    names = QDir(folder_.path()).entryList({QStringLiteral("message-*.json")}, QDir::Files, QDir::Name);
+    if (names.size() >= count || deadline.hasExpired()) break;
+    QThread::msleep(50);
+  }
+  QList<SmtpPeerMessage> messages;
+  for (const QString &name : names) {
+    QFile file(folder_.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+    SmtpPeerMessage message;
+    message.from = entry.value(QStringLiteral("from")).toString();
+    for (const QJsonValue &to : entry.value(QStringLiteral("to")).toArray()) message.to << to.toString();
+    message.content = QByteArray::fromBase64(entry.value(QStringLiteral("content")).toString().toLatin1());
+    messages << message;
+  }
+  return messages;
 }
 
 quint16 FreeLoopbackPort() {

@@ -100,5 +100,64 @@ class ProxyPeer {
   QString why_;
 };
 
+// The password the FTP and SMTP peers' user has: ":" and "@" in it.
+inline const QString kPeerPassword = QStringLiteral("p@ss:w0rd");
+
+// tests/online/peers/ftp_peer.py: one user ("producer", kPeerPassword) with
+// write rights in a folder holding "in/orders"; plain, or explicit TLS with
+// the test certificate (optional or required). STOR of a refused name is
+// answered 550; STOR of a cut name loses the connection mid-file.
+class FtpPeer {
+ public:
+  enum class Tls { None, Optional, Required };
+  struct Options {
+    Tls tls = Tls::None;
+    QStringList refuse, cut;
+  };
+  explicit FtpPeer(const Options &options);
+  bool ok() const { return ok_; }
+  QString why() { return why_; }
+  quint16 port() const { return peer_.port(); }
+  // The peer's files: root() + "/in/orders/...".
+  QString root() const { return folder_.filePath(QStringLiteral("root")); }
+  // "127.0.0.1:<port>/" + folder.
+  QString address(const QString &folder) const;
+  QByteArray log() { return peer_.output(); }
+
+ private:
+  QTemporaryDir folder_;
+  LoopbackPeer peer_;
+  bool ok_ = false;
+  QString why_;
+};
+
+// tests/online/peers/smtp_peer.py on aiosmtpd: plain, or STARTTLS required
+// with the test certificate, with or without AUTH by one user.
+struct SmtpPeerMessage {
+  QString from;
+  QStringList to;
+  QByteArray content;
+};
+class SmtpPeer {
+ public:
+  struct Options {
+    bool tls = false;
+    QString user, password;  // AUTH when user is set
+    QStringList refuseRecipients;
+  };
+  explicit SmtpPeer(const Options &options);
+  bool ok() const { return ok_; }
+  QString why() { return why_; }
+  quint16 port() const { return peer_.port(); }
+  // The messages received so far, in order; waits up to timeoutMs for count.
+  QList<SmtpPeerMessage> messages(int count = 0, int timeoutMs = 0);
+
+ private:
+  QTemporaryDir folder_;
+  LoopbackPeer peer_;
+  bool ok_ = false;
+  QString why_;
+};
+
 // The pairs of a query, each key and value percent-decoded (UTF-8), in order.
 QList<QPair<QString, QString>> DecodeQueryPairs(const QString &target);

@@ -16,101 +16,10 @@
 #include "online/card_orders.h"
 #include "online/ui/send_dialog.h"
 #include "records/printing/print_card.h"
-#include "tests/online/online_fixture.h"
+#include "tests/online/order_send_fixture.h"
 #include "tests/records/card_print_fixture.h"
 
 namespace {
-
-const QString kUploadPath = QStringLiteral("/order/upload.php");
-const QString kEriksFile = QStringLiteral("qz1234-00014fp.prn");
-
-class OrderSendCase : public OnlineCase {
- public:
-  using OnlineCase::OnlineCase;
-
- protected:
-  void SetUp() override {
-    OnlineCase::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Kundnummer"), QStringLiteral("1234"));
-    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Kommunkod"), QStringLiteral("0780"));
-    SetIniValue(QStringLiteral("Kund"), QStringLiteral("Beställningsläge"), QStringLiteral("1"));
-    photo_ = QImage(36, 48, QImage::Format_RGB32);
-    photo_.fill(QColor(30, 120, 200));
-    ASSERT_TRUE(SavePersonImages(*db_, 2, photo_, QImage()));  // Erik: a photo, no signature
-    OrderSettings() = OrderSendSettings{};
-  }
-  void TearDown() override {
-    peer_.reset();
-    readySet_.reset();
-    OrderSettings() = OrderSendSettings{};
-    for (const char *key : {"Kundnummer", "Beställningsläge"})
-      SetIniValue(QStringLiteral("Kund"), QString::fromUtf8(key), QString());
-    for (const QString &name : QDir(GetTempFolder()).entryList({QStringLiteral("qz1234-*")}))
-      QFile::remove(GetTempFolder() + name);
-    OnlineCase::TearDown();
-  }
-  // The producer's peer behind TLS, saving uploads into uploads_ and
-  // answering Answer (the saved byte count when it has no "body").
-  bool startProducer(const QJsonObject &answer = {}) {
-    const TestCertificates &certificates = GetTestCertificates();
-    peer_ = std::make_unique<HttpPeer>(HttpPeer::Options{certificates.serverCertFile, certificates.serverKeyFile});
-    if (!peer_->ok()) {
-      ADD_FAILURE() << peer_->why().toStdString();
-      return false;
-    }
-    QJsonObject route = answer;
-    route.insert(QStringLiteral("upload"), uploads_.path());
-    peer_->routeAnswer(kUploadPath, route);
-    OrderSettings().SendMethod = SendMethodCode::Http;
-    OrderSettings().Http = peer_->url(kUploadPath);
-    return true;
-  }
-
-  // The ready cards (status 2) as the send dialog reads them, and the
-  // bookmarks of the cards with these ids.
-  RecordSet &ready() {
-    if (!readySet_) readySet_ = std::make_unique<RecordSet>(&frmDB()->ADOConnection1);
-    return *readySet_;
-  }
-  QList<RecordSet::Bookmark> readyCards(std::initializer_list<qint64> ids) {
-    if (!ready().Active()) {
-      ready().SetSql(QStringLiteral("Select * From [qzdata] Where Status = 2 order by ID_KORT"));
-      ready().Open();
-    }
-    QList<RecordSet::Bookmark> marks;
-    for (const qint64 id : ids) {
-      for (ready().First(); !ready().Eof(); ready().Next())
-        if (ready().FieldByName(QStringLiteral("ID_KORT"))->AsInteger() == id) marks << ready().GetBookmark();
-    }
-    EXPECT_EQ(marks.size(), qsizetype(ids.size())) << "a card is not ready";
-    return marks;
-  }
-
-  // Sends the cards, the boxes expected answered OK; their texts.
-  bool send(std::initializer_list<qint64> ids, int boxCount, QStringList *boxes = nullptr) {
-    const QList<RecordSet::Bookmark> marks = readyCards(ids);
-    for (int i = 0; i < boxCount; ++i) recorder_->answerBox(IDOK);
-    recorder_->clear();
-    const bool sent = SendCardOrders(ready(), marks);
-    if (boxes)
-      for (const UiRecorder::Call &box : recorder_->boxes()) *boxes << box.text;
-    return sent;
-  }
-
-  // "STATUS|UTSKRIVET" of a card and its count of log rows of type 4.
-  QString cardState(qint64 id) {
-    const DbRows rows =
-        db_->select(QStringLiteral("select STATUS, UTSKRIVET from QzData where ID_KORT = ?"), {id});
-    const QVariantList &row = rows.rows.first();
-    return row.at(0).toString() + QLatin1Char('|') + row.at(1).toString().left(10);
-  }
-
-  QImage photo_;
-  QTemporaryDir uploads_;
-  std::unique_ptr<HttpPeer> peer_;
-  std::unique_ptr<RecordSet> readySet_;
-};
 
 // The same with a program folder of its own under build/test-output/ that
 // stays after the test, its register in the default place "Db/Morvik.sqlite".
@@ -280,6 +189,8 @@ ORDERSEND_CASE(FolderCopy) {
 
 ORDERSEND_CASE(MethodWithoutTransportSendsNothing) {
   OrderSettings().SendMethod = SendMethodCode::Ftp;
+  const OrderTransport ftp = SetOrderTransport(SendMethodCode::Ftp, {});
+  ASSERT_TRUE(ftp);
   QStringList boxes;
   EXPECT_FALSE(send({4}, 0, &boxes));
   EXPECT_TRUE(boxes.isEmpty());
@@ -292,7 +203,7 @@ ORDERSEND_CASE(MethodWithoutTransportSendsNothing) {
     run.sent << QFileInfo(run.files.first()).fileName();
   });
   EXPECT_TRUE(send({4}, 0, &boxes));
-  SetOrderTransport(SendMethodCode::Ftp, {});
+  SetOrderTransport(SendMethodCode::Ftp, ftp);
   EXPECT_EQ(seen, QStringList{GetTempFolder() + kEriksFile});
   EXPECT_TRUE(boxes.isEmpty());
   EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
