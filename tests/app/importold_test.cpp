@@ -3,6 +3,7 @@
 // the list queried again; refused to a user who is not the system's.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSet>
 
@@ -76,6 +77,11 @@ IMPORT_COMMAND_CASE(CommandImportsAndTakesOverTheSettings) {
   });
   recorder_->answerBox(IDYES);
   recorder_->answerBox(IDOK);
+  auto *cardCount = form_->findChild<QLabel *>(QStringLiteral("LAKort"));
+  auto *lastPermit = form_->findChild<QLabel *>(QStringLiteral("LTillSt"));
+  ASSERT_TRUE(cardCount && lastPermit);
+  cardCount->setText(QStringLiteral("?"));
+  lastPermit->setText(QStringLiteral("?"));
   form_->Command(QStringLiteral("KonverterafrnMorvikEUversion1xx1"))->trigger();
   ASSERT_EQ(recorder_->boxes().size(), 2u);
 
@@ -116,9 +122,11 @@ IMPORT_COMMAND_CASE(CommandImportsAndTakesOverTheSettings) {
   EXPECT_EQ(after.value(QStringLiteral("||Nytt kort - Senaste Löpnummer")), QStringLiteral("00042"));
   EXPECT_EQ(after.value(QStringLiteral("||Nytt kort - Status")), QStringLiteral("1"));
 
-  // The list was queried again.
+  // The list was queried again and the statistics panel counted the new register.
   while (cards().CanFetchMore()) cards().FetchMore();
   EXPECT_EQ(cards().RecordCount(), 300);
+  EXPECT_EQ(cardCount->text(), QStringLiteral("300"));
+  EXPECT_EQ(lastPermit->text(), QStringLiteral("00042"));
 }
 
 IMPORT_COMMAND_CASE(RefusedToANormalUser) {
