@@ -32,18 +32,6 @@ std::unique_ptr<FtpState> &State() {
   return state;
 }
 
-QString StageText(platform::HttpStage stage, const QString &subject) {
-  QString text;
-  switch (stage) {
-    case platform::HttpStage::Resolving: text = QStringLiteral("Resolving hostname %1.").arg(subject); break;
-    case platform::HttpStage::Connecting: text = QStringLiteral("Connecting to %1.").arg(subject); break;
-    case platform::HttpStage::Connected: text = QStringLiteral("Connected."); break;
-    case platform::HttpStage::Disconnecting: text = QStringLiteral("Disconnecting."); break;
-    case platform::HttpStage::Disconnected: text = QStringLiteral("Disconnected."); break;
-  }
-  return text;
-}
-
 QString DropFtpPrefix(const QString &text) {
   return text.left(6).compare(QLatin1String("ftp://"), Qt::CaseInsensitive) == 0 ? text.mid(6) : text;
 }
@@ -96,7 +84,8 @@ bool Open(const QString &hostAndPort, const QString &folder, const QString &user
   options.connectTimeoutMs = timeouts.connectMs;
   options.stallTimeoutSec = timeouts.stallSec;
   options.onStatus = [](platform::HttpStage stage, const QString &subject) {
-    FtpLogFmt(QStringLiteral("evStatus - Status: %d, Text: %s"), {static_cast<int>(stage), StageText(stage, subject)});
+    FtpLogFmt(QStringLiteral("evStatus - Status: %d, Text: %s"),
+              {static_cast<int>(stage), platform::HttpStageText(stage, subject)});
   };
   options.onUpload = OnUpload;
 

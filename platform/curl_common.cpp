@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
@@ -45,6 +46,18 @@ QString SocketAddressText(const sockaddr *address) {
   else if (address->sa_family == AF_INET6)
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr, text, sizeof text);
   return QString::fromLatin1(text);
+}
+
+curl_socket_t OpenCurlSocket(const curl_sockaddr *address) {
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+int CloseCurlSocket(curl_socket_t socketHandle) {
+#ifdef _WIN32
+  return closesocket(socketHandle);
+#else
+  return close(socketHandle);
+#endif
 }
 
 }  // namespace platform

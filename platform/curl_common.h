@@ -22,4 +22,9 @@ void CurlVerifyPeer(CURL *handle, const QByteArray &extraCaPem, QByteArray &caHo
 // The numeric address of an IPv4 or IPv6 socket address.
 QString SocketAddressText(const sockaddr *address);
 
+// The socket a transfer's open-socket callback hands to libcurl, and the
+// close of one in its close-socket callback.
+curl_socket_t OpenCurlSocket(const curl_sockaddr *address);
+int CloseCurlSocket(curl_socket_t socket);
+
 }  // namespace platform

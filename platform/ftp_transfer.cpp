@@ -36,17 +36,13 @@ void Report(const Handle *handle, HttpStage stage, const QString &subject) {
 
 curl_socket_t OnOpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
   Report(static_cast<Handle *>(user), HttpStage::Connecting, SocketAddressText(&address->addr));
-  return socket(address->family, address->socktype, address->protocol);
+  return OpenCurlSocket(address);
 }
 
 int OnCloseSocket(void *user, curl_socket_t socketHandle) {
   auto *handle = static_cast<Handle *>(user);
   Report(handle, HttpStage::Disconnecting, QString());
-#ifdef _WIN32
-  const int result = closesocket(socketHandle);
-#else
-  const int result = close(socketHandle);
-#endif
+  const int result = CloseCurlSocket(socketHandle);
   Report(handle, HttpStage::Disconnected, QString());
   return result;
 }

@@ -99,7 +99,7 @@ int OnProgress(void *user, curl_off_t, curl_off_t, curl_off_t upTotal, curl_off_
 
 curl_socket_t OnOpenSocket(void *user, curlsocktype, curl_sockaddr *address) {
   Report(static_cast<Run *>(user), HttpStage::Connecting, SocketAddressText(&address->addr));
-  return socket(address->family, address->socktype, address->protocol);
+  return OpenCurlSocket(address);
 }
 
 int OnConnected(void *user, char *, char *, int, int) {
@@ -110,11 +110,7 @@ int OnConnected(void *user, char *, char *, int, int) {
 int OnCloseSocket(void *user, curl_socket_t socketHandle) {
   auto *run = static_cast<Run *>(user);
   Report(run, HttpStage::Disconnecting, QString());
-#ifdef _WIN32
-  const int result = closesocket(socketHandle);
-#else
-  const int result = close(socketHandle);
-#endif
+  const int result = CloseCurlSocket(socketHandle);
   Report(run, HttpStage::Disconnected, QString());
   return result;
 }
@@ -245,6 +241,17 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
     outcome.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
   curl_easy_cleanup(handle);
   return outcome;
+}
+
+QString HttpStageText(HttpStage stage, const QString &subject) {
+  switch (stage) {
+    case HttpStage::Resolving: return QStringLiteral("Resolving hostname %1.").arg(subject);
+    case HttpStage::Connecting: return QStringLiteral("Connecting to %1.").arg(subject);
+    case HttpStage::Connected: return QStringLiteral("Connected.");
+    case HttpStage::Disconnecting: return QStringLiteral("Disconnecting.");
+    case HttpStage::Disconnected: return QStringLiteral("Disconnected.");
+  }
+  return QString();
 }
 
 }  // namespace platform

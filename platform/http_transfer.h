@@ -27,6 +27,9 @@ struct HttpFormPart {
 // Connection stages reported to onStatus, with the host or address they concern.
 enum class HttpStage { Resolving = 0, Connecting = 1, Connected = 2, Disconnecting = 3, Disconnected = 4 };
 
+// The log text of a stage ("Connecting to <subject>.", "Disconnected.", ...).
+QString HttpStageText(HttpStage stage, const QString &subject);
+
 struct HttpTransfer {
   enum class Method { Get, Head, PostForm };
   Method method = Method::Get;

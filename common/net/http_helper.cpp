@@ -64,14 +64,7 @@ QByteArray HttpExtraCaPem() {
 namespace {
 
 QString StageText(platform::HttpStage stage, const QString &subject) {
-  QString text;
-  switch (stage) {
-    case platform::HttpStage::Resolving: text = QStringLiteral("Resolving hostname %1.").arg(subject); break;
-    case platform::HttpStage::Connecting: text = QStringLiteral("Connecting to %1.").arg(subject); break;
-    case platform::HttpStage::Connected: text = QStringLiteral("Connected."); break;
-    case platform::HttpStage::Disconnecting: text = QStringLiteral("Disconnecting."); break;
-    case platform::HttpStage::Disconnected: text = QStringLiteral("Disconnected."); break;
-  }
+  const QString text = platform::HttpStageText(stage, subject);
   return text + QStringLiteral(" (") + QString::number(static_cast<int>(stage)) + QLatin1Char(')');
 }
 
