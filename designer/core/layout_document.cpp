@@ -33,7 +33,18 @@ void ClearCard(DesignLayout &layout) {
   layout.chip.clear();
 }
 
+LegacyLayoutImporter &Importer() {
+  static LegacyLayoutImporter importer = ConvertLayFile;
+  return importer;
+}
+
 }  // namespace
+
+LegacyLayoutImporter SetLegacyLayoutImporter(LegacyLayoutImporter importer) {
+  LegacyLayoutImporter previous = std::move(Importer());
+  Importer() = importer ? std::move(importer) : LegacyLayoutImporter(ConvertLayFile);
+  return previous;
+}
 
 void SetLayoutKindFlags(DesignLayout &layout, const QString &fileName) {
   const QString ext = LowerExt(fileName);
@@ -61,7 +72,7 @@ OpenOutcome OpenLayoutDocument(DesignLayout &layout, OpenState &state, const QSt
   try {
     QStringList lines;
     if (ext == QLatin1String("lay")) {
-      ConvertLayFile(path, lines);
+      Importer()(path, lines);
       layout.logos.EmptyLogoDir();
     } else if (state.layType == 1) {
       ReadLayoutContainer(path, layout.logos, lines);

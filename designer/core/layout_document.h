@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "designer/core/design_objects.h"
 
@@ -26,6 +27,13 @@ void SetLayoutKindFlags(DesignLayout &layout, const QString &fileName);
 // message names the file, the line and the error. Steps are reported to the
 // installed progress reporter ("Öppnar layout <name>").
 OpenOutcome OpenLayoutDocument(DesignLayout &layout, OpenState &state, const QString &fileName);
+
+// Turns a ".lay" file into layout lines for OpenLayoutDocument. The default
+// is the engine's conversion; the designer window installs its own, which
+// asks for missing pictures and reports what it left out. Returns the one
+// it replaces.
+using LegacyLayoutImporter = std::function<void(const QString &fileName, QStringList &lines)>;
+LegacyLayoutImporter SetLegacyLayoutImporter(LegacyLayoutImporter importer);
 
 // The layout text as saved: every line followed by CR LF, in Windows-1252.
 // Characters that have no place there are written as "?" and the first

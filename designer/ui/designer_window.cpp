@@ -26,6 +26,7 @@
 #include "designer/core/barcode_image.h"
 #include "designer/core/design_zoom.h"
 #include "designer/core/object_groups.h"
+#include "designer/ui/legacy_import.h"
 #include "designer/ui/linjalx.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/image_effects.h"
@@ -379,7 +380,11 @@ void TMain::ShowKindTools() {
 TMain::~TMain() = default;
 
 bool TMain::OpenLayout(const QString &fileName) {
+  // Legacy layouts come in through the designer's import, which may ask for
+  // a missing logo and names what it left out.
+  const LegacyLayoutImporter engineImport = SetLegacyLayoutImporter(ImportLegacyLayout);
   const OpenOutcome outcome = OpenLayoutDocument(layout_, openState_, fileName);
+  SetLegacyLayoutImporter(engineImport);
   if (outcome.result == OpenOutcome::Missing) {
     MsgBox(outcome.message, MB_ICONINFORMATION);
     return false;

@@ -237,6 +237,7 @@ QString LegacyLayoutConverter::componentLine(const QByteArray &text) const {
       if (TagOf(text) == 7) return QStringLiteral("typpho\t") + boxFields();
       const QString hint = property("Hint");
       const QString picture = options_.ResolvePicture(hint);
+      if (picture.isEmpty() && options_.DropUnresolvedPictures) return QString();
       if (picture.isEmpty()) throw FileError(QStringLiteral("bildfilen saknas: ") + hint);
       return QStringLiteral("typfim\t") + boxFields() + QStringLiteral("trp0\trat1\t") + Field(QStringLiteral("dat"), picture);
     }

@@ -27,6 +27,9 @@ struct LegacyConvertOptions {
   // The dat value of a picture from its Hint; an empty result drops the
   // picture. Default: ExistingPicturePath.
   std::function<QString(const QString &hint)> ResolvePicture;
+  // When set, a picture ResolvePicture leaves empty is dropped without an
+  // error entry (the caller has already asked the user).
+  bool DropUnresolvedPictures = false;
   // When set, receives one text per component left out, and why.
   QStringList *Errors = nullptr;
 };
