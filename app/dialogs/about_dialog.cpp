@@ -1,10 +1,9 @@
 #include "app/dialogs/about_dialog.h"
 
 #include "common/ui/dialog_parts.h"
-#include "app/dialogs/maker_contact.h"
+#include "common/ui/maker_contact.h"
 #include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"
-#include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/format_text.h"
 #include "common/text/lang.h"
@@ -24,8 +23,6 @@
 namespace {
 
 constexpr QSize kPictureSize{309, 127};
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kBlue(0x00, 0x00, 0xFF);
 
 // The picture shown when the caller gives none: the program's title on a
 // blue band.
@@ -46,45 +43,6 @@ QPixmap DefaultAboutPicture() {
 }
 
 }  // namespace
-
-QUrl AboutLinkUrl(bool email, const QString &text) {
-  return QUrl((email ? QStringLiteral("mailto:") : QStringLiteral("https://")) + text);
-}
-
-QString PhysicalMemoryText(qint64 bytes) {
-  if (bytes < 0) return QStringLiteral("?");
-  const qint64 megabytes = RoundHalfEven(double(bytes) / 1048576.0);
-  return FormatText(QStringLiteral("%.0n"), {double(megabytes)}) + QStringLiteral(" MB");
-}
-
-TLinkLabel::TLinkLabel(QWidget *parent) : QLabel(parent) {
-  QFont bold = font();
-  bold.setBold(true);
-  setFont(bold);
-  SetColor(kNavy);
-}
-
-void TLinkLabel::SetColor(const QColor &color) {
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::WindowText, color);
-  setPalette(palette);
-}
-
-void TLinkLabel::enterEvent(QEnterEvent *event) {
-  SetColor(kBlue);
-  QLabel::enterEvent(event);
-}
-
-void TLinkLabel::leaveEvent(QEvent *event) {
-  SetColor(kNavy);
-  QLabel::leaveEvent(event);
-}
-
-void TLinkLabel::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-    GuardUi(onClick);
-  QLabel::mouseReleaseEvent(event);
-}
 
 TdlgImAbout::TdlgImAbout(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgImAbout"));
@@ -124,11 +82,7 @@ TdlgImAbout::TdlgImAbout(QWidget *parent) : QDialog(parent) {
   laMem = label(QStringLiteral("laMem"), QString());
   laMem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  btOK = new QPushButton(QStringLiteral("OK"), this);
-  btOK->setObjectName(QStringLiteral("btOK"));
-  btOK->setFixedSize(75, 25);
-  btOK->setDefault(true);
-  connect(btOK, &QPushButton::clicked, this, [this] { GuardUi([this] { accept(); }); });
+  btOK = NewOkButton(this);
 
   auto *grid = new QGridLayout(this);
   grid->setSizeConstraint(QLayout::SetFixedSize);

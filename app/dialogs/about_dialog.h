@@ -6,33 +6,11 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
-#include <QUrl>
-#include <functional>
+
+#include "common/ui/about_parts.h"
 
 class QFrame;
 class QPushButton;
-
-// "mailto:" and the text for the e-mail link, "https://" and the text for
-// the web link.
-QUrl AboutLinkUrl(bool email, const QString &text);
-// The total physical memory in MB ("#,##0" in the current locale formats)
-// followed by " MB"; "?" for a figure below 0 (unknown).
-QString PhysicalMemoryText(qint64 bytes);
-
-// A bold navy label that turns blue under the mouse and runs onClick.
-class TLinkLabel : public QLabel {
- public:
-  explicit TLinkLabel(QWidget *parent = nullptr);
-  std::function<void()> onClick;
-
- protected:
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
-
- private:
-  void SetColor(const QColor &color);
-};
 
 class TdlgImAbout : public QDialog {
  public:

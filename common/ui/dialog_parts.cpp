@@ -24,3 +24,12 @@ void AddOkCancelButtons(QDialog *dialog, int x, int y, QPushButton *&ok, QPushBu
   QObject::connect(ok, &QPushButton::clicked, dialog, [onOK] { GuardUi(onOK); });
   QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { GuardUi([dialog] { dialog->reject(); }); });
 }
+
+QPushButton *NewOkButton(QDialog *dialog) {
+  auto *ok = new QPushButton(QStringLiteral("OK"), dialog);
+  ok->setObjectName(QStringLiteral("btOK"));
+  ok->setFixedSize(75, 25);
+  ok->setDefault(true);
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { GuardUi([dialog] { dialog->accept(); }); });
+  return ok;
+}

@@ -15,3 +15,7 @@ void SetFixedDialogFrame(QDialog *dialog);
 // through the UI guard.
 void AddOkCancelButtons(QDialog *dialog, int x, int y, QPushButton *&ok, QPushButton *&cancel,
                         std::function<void()> onOK = {});
+
+// A lone "OK" (the default button, 75 by 25, named btOK) that accepts the
+// dialog through the UI guard; the caller places it.
+QPushButton *NewOkButton(QDialog *dialog);
