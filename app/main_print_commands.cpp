@@ -8,7 +8,9 @@
 #include "app/cardlist/card_pages.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/commands/issuer_check.h"
+#include "app/main_settings.h"
 #include "app/main_window.h"
+#include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
 #include "database/settings/settings_store.h"
 #include "database/ui/card_list_controls.h"
@@ -19,6 +21,7 @@
 #include "database/register/data_module.h"
 #include "layout_engine/layout_engine.h"
 #include "records/printing/card_printer_settings.h"
+#include "records/printing/document_manager.h"
 #include "records/printing/documents.h"
 #include "records/printing/permit_layout.h"
 #include "records/printing/print_card.h"
@@ -85,6 +88,8 @@ void TForm1::ConnectPrintCommands() {
   ConnectCommand("miPreviewOnlyCard", &TForm1::miPreviewOnlyCardClick);
   ConnectCommand("miPreviewOnlyDocs", &TForm1::miPreviewOnlyDocsClick);
   ConnectCommand("Utfrdare1", &TForm1::Utfrdare1Click);
+  ConnectCommand("miPrintDoc", &TForm1::miPrintDocClick);
+  ConnectCommand("btPrintDoc", &TForm1::miPrintDocClick);
   if (QAction *handler = Command(QStringLiteral("miPrintDocHandler")))
     connect(handler, &QAction::triggered, this,
             [this, handler] { GuardUi([&] { miPrintDocHandlerClick(handler); }); });
@@ -186,4 +191,20 @@ void TForm1::miPrintDocHandlerClick(QAction *item) {
   QString params = SetTagValue(QStringLiteral("Layout"), layout, QString());
   params = SetTagValue(QStringLiteral("Location"), QStringLiteral("1"), params);
   PrintDocuments(cards, params);
+}
+
+void TForm1::miPrintDocClick() {
+  if (!HasRight(QStringLiteral("Dokument"))) return;
+  if (ShowDokDialog()) {
+    const DocumentUnitState &unit = DocumentUnit();
+    const QString section = QStringLiteral("Dokument");
+    const QList<QPair<QString, QVariant>> rows{{QStringLiteral("Senaste"), unit.last},
+                                               {QStringLiteral("Skrivare"), unit.printer},
+                                               {QStringLiteral("Skrivarfack"), unit.tray}};
+    OpenSettingsCache();
+    for (const auto &row : rows) WriteSettingVar(section, row.first, row.second);
+    CloseSettingsCache();
+    for (const auto &row : rows) CurrentMainSettings().Set(section, row.first, row.second);
+  }
+  BuildDocumentMenu();
 }

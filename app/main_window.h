@@ -133,6 +133,9 @@ class TForm1 : public QMainWindow {
   // The document menu: one item per template before "Dokumenthanterare".
   void BuildDocumentMenu();
   void miPrintDocHandlerClick(QAction *item);
+  // The document manager; its printer, tray and last template are stored
+  // for the workstation when they changed.
+  void miPrintDocClick();
 
   // Reports (main_report_commands.cpp). At start the report unit takes its
   // folder source, the last report and file folder and the value lists;

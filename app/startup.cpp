@@ -35,6 +35,9 @@
 #include "app/single_instance.h"
 #include "app/update_check.h"
 #include "common/users/current_user.h"
+#include "designer/ui/edit_layout.h"
+#include "designer/ui/layout_manager.h"
+#include "records/printing/document_manager.h"
 #include "app/users/directory_lookup.h"
 #include "app/users/user_dialogs.h"
 #include "app/users/login_dialog.h"
@@ -189,6 +192,13 @@ QString UserLabelHint() {
                     {user.fullName, user.login, user.phone, user.email});
 }
 
+// The layout designer for the layout commands, and its document-layout
+// entries for the document manager of the records.
+void InstallDocumentDesigner() {
+  InstallLayoutDesigner();
+  SetDocumentDesigner({NewDocumentLayout, EditDocumentLayout});
+}
+
 }  // namespace
 
 StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
@@ -295,6 +305,7 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   }
   // 22-24; a fresh program folder first gets the shipped layouts.
   InstallDefaultPrintFiles();
+  InstallDocumentDesigner();
   SetSettingsConnection(frmDB() ? &frmDB()->ADOConnection1 : nullptr);
   SetSettingsRedirect(true);
   OpenSettingsCache();

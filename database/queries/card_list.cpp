@@ -135,8 +135,7 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
   State().lastWhere = where;
   QString sql = QStringLiteral("Select * From QzData");
   if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  const QString order = CardListOrderBy(State().sort, CardColumns(module.ADOConnection1),
-                                        RegisterUnit().CardTextColumns, module.ADOConnection1.backend());
+  const QString order = CurrentCardListOrderBy();
 
   RecordSet &cards = module.TKort;
   {
@@ -152,6 +151,11 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
     ApplyCardSort(cards);
   }
   QCoreApplication::processEvents();
+}
+
+QString CurrentCardListOrderBy() {
+  DbConnection &connection = DataModule().ADOConnection1;
+  return CardListOrderBy(State().sort, CardColumns(connection), RegisterUnit().CardTextColumns, connection.backend());
 }
 
 CardListTally CountCardList() {

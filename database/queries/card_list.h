@@ -63,6 +63,10 @@ constexpr int kCardListWindowRows = 1000;
 // closed.
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
 
+// The ORDER BY text (without the words) the card list is read in: its sort
+// column as last set, for the columns of the register's card table.
+QString CurrentCardListOrderBy();
+
 // The tally of the card list last run: one COUNT query over its WHERE text.
 CardListTally CountCardList();
 

@@ -13,10 +13,12 @@
 #include <QTimer>
 
 #include "common/messages/ui_guard.h"
+#include "common/text/lang.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/tagged_records.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/dialog_parts.h"
+#include "designer/fields/edit_field.h"
 
 namespace {
 
@@ -32,6 +34,16 @@ QString EntryColumn(const QString &entry) {
 QString EntryCaption(const QString &entry) {
   const qsizetype eq = entry.indexOf(QLatin1Char('='));
   return eq < 0 ? entry : entry.mid(eq + 1);
+}
+
+// The item of the field dialog for a reference's name: the caption of the
+// entry whose column or caption it is (ignoring case), else the name.
+QString FieldDialogName(const QString &name, const QString &fields) {
+  for (const QString &entry : fields.split(kTab, Qt::SkipEmptyParts))
+    if (EntryColumn(entry).compare(name, Qt::CaseInsensitive) == 0 ||
+        EntryCaption(entry).compare(name, Qt::CaseInsensitive) == 0)
+      return EntryCaption(entry);
+  return name;
 }
 
 ReplaceValueListProvider &ProviderSlot() {
@@ -193,6 +205,7 @@ TdlgChangeValue::TdlgChangeValue(const QString &fields, bool partialAllowed, QWi
     connect(box, &QComboBox::activated, this, [this, box](int index) { GuardUi([=] { Picked(box, index); }); });
   }
   ComboBox2->installEventFilter(this);
+  if (ComboBox2->lineEdit()) ComboBox2->lineEdit()->installEventFilter(this);
   connect(timCombo2Cash, &QTimer::timeout, this, [this] {
     ComboBox2->setEditText(FCombo2ShiftCash);
     if (ComboBox2->lineEdit()) ComboBox2->lineEdit()->setCursorPosition(int(FCombo2ShiftCash.size()));
@@ -267,7 +280,40 @@ void TdlgChangeValue::Picked(QComboBox *box, int index) {
   UpdateOk();
 }
 
+bool TdlgChangeValue::btDataClick() {
+  QLineEdit *edit = ComboBox2->lineEdit();
+  int start = 0;
+  int length = 0;
+  if (!GetFieldTokenAtCursor(edit, start, length)) return false;
+  const QString text = edit->text();
+  const QString inner = text.mid(start - 1, length);
+  const qsizetype colon = inner.indexOf(QLatin1Char(':'));
+  const QString column = colon < 0 ? inner : inner.left(colon);
+  const QString format = colon < 0 ? QString() : inner.mid(colon + 1);
+  const QString caption = column.isEmpty() ? LangText(QStringLiteral("Insert field"), QStringLiteral("Infoga datafält"))
+                                           : LangText(QStringLiteral("Edit field"), QStringLiteral("Ändra datafält"));
+  const QString answer = ExecuteEditField(caption, FieldDialogName(column, FFlds), format, FFlds);
+  if (answer.isEmpty()) return true;
+  const QString newColumn = GetTabField(0, answer).remove(QStringLiteral("[DB]"));
+  const QString newFormat = GetTabField(1, answer);
+  QString reference = QLatin1Char('{') + newColumn;
+  if (!newFormat.isEmpty()) reference += QLatin1Char(':') + newFormat;
+  reference += QLatin1Char('}');
+  // The reference with its braces: from the "{" before start to the "}"
+  // after its text.
+  const int open = start - 2;
+  edit->setText(text.left(open) + reference + text.mid(open + length + 2));
+  edit->setCursorPosition(open + int(reference.size()));
+  UpdateOk();
+  return true;
+}
+
 bool TdlgChangeValue::eventFilter(QObject *watched, QEvent *event) {
+  if (ComboBox2 && watched == ComboBox2->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+    bool handled = false;
+    GuardUi([&] { handled = btDataClick(); });
+    if (handled) return true;
+  }
   if (watched == ComboBox2 && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
     if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Shift) {
       FCombo2Shift = event->type() == QEvent::KeyPress;

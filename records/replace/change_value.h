@@ -55,6 +55,10 @@ class TdlgChangeValue : public QDialog {
   void cbFieldsChange();
   void ComboBox1DropDown(QComboBox *box);
   void RestoreLastChoice();
+  // The data-field dialog on the field reference at the caret of "Ersätt
+  // med" ("{column}" or "{column:format}"); its answer replaces the
+  // reference. False when the caret lies in no reference.
+  bool btDataClick();
 
   QLabel *laFields;
   QComboBox *cbFields;
