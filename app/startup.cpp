@@ -43,6 +43,7 @@
 #include "common/config/program_ini.h"
 #include "common/files/file_utils.h"
 #include "database/settings/settings_store.h"
+#include "designer/ui/edit_layout.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -366,6 +367,8 @@ int RunProgram(const StartOptions &options) {
   InstallDeviceWindows();
   InstallEpadProvider();
   InstallCanonProviders();
+  // The layout manager and the document layouts open the designer window.
+  InstallLayoutDesigner();
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);
