@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/messages/ui_guard.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
 #include "designer/core/copy_text.h"
@@ -349,3 +350,66 @@ QAction *TMain::NewLayoutCommandFor(const QString &saveFile) const {
 
 QString TMain::GetDataFields() const { return ::GetDataFields(layout_.fields); }
 
+void TMain::BuildObjectPopup() {
+  pmObject = new QMenu(this);
+  pmObject->setObjectName(QStringLiteral("pmObject"));
+  AddMenuItem(pmObject, "miMove", QStringLiteral("Flytta..."), 0);
+  pmObject->addSeparator();
+  pmObjectAlign = pmObject->addMenu(QStringLiteral("Justera"));
+  pmObjectAlign->setObjectName(QStringLiteral("miObjectAlign"));
+  // The submenu takes the captions and codes of the align button's menu.
+  for (QAction *item : pmAlign->actions()) {
+    if (item->isSeparator()) {
+      pmObjectAlign->addSeparator();
+      continue;
+    }
+    AddMenuItem(pmObjectAlign, "", item->text(), item->data().toInt())->setObjectName(item->objectName() + u'2');
+  }
+  pmObject->addSeparator();
+  AddMenuItem(pmObject, "miRotLeft", QStringLiteral("Rotera vänster"), 90);
+  AddMenuItem(pmObject, "miRotRight", QStringLiteral("Rotera höger"), -90);
+  pmObject->addSeparator();
+  AddMenuItem(pmObject, "miToFront", QStringLiteral("Längst fram"), 31);
+  AddMenuItem(pmObject, "miToBack", QStringLiteral("Längst bak"), 32);
+  AddMenuItem(pmObject, "miFrontStep", QStringLiteral("Fram ett steg"), 29);
+  AddMenuItem(pmObject, "miBackStep", QStringLiteral("Bak ett steg"), 30);
+  pmObject->addSeparator()->setObjectName(QStringLiteral("miExportSeparator"));
+  AddMenuItem(pmObject, "miExportImage", QStringLiteral("E&xportera fast bild..."), 0);
+  pmObject->addSeparator()->setObjectName(QStringLiteral("miLabelSeparator"));
+  AddMenuItem(pmObject, "miLabelText", QStringLiteral("Ange som ledtext..."), 0);
+}
+
+void TMain::ConnectCommands() {
+  // Every command runs guarded: an error is shown once and the window goes on.
+  const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
+  for (QMenu *menu : {pmAlign, pmObjectAlign})
+    for (QAction *item : menu->actions())
+      if (!item->isSeparator()) connect(item, &QAction::triggered, this, guarded([this, item] { miAlignClick(item); }));
+  connect(btAlign, &QToolButton::clicked, this, guarded([this] { ToolButton8Click(); }));
+  for (QToolButton *button : {btRotLeft, btRotRight})
+    connect(button, &QToolButton::clicked, this,
+            guarded([this, button] { spRot90LeftClick(button->property("tag").toInt()); }));
+  for (QToolButton *button : {btToBack, btToFront})
+    connect(button, &QToolButton::pressed, this, guarded([this, button] {
+              shToBackMouseDown(button->property("tag").toInt(),
+                                QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+            }));
+  connect(ckNotPrint, &QCheckBox::clicked, this, guarded([this] { ckNotPrintClick(); }));
+  connect(Delete1, &QAction::triggered, this, guarded([this] { Delete1Click(); }));
+  connect(Copy1, &QAction::triggered, this, guarded([this] { Copy1Click(); }));
+  connect(Paste1, &QAction::triggered, this, guarded([this] { Paste1Click(); }));
+  const auto item = [this](const char *name) { return pmObject->findChild<QAction *>(QLatin1String(name)); };
+  connect(item("miMove"), &QAction::triggered, this, guarded([this] { miMoveClick(); }));
+  connect(item("miExportImage"), &QAction::triggered, this, guarded([this] { miExportImageClick(); }));
+  connect(item("miLabelText"), &QAction::triggered, this, guarded([this] { miLabelTextClick(); }));
+  for (const char *name : {"miRotLeft", "miRotRight"}) {
+    QAction *rotation = item(name);
+    connect(rotation, &QAction::triggered, this,
+            guarded([this, rotation] { spRot90LeftClick(rotation->data().toInt()); }));
+  }
+  for (const char *name : {"miToFront", "miToBack", "miFrontStep", "miBackStep"}) {
+    QAction *stacking = item(name);
+    connect(stacking, &QAction::triggered, this, guarded([this, stacking] { StackSelection(stacking->data().toInt()); }));
+  }
+  connect(pmObject, &QMenu::aboutToShow, this, [this] { pmObjectPopup(); });
+}

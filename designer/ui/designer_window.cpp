@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QShowEvent>
+#include <QWheelEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -148,6 +149,9 @@ TzrAngle AngleOfDegrees(int degrees) {
   }
 }
 
+// The key text a control shows as its hint.
+void SetControlHint(QWidget *control, const QString &keyText);
+
 bool IsImageKind(int kind) {
   return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
          kind == DesignKind::RichText;
@@ -161,19 +165,18 @@ TExShapeAtt::TExShapeAtt(TMain &window, QWidget *card) : QWidget(card), window_(
 }
 
 void TExShapeAtt::mousePressEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  window_.HandleMouseDown(this, event->modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
+  window_.ShHookMouseDown(this, event->button(), event->modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
 }
 
 void TExShapeAtt::mouseMoveEvent(QMouseEvent *event) {
   if (event->modifiers().testFlag(Qt::ControlModifier)) return;
   const QPoint at = event->position().toPoint();
-  window_.HandleMouseMove(this, at.x(), at.y());
+  window_.ShHookMouseMove(this, at.x(), at.y());
 }
 
 void TExShapeAtt::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton) window_.HandleMouseUp();
+  if (event->button() != Qt::RightButton) window_.ShHookMouseUp(event->button());
 }
 
 void TExShapeAtt::setFirstOne(bool on) {
@@ -306,6 +309,9 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   startTimer->setInterval(200);
   connect(startTimer, &QTimer::timeout, this, [this] { RefreshAllImages(); });
   BuildCommandObjects();
+  BuildObjectPopup();
+  ConnectCommands();
+  ScrollBox1->viewport()->installEventFilter(this);
 
   // The window's creation: the rulers and the card appear with a layout.
   Panel2->hide();
@@ -442,14 +448,7 @@ void TMain::ShowDesignObjects() {
   registry_.Zoom = layout_.zoom;
   pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
   ShowBackgroundPicture();
-  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
-    QWidget *control = MakeControl(*object);
-    if (control == nullptr) continue;
-    controls_.insert(object->id, control);
-    control->installEventFilter(this);
-    control->setVisible(object->visible);
-    control->raise();
-  }
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) AddObjectControl(*object);
   UpdateHandleControls();
 }
 
@@ -599,7 +598,25 @@ DesignObject *TMain::ObjectOfControl(const QWidget *control) {
 }
 
 void TMain::InitObjectRegistry() {
-  registry_.InitObjectRegistry(&layout_, [this] { UpdateHandleControls(); });
+  registry_.InitObjectRegistry(&layout_, [this] {
+    UpdateHandleControls();
+    ShHookDragDrop();
+  });
+}
+
+QWidget *TMain::AddObjectControl(DesignObject &object) {
+  QWidget *control = MakeControl(object);
+  if (control == nullptr) return nullptr;
+  controls_.insert(object.id, control);
+  control->installEventFilter(this);
+  control->setVisible(object.visible);
+  control->raise();
+  UpdateHandleControls();
+  return control;
+}
+
+void TMain::UpdateControlHint(int objectId) {
+  if (const DesignObject *object = FindDesignObject(layout_, objectId)) SetControlHint(ControlOf(objectId), object->keyText);
 }
 
 void TMain::ClearObjectRegistry() {
@@ -907,5 +924,11 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
   // objects comes with the editing of the card surface; the filter is in
   // place for it.
   if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();
+  if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+    const auto *wheel = static_cast<QWheelEvent *>(event);
+    FormMouseWheel(wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x(),
+                   wheel->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+  }
   return QDialog::eventFilter(watched, event);
 }

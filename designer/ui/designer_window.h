@@ -187,6 +187,65 @@ class TMain : public QDialog {
   // layout thumbnails show it as the photo.
   QImage PreviewSamplePhoto() const { return previewPhoto_; }
 
+  // The editing commands on the selection and the view.
+  // The undo history's points: the state before a change and the change
+  // (UndoKind codes); the history itself records nothing yet.
+  void CaptureUndoState(int kind);
+  void RecordLayoutChange(int kind);
+  // The property panel's page for the selection; the current object's
+  // position in the position boxes.
+  void SetObjInfo();
+  void SetObjPos();
+  // lft, top, wid and hei of every selected object's key text from its
+  // bounds.
+  void UpdateHintPos();
+  // Mode 1: two or more combined texts selected; mode 0: one or more, all
+  // combined texts with a group number.
+  bool CanGroupSelection(int mode) const;
+  void UpdateSelectionCommands();
+  // The selection changed: the current object is its first entry.
+  void ShHookDragDrop();
+  // A handle's mouse events around the registry's (x, y in the handle).
+  void ShHookMouseDown(TExShapeAtt *handle, Qt::MouseButton button, bool shift, int x, int y);
+  void ShHookMouseMove(TExShapeAtt *handle, int x, int y);
+  void ShHookMouseUp(Qt::MouseButton button);
+  // Delete asks first; true when the objects were deleted. Delete1Click
+  // leaves the key to a focused text box.
+  bool DeleteObj();
+  void Delete1Click();
+  // An alignment or group item; the align button repeats its code.
+  void miAlignClick(QAction *item);
+  void ToolButton8Click();
+  void btGroupClick(int tag);
+  // Stacking: 29 one step forward, 30 one step back, 31 to the front, 32 to
+  // the back; the stacking buttons (tag 1 back, 2 front, Shift one step).
+  void StackSelection(int icon);
+  void shToBackMouseDown(int tag, bool shift);
+  // Turns one object (an angle above 500 is relative, see
+  // RotateDesignObject); the rotation buttons (tag 90 left, -90 right) turn
+  // the current object or the selection as a block.
+  void RotateObject(int objectId, int angle);
+  void spRot90LeftClick(int tag);
+  // ckNotPrint shows the selection's prn; a click writes it when the box has
+  // the focus.
+  void ShowNotPrintState();
+  void ckNotPrintClick();
+  void miMoveClick();
+  void miLabelTextClick();
+  void miExportImageClick();
+  void Copy1Click();
+  void Paste1Click();
+  // The wheel: delta in eighths of a degree, sideways with Shift.
+  void FormMouseWheel(int delta, bool shift);
+  void pmObjectPopup();
+  // A size halved until it fits the card.
+  QSize FitToCard(QSize size) const;
+  // A new object from a layout line, with its control.
+  DesignObject *AddObjectFromLine(const QString &line);
+  QWidget *AddObjectControl(DesignObject &object);
+
+  bool NoShowCompPos = false;  // no position display while a band selects
+
   QString FExeDir;             // the program folder, with a trailing separator
   QString FDefTable;           // the table of a new layout given by the caller
   bool FNewLayout = false;     // a new layout is being set up
@@ -230,6 +289,9 @@ class TMain : public QDialog {
   // alignment codes, 1 "Gruppera", 0 "Ta bort gruppering") and zoom.
   QMenu *pmAlign;
   QMenu *pmZoom;
+  // The object popup and its alignment submenu.
+  QMenu *pmObject;
+  QMenu *pmObjectAlign;
   QAction *N1001;
   QAction *N2001;
   QAction *N4001;
@@ -307,6 +369,9 @@ class TMain : public QDialog {
 
   void BuildPropertyPanel();
   void BuildCommandObjects();
+  void BuildObjectPopup();
+  void ConnectCommands();
+  void UpdateControlHint(int objectId);
   // The grid steps and MoveDirect of the ini section "Layout Editor".
   void LoadDesignerSettings();
   QWidget *MakeControl(DesignObject &object);
