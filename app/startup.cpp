@@ -46,6 +46,7 @@
 #include "common/config/program_ini.h"
 #include "common/files/file_utils.h"
 #include "database/settings/settings_store.h"
+#include "designer/ui/edit_layout.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"

@@ -1,5 +1,7 @@
 #include "designer/core/selection_registry.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QPainter>
 #include <QPen>
@@ -15,6 +17,22 @@ void ObjectRegistry::InitObjectRegistry(DesignLayout *layout, Notice selectionCh
 void ObjectRegistry::ClearObjectRegistry() {
   handles_.clear();
   notify();
+}
+
+QList<int> ObjectRegistry::DeleteSelectedObjects() {
+  QList<int> removed;
+  for (const SelectionHandle &entry : std::as_const(handles_)) {
+    removed.append(entry.objectId);
+    if (layout_ == nullptr) continue;
+    auto &objects = layout_->objects;
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&entry](const std::unique_ptr<DesignObject> &object) {
+                                   return object->id == entry.objectId;
+                                 }),
+                  objects.end());
+  }
+  handles_.clear();
+  return removed;
 }
 
 bool ObjectRegistry::SelectObject(int objectId) {

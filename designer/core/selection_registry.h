@@ -30,6 +30,9 @@ class ObjectRegistry {
   void InitObjectRegistry(DesignLayout *layout, Notice selectionChanged);
   // Removes every handle and sends the notice.
   void ClearObjectRegistry();
+  // Removes every selected object from the layout and empties the
+  // selection, without a notice; the removed ids, in selection order.
+  QList<int> DeleteSelectedObjects();
   // Adds the object (by id) to the selection: nothing when it is the one
   // object to skip once (that mark is used up), already selected or unknown;
   // else a handle over it, the first one when the selection was empty, and

@@ -1,6 +1,15 @@
 #include "designer/ui/designer_window.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QShowEvent>
+#include <QWheelEvent>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QGridLayout>
@@ -23,6 +32,9 @@
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
+#include "common/text/lang.h"
+#include "common/text/log_file.h"
+#include "common/text/program_folder.h"
 #include "designer/core/barcode_image.h"
 #include "designer/core/design_zoom.h"
 #include "designer/core/object_groups.h"
@@ -138,10 +150,8 @@ TzrAngle AngleOfDegrees(int degrees) {
   }
 }
 
-// The tool bar's action of a tool button.
-QAction *ToolActionOf(const QToolButton *button) {
-  return qobject_cast<QAction *>(button->property("toolAction").value<QObject *>());
-}
+// The key text a control shows as its hint.
+void SetControlHint(QWidget *control, const QString &keyText);
 
 bool IsImageKind(int kind) {
   return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
@@ -156,19 +166,18 @@ TExShapeAtt::TExShapeAtt(TMain &window, QWidget *card) : QWidget(card), window_(
 }
 
 void TExShapeAtt::mousePressEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  window_.HandleMouseDown(this, event->modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
+  window_.ShHookMouseDown(this, event->button(), event->modifiers().testFlag(Qt::ShiftModifier), at.x(), at.y());
 }
 
 void TExShapeAtt::mouseMoveEvent(QMouseEvent *event) {
   if (event->modifiers().testFlag(Qt::ControlModifier)) return;
   const QPoint at = event->position().toPoint();
-  window_.HandleMouseMove(this, at.x(), at.y());
+  window_.ShHookMouseMove(this, at.x(), at.y());
 }
 
 void TExShapeAtt::mouseReleaseEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton) window_.HandleMouseUp();
+  if (event->button() != Qt::RightButton) window_.ShHookMouseUp(event->button());
 }
 
 void TExShapeAtt::setFirstOne(bool on) {
@@ -194,59 +203,14 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  tbLayoutEdit = new QToolBar(this);
-  tbLayoutEdit->setObjectName(QStringLiteral("tbLayoutEdit"));
-  const auto textButton = [](QToolBar *bar, const char *name, const QString &text) {
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    bar->addWidget(button);
-    return button;
-  };
-  btLayoutProperties = textButton(tbLayoutEdit, "btLayoutProperties", QStringLiteral("Layoutegenskaper"));
-  btMag = textButton(tbLayoutEdit, "btMag", QStringLiteral("Kodning"));
-  tbLayoutEdit->actions().last()->setVisible(false);
+  BuildMainToolBar();
   layout->addWidget(tbLayoutEdit);
+  BuildPropertyPanel();
+  layout->addWidget(nbObjVal);
 
   auto *middle = new QHBoxLayout;
   middle->setSpacing(0);
-  ToolBar2 = new QToolBar(this);
-  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-  ToolBar2->setOrientation(Qt::Vertical);
-  ToolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  auto *group = new QButtonGroup(this);
-  group->setExclusive(true);
-  const auto tool = [this, group](const char *name, int kind, const QString &hint) {
-    auto *button = new QToolButton(ToolBar2);
-    button->setObjectName(QLatin1String(name));
-    button->setText(hint);
-    button->setToolTip(hint);
-    button->setCheckable(true);
-    button->setProperty("tag", kind);
-    group->addButton(button);
-    button->setProperty("toolAction", QVariant::fromValue<QObject *>(ToolBar2->addWidget(button)));
-    return button;
-  };
-  ToolButton1 = tool("ToolButton1", 100, QStringLiteral("Markera"));
-  ToolButton1->setChecked(true);
-  tool("toText", 107, QStringLiteral("Fast text"));
-  tool("toRtf", 117, QStringLiteral("Rtf-text"));
-  tbBarCodeM = tool("tbBarCodeM", 113, QStringLiteral("Streckkod"));
-  btShape = tool("btShape", 106, QStringLiteral("Figur"));
-  tool("toLogo", 104, QStringLiteral("Fast bild"));
-  tool("toImage", 105, QStringLiteral("Variabel bild"));
-  toPhoto = tool("toPhoto", 105, QStringLiteral("Foto"));
-  tool("toSignature", 105, QStringLiteral("Signatur"));
-  toCard = tool("toCard", 121, QStringLiteral("Kortobjekt"));
-  toListObject = tool("toListObject", 141, QStringLiteral("Listobjekt"));
-  tool("toDataText", 102, QStringLiteral("Data text"));
-  tool("toCombinedText", 107, QStringLiteral("Kombinerad text"));
-  toDataField = tool("toDataField", 131, QStringLiteral("Data fält"));
-  const QList<QToolButton *> tools = ObjectTools();
-  // The last five show only for their kinds of layout; no tool works
-  // before a layout is shown.
-  for (int i = tools.size() - 5; i < tools.size(); ++i) ToolActionOf(tools[i])->setVisible(false);
-  for (QToolButton *button : tools) button->setEnabled(false);
+  BuildObjectToolBar();
   middle->addWidget(ToolBar2);
 
   Panel1 = new QWidget(this);
@@ -291,6 +255,15 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   foot->addWidget(btOK);
   foot->addWidget(btCancel);
   layout->addWidget(paDialog);
+  paDialog->hide();
+  // The status bar: the entry function moves it into Panel18 and hides it.
+  Panel18 = new QWidget(paDialog);
+  Panel18->setObjectName(QStringLiteral("Panel18"));
+  (new QHBoxLayout(Panel18))->setContentsMargins(0, 0, 0, 0);
+  foot->insertWidget(0, Panel18);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  layout->addWidget(StatusBar1);
   connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -321,18 +294,76 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   ShHook = new QWidget(this);
   ShHook->setObjectName(QStringLiteral("ShHook"));
   ShHook->hide();
+  shMark = new TExShape(pCard);
+  shMark->setObjectName(QStringLiteral("shMark"));
+  shMark->setPen(QPen(Qt::gray, 1, Qt::DotLine));
+  shMark->setBrush(Qt::NoBrush);
+  shMark->hide();
+  // The key trap: focusable, so it lies out of sight rather than hidden.
+  eTrap = new QLineEdit(this);
+  eTrap->setObjectName(QStringLiteral("eTrap"));
+  eTrap->setMaxLength(1);
+  eTrap->setGeometry(-100, -100, 10, 10);
+  startTimer = new QTimer(this);
+  startTimer->setObjectName(QStringLiteral("Timer1"));
+  startTimer->setSingleShot(true);
+  startTimer->setInterval(200);
+  connect(startTimer, &QTimer::timeout, this, [this] { RefreshAllImages(); });
+  BuildCommandObjects();
+  BuildObjectPopup();
+  ConnectCommands();
+  ScrollBox1->viewport()->installEventFilter(this);
 
-  InitObjectRegistry();
+  // The window's creation: the rulers and the card appear with a layout.
+  Panel2->hide();
+  Panel3->hide();
+  spOpacity->hide();
+  btOpacity->hide();
+  laOpacity->hide();
+  laOpacityLabel->hide();
+  TranslateForm(this, QStringLiteral("lListObject;laBarTestData;LX;LY;LLeft;LTop;LWidth;LHeight;cbFontSize;cbBarType;"
+                                     "cbBarCheckType;cbIFFontSize;miRecent1;miRecent2;miRecent3;miRecent4;test1;t1;N01;"
+                                     "N501;N1001;N2001;N4001"));
+  UpdateToolsEnabled();
+  nbObjVal->setCurrentIndex(0);
+  HideToolSeparator(false, ToolButton16);
+  SetModified(false);
+  FExeDir = GetProgramFolder();
   LoadDesignerSettings();
+  eTrap->setFocus();
+  InitObjectRegistry();
+  LoadDataFieldFiles();
+  ToolAction(toPhoto)->setVisible(true);
+  OpenFromCommandLine(QCoreApplication::arguments().mid(1));
+  previewPhoto_ = ImP34->picture().image();
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TMain::UpdatePasteEnabled);
+  UpdatePasteEnabled();
+  AlignRulers();
   resize(900, 600);
 }
 
+void TMain::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) startTimer->start();
+}
+
+void TMain::done(int result) {
+  // Closing: the clipboard is no longer watched, the picture copy goes.
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  startTimer->stop();
+  previewPhoto_ = QImage();
+  QDialog::done(result);
+}
+
 void TMain::LoadDesignerSettings() {
-  // A grid step that is no number keeps the default of 1 mm.
+  // A grid step that is no number keeps the default of 1 mm; the log says so.
   const auto grid = [](const char *key) {
     const QString text = ReadIniString(QStringLiteral("Layout Editor"), QLatin1String(key), QStringLiteral("1")).trimmed();
     bool ok = false;
     const double value = QString(text).replace(u',', u'.').toDouble(&ok);
+    if (!ok)
+      WriteLogFile(QStringLiteral("Layout Editor: %1 \"%2\" är inget tal; 1 används.").arg(QLatin1String(key), text),
+                   true, QStringLiteral("log.txt"));
     return ok ? value : 1.0;
   };
   registry_.GridX = grid("GridX");
@@ -367,14 +398,11 @@ void TMain::AlignRulers() {
 }
 
 void TMain::ShowKindTools() {
-  const auto setShown = [](QToolButton *button, bool on) { ToolActionOf(button)->setVisible(on); };
+  const auto setShown = [](QToolButton *button, bool on) { ToolAction(button)->setVisible(on); };
   setShown(toCard, layout_.isMould);
   setShown(toDataField, layout_.isInterface);
   setShown(tbBarCodeM, !layout_.isInterface);
   setShown(toPhoto, !layout_.isInterface);
-  for (QToolButton *button : ObjectTools()) button->setEnabled(true);
-  ScrollBox1->show();
-  AlignRulers();
 }
 
 TMain::~TMain() = default;
@@ -397,7 +425,11 @@ bool TMain::OpenLayout(const QString &fileName) {
   }
   for (const QString &message : std::as_const(layout_.messages)) MsgBox(message, MB_ICONWARNING);
   layout_.messages.clear();
+  FToolType = 100;
+  ToolButton1->setChecked(true);
+  ShowLayoutPage();
   ShowKindTools();
+  SetModified(false);
   if (isVisible()) RefreshAllImages();
   return true;
 }
@@ -421,14 +453,7 @@ void TMain::ShowDesignObjects() {
   registry_.Zoom = layout_.zoom;
   pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
   ShowBackgroundPicture();
-  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
-    QWidget *control = MakeControl(*object);
-    if (control == nullptr) continue;
-    controls_.insert(object->id, control);
-    control->installEventFilter(this);
-    control->setVisible(object->visible);
-    control->raise();
-  }
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) AddObjectControl(*object);
   UpdateHandleControls();
 }
 
@@ -578,7 +603,25 @@ DesignObject *TMain::ObjectOfControl(const QWidget *control) {
 }
 
 void TMain::InitObjectRegistry() {
-  registry_.InitObjectRegistry(&layout_, [this] { UpdateHandleControls(); });
+  registry_.InitObjectRegistry(&layout_, [this] {
+    UpdateHandleControls();
+    ShHookDragDrop();
+  });
+}
+
+QWidget *TMain::AddObjectControl(DesignObject &object) {
+  QWidget *control = MakeControl(object);
+  if (control == nullptr) return nullptr;
+  controls_.insert(object.id, control);
+  control->installEventFilter(this);
+  control->setVisible(object.visible);
+  control->raise();
+  UpdateHandleControls();
+  return control;
+}
+
+void TMain::UpdateControlHint(int objectId) {
+  if (const DesignObject *object = FindDesignObject(layout_, objectId)) SetControlHint(ControlOf(objectId), object->keyText);
 }
 
 void TMain::ClearObjectRegistry() {
@@ -594,6 +637,21 @@ void TMain::SelectObject(int objectId) {
 void TMain::DeselectObject(int objectId) {
   registry_.DeselectObject(objectId);
   UpdateHandleControls();
+}
+
+void TMain::DeleteSelectedObjects() {
+  for (int id : registry_.DeleteSelectedObjects()) {
+    delete rtfEditors_.take(id).data();
+    delete controls_.take(id).data();
+    delete handles_.take(id).data();
+    if (Fcomponent == id) Fcomponent = 0;
+  }
+}
+
+void TMain::SelectGroupOf(int objectId) {
+  const DesignObject *object = FindDesignObject(layout_, objectId);
+  if (object == nullptr) return;
+  for (int id : GroupMembersOf(layout_, *object)) SelectObject(id);
 }
 
 bool TMain::IsSelectedOrHandle(const QWidget *control) const {
@@ -871,5 +929,11 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
   // objects comes with the editing of the card surface; the filter is in
   // place for it.
   if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();
+  if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
+    const auto *wheel = static_cast<QWheelEvent *>(event);
+    FormMouseWheel(wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x(),
+                   wheel->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+  }
   return QDialog::eventFilter(watched, event);
 }

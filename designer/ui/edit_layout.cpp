@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLayout>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,10 +41,8 @@ void TakePicture(ImageControl *target, const Picture *source) {
 }
 
 // Hides the tool of an option that is "1".
-void HideByOption(const QString &options, const char *key, QToolButton *button, QToolBar *bar) {
-  if (!GetTagBool(QLatin1String(key), options)) return;
-  for (QAction *action : bar->actions())
-    if (bar->widgetForAction(action) == button) action->setVisible(false);
+void HideByOption(const QString &options, const char *key, QToolButton *button) {
+  if (GetTagBool(QLatin1String(key), options)) TMain::ToolAction(button)->setVisible(false);
 }
 
 }  // namespace
@@ -52,7 +52,6 @@ TMain *Main() { return MainWindow(); }
 bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QString &FieldCaptions,
                   const QString &DataFieldsText, const QString &DefaultTable, const Picture *Picture1,
                   const Picture *Picture2, const QString &Options) {
-  Q_UNUSED(DefaultTable);
   TMain window;
   MainWindow() = &window;
   struct Reset {
@@ -65,16 +64,34 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
   if (window.registry().GridX == 0) window.registry().GridX = 1;
   if (window.registry().GridY == 0) window.registry().GridY = 1;
 
+  // A dialog: OK and Avbryt at the foot, no file commands, no status bar.
+  window.paDialog->show();
+  for (QToolButton *button : {window.btNew, window.btOpen, window.btSave})
+    TMain::ToolAction(button)->setVisible(false);
+
   layout.customCaptions = FieldCaptions;
   QStringList entries = DataFieldsText.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
   if (!FieldCaptions.isEmpty()) entries = ApplyCustomFieldNames(entries, FieldCaptions);
   layout.fields.setEntries(entries);
   layout.tabFileDone = !entries.isEmpty();
 
-  // A new layout starts in its kind's properties dialog, which is not here
-  // yet: nothing is shown and nothing written.
-  if (OpenFile.isEmpty()) return false;
-  if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) return false;
+  window.StatusBar1->setSizeGripEnabled(false);
+  window.Panel18->layout()->addWidget(window.StatusBar1);
+  window.StatusBar1->hide();
+
+  bool shown = true;
+  if (!OpenFile.isEmpty()) {
+    // A file that exists but cannot be read is not shown: OK would write an
+    // empty layout over it.
+    if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) return false;
+  } else {
+    const QString table = DefaultTable.isEmpty() ? QStringLiteral("TessarkN") : DefaultTable;
+    layout.table = QStringLiteral("TessarkN");
+    if (!DefaultTable.isEmpty()) window.FDefTable = DefaultTable;
+    window.NewLayoutCommandFor(SaveFile)->trigger();
+    layout.table = table;
+    shown = window.FLayPropEdited;
+  }
   layout.tabFileDone = false;
 
   const QString word = OpenFile.compare(SaveFile, Qt::CaseInsensitive) == 0
@@ -82,11 +99,14 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
                            : LangText(QStringLiteral("New"), QStringLiteral("Ny"));
   window.setWindowTitle(word + u' ' + KindCaption(SaveFile) + QStringLiteral(" - ") + QFileInfo(SaveFile).fileName());
 
-  HideByOption(Options, "NoLayProp", window.btLayoutProperties, window.tbLayoutEdit);
-  HideByOption(Options, "NoShape", window.btShape, window.ToolBar2);
-  HideByOption(Options, "NoBarcode", window.tbBarCodeM, window.ToolBar2);
-  HideByOption(Options, "NoPhoto", window.toPhoto, window.ToolBar2);
-  const bool result = HookModalDialog(&window) == QDialog::Accepted;
+  bool result = false;
+  if (shown) {
+    HideByOption(Options, "NoLayProp", window.btLayoutProperties);
+    HideByOption(Options, "NoShape", window.btShape);
+    HideByOption(Options, "NoBarcode", window.tbBarCodeM);
+    HideByOption(Options, "NoPhoto", window.toPhoto);
+    result = HookModalDialog(&window) == QDialog::Accepted;
+  }
   window.ClearObjectRegistry();
   return result;
 }

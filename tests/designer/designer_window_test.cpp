@@ -344,7 +344,7 @@ TEST(window, MissingAndDamagedFilesInTheWindow) {
   EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String("rad 2")));
   EXPECT_TRUE(window.designLayout().objects.empty());
   for (QObject *child : window.pCard->children())
-    EXPECT_TRUE(child == window.imBG) << child->metaObject()->className();
+    EXPECT_TRUE(child == window.imBG || child == window.shMark) << child->metaObject()->className();
 }
 
 TEST(pictures, StripFieldMarkers) {
@@ -831,4 +831,47 @@ TEST(registry, Groups) {
   lone.registry.SelectObject(lone.Id('A'));
   SetSelectionGroup(lone.layout, lone.registry, true, width, ascent);
   EXPECT_FALSE(IsGrouped(*lone.layout.objects[0]));
+}
+
+TEST(registry, WindowDeletesTheSelectionAndSelectsGroups) {
+  FreshEngine engine;
+  UiRecorder ui;
+  TMain window;
+  ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
+  DesignLayout &layout = window.designLayout();
+  const size_t count = layout.objects.size();
+  int rtf = 0;
+  for (const auto &object : layout.objects)
+    if (object->kind == DesignKind::RichText) rtf = object->id;
+  ASSERT_NE(rtf, 0);
+  ASSERT_NE(window.RtfEditorOf(rtf), nullptr);
+  const int first = layout.objects[0]->id;
+  const int kept = layout.objects[1]->id;
+
+  // A group is selected whole from one of its members.
+  layout.objects[0]->keyText += QStringLiteral("grp5\t");
+  FindDesignObject(layout, rtf)->keyText += QStringLiteral("grp5\t");
+  window.SelectObject(first);
+  window.SelectGroupOf(first);
+  ASSERT_EQ(window.registry().SelectionCount(), 2);
+  EXPECT_EQ(window.registry().SelectedObjectAt(1), rtf);
+  window.SelectGroupOf(kept);
+  EXPECT_EQ(window.registry().SelectionCount(), 2);
+
+  // Deleting: the objects, their controls, the rich text's editor and the
+  // handles go; the other objects stay.
+  window.Fcomponent = rtf;
+  window.DeleteSelectedObjects();
+  EXPECT_EQ(layout.objects.size(), count - 2);
+  EXPECT_EQ(FindDesignObject(layout, first), nullptr);
+  EXPECT_EQ(FindDesignObject(layout, rtf), nullptr);
+  EXPECT_EQ(window.ControlOf(first), nullptr);
+  EXPECT_EQ(window.ControlOf(rtf), nullptr);
+  EXPECT_EQ(window.RtfEditorOf(rtf), nullptr);
+  EXPECT_EQ(window.pCard->findChild<QWidget *>(QStringLiteral("rtfrtf%1").arg(rtf)), nullptr);
+  EXPECT_TRUE(window.HandleControls().isEmpty());
+  EXPECT_EQ(window.registry().SelectionCount(), 0);
+  EXPECT_EQ(window.Fcomponent, 0);
+  EXPECT_NE(window.ControlOf(kept), nullptr);
+  EXPECT_TRUE(ui.boxes().empty());
 }

@@ -3,6 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTest>
+#include <functional>
+
+#include "layout_engine/view/ex_shape.h"
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -81,6 +94,25 @@ TEST(entry, OkSavesToTheFileToSave) {
   EXPECT_EQ(Bytes(kort), Bytes(FixturePath(QStringLiteral("designer/card_all_kinds.vxb"))));
   EXPECT_EQ(Main(), nullptr);
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST(entry, TheWindowIsADialog) {
+  EntryFiles files;
+  UiRecorder ui;
+  const QString kort = files.Copy("card_all_kinds.vxb", QStringLiteral("kort.vxb"));
+  bool foot = false, fileCommands = true, statusBar = true;
+  ui.answerDialog([&](QDialog *d) {
+    auto *w = static_cast<TMain *>(d);
+    foot = w->paDialog->isVisibleTo(w);
+    fileCommands = ToolShown(w, w->tbLayoutEdit, w->btNew) || ToolShown(w, w->tbLayoutEdit, w->btOpen) ||
+                   ToolShown(w, w->tbLayoutEdit, w->btSave);
+    statusBar = w->StatusBar1->isVisibleTo(w) || w->StatusBar1->parentWidget() != w->Panel18;
+    return int(QDialog::Rejected);
+  });
+  EditLayoutEx(kort, kort, QString(), QString(), QString(), nullptr, nullptr, QString());
+  EXPECT_TRUE(foot);
+  EXPECT_FALSE(fileCommands);
+  EXPECT_FALSE(statusBar);
 }
 
 TEST(entry, CancelAndCloseWriteNothing) {
@@ -244,9 +276,18 @@ TEST(window, ToolsByLayoutKind) {
   EXPECT_TRUE(window.ToolButton1->isChecked());
   EXPECT_FALSE(ToolShown(&window, window.ToolBar2, window.toCard));
 
+  const QList<QWidget *> commands = {window.btLayoutProperties, window.btObjectList, window.btZoom, window.btAlign,
+                                     window.btRotLeft, window.btRotRight, window.btToBack, window.btToFront,
+                                     window.ckNotPrint, window.btOpacity};
+  for (QWidget *command : commands) EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+  EXPECT_FALSE(window.Panel2->isVisibleTo(&window));
+
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/template.vxm"))));
   for (QToolButton *tool : window.ObjectTools()) EXPECT_TRUE(tool->isEnabled());
+  for (QWidget *command : commands) EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
   EXPECT_TRUE(window.ScrollBox1->isVisibleTo(&window));
+  EXPECT_TRUE(window.Panel2->isVisibleTo(&window));
+  EXPECT_TRUE(window.Panel3->isVisibleTo(&window));
   EXPECT_TRUE(ToolShown(&window, window.ToolBar2, window.toCard));
   EXPECT_FALSE(ToolShown(&window, window.ToolBar2, window.toDataField));
 
@@ -262,13 +303,20 @@ TEST(window, ToolsByLayoutKind) {
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/card_all_kinds.vxb"))));
   EXPECT_DOUBLE_EQ(window.Linjalx2->ActiveSz(), 85.6);
   EXPECT_DOUBLE_EQ(window.Linjalx1->ActiveSz(), 54.0);
-  EXPECT_TRUE(window.SetDesignerZoom(200));
+  // The zoom menu: the item chosen is the one checked.
+  EXPECT_TRUE(window.N1001->isChecked());
+  window.N2001->trigger();
   EXPECT_DOUBLE_EQ(window.Linjalx2->Zr(), 2.0);
   EXPECT_DOUBLE_EQ(window.Linjalx1->Zr(), 2.0);
+  EXPECT_TRUE(window.N2001->isChecked());
+  EXPECT_FALSE(window.N1001->isChecked());
+  QCoreApplication::processEvents();  // the tool bar lays out its shown tools
   SaveTestShot(&window, QStringLiteral("card"));
-  EXPECT_TRUE(window.SetDesignerZoom(100));
+  window.N1001->trigger();
+  EXPECT_DOUBLE_EQ(window.designLayout().zoom, 1.0);
 
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/list.vxl"))));
+  QCoreApplication::processEvents();
   SaveTestShot(&window, QStringLiteral("list"));
   EXPECT_TRUE(ui.boxes().empty());
 }
@@ -289,4 +337,157 @@ TEST(window, LayoutctlShot) {
   EXPECT_GT(shot.height(), 432);
   SaveTestShot(shot, QStringLiteral("layoutctl"));
   EXPECT_EQ(RunDesignerCommand({QStringLiteral("shot"), layout}, out, err), kExitUsage);
+}
+
+TEST(window, Composition) {
+  EntryFiles files;
+  TMain window;
+  // The named parts the commands and the property panel build on.
+  const char *names[] = {"tbLayoutEdit", "btNew",     "btOpen",    "btSave",     "ToolButton16", "btLayoutProperties",
+                         "btMag",        "btObjectList", "btUndo", "btRedo",     "btZoom",       "paPosSize",
+                         "laPosX",       "laPosY",    "laPosW",    "laPosH",     "btAlign",      "btRotLeft",
+                         "btRotRight",   "btToBack",  "btToFront", "btNotPrint", "ckNotPrint",   "btOpacity",
+                         "spOpacity",    "laOpacity", "laOpacityLabel", "eTrap", "ToolBar2",     "tbFixedText",
+                         "tbRtf",        "tbFixedImage", "tbPhotoData", "tbPhotoSignature", "tbDataText", "tbCombo",
+                         "nbObjVal",     "Panel1",    "ScrollBox1", "pCard",     "shMark",       "ShHook",
+                         "paDialog",     "btOK",      "btCancel",  "Panel18",    "StatusBar1",   "pmAlign",
+                         "pmZoom",       "miAlignGroup", "miAlignUnGroup", "New1", "Newmould1",  "NyLista1",
+                         "Nyetikettlayout1", "NyInterfacelayout2", "NyInterfacelayout1", "CardSize1", "Save1",
+                         "Copy1",        "Paste1",    "Delete1",   "Undo1",      "Redo1",        "Visalista1"};
+  for (const char *name : names)
+    EXPECT_NE(window.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
+
+  QStringList pages;
+  for (int i = 0; i < window.nbObjVal->count(); ++i) pages << window.nbObjVal->widget(i)->objectName();
+  EXPECT_EQ(pages, QStringLiteral("Nada Text Logo Shape Card Barcode Photo IF Image Rtf").split(u' '));
+  EXPECT_EQ(window.nbObjVal->currentIndex(), 0);
+  int tag = 1;
+  for (QLineEdit *edit : {window.eLeft, window.eTop, window.eWidth, window.eHeight})
+    EXPECT_EQ(edit->property("tag").toInt(), tag++) << edit->objectName().toStdString();
+  for (QWidget *hidden : {static_cast<QWidget *>(window.spOpacity), static_cast<QWidget *>(window.laOpacity),
+                          static_cast<QWidget *>(window.shMark), static_cast<QWidget *>(window.paDialog)})
+    EXPECT_FALSE(hidden->isVisibleTo(&window)) << hidden->objectName().toStdString();
+  EXPECT_FALSE(ToolShown(&window, window.tbLayoutEdit, window.btMag));
+  EXPECT_FALSE(window.ToolButton16->isVisible());
+  EXPECT_EQ(window.shMark->parentWidget(), window.pCard);
+
+  // The modified mark is Save1's state; btSave follows it.
+  EXPECT_FALSE(window.Save1->isEnabled());
+  EXPECT_FALSE(window.btSave->isEnabled());
+  window.SetModified(true);
+  EXPECT_TRUE(window.btSave->isEnabled());
+  EXPECT_TRUE(window.IsModified());
+  window.SetModified(false);
+  EXPECT_FALSE(window.btSave->isEnabled());
+
+  // The tool bar's buttons run the commands.
+  QStringList run;
+  for (QAction *command : {window.CardSize1, window.Visalista1, window.Undo1, window.Redo1})
+    QObject::connect(command, &QAction::triggered, [&run, command] { run << command->objectName(); });
+  for (QToolButton *button : {window.btLayoutProperties, window.btObjectList, window.btUndo, window.btRedo}) {
+    button->setEnabled(true);
+    button->click();
+  }
+  EXPECT_EQ(run, QStringLiteral("CardSize1 Visalista1 Undo1 Redo1").split(u' '));
+
+  // The key trap holds the focus when the window shows.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.activateWindow();
+  QTest::qWait(10);
+  EXPECT_EQ(window.focusWidget(), window.eTrap);
+}
+
+TEST(window, NewLayoutCommandByKind) {
+  EntryFiles files;
+  TMain window;
+  const struct {
+    const char *file, *command;
+  } cases[] = {{"x.vxm", "Newmould1"},          {"x.VXL", "NyLista1"}, {"x.vxe", "Nyetikettlayout1"},
+               {"x.vxi", "NyInterfacelayout2"}, {"x.vxb", "New1"},     {"x", "New1"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(window.NewLayoutCommandFor(QLatin1String(c.file))->objectName(), QLatin1String(c.command)) << c.file;
+}
+
+TEST(window, DataFieldFilesInOrder) {
+  const struct {
+    QStringList files;
+    const char *first;
+  } cases[] = {{{"Datafields.cfg", "Datafld.cfg", "Auto.cfg"}, "Auto.cfg"},
+               {{"DATAFIELDS.CFG", "DATAFLD.CFG"}, "DATAFLD.CFG"},
+               {{"datafields.cfg"}, "datafields.cfg"},
+               {{}, nullptr}};
+  for (const auto &c : cases) {
+    EntryFiles files;
+    for (const QString &name : c.files) {
+      QFile file(files.File(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("Namn=" + name.toLatin1() + "\r\nF\xe4lt 1\r\n");
+    }
+    TMain window;
+    const QStringList entries = window.designLayout().fields.entries();
+    if (c.first == nullptr) {
+      EXPECT_TRUE(entries.isEmpty());
+      continue;
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Namn=") + QLatin1String(c.first), QStringLiteral("Fält 1")}))
+        << c.first;
+  }
+}
+
+TEST(window, PasteFollowsTheClipboard) {
+  EntryFiles files;
+  TMain window;
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  const auto offer = [clipboard](const QString &format, const QByteArray &bytes) {
+    auto *data = new QMimeData;
+    data->setData(format, bytes);
+    clipboard->setMimeData(data);
+  };
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const struct {
+    const char *what;
+    std::function<void()> put;
+    bool enabled;
+  } cases[] = {
+      {"other", [&] { offer(QStringLiteral("application/x-other"), "x"); }, false},
+      {"copy text", [&] { clipboard->setText(QStringLiteral("LayoutEdit CopyObject\t12\t0\t")); }, true},
+      {"other again", [&] { offer(QStringLiteral("application/x-other"), "x"); }, false},
+      {"image", [&] { clipboard->setImage(image); }, true},
+      {"nothing", [&] { clipboard->clear(); }, false},
+      {"text again", [&] { clipboard->setText(QStringLiteral("x")); }, true},
+      {"metafile", [&] { offer(QStringLiteral("image/x-emf"), "\x01\x00\x00\x00"); }, true},
+      {"other once more", [&] { offer(QStringLiteral("application/x-other"), "x"); }, false},
+      {"plain text", [&] { clipboard->setText(QStringLiteral("Anna")); }, true},
+  };
+  for (const auto &c : cases) {
+    c.put();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Paste1->isEnabled(), c.enabled) << c.what;
+  }
+  clipboard->clear();
+}
+
+TEST(window, CommandLine) {
+  EntryFiles files;
+  UiRecorder ui;
+  const QString kort = files.Copy("card_all_kinds.vxb", QStringLiteral("kort.vxb"));
+  // Only a first argument naming a layout file that exists is opened.
+  const struct {
+    QStringList arguments;
+    bool opened;
+  } cases[] = {{{kort}, true},
+               {{kort, QStringLiteral("x"), QStringLiteral("VXNF:Namn;;Ort")}, true},
+               {{QStringLiteral("Settings"), kort}, false},
+               {{files.File(QStringLiteral("saknas.vxb"))}, false},
+               {{files.program.path()}, false},
+               {{}, false}};
+  for (const auto &c : cases) {
+    TMain window;
+    window.OpenFromCommandLine(c.arguments);
+    EXPECT_EQ(!window.designLayout().objects.empty(), c.opened) << c.arguments.join(u' ').toStdString();
+    EXPECT_EQ(window.ScrollBox1->isVisibleTo(&window), c.opened);
+  }
+  EXPECT_TRUE(ui.calls().empty());
 }

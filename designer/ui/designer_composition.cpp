@@ -1,0 +1,415 @@
+// The designer window's tool bars, property panel and command objects, and
+// the parts of its creation that read the program's surroundings: the data
+// field files, the command line and the clipboard.
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/messages/ui_guard.h"
+#include "common/text/lang.h"
+#include "common/text/paths.h"
+#include "designer/core/copy_text.h"
+#include "designer/core/data_fields.h"
+#include "designer/ui/designer_window.h"
+#include "layout_engine/images/image_control.h"
+
+namespace {
+
+QToolButton *AddButton(QToolBar *bar, const char *name, const QString &text) {
+  auto *button = new QToolButton(bar);
+  button->setObjectName(QLatin1String(name));
+  button->setText(text);
+  button->setToolTip(text);
+  button->setProperty("toolAction", QVariant::fromValue<QObject *>(bar->addWidget(button)));
+  return button;
+}
+
+QLabel *AddLabel(QWidget *parent, QLayout *layout, const char *name, const QString &text) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  layout->addWidget(label);
+  return label;
+}
+
+QLineEdit *AddPositionEdit(QWidget *parent, QLayout *layout, const char *name, int tag) {
+  auto *edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  edit->setProperty("tag", tag);
+  edit->setFixedWidth(52);
+  layout->addWidget(edit);
+  return edit;
+}
+
+QAction *AddCommand(QObject *owner, const char *name, const QString &text) {
+  auto *action = new QAction(text, owner);
+  action->setObjectName(QLatin1String(name));
+  return action;
+}
+
+QAction *AddMenuItem(QMenu *menu, const char *name, const QString &text, int tag) {
+  QAction *action = menu->addAction(text);
+  action->setObjectName(QLatin1String(name));
+  action->setData(tag);
+  return action;
+}
+
+}  // namespace
+
+QString NoneEntryText() { return u'[' + LangText(QStringLiteral("None"), QStringLiteral("Ingen")) + u']'; }
+
+QString CardFrontBackEntryText() {
+  return u'[' + LangText(QStringLiteral("Plastic card front and back"), QStringLiteral("Plastkort fram och baksida")) +
+         u']';
+}
+
+QAction *TMain::ToolAction(const QToolButton *button) {
+  return qobject_cast<QAction *>(button->property("toolAction").value<QObject *>());
+}
+
+void TMain::BuildMainToolBar() {
+  tbLayoutEdit = new QToolBar(this);
+  tbLayoutEdit->setObjectName(QStringLiteral("tbLayoutEdit"));
+  QToolBar *bar = tbLayoutEdit;
+  btNew = AddButton(bar, "btNew", QStringLiteral("Ny"));
+  btOpen = AddButton(bar, "btOpen", QStringLiteral("Öppna"));
+  btSave = AddButton(bar, "btSave", QStringLiteral("Spara"));
+  ToolButton16 = bar->addSeparator();
+  ToolButton16->setObjectName(QStringLiteral("ToolButton16"));
+  btLayoutProperties = AddButton(bar, "btLayoutProperties", QStringLiteral("Layoutegenskaper"));
+  btMag = AddButton(bar, "btMag", QStringLiteral("Kodning"));
+  ToolAction(btMag)->setVisible(false);
+  btObjectList = AddButton(bar, "btObjectList", QStringLiteral("Objektlista"));
+  btUndo = AddButton(bar, "btUndo", QStringLiteral("Ångra"));
+  btRedo = AddButton(bar, "btRedo", QStringLiteral("Gör om"));
+  btZoom = AddButton(bar, "btZoom", QStringLiteral("Zoom"));
+
+  // The zoom menu of the zoom button.
+  pmZoom = new QMenu(this);
+  pmZoom->setObjectName(QStringLiteral("pmZoom"));
+  auto *zoomGroup = new QActionGroup(pmZoom);
+  N1001 = AddMenuItem(pmZoom, "N1001", QStringLiteral("100 %"), 100);
+  N2001 = AddMenuItem(pmZoom, "N2001", QStringLiteral("200 %"), 200);
+  N4001 = AddMenuItem(pmZoom, "N4001", QStringLiteral("400 %"), 400);
+  for (QAction *item : {N1001, N2001, N4001}) {
+    item->setCheckable(true);
+    zoomGroup->addAction(item);
+    connect(item, &QAction::triggered, this, [this, item] {
+      SetDesignerZoom(item->data().toInt());
+      item->setChecked(true);
+    });
+  }
+  N1001->setChecked(true);
+  btZoom->setMenu(pmZoom);
+  btZoom->setPopupMode(QToolButton::InstantPopup);
+
+  // The position panel: X, Y, width and height of the current object.
+  paPosSize = new QWidget(bar);
+  paPosSize->setObjectName(QStringLiteral("paPosSize"));
+  auto *position = new QHBoxLayout(paPosSize);
+  position->setContentsMargins(4, 0, 4, 0);
+  position->setSpacing(2);
+  laPosX = AddLabel(paPosSize, position, "laPosX", QStringLiteral("X:"));
+  eLeft = AddPositionEdit(paPosSize, position, "eLeft", 1);
+  laPosY = AddLabel(paPosSize, position, "laPosY", QStringLiteral("Y:"));
+  eTop = AddPositionEdit(paPosSize, position, "eTop", 2);
+  laPosW = AddLabel(paPosSize, position, "laPosW", QStringLiteral("B:"));
+  eWidth = AddPositionEdit(paPosSize, position, "eWidth", 3);
+  laPosH = AddLabel(paPosSize, position, "laPosH", QStringLiteral("H:"));
+  eHeight = AddPositionEdit(paPosSize, position, "eHeight", 4);
+  bar->addWidget(paPosSize);
+
+  // The align button repeats the alignment last chosen from its menu.
+  btAlign = AddButton(bar, "btAlign", QStringLiteral("Justera"));
+  btAlign->setProperty("tag", 4001);
+  pmAlign = new QMenu(this);
+  pmAlign->setObjectName(QStringLiteral("pmAlign"));
+  const struct {
+    const char *name;
+    int code;
+    const char *caption;
+  } alignments[] = {{"miAlignLeft", 4001, "Justera vänster"},
+                    {"miAlignRight", 4003, "Justera höger"},
+                    {"miAlignTop", 4002, "Justera överkant"},
+                    {"miAlignBottom", 4004, "Justera underkant"},
+                    {"miAlignCenterHorz", 4010, "Centrera horisontellt"},
+                    {"miAlignCenterVert", 4011, "Centera vertikalt"},
+                    {"miSameWidth", 4005, "Samma bredd"},
+                    {"miSameHeight", 4006, "Samma höjd"},
+                    {"miSameSize", 4007, "Samma storlek"},
+                    {"miSpaceTop", 4008, "Jämnt avstånd överkant"},
+                    {"miSpaceLeft", 4009, "Jämnt avstånd vänsterkant"},
+                    {"miEdgeTop", 4013, "Kant i kant överkant"},
+                    {"miEdgeLeft", 4014, "Kant i kant vänsterkant"},
+                    {"miAlignBaseline", 4012, "Justera textobjekt i underkant"}};
+  for (const auto &alignment : alignments)
+    AddMenuItem(pmAlign, alignment.name, QString::fromUtf8(alignment.caption), alignment.code);
+  pmAlign->addSeparator();
+  AddMenuItem(pmAlign, "miAlignGroup", QStringLiteral("Gruppera"), 1);
+  AddMenuItem(pmAlign, "miAlignUnGroup", QStringLiteral("Ta bort gruppering"), 0);
+  btAlign->setMenu(pmAlign);
+  btAlign->setPopupMode(QToolButton::MenuButtonPopup);
+
+  btRotLeft = AddButton(bar, "btRotLeft", QStringLiteral("Rotera vänster"));
+  btRotLeft->setProperty("tag", 90);
+  btRotRight = AddButton(bar, "btRotRight", QStringLiteral("Rotera höger"));
+  btRotRight->setProperty("tag", -90);
+  btToBack = AddButton(bar, "btToBack", QStringLiteral("Längst bak"));
+  btToBack->setProperty("tag", 1);
+  btToFront = AddButton(bar, "btToFront", QStringLiteral("Längst fram"));
+  btToFront->setProperty("tag", 2);
+
+  btNotPrint = new QWidget(bar);
+  btNotPrint->setObjectName(QStringLiteral("btNotPrint"));
+  auto *notPrint = new QHBoxLayout(btNotPrint);
+  notPrint->setContentsMargins(4, 0, 4, 0);
+  ckNotPrint = new QCheckBox(QStringLiteral("Skriv inte ut"), btNotPrint);
+  ckNotPrint->setObjectName(QStringLiteral("ckNotPrint"));
+  notPrint->addWidget(ckNotPrint);
+  bar->addWidget(btNotPrint);
+
+  btOpacity = AddButton(bar, "btOpacity", LangText(QStringLiteral("Opacity"), QStringLiteral("Opacitet")));
+  auto *opacity = new QWidget(bar);
+  opacity->setObjectName(QStringLiteral("paOpacity"));
+  auto *opacityRow = new QHBoxLayout(opacity);
+  opacityRow->setContentsMargins(2, 0, 2, 0);
+  laOpacityLabel = AddLabel(opacity, opacityRow, "laOpacityLabel",
+                            LangText(QStringLiteral("Opacity"), QStringLiteral("Opacitet")) + u':');
+  spOpacity = new QSpinBox(opacity);
+  spOpacity->setObjectName(QStringLiteral("spOpacity"));
+  spOpacity->setRange(0, 100);
+  spOpacity->setValue(100);
+  opacityRow->addWidget(spOpacity);
+  laOpacity = AddLabel(opacity, opacityRow, "laOpacity", QStringLiteral("100 %"));
+  bar->addWidget(opacity);
+}
+
+void TMain::BuildObjectToolBar() {
+  ToolBar2 = new QToolBar(this);
+  ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+  ToolBar2->setOrientation(Qt::Vertical);
+  ToolBar2->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto *group = new QButtonGroup(this);
+  group->setExclusive(true);
+  const auto tool = [this, group](const char *name, int kind, const QString &hint) {
+    QToolButton *button = AddButton(ToolBar2, name, hint);
+    button->setCheckable(true);
+    button->setProperty("tag", kind);
+    group->addButton(button);
+    return button;
+  };
+  ToolButton1 = tool("ToolButton1", 100, QStringLiteral("Markera"));
+  ToolButton1->setChecked(true);
+  tbFixedText = tool("tbFixedText", 107, QStringLiteral("Fast text"));
+  tbRtf = tool("tbRtf", 117, QStringLiteral("Rtf-text"));
+  tbBarCodeM = tool("tbBarCodeM", 113, QStringLiteral("Streckkod"));
+  btShape = tool("btShape", 106, QStringLiteral("Figur"));
+  tbFixedImage = tool("tbFixedImage", 104, QStringLiteral("Fast bild"));
+  tbPhotoData = tool("tbPhotoData", 105, QStringLiteral("Variabel bild"));
+  toPhoto = tool("toPhoto", 105, QStringLiteral("Foto"));
+  tbPhotoSignature = tool("tbPhotoSignature", 105, QStringLiteral("Signatur"));
+  toCard = tool("toCard", 121, QStringLiteral("Kortobjekt"));
+  toListObject = tool("toListObject", 141, QStringLiteral("Listobjekt"));
+  tbDataText = tool("tbDataText", 102, QStringLiteral("Data text"));
+  tbCombo = tool("tbCombo", 107, QStringLiteral("Kombinerad text"));
+  toDataField = tool("toDataField", 131, QStringLiteral("Data fält"));
+  // The last five show only for their kinds of layout.
+  for (QToolButton *button : {toCard, toListObject, tbDataText, tbCombo, toDataField})
+    ToolAction(button)->setVisible(false);
+}
+
+void TMain::BuildPropertyPanel() {
+  nbObjVal = new QStackedWidget(this);
+  nbObjVal->setObjectName(QStringLiteral("nbObjVal"));
+  for (const char *name : {"Nada", "Text", "Logo", "Shape", "Card", "Barcode", "Photo", "IF", "Image", "Rtf"}) {
+    auto *page = new QWidget(nbObjVal);
+    page->setObjectName(QLatin1String(name));
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    nbObjVal->addWidget(page);
+  }
+  nbObjVal->setFixedHeight(30);
+}
+
+void TMain::BuildCommandObjects() {
+  New1 = AddCommand(this, "New1", QStringLiteral("Nytt kort"));
+  Newmould1 = AddCommand(this, "Newmould1", QStringLiteral("Ny blankettmall"));
+  NyLista1 = AddCommand(this, "NyLista1", QStringLiteral("Ny lista"));
+  Nyetikettlayout1 = AddCommand(this, "Nyetikettlayout1", QStringLiteral("Ny etikettlayout"));
+  NyInterfacelayout2 = AddCommand(this, "NyInterfacelayout2", QStringLiteral("Ny interfacelayout"));
+  NyInterfacelayout1 = AddCommand(this, "NyInterfacelayout1", QStringLiteral("Ny interfacelayout"));
+  CardSize1 = AddCommand(this, "CardSize1", QStringLiteral("Layoutegenskaper..."));
+  Save1 = AddCommand(this, "Save1", QStringLiteral("Spara"));
+  Copy1 = AddCommand(this, "Copy1", QStringLiteral("Kopiera"));
+  Paste1 = AddCommand(this, "Paste1", QStringLiteral("Klistra in"));
+  Delete1 = AddCommand(this, "Delete1", QStringLiteral("Ta bort"));
+  Undo1 = AddCommand(this, "Undo1", QStringLiteral("Ångra"));
+  Redo1 = AddCommand(this, "Redo1", QStringLiteral("Gör om"));
+  Visalista1 = AddCommand(this, "Visalista1", QStringLiteral("Objektlista"));
+
+  // The tool bar's buttons run the menu's commands.
+  connect(Save1, &QAction::changed, this, [this] { btSave->setEnabled(Save1->isEnabled()); });
+  connect(btSave, &QToolButton::clicked, Save1, &QAction::trigger);
+  connect(btLayoutProperties, &QToolButton::clicked, CardSize1, &QAction::trigger);
+  connect(btObjectList, &QToolButton::clicked, Visalista1, &QAction::trigger);
+  connect(btUndo, &QToolButton::clicked, Undo1, &QAction::trigger);
+  connect(btRedo, &QToolButton::clicked, Redo1, &QAction::trigger);
+}
+
+void TMain::UpdateToolsEnabled() {
+  const bool on = !ScrollBox1->isHidden();
+  for (QToolButton *button : ObjectTools()) button->setEnabled(on);
+  for (QWidget *command : std::initializer_list<QWidget *>{btLayoutProperties, btMag, btObjectList, btZoom, btAlign,
+                                                             btRotLeft, btRotRight, btToBack, btToFront, ckNotPrint,
+                                                             btNotPrint, btOpacity})
+    command->setEnabled(on);
+  laOpacity->setEnabled(btOpacity->isEnabled());
+  laOpacityLabel->setEnabled(btOpacity->isEnabled());
+}
+
+void TMain::ShowLayoutPage() {
+  Panel2->show();
+  Panel3->show();
+  ScrollBox1->show();
+  UpdateToolsEnabled();
+  AlignRulers();
+}
+
+void TMain::HideToolSeparator(bool visible, QAction *separator) { separator->setVisible(visible); }
+
+void TMain::SetModified(bool modified) { Save1->setEnabled(modified); }
+
+bool TMain::IsModified() const { return Save1->isEnabled(); }
+
+void TMain::UpdatePasteEnabled() {
+  const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) {
+    Paste1->setEnabled(false);
+    return;
+  }
+  const QString text = data->text();
+  Paste1->setEnabled(text.section(u'\t', 0, 0) == QLatin1String(kCopyTextMark) || data->hasImage() ||
+                     data->hasFormat(QStringLiteral("image/x-emf")) ||
+                     data->hasFormat(QStringLiteral("image/x-wmf")) || data->hasText());
+}
+
+void TMain::LoadDataFieldFiles() {
+  for (const char *name : {"Auto.cfg", "Datafld.cfg", "Datafields.cfg"}) {
+    const QString path = ResolvePathNoCase(FExeDir + QLatin1String(name));
+    if (!QFileInfo(path).isFile()) continue;
+    designLayout().fields.setEntries(ReadDataFieldTable(path));
+    return;
+  }
+  designLayout().fields.setEntries({});
+}
+
+namespace {
+
+bool IsLayoutFileName(const QString &fileName) {
+  static const QStringList extensions = {QStringLiteral("vxa"), QStringLiteral("vxb"), QStringLiteral("vxc"),
+                                         QStringLiteral("vxm"), QStringLiteral("vxl"), QStringLiteral("vxe"),
+                                         QStringLiteral("vxi"), QStringLiteral("lay")};
+  return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+}  // namespace
+
+void TMain::OpenFromCommandLine(const QStringList &arguments) {
+  if (arguments.isEmpty() || !IsLayoutFileName(arguments.first())) return;
+  const QString file = ResolvePathNoCase(arguments.first());
+  if (!QFileInfo(file).isFile()) return;
+  for (int i = 1; i <= 2 && i < arguments.size(); ++i) {
+    if (!arguments[i].startsWith(QLatin1String("vxnf:"), Qt::CaseInsensitive)) continue;
+    designLayout().customCaptions = arguments[i].mid(5).replace(u';', u'\t');
+    break;
+  }
+  OpenLayout(file);
+}
+
+QAction *TMain::NewLayoutCommandFor(const QString &saveFile) const {
+  const QString suffix = QFileInfo(saveFile).suffix().toLower();
+  if (suffix == QLatin1String("vxm")) return Newmould1;
+  if (suffix == QLatin1String("vxl")) return NyLista1;
+  if (suffix == QLatin1String("vxe")) return Nyetikettlayout1;
+  if (suffix == QLatin1String("vxi")) return NyInterfacelayout2;
+  return New1;
+}
+
+QString TMain::GetDataFields() const { return ::GetDataFields(layout_.fields); }
+
+void TMain::BuildObjectPopup() {
+  pmObject = new QMenu(this);
+  pmObject->setObjectName(QStringLiteral("pmObject"));
+  AddMenuItem(pmObject, "miMove", QStringLiteral("Flytta..."), 0);
+  pmObject->addSeparator();
+  pmObjectAlign = pmObject->addMenu(QStringLiteral("Justera"));
+  pmObjectAlign->setObjectName(QStringLiteral("miObjectAlign"));
+  // The submenu takes the captions and codes of the align button's menu.
+  for (QAction *item : pmAlign->actions()) {
+    if (item->isSeparator()) {
+      pmObjectAlign->addSeparator();
+      continue;
+    }
+    AddMenuItem(pmObjectAlign, "", item->text(), item->data().toInt())->setObjectName(item->objectName() + u'2');
+  }
+  pmObject->addSeparator();
+  AddMenuItem(pmObject, "miRotLeft", QStringLiteral("Rotera vänster"), 90);
+  AddMenuItem(pmObject, "miRotRight", QStringLiteral("Rotera höger"), -90);
+  pmObject->addSeparator();
+  AddMenuItem(pmObject, "miToFront", QStringLiteral("Längst fram"), 31);
+  AddMenuItem(pmObject, "miToBack", QStringLiteral("Längst bak"), 32);
+  AddMenuItem(pmObject, "miFrontStep", QStringLiteral("Fram ett steg"), 29);
+  AddMenuItem(pmObject, "miBackStep", QStringLiteral("Bak ett steg"), 30);
+  pmObject->addSeparator()->setObjectName(QStringLiteral("miExportSeparator"));
+  AddMenuItem(pmObject, "miExportImage", QStringLiteral("E&xportera fast bild..."), 0);
+  pmObject->addSeparator()->setObjectName(QStringLiteral("miLabelSeparator"));
+  AddMenuItem(pmObject, "miLabelText", QStringLiteral("Ange som ledtext..."), 0);
+}
+
+void TMain::ConnectCommands() {
+  // Every command runs guarded: an error is shown once and the window goes on.
+  const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
+  for (QMenu *menu : {pmAlign, pmObjectAlign})
+    for (QAction *item : menu->actions())
+      if (!item->isSeparator()) connect(item, &QAction::triggered, this, guarded([this, item] { miAlignClick(item); }));
+  connect(btAlign, &QToolButton::clicked, this, guarded([this] { ToolButton8Click(); }));
+  for (QToolButton *button : {btRotLeft, btRotRight})
+    connect(button, &QToolButton::clicked, this,
+            guarded([this, button] { spRot90LeftClick(button->property("tag").toInt()); }));
+  for (QToolButton *button : {btToBack, btToFront})
+    connect(button, &QToolButton::pressed, this, guarded([this, button] {
+              shToBackMouseDown(button->property("tag").toInt(),
+                                QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+            }));
+  connect(ckNotPrint, &QCheckBox::clicked, this, guarded([this] { ckNotPrintClick(); }));
+  connect(Delete1, &QAction::triggered, this, guarded([this] { Delete1Click(); }));
+  connect(Copy1, &QAction::triggered, this, guarded([this] { Copy1Click(); }));
+  connect(Paste1, &QAction::triggered, this, guarded([this] { Paste1Click(); }));
+  const auto item = [this](const char *name) { return pmObject->findChild<QAction *>(QLatin1String(name)); };
+  connect(item("miMove"), &QAction::triggered, this, guarded([this] { miMoveClick(); }));
+  connect(item("miExportImage"), &QAction::triggered, this, guarded([this] { miExportImageClick(); }));
+  connect(item("miLabelText"), &QAction::triggered, this, guarded([this] { miLabelTextClick(); }));
+  for (const char *name : {"miRotLeft", "miRotRight"}) {
+    QAction *rotation = item(name);
+    connect(rotation, &QAction::triggered, this,
+            guarded([this, rotation] { spRot90LeftClick(rotation->data().toInt()); }));
+  }
+  for (const char *name : {"miToFront", "miToBack", "miFrontStep", "miBackStep"}) {
+    QAction *stacking = item(name);
+    connect(stacking, &QAction::triggered, this, guarded([this, stacking] { StackSelection(stacking->data().toInt()); }));
+  }
+  connect(pmObject, &QMenu::aboutToShow, this, [this] { pmObjectPopup(); });
+}
