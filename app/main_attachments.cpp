@@ -1,6 +1,12 @@
 // The main window's attachment routines: its page "Bilagor" works on the
 // holder of the card list's current card.
+#include <QFile>
+
 #include "app/main_window.h"
+#include "common/messages/ui_guard.h"
+#include "common/text/tagged_records.h"
+#include "database/settings/settings_store.h"
+#include "records/editor/attachment_scan.h"
 #include "app/users/rights.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
@@ -47,3 +53,35 @@ void TForm1::UpdateAttachments(qint64 personId) { Attachments->UpdateAttachments
 void TForm1::AddAttachToList(const AttachmentItem &item) { Attachments->AddAttachToList(item); }
 
 void TForm1::RemoveAttachFromList(const QString &fileName) { Attachments->RemoveAttachFromList(fileName); }
+
+void TForm1::pmAttachImportPopup() {
+  FillScannerEntries(Attachments->pmAttachImport, [this](const QString &source) {
+    GuardUi([this, source] { miAttachTwainDummyClick(source); });
+  });
+}
+
+void TForm1::miAttachTwainDummyClick(const QString &source) {
+  const AttachmentPageOptions &options = Attachments->Options();
+  if (options.allowed && !options.allowed()) return;
+  AttachmentScan scan;
+  scan.connection = options.connection ? options.connection() : nullptr;
+  scan.exists = [this](const QString &name) { return AttachmentExists(name); };
+  scan.params = StoredAttachmentScanParams();
+  const QString section = QStringLiteral("BildImport");
+  const QString key = QStringLiteral("Attachment scan params");
+  const QString mode = QStringLiteral("SaveScanSettingsAdvanced");
+  switch (ScanDocument(source, scan)) {
+    case AttachmentScan::NoImage: return;
+    case AttachmentScan::Cancelled:
+      if (GetTagValue(mode, scan.returned) != GetTagValue(mode, scan.params))
+        WriteSettingList(section, key, SetTagValue(mode, GetTagValue(mode, scan.returned), scan.params));
+      return;
+    case AttachmentScan::Confirmed: break;
+  }
+  const QString params = SetTagValue(QStringLiteral("No1Bit"), QString(), scan.returned);
+  if (params != scan.params) WriteSettingList(section, key, params);
+  const QString file = WriteScanPdf(scan, params);
+  if (file.isEmpty()) return;
+  AddAttachment(file, true);
+  QFile::remove(file);
+}

@@ -28,6 +28,7 @@
 #include "app/cardlist/filter_box.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/main_settings.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/text_helpers.h"
 #include "database/register/data_module.h"
 #include "records/editor/edit_kort.h"
@@ -420,6 +421,7 @@ void TForm1::BuildPages() {
   attachmentLayout->setContentsMargins(0, 0, 0, 0);
   Attachments = new AttachmentPage(MainAttachmentOptions(), attachments);
   attachmentLayout->addWidget(Attachments);
+  connect(Attachments->pmAttachImport, &QMenu::aboutToShow, this, [this] { GuardUi([this] { pmAttachImportPopup(); }); });
   PageControl1->addTab(attachments, QStringLiteral("Bilagor"));
 
   QWidget *log = NamedPanel(this, "tsLog");

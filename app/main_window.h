@@ -206,6 +206,10 @@ class TForm1 : public QMainWindow {
   void UpdateAttachments(qint64 personId = -1);
   void AddAttachToList(const AttachmentItem &item);
   void RemoveAttachFromList(const QString &fileName);
+  // The scanners in the drop-down of "Lägg till", and scanning a document
+  // from one into a PDF attachment.
+  void pmAttachImportPopup();
+  void miAttachTwainDummyClick(const QString &source);
 
  protected:
   void closeEvent(QCloseEvent *event) override;

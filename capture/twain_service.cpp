@@ -15,6 +15,7 @@
 #include "common/text/log_file.h"
 #include "common/text/tagged_records.h"
 #include "platform/sane_scanner.h"
+#include "platform/scan_process.h"
 
 int TwainState = 0;
 QString TwainSourceInfoText;
@@ -30,8 +31,9 @@ int IndexIgnoringCase(const QStringList &list, const QString &text) {
 
 using sane_scanner::Status;
 
-constexpr int kReadChunk = 64 * 1024;
-// How long a cancelled scan may take to end before it is left behind.
+// How long a cancelled scan may take to end before its helper is killed,
+// and before the scan is left behind.
+constexpr int kCancelKillMs = 2000;
 constexpr int kCancelGraceMs = 5000;
 
 struct Connection {
@@ -41,7 +43,7 @@ struct Connection {
   int selected = -1;
   QString selectedName;
   bool showUI = false;
-  // Shared with a scan that may outlive its wait (a read that never returns).
+  // Closed while the scan helper has the device.
   std::shared_ptr<sane_scanner::Device> device = std::make_shared<sane_scanner::Device>();
   int scans = 0;
   TwainWindows windows;
@@ -151,9 +153,12 @@ void ApplyOptions(sane_scanner::Device &device, const TwainScanOptions &o) {
   device.setNumber(QStringLiteral("br-y"), o.bottom);
 }
 
-// One scan on a worker thread; the main thread polls done.
+// One scan on a worker thread, run by the scan helper in a process of its
+// own (see platform/scan_process.h); the main thread polls done.
 struct ScanJob {
-  std::shared_ptr<sane_scanner::Device> device;
+  QString deviceName;
+  QList<sane_scanner::OptionSetting> settings;
+  sane_scanner::ScanProcess process;
   std::atomic<bool> done{false};
   Status status = Status::Good;
   bool badFrame = false;
@@ -161,27 +166,40 @@ struct ScanJob {
 
   void run() {
     ScanFrameJoiner joiner;
-    status = device->start();
-    while (status == Status::Good) {
-      sane_scanner::FrameParameters p;
-      status = device->parameters(&p);
-      if (status != Status::Good) break;
-      const auto format = static_cast<ScanFrameJoiner::Format>(int(p.format));
-      if (p.format == sane_scanner::FrameFormat::Other ||
-          !joiner.beginFrame(format, p.pixelsPerLine, p.bytesPerLine, p.lines, p.depth)) {
-        badFrame = true;
-        break;
-      }
-      QByteArray chunk;
-      while ((status = device->read(&chunk, kReadChunk)) == Status::Good) joiner.addBytes(chunk);
-      joiner.endFrame();
-      if (status != Status::Eof) break;
-      status = Status::Good;
-      if (p.lastFrame) break;
-      status = device->start();
+    if (!process.start(deviceName, settings)) {
+      status = Status::IoError;
+      done = true;
+      return;
     }
-    // Ends the scan on the device in every case.
-    device->cancel();
+    sane_scanner::FrameParameters p;
+    QByteArray chunk;
+    bool lastFrame = false;
+    for (bool reading = true; reading;) {
+      switch (process.next(&p, &chunk, &status)) {
+        case sane_scanner::ScanProcess::Event::Frame: {
+          const auto format = static_cast<ScanFrameJoiner::Format>(int(p.format));
+          lastFrame = p.lastFrame;
+          if (p.format == sane_scanner::FrameFormat::Other ||
+              !joiner.beginFrame(format, p.pixelsPerLine, p.bytesPerLine, p.lines, p.depth)) {
+            badFrame = true;
+            reading = false;
+          }
+          break;
+        }
+        case sane_scanner::ScanProcess::Event::Data: joiner.addBytes(chunk); break;
+        case sane_scanner::ScanProcess::Event::FrameEnd:
+          joiner.endFrame();
+          if (lastFrame) {
+            status = Status::Good;
+            reading = false;
+          }
+          break;
+        case sane_scanner::ScanProcess::Event::End: reading = false; break;
+      }
+    }
+    // Ends the helper (and with it the scan on the device) before the device
+    // is opened again by the program.
+    process.finish();
     picture = joiner.picture();
     done = true;
   }
@@ -201,8 +219,9 @@ bool WaitCancelled() {
 }
 
 // Waits, processing events, until the job ends; a cancel from the wait
-// window asks the device to stop. False when the job did not end within the
-// grace time after a cancel (it is then left to end by itself).
+// window asks the helper to cancel the scan, and kills it when it does not
+// end soon. False when the job did not end within the grace time after a
+// cancel (it is then left to end by itself).
 bool WaitForScan(const std::shared_ptr<ScanJob> &job, bool *cancelled) {
   ShowWait(QStringLiteral("Skannar..."));
   QEventLoop loop;
@@ -217,8 +236,9 @@ bool WaitForScan(const std::shared_ptr<ScanJob> &job, bool *cancelled) {
     if (!*cancelled && WaitCancelled()) {
       *cancelled = true;
       sinceCancel.start();
-      job->device->cancel();
+      job->process.cancel();
     }
+    if (*cancelled && sinceCancel.elapsed() > kCancelKillMs) job->process.kill();
     if (*cancelled && sinceCancel.elapsed() > kCancelGraceMs) loop.quit();
   });
   poll.start();
@@ -411,16 +431,23 @@ int AcquireTwainWithSettings(QImage &bitmap) {
   }
   TwainSourceInfoText = GetTwainSourceInfo();
   auto job = std::make_shared<ScanJob>();
-  job->device = c.device;
+  job->deviceName = c.devices[c.selected].name;
+  job->settings = c.device->settings();
+  // The helper opens the device itself; a scanner may serve one handle only.
+  c.device->close();
   ++c.scans;
   std::thread([job] { job->run(); }).detach();
   bool cancelled = false;
   if (!WaitForScan(job, &cancelled)) {
-    // The device does not answer; a new device object serves the next scan.
-    c.device = std::make_shared<sane_scanner::Device>();
+    // The helper does not end; the device is left closed.
     TwainState = 2;
     return CancelledResult();
   }
+  // Opened again with the options of the scan (a back-end may reset them).
+  if (c.device->open(job->deviceName) == Status::Good)
+    c.device->applySettings(job->settings);
+  else
+    TwainState = 2;
   if (cancelled || job->status == Status::Cancelled) return CancelledResult();
   if (job->badFrame || job->status != Status::Good || job->picture.isNull()) return ErrorResult();
   bitmap = job->picture;

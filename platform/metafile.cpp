@@ -19,6 +19,8 @@
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 
+#include "platform/helper_program.h"
+
 namespace platform {
 namespace {
 
@@ -360,17 +362,12 @@ bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *err
 }
 
 QString MetafileHelperPath() {
-  const QString set = qEnvironmentVariable("MORVIK_METAFILE_HELPER");
-  if (!set.isEmpty()) return set;
-  if (QCoreApplication::instance()) {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/morvik-metafile");
-    if (QFileInfo(beside).isExecutable()) return beside;
-  }
 #ifdef MORVIK_METAFILE_HELPER_BUILT
-  return QStringLiteral(MORVIK_METAFILE_HELPER_BUILT);
+  const QString built = QStringLiteral(MORVIK_METAFILE_HELPER_BUILT);
 #else
-  return QStringLiteral("morvik-metafile");
+  const QString built;
 #endif
+  return HelperProgramPath("MORVIK_METAFILE_HELPER", QStringLiteral("morvik-metafile"), built);
 }
 
 bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,

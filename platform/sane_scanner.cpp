@@ -189,6 +189,60 @@ Status Device::setText(const QString &name, const QString &value) {
                                       bytes.data(), nullptr));
 }
 
+QList<OptionSetting> Device::settings() const {
+  QList<OptionSetting> list;
+  if (!handle_) return list;
+  const auto handle = static_cast<SANE_Handle>(handle_);
+  for (int i = 1;; ++i) {
+    const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, i);
+    if (!d) break;
+    if (!d->name || !*d->name || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) continue;
+    OptionSetting setting;
+    setting.name = Text(d->name);
+    if (d->type == SANE_TYPE_STRING) {
+      std::vector<char> buffer(size_t(d->size) + 1, '\0');
+      if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+        continue;
+      setting.isText = true;
+      setting.text = QString::fromUtf8(buffer.data());
+    } else if ((d->type == SANE_TYPE_BOOL || d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) &&
+               d->size == SANE_Int(sizeof(SANE_Word))) {
+      SANE_Word word = 0;
+      if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, &word, nullptr) != SANE_STATUS_GOOD) continue;
+      setting.word = word;
+    } else {
+      continue;
+    }
+    list.append(setting);
+  }
+  return list;
+}
+
+void Device::applySettings(const QList<OptionSetting> &settings) {
+  if (!handle_) return;
+  const auto handle = static_cast<SANE_Handle>(handle_);
+  for (const OptionSetting &setting : settings) {
+    // Looked up again for each value: setting one may change the others.
+    const QByteArray name = setting.name.toUtf8();
+    for (int i = 1;; ++i) {
+      const SANE_Option_Descriptor *d = sane_get_option_descriptor(handle, i);
+      if (!d) break;
+      if (!d->name || name != d->name) continue;
+      if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) break;
+      if (setting.isText && d->type == SANE_TYPE_STRING) {
+        QByteArray bytes = setting.text.toUtf8();
+        if (bytes.size() >= d->size) break;
+        bytes.resize(d->size, '\0');
+        sane_control_option(handle, i, SANE_ACTION_SET_VALUE, bytes.data(), nullptr);
+      } else if (!setting.isText && d->type != SANE_TYPE_STRING && d->size == SANE_Int(sizeof(SANE_Word))) {
+        SANE_Word word = setting.word;
+        sane_control_option(handle, i, SANE_ACTION_SET_VALUE, &word, nullptr);
+      }
+      break;
+    }
+  }
+}
+
 Status Device::start() {
   if (!handle_) return Status::Invalid;
   return FromSane(sane_start(static_cast<SANE_Handle>(handle_)));

@@ -65,6 +65,15 @@ struct OptionInfo {
   QStringList texts;
 };
 
+// The value of one option, kept to be set again on another handle of the
+// device (the scan helper's, in its own process).
+struct OptionSetting {
+  QString name;
+  bool isText = false;
+  int word = 0;  // the library's word (a fixed-point value as it is)
+  QString text;
+};
+
 enum class FrameFormat { Gray, Rgb, Red, Green, Blue, Other };
 
 struct FrameParameters {
@@ -97,6 +106,11 @@ class Device {
   bool textValue(const QString &name, QString *value) const;
   Status setNumber(const QString &name, double value);
   Status setText(const QString &name, const QString &value);
+  // The values of the active, settable single-value options, in the
+  // device's order.
+  QList<OptionSetting> settings() const;
+  // Sets each value the device offers and allows; the others are skipped.
+  void applySettings(const QList<OptionSetting> &settings);
 
   Status start();
   Status parameters(FrameParameters *params) const;

@@ -385,6 +385,9 @@ void TdlgSaveScan::done(int result) {
 
 bool ExecuteSaveScan(const QImage &Bitmap, QString &Name, QString &Settings, const QString &Names) {
   TdlgSaveScan dialog(Bitmap, Settings, Names);
+  // A name handed in (one refused before) stands in the field.
+  if (dialog.cbName) dialog.cbName->setEditText(Name);
+  else dialog.eName->setText(Name);
   const bool ok = HookModalDialog(&dialog) == QDialog::Accepted;
   Settings = dialog.ResultSettings(ok);
   if (ok) Name = PlainScanName(dialog.NameText());

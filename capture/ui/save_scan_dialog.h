@@ -83,7 +83,7 @@ class TdlgSaveScan : public QDialog {
   QTimer *previewTimer_;
 };
 
-// Shows the dialog for the scanned Bitmap. Names (one per line) are offered
+// Shows the dialog for the scanned Bitmap with Name in its name field. Names (one per line) are offered
 // in the name field. On OK true, Name a plain file name ("/", "\" and control
 // characters made "_", leading dots dropped) and Settings the choice; on
 // cancel only "SaveScanSettingsAdvanced" in Settings changes.

@@ -80,6 +80,12 @@ AttachmentPage::AttachmentPage(AttachmentPageOptions options, QWidget *parent)
   pmAttachImport->setObjectName(QStringLiteral("pmAttachImport"));
   Fil1 = pmAttachImport->addAction(QStringLiteral("Fil..."));
   Fil1->setObjectName(QStringLiteral("Fil1"));
+  // The scanners follow the hidden entry and the separator; their owner
+  // lists them each time the drop-down opens.
+  QAction *twain = pmAttachImport->addAction(QStringLiteral("Twain"));
+  twain->setObjectName(QStringLiteral("miAttachTwain"));
+  twain->setVisible(false);
+  pmAttachImport->addSeparator();
   btAttachAdd->setMenu(pmAttachImport);
   ToolBar6->addWidget(btAttachAdd);
 

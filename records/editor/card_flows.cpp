@@ -1,6 +1,7 @@
 #include "records/editor/card_flows.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "common/text/dates.h"
 #include "common/text/errors.h"
 #include "common/text/lang.h"
+#include "common/text/system_names.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
 #include "database/card_data/notes.h"
@@ -114,6 +116,8 @@ void StorePendingAttachments(TdlgEditKort &editor, qint64 personId) {
       stored = editor.Attachments->SaveAttachment(file, personId);
     } catch (const AppError &) {
     }
+    // A scanned document waits in the temporary folder until it is stored.
+    if (stored && file.startsWith(GetTempFolder())) QFile::remove(file);
     if (!stored) failed << QFileInfo(file).fileName();
   }
   if (!failed.isEmpty())

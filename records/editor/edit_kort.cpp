@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,11 +88,6 @@ class StatusDelegate : public QStyledItemDelegate {
 
 TdlgEditKort *CurrentCardEditor() { return g_editor; }
 void SetCurrentCardEditor(TdlgEditKort *editor) { g_editor = editor; }
-
-ImageCaptureHandler &CardEditorCaptureHandler() {
-  static ImageCaptureHandler handler;
-  return handler;
-}
 
 int &EditorPageIndex() {
   static int index = 0;
@@ -292,6 +288,7 @@ void TdlgEditKort::BuildControls() {
     image->setFrameShape(QFrame::Box);
     image->setScaledContents(true);
   }
+  BuildPictureControls();
 
   btOK = Place(new QPushButton(L("OK"), this), "btOK", 690, 562, 75, 25);
   btCancel = Place(new QPushButton(L("Avbryt"), this), "btCancel", 772, 562, 75, 25);
@@ -539,12 +536,6 @@ void TdlgEditKort::PassageClick(QToolButton *button) {
   }
 }
 
-namespace {
-// The kind of the layout's photo boxes; "34" shows the photo, "41" the
-// signature.
-constexpr int kLayoutPhotoTag = 105;
-}  // namespace
-
 void TdlgEditKort::ShowPermitLayout(int layoutCode, qint64 personId) {
   const FrontPanel front(pFram);
   const BackPanel back(pBak);
@@ -567,20 +558,6 @@ void TdlgEditKort::ShowPermitLayout(int layoutCode, qint64 personId) {
   pbFront->raise();
   pbBack->raise();
   UpdateBarcodeCaption();
-}
-
-bool TdlgEditKort::CaptureImage(CaptureTarget target) {
-  const ImageCaptureHandler &handler = CardEditorCaptureHandler();
-  QImage image;
-  if (!handler || !handler(target, image) || image.isNull()) return false;
-  const bool photo = target == CaptureTarget::Photo;
-  Picture &picture = photo ? photo_ : signature_;
-  picture.setImage(image, Picture::Kind::Jpeg);
-  (photo ? imPhoto : imSignature)->setPixmap(QPixmap::fromImage(image));
-  FillLayoutControlsAll(photo ? QStringLiteral("34") : QStringLiteral("41"), kLayoutPhotoTag, FrontPanel(pFram),
-                        BackPanel(pBak), &picture);
-  FImChanged = true;
-  return true;
 }
 
 QString TdlgEditKort::ScreenTags() const {
@@ -849,6 +826,25 @@ bool TdlgEditKort::eventFilter(QObject *watched, QEvent *event) {
     FBackDown = key == Qt::Key_Backspace;
   } else if (watched == laEpost && event->type() == QEvent::MouseButtonRelease) {
     laEpostClick();
+  } else if (watched == imPhoto || watched == imSignature) {
+    auto *image = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      ImFotoDblClick(image);
+      return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+      if (FMode != kEditView) {
+        pmImage->setProperty("image", QVariant::fromValue<QObject *>(image));
+        pmImage->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+      }
+      return true;
+    }
+  } else if (watched == btImport && event->type() == QEvent::MouseButtonPress) {
+    auto *press = static_cast<QMouseEvent *>(event);
+    if (press->button() == Qt::RightButton) {
+      btImportMouseDown(press->button());
+      return true;
+    }
   }
   return QDialog::eventFilter(watched, event);
 }

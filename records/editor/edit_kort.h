@@ -44,13 +44,6 @@ struct EditorOptions {
   std::function<QString(const QString &)> calcValidUntil;
 };
 
-// Photo and signature capture plugs in here: the handler fills Image with
-// what the user captured and answers true, or false when he cancelled.
-// Without a handler nothing is captured and the stored pictures stay.
-enum class CaptureTarget { Photo, Signature };
-using ImageCaptureHandler = std::function<bool(CaptureTarget target, QImage &image)>;
-ImageCaptureHandler &CardEditorCaptureHandler();
-
 // Which of the pages beside "Kort" show (the main window's pages).
 struct EditorPages {
   bool notes = true;
@@ -85,9 +78,6 @@ class TdlgEditKort : public QDialog {
   // data texts from the fields, and (PersonId >= 0) the holder's stored
   // photo and signature in it and on the right.
   void ShowPermitLayout(int layoutCode, qint64 personId);
-  // Runs the capture handler for the photo or the signature; a captured
-  // picture replaces the shown one and marks the pictures changed.
-  bool CaptureImage(CaptureTarget target);
   // A number the user took in the permit-number question.
   bool NumberTakenInEditor() const { return numberTaken_; }
 
@@ -131,8 +121,20 @@ class TdlgEditKort : public QDialog {
   QLabel *lK_ID;
   QLabel *lTillstnr;
   QLabel *lSys_Signatur, *lsys_Skapat, *lSys_Senast, *lSys_Utskrivet;
-  QLabel *imPhoto;
-  QLabel *imSignature;
+  QLabel *imPhoto;  // ImFoto
+  QLabel *imSignature;  // ImSign
+  // "Importera" with its menu, "Justera" with its menu, and the pictures'
+  // own menu (editor_pictures.cpp).
+  QToolButton *btImport;
+  QMenu *PopupMenu1;
+  QAction *Fotosignatur1, *Endastfoto1, *Enadastsignatur1;
+  QAction *miImportPhotoFile, *miImportSignatureFile, *miImportFileSeparator;
+  QAction *Ejskrivkunnig1, *Kanejunderteckna1, *miImportSettings;
+  QToolButton *btAdjust;
+  QMenu *pmAdjust;
+  QAction *Justerafoto1, *Justerasignatur1;
+  QMenu *pmImage;
+  QAction *miAdjust;
   QPushButton *btOK;
   QPushButton *btCancel;
   // The holder's attachments and the card's log (editor_pages.cpp).
@@ -170,6 +172,32 @@ class TdlgEditKort : public QDialog {
   QMenu *pmExtraFields = nullptr;
   QAction *miProperties = nullptr;
 
+  // --- Photo and signature (editor_pictures.cpp). Kind 1 photo and
+  // signature, 2 photo only, 3 signature only; a new picture goes onto the
+  // on-screen card and the right-hand side and sets FImChanged.
+  void CaptureImages(int kind);
+  void btImportClick();
+  void Endastfoto1Click();
+  void Enadastsignatur1Click();
+  void miImportPhotoFileClick();
+  void miImportSignatureFileClick();
+  void Ejskrivkunnig1Click();
+  void Kanejunderteckna1Click();
+  void miImportSettingsClick();
+  void btImportMouseDown(Qt::MouseButton button);
+  void PopupMenu1Popup();
+  // Adjusts the picture the image menu was opened on (imPhoto or
+  // imSignature; another control does nothing).
+  void miAdjustClick(QWidget *image);
+  void ImFotoDblClick(QWidget *image);
+  void Justerafoto1Click();
+  void Justerasignatur1Click();
+  const Picture &photo() const { return photo_; }
+  const Picture &signature() const { return signature_; }
+  // --- Scanning into an attachment (the drop-down of "Lägg till").
+  void pmAttachImportPopup();
+  void miAttachTwainDummyClick(const QString &source);
+
   // State the tests read.
   bool FImChanged = false;
   bool FChangeTillNrNotAllowed = false;
@@ -187,6 +215,11 @@ class TdlgEditKort : public QDialog {
  private:
   void BuildControls();
   void BuildAttachmentAndLogPages();
+  void BuildPictureControls();
+  // Puts a new photo or signature onto the card and the right-hand side.
+  void PutPicture(bool photo, const QImage &image);
+  void AdjustPicture(bool photo);
+  void CaptureWithFileMethod(bool photo);
   QString ScreenTags() const;
   void UpdateScreenTexts(const QStringList &names);
   void PassageClick(QToolButton *button);

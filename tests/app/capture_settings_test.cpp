@@ -4,15 +4,21 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "capture/adjust_settings.h"
 #include "capture/capture_settings.h"
+#include "capture/ui/capture_dialog.h"
 #include "capture/ui/import_image_settings.h"
 #include "database/settings/settings_store.h"
 #include "database/register/data_module.h"
+#include "records/editor/edit_kort.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -210,5 +216,93 @@ TEST(settings, CaptureAdjustWrittenOnlyWhenChanged) {
   ASSERT_EQ(third.outcome, StartOutcome::Running);
   EXPECT_EQ(CurrentCaptureAdjustSettings().controls, 2);
   third.window.reset();
+  CloseDatabase();
+}
+
+// The preview region dragged and the classic set chosen in a capture dialog
+// that the card editor of the running program opened are written at close;
+// the next start's capture dialog places the region and shows the set.
+TEST(settings, CaptureAdjustFromTheRunningProgram) {
+  ResetCapture reset;
+  PrepareStartFolder();
+  QTemporaryDir dir;
+  QImage bands(600, 800, QImage::Format_RGB32);
+  {
+    QPainter painter(&bands);
+    const QColor colours[] = {QColor(200, 100, 0), QColor(40, 90, 160), QColor(120, 200, 60), QColor(230, 230, 230)};
+    for (int i = 0; i < 4; ++i) painter.fillRect(i * 150, 0, 150, 800, colours[i]);
+  }
+  const QString picture = dir.filePath(QStringLiteral("bands.bmp"));
+  ASSERT_TRUE(bands.save(picture));
+  // Runs body in the capture dialog of the editor's "Foto (importera från
+  // fil)", opened from the main window's "Ny".
+  const auto inCaptureDialog = [&](TForm1 &window, const std::function<void(TdlgCapture &)> &body) {
+    UiRecorder ui;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto *editor = dynamic_cast<TdlgEditKort *>(dialog);
+      EXPECT_TRUE(editor);
+      if (!editor) return int(QDialog::Rejected);
+      ui.answerFiles({picture});
+      ui.answerDialog([&](QDialog *shown) {
+        auto *capture = dynamic_cast<TdlgCapture *>(shown);
+        EXPECT_TRUE(capture);
+        if (!capture) return int(QDialog::Rejected);
+        capture->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(capture));
+        body(*capture);
+        capture->hide();
+        return int(QDialog::Rejected);
+      });
+      editor->miImportPhotoFileClick();
+      return int(QDialog::Rejected);
+    });
+    window.btNewClick();
+  };
+  QRect dragged;
+  {
+    ProgramStart start = StartAsAnna();
+    ASSERT_EQ(start.outcome, StartOutcome::Running);
+    inCaptureDialog(*start.window, [&](TdlgCapture &d) {
+      d.SetPreviewHalf(QStringLiteral("Center"));
+      d.SetShowPreviewOutline(true);
+      const QRect region = d.previewRegion();
+      const QPoint edge(region.left(), region.center().y());
+      QTest::mousePress(d.pIm, Qt::LeftButton, {}, edge);
+      QTest::mouseMove(d.pIm, edge + QPoint(20, 30));
+      QTest::mouseRelease(d.pIm, Qt::LeftButton, {}, edge + QPoint(20, 30));
+      dragged = d.previewRegion();
+      EXPECT_EQ(dragged, region.translated(20, 30));
+      d.SetShowPreviewOutline(false);
+      std::unique_ptr<QMenu> menu(d.BuildColumnMenu(false));
+      std::function<QAction *(QMenu *)> classic = [&](QMenu *m) -> QAction * {
+        for (QAction *action : m->actions()) {
+          if (action->text() == QStringLiteral("Klassisk")) return action;
+          if (action->menu())
+            if (QAction *found = classic(action->menu())) return found;
+        }
+        return nullptr;
+      };
+      QAction *set = classic(menu.get());
+      ASSERT_TRUE(set);
+      set->trigger();
+      EXPECT_EQ(d.controlSet(), 2);
+    });
+    EXPECT_TRUE(CurrentCaptureAdjustSettings().previewChanged);
+    start.window->close();
+    EXPECT_EQ(ReadSettingStr(QStringLiteral("BildImport"), QStringLiteral("Capture adjust controls"), QString()),
+              QStringLiteral("2"));
+    start.window.reset();
+    CloseDatabase();
+  }
+  CurrentCaptureAdjustSettings() = CaptureAdjustSettings();
+  ProgramStart start = StartAsAnna();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  inCaptureDialog(*start.window, [&](TdlgCapture &d) {
+    EXPECT_EQ(d.previewRegion(), dragged);
+    EXPECT_EQ(d.controlSet(), 2);
+    EXPECT_TRUE(d.paClassic->isVisible());
+    SaveTestShot(&d);
+  });
+  start.window.reset();
   CloseDatabase();
 }

@@ -1,8 +1,10 @@
 // The scanner service on SANE's "test" back-end: the source list and the
 // connection's states, acquisitions with their results and log lines, the
-// cancel of a scan that runs on, the options window and the description of
-// a source.
+// cancel of a scan that runs on, a scan helper that fails or hangs, the
+// options window and the description of a source.
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -149,6 +151,51 @@ TEST_F(sane, CancellingTheWaitEndsAScanThatRunsOn) {
   EXPECT_TRUE(picture.isNull());
   EXPECT_TRUE(LastLogLine().endsWith(QLatin1String("VogOnAcquireCancel")));
   EXPECT_EQ(DispStatusDlg(), nullptr);
+  SetTwainWindows(TwainWindows());
+}
+
+// Every scan runs in the helper program: one that cannot be started or ends
+// without reporting is an error, and one that does not end after a cancel is
+// killed; the program's own connection stays open in each case.
+TEST_F(sane, HelperThatFailsOrHangs) {
+  InstallDeviceWindows();
+  UseSaneConfig("default");
+  const QString hanging = TestProgramFolder() + QStringLiteral("/hanging-scan-helper");
+  ASSERT_TRUE(WriteFileBytes(hanging, QByteArray("#!/bin/sh\nexec sleep 600\n")));
+  ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  struct Case {
+    QString helper;
+    bool cancel;
+    int result;
+    const char *logLine;
+  } cases[] = {
+      {TestProgramFolder() + QStringLiteral("/no-such-helper"), false, -1, "VogOnTwainError"},
+      {QStringLiteral("/bin/true"), false, -1, "VogOnTwainError"},
+      {hanging, true, -2, "VogOnAcquireCancel"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.helper.toStdString());
+    qputenv("MORVIK_SCAN_HELPER", c.helper.toLocal8Bit());
+    ASSERT_TRUE(SelectTwainSourceByName(kTest0));
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TdlgDispStatus *status = DispStatusDlg();
+      if (c.cancel && status && status->isVisible()) QTest::mouseClick(status->btAbort, Qt::LeftButton);
+    });
+    poll.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    QImage picture;
+    EXPECT_EQ(AcquireTwainWithSettings(picture), c.result);
+    EXPECT_LT(clock.elapsed(), 5000);  // killed before the scan would be left behind
+    EXPECT_TRUE(picture.isNull());
+    EXPECT_TRUE(LastLogLine().endsWith(QLatin1String(c.logLine))) << LastLogLine().toStdString();
+    EXPECT_EQ(TwainState, 3);
+  }
+  qunsetenv("MORVIK_SCAN_HELPER");
+  QImage picture;
+  EXPECT_EQ(AcquireTwainWithSettings(picture), 0);
+  EXPECT_EQ(picture.size(), QSize(314, 393));
   SetTwainWindows(TwainWindows());
 }
 

@@ -64,7 +64,6 @@ class editor : public CardPrintTest {
   }
   void TearDown() override {
     NewCardSettingsState() = NewCardSettings();
-    CardEditorCaptureHandler() = nullptr;
     CardPrintTest::TearDown();
   }
   QVariant value(const QString &sql, const QVariantList &values = {}) { return db().selectValue(sql, values); }
@@ -436,27 +435,19 @@ TEST_F(editor, PicturesOfTheHolder) {
   ASSERT_TRUE(EditCurrentCard());
   EXPECT_EQ(value("select FNAMN from QzData").toString(), QStringLiteral("Anna-Lena"));
 
-  // A captured photo replaces the stored one when the card is saved; without
-  // a capture handler nothing changes.
+  // A new signature replaces the stored one when the card is saved.
+  ASSERT_TRUE(WritePersonImageStreams(db(), 7, SolidJpeg(kAnnasPhoto), QByteArray()));
   ui_.answerDialog(Confirm([](TdlgEditKort &e) {
-    EXPECT_FALSE(e.CaptureImage(CaptureTarget::Photo));
     EXPECT_FALSE(e.FImChanged);
-    CardEditorCaptureHandler() = [](CaptureTarget target, QImage &image) {
-      if (target != CaptureTarget::Photo) return false;
-      image = QImage(60, 80, QImage::Format_RGB32);
-      image.fill(QColor(0, 0xC0, 0));
-      return true;
-    };
-    EXPECT_FALSE(e.CaptureImage(CaptureTarget::Signature));
-    EXPECT_TRUE(e.CaptureImage(CaptureTarget::Photo));
+    e.Ejskrivkunnig1Click();
     EXPECT_TRUE(e.FImChanged);
   }));
   ASSERT_TRUE(EditCurrentCard());
   QImage photo, signature;
   ASSERT_TRUE(LoadPersonImages(db(), 7, photo, signature));
-  ASSERT_FALSE(photo.isNull());
-  EXPECT_EQ(photo.size(), QSize(60, 80));
-  EXPECT_GT(qGreen(photo.pixel(30, 40)), 0xA0);
+  ASSERT_FALSE(signature.isNull());
+  EXPECT_EQ(signature.size(), QSize(600, 150));
+  EXPECT_GT(qGray(signature.pixel(5, 5)), 0xF0);
 }
 
 TEST_F(editor, ViewModeGreysEveryControl) {

@@ -27,43 +27,25 @@
 #include "records/settings/new_card_settings.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/records/editor_answers.h"
+#include "tests/records/editor_pages_case.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
 
-class EditorPagesCase : public CardRegisterCase {
+class EditorPagesCase : public EditorPagesBase {
  public:
-  using CardRegisterCase::CardRegisterCase;
+  using EditorPagesBase::EditorPagesBase;
 
  protected:
   void SetUp() override {
-    CardRegisterCase::SetUp();
+    EditorPagesBase::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SetCurrentLogin(QStringLiteral("lisa"));
-    NewCardSettingsState() = NewCardSettings();
-    CardEditorPages() = EditorPages{true, true, true};
-    EditorPageIndex() = 0;
     files_ = QDir(dir_.path()).filePath(QStringLiteral("filer"));
     QDir().mkpath(files_);
-    set_ = std::make_unique<RecordSet>(&frmDB()->ADOConnection1);
-  }
-  void TearDown() override {
-    set_.reset();
-    CardEditorPages() = EditorPages();
-    EditorPageIndex() = 0;
-    NewCardSettingsState() = NewCardSettings();
-    SetCurrentLogin(QString());
-    CardRegisterCase::TearDown();
   }
 
-  RecordSet &cardSet(const QString &where) {
-    set_->Close();
-    set_->SetSql(QStringLiteral("select * from QzData ") + where + QStringLiteral(" order by ID_KORT"));
-    set_->Open();
-    return *set_;
-  }
   QString file(const QString &name, const QByteArray &bytes) {
     const QString path = QDir(files_).filePath(name);
     QFile out(path);
@@ -71,15 +53,7 @@ class EditorPagesCase : public CardRegisterCase {
     out.write(bytes);
     return path;
   }
-  int rows(const QString &where) {
-    return db_->selectValue(QStringLiteral("select count(*) from Attachments where ") + where).toInt();
-  }
-  static void show(TdlgEditKort &e, QWidget *page) {
-    e.PageControl1->setCurrentWidget(page);
-    QApplication::processEvents();
-  }
 
-  std::unique_ptr<RecordSet> set_;
   QString files_;
 };
 
