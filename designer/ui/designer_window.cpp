@@ -19,6 +19,7 @@
 
 #include "common/config/program_ini.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/errors.h"
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
@@ -301,6 +302,11 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   imBG = new ImageControl(pCard);
   imBG->setObjectName(QStringLiteral("imBG"));
   imBG->setStretch(true);
+  // A double click on the card or its background opens the layout's
+  // properties, also when the button is hidden.
+  pCard->installEventFilter(this);
+  imBG->installEventFilter(this);
+  connect(btLayoutProperties, &QToolButton::clicked, this, [this] { GuardUi([this] { tLayoutPropertiesClick(); }); });
 
   // Helpers that are never shown: the placeholders of photo objects and
   // the measuring controls of lists and data fields.
@@ -830,6 +836,7 @@ void TMain::KeepCurrentPictureProportions() {
 }
 
 void TMain::SetBackgroundImage(const QString &reference) {
+  // "etik" and "list" draw the sheet or list page of the layout's kind.
   ::SetBackgroundImage(layout_, reference);
   ShowBackgroundPicture();
 }
@@ -843,6 +850,10 @@ void TMain::ShowBackgroundPicture() {
   imBG->setGeometry(0, 0, pCard->width(), pCard->height());
   imBG->lower();
   ClearBackgroundPicture();
+  if (layout_.isLabel || layout_.isList) {
+    DrawSheetBackground();
+    return;
+  }
   if (!layout_.backgroundShown || layout_.background.isEmpty()) return;
   const QString stored = QStringLiteral("bgb_") + layout_.background;
   if (!LoadStreamLogo(layout_.logos, imBG->picture(), imBG->size(), stored))
@@ -866,5 +877,9 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
   // objects comes with the editing of the card surface; the filter is in
   // place for it.
   if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();
+  if ((watched == pCard || watched == imBG) && event->type() == QEvent::MouseButtonDblClick) {
+    GuardUi([this] { tLayoutPropertiesClick(); });
+    return true;
+  }
   return QDialog::eventFilter(watched, event);
 }

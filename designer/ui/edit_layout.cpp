@@ -52,7 +52,6 @@ TMain *Main() { return MainWindow(); }
 bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QString &FieldCaptions,
                   const QString &DataFieldsText, const QString &DefaultTable, const Picture *Picture1,
                   const Picture *Picture2, const QString &Options) {
-  Q_UNUSED(DefaultTable);
   TMain window;
   MainWindow() = &window;
   struct Reset {
@@ -71,10 +70,25 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
   layout.fields.setEntries(entries);
   layout.tabFileDone = !entries.isEmpty();
 
-  // A new layout starts in its kind's properties dialog, which is not here
-  // yet: nothing is shown and nothing written.
-  if (OpenFile.isEmpty()) return false;
-  if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) return false;
+  if (OpenFile.isEmpty()) {
+    // A new layout starts in its kind's properties dialog; cancelled, the
+    // window is never shown. The table the command chose (the default
+    // table among others) stays.
+    layout.table = QStringLiteral("TessarkN");
+    if (!DefaultTable.isEmpty()) window.FDefTable = DefaultTable;
+    const QString kind = QFileInfo(SaveFile).suffix().toLower();
+    if (kind == QLatin1String("vxm")) window.Newmould1Click();
+    else if (kind == QLatin1String("vxl")) window.NyLista1Click();
+    else if (kind == QLatin1String("vxe")) window.Nyetikettlayout1Click();
+    else if (kind == QLatin1String("vxi")) window.NyInterfacelayout2Click();
+    else window.New1Click();
+    if (!window.FLayPropEdited) {
+      window.ClearObjectRegistry();
+      return false;
+    }
+  } else if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) {
+    return false;
+  }
   layout.tabFileDone = false;
 
   const QString word = OpenFile.compare(SaveFile, Qt::CaseInsensitive) == 0
