@@ -28,6 +28,7 @@
 
 #include "common/config/program_ini.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/errors.h"
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
@@ -275,6 +276,10 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   imBG = new ImageControl(pCard);
   imBG->setObjectName(QStringLiteral("imBG"));
   imBG->setStretch(true);
+  // A double click on the card or its background opens the layout's
+  // properties, also when the button is hidden.
+  pCard->installEventFilter(this);
+  imBG->installEventFilter(this);
 
   // Helpers that are never shown: the placeholders of photo objects and
   // the measuring controls of lists and data fields.
@@ -310,6 +315,17 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   startTimer->setInterval(200);
   connect(startTimer, &QTimer::timeout, this, [this] { RefreshAllImages(); });
   BuildCommandObjects();
+  // The new-layout commands of each kind and the layout properties.
+  const auto command = [this](QAction *action, void (TMain::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, handler] { GuardUi([this, handler] { (this->*handler)(); }); });
+  };
+  command(New1, &TMain::New1Click);
+  command(Newmould1, &TMain::Newmould1Click);
+  command(NyInterfacelayout2, &TMain::NyInterfacelayout2Click);
+  command(NyInterfacelayout1, &TMain::NyInterfacelayout2Click);
+  command(NyLista1, &TMain::NyLista1Click);
+  command(Nyetikettlayout1, &TMain::Nyetikettlayout1Click);
+  command(CardSize1, &TMain::CardSize1Click);
   BuildObjectPopup();
   ConnectCommands();
   ScrollBox1->viewport()->installEventFilter(this);
@@ -893,6 +909,7 @@ void TMain::KeepCurrentPictureProportions() {
 }
 
 void TMain::SetBackgroundImage(const QString &reference) {
+  // "etik" and "list" draw the sheet or list page of the layout's kind.
   ::SetBackgroundImage(layout_, reference);
   ShowBackgroundPicture();
 }
@@ -906,6 +923,10 @@ void TMain::ShowBackgroundPicture() {
   imBG->setGeometry(0, 0, pCard->width(), pCard->height());
   imBG->lower();
   ClearBackgroundPicture();
+  if (layout_.isLabel || layout_.isList) {
+    DrawSheetBackground();
+    return;
+  }
   if (!layout_.backgroundShown || layout_.background.isEmpty()) return;
   const QString stored = QStringLiteral("bgb_") + layout_.background;
   if (!LoadStreamLogo(layout_.logos, imBG->picture(), imBG->size(), stored))
@@ -933,6 +954,10 @@ bool TMain::eventFilter(QObject *watched, QEvent *event) {
     const auto *wheel = static_cast<QWheelEvent *>(event);
     FormMouseWheel(wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x(),
                    wheel->modifiers().testFlag(Qt::ShiftModifier));
+    return true;
+  }
+  if ((watched == pCard || watched == imBG) && event->type() == QEvent::MouseButtonDblClick) {
+    GuardUi([this] { tLayoutPropertiesClick(); });
     return true;
   }
   return QDialog::eventFilter(watched, event);

@@ -141,6 +141,27 @@ class TMain : public QDialog {
   void SetBackgroundImage(const QString &reference);
   void ClearBackgroundPicture();
 
+  // New layouts and the layout properties (layout_commands.cpp): the
+  // new-layout command of each kind, the layout properties command and the
+  // properties commands of list and label layouts.
+  void New1Click();
+  void NyInterfacelayout2Click();
+  void Newmould1Click();
+  void NyLista1Click();
+  void Nyetikettlayout1Click();
+  void CardSize1Click();
+  void tLayoutPropertiesClick();
+  void ApplyListLayoutProperties();
+  void ApplyLabelLayoutProperties();
+  // The sheet or list page drawn into imBG (label and list layouts), and
+  // the card panel of such a layout shown again at its size.
+  void DrawSheetBackground();
+  void ShowSheetLayout();
+  // A layout being made starts from an empty card; a list or label layout
+  // then shows its page or sheet.
+  void StartNewLayoutPage();
+  void FinishSheetLayout();
+
   int Fcomponent = 0;  // the current object's id, 0 for none
   QString Ffilsave;    // the file OK saves to
 

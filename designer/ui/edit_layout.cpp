@@ -85,11 +85,12 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
     // empty layout over it.
     if (!window.OpenLayout(OpenFile) && QFileInfo::exists(ResolvePathNoCase(OpenFile))) return false;
   } else {
-    const QString table = DefaultTable.isEmpty() ? QStringLiteral("TessarkN") : DefaultTable;
+    // A new layout starts in its kind's properties dialog; cancelled, the
+    // window is never shown. The table the command chose (the default
+    // table among others) stays.
     layout.table = QStringLiteral("TessarkN");
     if (!DefaultTable.isEmpty()) window.FDefTable = DefaultTable;
     window.NewLayoutCommandFor(SaveFile)->trigger();
-    layout.table = table;
     shown = window.FLayPropEdited;
   }
   layout.tabFileDone = false;

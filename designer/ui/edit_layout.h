@@ -1,7 +1,8 @@
 // The designer's entry function: the designer window, modal, on a layout
-// file. OK writes the layout to the file to save and gives true; Avbryt,
-// closing the window, a damaged file to open and a new layout (whose
-// properties dialog comes later) give false and write nothing.
+// file, or on a new layout of the file to save's kind. OK writes the layout
+// to the file to save and gives true; Avbryt, closing the window, a damaged
+// file to open and a new layout whose properties dialog was cancelled give
+// false and write nothing.
 #pragma once
 
 #include <QString>

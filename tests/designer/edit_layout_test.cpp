@@ -237,10 +237,13 @@ TEST(entry, DamagedAndMissingFiles) {
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Filen %1 finns inte.").arg(missing));
   EXPECT_TRUE(shown);
 
-  // A new layout: nothing shown, false.
+  // A new layout whose properties dialog is cancelled: false, no window.
   ui.clear();
+  ui.answerDialog(int(QDialog::Rejected));
   EXPECT_FALSE(EditLayoutEx(QString(), missing, QString(), QString(), QString(), nullptr, nullptr, QString()));
-  EXPECT_TRUE(ui.calls().empty());
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_EQ(ui.calls()[0].caption, QStringLiteral("Layoutegenskaper"));
+  EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(window, GridSettings) {
