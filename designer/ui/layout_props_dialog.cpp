@@ -25,6 +25,9 @@
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_properties.h"
 #include "designer/core/units.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/layout_previews.h"
+#include "designer/ui/track_editor.h"
 #include "designer/ui/properties_parts.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/picture.h"
@@ -199,6 +202,9 @@ TdlgCardSize::TdlgCardSize(QWidget *parent) : QDialog(parent) {
   connect(rbLand, &QRadioButton::clicked, this, [this] { cbSizeChange(); });
   connect(eBG, &QLineEdit::textChanged, this, [this] { GuardUi([this] { eBGChange(); }); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { GuardUi([this] { SpeedButton3Click(); }); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { GuardUi([this] { SpeedButton1Click(); }); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { GuardUi([this] { SpeedButton2Click(); }); });
+  connect(btMagEdit, &QPushButton::clicked, this, [this] { GuardUi([this] { btMagEditClick(); }); });
   connect(cbMould, &QComboBox::currentTextChanged, this, [this] { GuardUi([this] { UpdateLayoutPreviews(); }); });
   connect(cbBack, &QComboBox::currentTextChanged, this, [this] { GuardUi([this] { UpdateLayoutPreviews(); }); });
 
@@ -264,6 +270,31 @@ void TdlgCardSize::eBGChange() {
   if (!LoadImageIntoControl(picture, file)) return;
   const QImage preview = ReducedPreview(picture);
   if (!preview.isNull()) ImBG->setPixmap(QPixmap::fromImage(preview));
+}
+
+namespace {
+
+// A layout chosen by its thumbnail goes into the box by its name without
+// the last extension ("kort.v2.vxm" is "kort.v2").
+void PickLayoutInto(QComboBox *box, const QString &folder, const QString &mask) {
+  const QString chosen = ShowLayoutPreviews(folder, mask, false);
+  if (chosen.isEmpty()) return;
+  box->setEditText(ExtractFileNameEx(chosen, false));
+}
+
+}  // namespace
+
+void TdlgCardSize::SpeedButton1Click() { PickLayoutInto(cbMould, cbMouldHint, QStringLiteral("*.vxm")); }
+
+void TdlgCardSize::SpeedButton2Click() { PickLayoutInto(cbBack, cbMouldHint, QStringLiteral("*.vxc")); }
+
+void TdlgCardSize::btMagEditClick() {
+  auto *window = dynamic_cast<TMain *>(parentWidget());
+  if (!window || !EditMagneticTracks(*window)) return;
+  const auto &tracks = window->designLayout().tracks;
+  edMag1->setText(tracks[0]);
+  edMag2->setText(tracks[1]);
+  edMag3->setText(tracks[2]);
 }
 
 void TdlgCardSize::SpeedButton3Click() {

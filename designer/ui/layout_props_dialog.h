@@ -35,6 +35,11 @@ class TdlgCardSize : public QDialog {
   void cbSizeChange();  // also the orientation buttons
   void eBGChange();
   void SpeedButton3Click();
+  // The template and back-side pickers by thumbnail, and the magnetic
+  // track editor of the window this dialog belongs to.
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void btMagEditClick();
   void UpdateLayoutPreviews();
   void FormShow();
   // Checks the measures first; a fault is shown and the dialog stays.

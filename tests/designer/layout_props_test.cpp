@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QListWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include "common/messages/message_boxes.h"
@@ -23,6 +25,8 @@
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_document.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_previews.h"
+#include "designer/ui/track_editor.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/label_sheet_dialog.h"
 #include "designer/ui/layout_props_dialog.h"
@@ -286,4 +290,50 @@ TEST(layoutprops, BadMeasuresKeepTheDialogOpen) {
   for (int i = 2; i < 5; ++i) EXPECT_EQ(boxes[i].text, QStringLiteral("Bredd och höjd ska vara större än 0 och högst 1200 mm."));
   EXPECT_FALSE(window.FLayPropEdited);
   EXPECT_EQ(window.designLayout().cardWidth, 0);
+}
+
+TEST(layoutprops, HiddenPickersAndTrackEditor) {
+  PropsFiles files;
+  UiRecorder ui;
+  files.Copy(QStringLiteral("designer/template.vxm"), QStringLiteral("lay/kort.v2.vxm"));
+  files.Write(QStringLiteral("lay/kort.vxa"), QByteArray("typcsz\tver4.20\twid85,60\thei54,00\t\r\n"));
+  const QString kort = files.File(QStringLiteral("lay/kort.vxa"));
+  TMain window;
+  window.Ffilsave = kort;
+  ASSERT_TRUE(window.OpenLayout(kort));
+  QString mould;
+  QStringList shown;
+  ui.answerDialog([&](QDialog *d) {
+    auto *dialog = As<TdlgCardSize>(d);
+    // The template picker: chosen by its thumbnail, named without ".vxm".
+    ui.answerDialog([](QDialog *p) {
+      auto *pick = static_cast<TdlgPreViewLayouts *>(p);
+      pick->LoadLayoutThumbnails();
+      while (pick->AddNextThumbnail()) {
+      }
+      const QList<QListWidgetItem *> found = pick->lvLayouts->findItems(QStringLiteral("kort.v2"), Qt::MatchStartsWith);
+      if (found.isEmpty()) return int(QDialog::Rejected);
+      found.first()->setSelected(true);
+      pick->btOK->click();
+      return pick->result();
+    });
+    dialog->SpeedButton1->click();
+    mould = dialog->cbMould->currentText();
+    // "Ändra": the track editor changes the window's tracks; the dialog shows them.
+    ui.answerDialog([](QDialog *m) {
+      auto *mag = static_cast<TdlgMag *>(m);
+      mag->edTr[0]->setPlainText(QStringLiteral("{Kortnr[DB]}"));
+      mag->edTr[2]->setPlainText(QStringLiteral("123"));
+      mag->btOK->click();
+      return mag->result();
+    });
+    dialog->btMagEdit->click();
+    shown << dialog->edMag1->text() << dialog->edMag2->text() << dialog->edMag3->text();
+    dialog->btCancel->click();
+    return dialog->result();
+  });
+  window.btLayoutProperties->click();
+  EXPECT_EQ(mould, QStringLiteral("kort.v2"));
+  EXPECT_EQ(shown, QStringList({QStringLiteral("{Kortnr[DB]}"), QString(), QStringLiteral("123")}));
+  EXPECT_EQ(window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
 }
