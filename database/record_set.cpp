@@ -327,6 +327,9 @@ RecordSet::~RecordSet() = default;
 void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   sql_ = sql;
   parameters_ = values;
+  // The window's order was written for the statement it replaces.
+  windowOrder_.clear();
+  windowRows_ = 0;
 }
 
 void RecordSet::SetWindow(const QString &orderBy, int windowRows) {

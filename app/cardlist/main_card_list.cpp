@@ -32,6 +32,7 @@
 #include "database/filter_clauses.h"
 #include "database/ui/filter_controls.h"
 #include "database/queries/card_codes.h"
+#include "database/queries/card_list.h"
 #include "database/ui/card_list_controls.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
@@ -128,6 +129,7 @@ MainCardList::MainCardList(TForm1 &form) : QObject(&form), form_(form), images_(
 
 MainCardList::~MainCardList() {
   SetCardListControls({});
+  ResetCardListState();
 }
 
 void MainCardList::ConnectControls() {

@@ -216,3 +216,5 @@ QString GetCardSortField() {
   const int at = sort.indexOf(QStringLiteral(" DESC"));
   return at < 0 ? sort : sort.left(at);
 }
+
+void ResetCardListState() { State() = CardListState{}; }

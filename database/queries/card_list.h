@@ -85,3 +85,6 @@ void OpenEarlierCards(int holderId, int cardId);
 void SetCardSortField(const QString &column);
 // The sort column without " DESC", as last set (also when the list lacks it).
 QString GetCardSortField();
+// Forgets the sort and the last condition: the next main card list starts
+// from its settings.
+void ResetCardListState();

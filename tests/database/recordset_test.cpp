@@ -396,5 +396,26 @@ TEST_P(recordset, SortSwedishOrder) {
   EXPECT_EQ(set->Sort(), QStringLiteral("Status"));
 }
 
+// A set reused for another statement (the data module's card list is)
+// does not carry the window of the previous one into it.
+TEST_P(recordset, NewStatementDropsTheWindow) {
+  for (int id = 1; id <= 5; ++id) addPerson(id, QStringLiteral("P%1").arg(id));
+  RecordSet set(db_);
+  set.SetSql(QStringLiteral("SELECT * FROM Person"));
+  set.SetWindow(QStringLiteral("PersonID DESC"), 2);
+  set.Open();
+  EXPECT_EQ(set.RecordCount(), 2);
+  EXPECT_TRUE(set.CanFetchMore());
+  EXPECT_EQ(set.FieldByName(QStringLiteral("PersonID"))->AsInteger(), 5);
+  set.Close();
+
+  set.SetSql(QStringLiteral("SELECT * FROM Person ORDER BY PersonID"));
+  EXPECT_EQ(set.WindowRows(), 0);
+  ASSERT_NO_THROW(set.Open());
+  EXPECT_EQ(set.RecordCount(), 5);
+  EXPECT_FALSE(set.CanFetchMore());
+  EXPECT_EQ(set.FieldByName(QStringLiteral("PersonID"))->AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(, recordset, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL),
                          BackendName);

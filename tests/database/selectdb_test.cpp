@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "common/text/tagged_records.h"
 #include "database/ui/select_database.h"
@@ -21,27 +22,30 @@ namespace {
 
 TdlgSelectDatabase &Dialog(QDialog *dialog) { return dynamic_cast<TdlgSelectDatabase &>(*dialog); }
 
-// Points unixODBC at an odbc.ini of the test's own for the user and one for
-// the system.
-class OdbcFiles {
+// Points unixODBC at an odbc.ini of the tests' own for the user and one for
+// the system, with the driver list beside them. unixODBC reads the system
+// folder's name once per process and keeps it, so the files are in place
+// (as an environment of the whole test program) before any case asks a
+// driver manager anything, and stay for the process.
+class OdbcFiles : public ::testing::Environment {
  public:
-  OdbcFiles() {
-    WriteFileBytes(dir_.filePath(QStringLiteral("user.ini")),
-                   "[Kortregister Lokalt]\nDriver=FreeTDS\nServer=127.0.0.1\n");
-    WriteFileBytes(dir_.filePath(QStringLiteral("odbc.ini")),
-                   "[Kortregister Centralt]\nDriver=FreeTDS\nServer=127.0.0.1\n");
-    WriteFileBytes(dir_.filePath(QStringLiteral("odbcinst.ini")), "[FreeTDS]\nDriver=libtdsodbc.so\n");
-    qputenv("ODBCINI", dir_.filePath(QStringLiteral("user.ini")).toLocal8Bit());
-    qputenv("ODBCSYSINI", dir_.path().toLocal8Bit());
-  }
-  ~OdbcFiles() {
-    qunsetenv("ODBCINI");
-    qunsetenv("ODBCSYSINI");
+  void SetUp() override {
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+    ASSERT_TRUE(WriteFileBytes(dir_->filePath(QStringLiteral("user.ini")),
+                               "[Kortregister Lokalt]\nDriver=FreeTDS\nServer=127.0.0.1\n"));
+    ASSERT_TRUE(WriteFileBytes(dir_->filePath(QStringLiteral("odbc.ini")),
+                               "[Kortregister Centralt]\nDriver=FreeTDS\nServer=127.0.0.1\n"));
+    ASSERT_TRUE(WriteFileBytes(dir_->filePath(QStringLiteral("odbcinst.ini")), "[FreeTDS]\nDriver=libtdsodbc.so\n"));
+    qputenv("ODBCINI", dir_->filePath(QStringLiteral("user.ini")).toLocal8Bit());
+    qputenv("ODBCSYSINI", dir_->path().toLocal8Bit());
   }
 
  private:
-  QTemporaryDir dir_;
+  std::unique_ptr<QTemporaryDir> dir_;
 };
+
+[[maybe_unused]] ::testing::Environment *const kOdbcFiles = ::testing::AddGlobalTestEnvironment(new OdbcFiles);
 
 }  // namespace
 
@@ -88,7 +92,6 @@ TEST(selectdb, ServerMethodsRoundTrip) {
 }
 
 TEST(selectdb, DataSourcesOfUnixOdbc) {
-  OdbcFiles files;
   UiRecorder ui;
   ui.answerDialog([](QDialog *dialog) {
     TdlgSelectDatabase &select = Dialog(dialog);

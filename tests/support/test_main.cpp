@@ -1,10 +1,34 @@
 // The main of every test executable: an offscreen QApplication and a fresh
 // program folder of the process's own, removed at exit, holding the key file
-// that a fresh installation gets.
+// that a fresh installation gets. Every case starts with an empty private
+// temporary folder, so the cases of one process do not see each other's files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
+
+#include "common/text/system_names.h"
+
+namespace {
+
+class EmptyTempFolderPerCase : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo &) override {
+    const QString folder = GetTempFolder();
+    if (folder.isEmpty()) return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+      if (entry.isDir() && !entry.isSymLink())
+        QDir(entry.filePath()).removeRecursively();
+      else
+        QFile::remove(entry.filePath());
+    }
+  }
+};
+
+}  // namespace
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,5 +48,6 @@ int main(int argc, char **argv) {
   if (!QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"),
                    programFolder.filePath(QStringLiteral("Keys.ini"))))
     return 2;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EmptyTempFolderPerCase);
   return RUN_ALL_TESTS();
 }
