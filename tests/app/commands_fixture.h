@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "app/cardlist/main_card_list.h"
+#include "app/main_settings.h"
 #include "app/main_window.h"
 #include "database/ui/db_grid.h"
 #include "common/users/current_user.h"
@@ -31,6 +32,7 @@ class CommandsCase : public CardRegisterCase {
   void SetUp() override {
     CardRegisterCase::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    CurrentMainSettings() = MainSettings();
     CurrentUser() = CurrentUserRecord{};
     CurrentUser().login = QStringLiteral("kalle");
     CurrentUser().userType = 0;
@@ -45,6 +47,7 @@ class CommandsCase : public CardRegisterCase {
   void TearDown() override {
     form_.reset();
     recorder_.reset();
+    CurrentMainSettings() = MainSettings();
     CurrentUser() = CurrentUserRecord{};
     ResetUserRights();
     CardRegisterCase::TearDown();

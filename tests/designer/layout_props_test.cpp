@@ -292,21 +292,29 @@ TEST(layoutprops, BadMeasuresKeepTheDialogOpen) {
   EXPECT_EQ(window.designLayout().cardWidth, 0);
 }
 
-TEST(layoutprops, HiddenPickersAndTrackEditor) {
+// The properties dialog's hidden pickers and "Ändra" reach the layout
+// chooser and the track editor.
+struct HiddenPagesCase {
+  HiddenPagesCase() {
+    files.Copy(QStringLiteral("designer/template.vxm"), QStringLiteral("lay/kort.v2.vxm"));
+    files.Write(QStringLiteral("lay/kort.vxa"), QByteArray("typcsz\tver4.20\twid85,60\thei54,00\t\r\n"));
+    const QString kort = files.File(QStringLiteral("lay/kort.vxa"));
+    window.Ffilsave = kort;
+    opened = window.OpenLayout(kort);
+  }
   PropsFiles files;
   UiRecorder ui;
-  files.Copy(QStringLiteral("designer/template.vxm"), QStringLiteral("lay/kort.v2.vxm"));
-  files.Write(QStringLiteral("lay/kort.vxa"), QByteArray("typcsz\tver4.20\twid85,60\thei54,00\t\r\n"));
-  const QString kort = files.File(QStringLiteral("lay/kort.vxa"));
   TMain window;
-  window.Ffilsave = kort;
-  ASSERT_TRUE(window.OpenLayout(kort));
+  bool opened = false;
+};
+
+TEST(previews, PropertiesTemplatePickerGivesTheNameWithoutItsExtension) {
+  HiddenPagesCase c;
+  ASSERT_TRUE(c.opened);
   QString mould;
-  QStringList shown;
-  ui.answerDialog([&](QDialog *d) {
+  c.ui.answerDialog([&](QDialog *d) {
     auto *dialog = As<TdlgCardSize>(d);
-    // The template picker: chosen by its thumbnail, named without ".vxm".
-    ui.answerDialog([](QDialog *p) {
+    c.ui.answerDialog([](QDialog *p) {
       auto *pick = static_cast<TdlgPreViewLayouts *>(p);
       pick->LoadLayoutThumbnails();
       while (pick->AddNextThumbnail()) {
@@ -319,8 +327,20 @@ TEST(layoutprops, HiddenPickersAndTrackEditor) {
     });
     dialog->SpeedButton1->click();
     mould = dialog->cbMould->currentText();
-    // "Ändra": the track editor changes the window's tracks; the dialog shows them.
-    ui.answerDialog([](QDialog *m) {
+    dialog->btCancel->click();
+    return dialog->result();
+  });
+  c.window.btLayoutProperties->click();
+  EXPECT_EQ(mould, QStringLiteral("kort.v2"));
+}
+
+TEST(tracks, PropertiesAendraShowsTheEditedTexts) {
+  HiddenPagesCase c;
+  ASSERT_TRUE(c.opened);
+  QStringList shown;
+  c.ui.answerDialog([&](QDialog *d) {
+    auto *dialog = As<TdlgCardSize>(d);
+    c.ui.answerDialog([](QDialog *m) {
       auto *mag = static_cast<TdlgMag *>(m);
       mag->edTr[0]->setPlainText(QStringLiteral("{Kortnr[DB]}"));
       mag->edTr[2]->setPlainText(QStringLiteral("123"));
@@ -332,8 +352,7 @@ TEST(layoutprops, HiddenPickersAndTrackEditor) {
     dialog->btCancel->click();
     return dialog->result();
   });
-  window.btLayoutProperties->click();
-  EXPECT_EQ(mould, QStringLiteral("kort.v2"));
+  c.window.btLayoutProperties->click();
   EXPECT_EQ(shown, QStringList({QStringLiteral("{Kortnr[DB]}"), QString(), QStringLiteral("123")}));
-  EXPECT_EQ(window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  EXPECT_EQ(c.window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
 }

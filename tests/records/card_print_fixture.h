@@ -91,6 +91,10 @@ class CardPrintTest : public ::testing::Test {
     qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(folder_));
     ASSERT_TRUE(WriteFileBytes(GetProgramIniFileName(), "[Kund]\r\nKommunkod=1234\r\nKommunnamn=Åby\r\n"));
 
+    // What a start or an earlier case of this process left in the print units.
+    SetCardPrinterSettings({});
+    DocumentUnit() = {};
+    PermitLayoutUnit() = {};
     Engine().resetForTests();
     Engine().PumpEnabled = false;
     target_ = std::make_shared<KeepingPrintTarget>(pdf_, QList<PdfFilePrinter>{Printer("Dokumentskrivare"),
