@@ -237,8 +237,16 @@ QString BuildDateCondition(const QString &fieldName, const QString &value, bool 
   return BuildPeriodCondition(field, period, jet);
 }
 
-QString BuildTextCondition(const QString &fieldName, const QString &value, bool textField) {
-  if (SearchValueRefused(value)) return kNothing;
+namespace {
+
+// A text field's value read as its comparison: the operator (empty for a
+// prefix match), the value it compares with, "(Null)" for NULL.
+struct TextComparison {
+  QString op;
+  QString value;
+};
+
+TextComparison ReadTextComparison(const QString &value) {
   QString v = value;
   QString op = TakeOperator(v);
   if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) {
@@ -253,6 +261,27 @@ QString BuildTextCondition(const QString &fieldName, const QString &value, bool 
     v = QStringLiteral("(Null)");
     if (op.isEmpty()) op = QStringLiteral("=");
   }
+  return {op, v};
+}
+
+// Characters of a prefix that the collation SWEDISH orders as the
+// prefix match finds them: base characters that form no contraction with
+// their neighbours, and whose every case-folded partner (K and the Kelvin
+// sign, s and the long s, Å and the Ångström sign) differs from them in case
+// or form only.
+bool IsRangeSafe(QChar c) {
+  const char16_t u = c.unicode();
+  if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) return true;
+  return QStringView(u" -'.åäöÅÄÖéÉüÜ").contains(c);
+}
+
+}  // namespace
+
+QString BuildTextCondition(const QString &fieldName, const QString &value, bool textField) {
+  if (SearchValueRefused(value)) return kNothing;
+  const TextComparison comparison = ReadTextComparison(value);
+  const QString &op = comparison.op;
+  const QString &v = comparison.value;
 
   if (op.isEmpty()) return QStringLiteral("(%1 Like %2)").arg(fieldName, Quoted(v + QLatin1Char('%')));
   if (v == QLatin1String("(Null)")) return QStringLiteral("(%1 is null)").arg(fieldName);
@@ -263,6 +292,28 @@ QString BuildTextCondition(const QString &fieldName, const QString &value, bool 
   if (textField) return QStringLiteral("%1 %2 %3").arg(fieldName, op, Quoted(v));
   if (!IsPlainNumber(v)) return kNothing;
   return QStringLiteral("%1 %2 %3").arg(fieldName, op, v);
+}
+
+QString BuildPrefixRangeCondition(const QString &fieldName, const QString &value, const QString &collation) {
+  if (SearchValueRefused(value)) return QString();
+  const TextComparison comparison = ReadTextComparison(CleanSearchValue(value));
+  if (!comparison.op.isEmpty()) return QString();
+  // The literal start of the pattern, up to its first wildcard, as far as
+  // its characters are safe. Its last character is left out of the range:
+  // a combining mark after it in a stored text (a + ring is å) moves that
+  // text elsewhere in the order. Every text the match finds then starts
+  // with the kept characters, up to case, followed by a safe base
+  // character, so it lies between the kept characters and the kept
+  // characters followed by U+FFFD, which the collation puts after every
+  // letter, digit and mark.
+  const QString &v = comparison.value;
+  qsizetype safe = 0;
+  while (safe < v.size() && v[safe] != QLatin1Char('%') && v[safe] != QLatin1Char('_') && IsRangeSafe(v[safe]))
+    ++safe;
+  if (safe < 2) return QString();
+  const QString kept = v.left(safe - 1);
+  const QString key = QStringLiteral("%1 COLLATE %2").arg(fieldName, collation);
+  return QStringLiteral("%1 >= %2 and %1 < %3").arg(key, Quoted(kept), Quoted(kept + QChar(0xFFFD)));
 }
 
 QString BuildLikeCondition(const QString &words, const QString &searchFields, WordStart wordStart) {

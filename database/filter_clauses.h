@@ -66,6 +66,14 @@ QString BuildDateCondition(const QString &fieldName, const QString &value, bool 
 // The field name goes in as given: callers check it (IsPlainFieldName).
 QString BuildTextCondition(const QString &fieldName, const QString &value, bool textField);
 QString BuildLikeCondition(const QString &words, const QString &searchFields, WordStart wordStart);
+// For a value whose condition on a text field is a prefix match (Like
+// 'value%'): a range over the field in the collation (SQLite's SWEDISH:
+// Swedish order, case ignored) that holds every text the match finds, so
+// that an index over the field in that collation can seek to it. The match
+// still decides; the range only narrows what is read. Empty when the value
+// asks for another comparison, or its start before any wildcard is too
+// short or holds characters the range cannot be sure of.
+QString BuildPrefixRangeCondition(const QString &fieldName, const QString &value, const QString &collation);
 
 // Letters, digits and "_", optionally "table." in front, each part optionally
 // in brackets.

@@ -4,7 +4,7 @@
 
 #include <QCollator>
 #include <QString>
-#include <QVector>
+#include <QVarLengthArray>
 
 #include "common/text/text_helpers.h"
 
@@ -58,39 +58,40 @@ int CompareSwedish(void *, int leftBytes, const void *left, int rightBytes, cons
 }  // namespace
 
 bool SqlLikeMatch(const QString &text, const QString &pattern, const QString &escape) {
-  // One element of the pattern: a literal character (case-folded), "%" or "_".
+  // One element of the pattern: a literal code point (case-folded), "%" or
+  // "_". Folding one code point gives one code point, so the text is
+  // compared code point by code point, without a string per character.
   struct Item {
     enum Kind { Char, Any, One } kind;
-    QString folded;
+    char32_t folded;
   };
   const QList<uint> escapeChar = escape.toUcs4();
-  QVector<Item> items;
+  QVarLengthArray<Item, 64> items;
   const QList<uint> p = pattern.toUcs4();
-  for (int i = 0; i < p.size(); ++i) {
+  for (qsizetype i = 0; i < p.size(); ++i) {
     const uint c = p[i];
     if (!escapeChar.isEmpty() && c == escapeChar[0] && i + 1 < p.size()) {
       ++i;
-      items.push_back({Item::Char, QString::fromUcs4(reinterpret_cast<const char32_t *>(&p[i]), 1).toCaseFolded()});
+      items.append({Item::Char, QChar::toCaseFolded(char32_t(p[i]))});
     } else if (c == '%') {
-      items.push_back({Item::Any, {}});
+      items.append({Item::Any, 0});
     } else if (c == '_') {
-      items.push_back({Item::One, {}});
+      items.append({Item::One, 0});
     } else {
-      items.push_back({Item::Char, QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1).toCaseFolded()});
+      items.append({Item::Char, QChar::toCaseFolded(char32_t(c))});
     }
   }
-  QStringList chars;
-  for (const uint c : text.toUcs4())
-    chars.append(QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1).toCaseFolded());
+  QVarLengthArray<char32_t, 64> chars;
+  for (const uint c : text.toUcs4()) chars.append(QChar::toCaseFolded(char32_t(c)));
 
   // Greedy matching with one back-tracking point for the last "%".
-  int t = 0, k = 0, starItem = -1, starText = 0;
+  qsizetype t = 0, k = 0, starItem = -1, starText = 0;
   while (t < chars.size()) {
     if (k < items.size() && items[k].kind == Item::Any) {
       starItem = k++;
       starText = t;
     } else if (k < items.size() &&
-               (items[k].kind == Item::One || items[k].folded == chars[t])) {
+               (items[k].kind == Item::One || (items[k].kind == Item::Char && items[k].folded == chars[t]))) {
       ++k;
       ++t;
     } else if (starItem >= 0) {

@@ -7,6 +7,7 @@
 #include "database/filter_clauses.h"
 #include "database/queries/card_codes.h"
 #include "database/register/data_module.h"
+#include "database/register/register_schema.h"
 #include "database/register/register_unit.h"
 #include "database/table_catalogue.h"
 
@@ -105,6 +106,11 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
   const QStringList known = CardColumns(module.ADOConnection1);
   QStringList columns;
   QStringList values;
+  // On SQLite a prefix search on a column with a sort index also names the
+  // range of the index that holds its rows, so the engine seeks there
+  // rather than reading every card through the Like function.
+  QStringList ranges;
+  const bool seek = module.ADOConnection1.backend() == DbBackend::SQLite;
   for (const CardListFilter &filter : filters) {
     QString column = filter.column;
     QString value = filter.value;
@@ -115,6 +121,10 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     if (ColumnListHas(QString::fromLatin1(kDateColumns), column)) column.prepend(QStringLiteral("Date:"));
     columns << column;
     values << value;
+    if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {
+      const QString range = database::BuildPrefixRangeCondition(column, value, QStringLiteral("SWEDISH"));
+      if (!range.isEmpty()) ranges << QLatin1Char('(') + range + QLatin1Char(')');
+    }
   }
   const QString search = database::BuildFilterWhereCore(columns, values, GetSearchFieldCaptions(),
                                                         unit.CardTextColumns, unit.JetDialect,
@@ -127,6 +137,8 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
     where += QStringLiteral("(status > -1)");
   }
+  if (!search.isEmpty())
+    for (const QString &range : ranges) where += QStringLiteral(" AND ") + range;
   return {where, search};
 }
 

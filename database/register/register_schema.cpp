@@ -71,11 +71,33 @@ const char *const kSortColumns[] = {"ENAMN",      "FNAMN",      "PERSONNR", "TIL
 
 QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") + QString::fromLatin1(column).toLower(); }
 
-bool IndexExists(DbConnection &connection, const QString &name) {
-  const QString sql = connection.backend() == DbBackend::PostgreSQL
-                          ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
-                          : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
-  return connection.selectValue(sql, {name}).toInt() > 0;
+// The columns of a sort index. On SQLite the index also carries the columns
+// of the status tabs and the tally line: the engine reads the list in the
+// index's order and tests a tab's condition on the index entry, reading a
+// card only when it is listed, and counts the tally from an index rather
+// than from the whole table.
+QString SortIndexColumns(const char *column, DbBackend backend) {
+  if (backend == DbBackend::SQLite)
+    return QString::fromLatin1(column) +
+           QStringLiteral(" COLLATE SWEDISH, ID_KORT, STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
+  return QString::fromLatin1(column) + QStringLiteral(" NULLS FIRST, ID_KORT");
+}
+
+// Whether the index is there, and (on SQLite) with those columns.
+enum class IndexState { Missing, Other, Current };
+
+IndexState SortIndexState(DbConnection &connection, const QString &name, const QString &columns) {
+  if (connection.backend() == DbBackend::PostgreSQL)
+    return connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?"), {name})
+                       .toInt() > 0
+               ? IndexState::Current
+               : IndexState::Missing;
+  const DbRows rows = connection.select(
+      QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {name});
+  if (rows.rows.isEmpty()) return IndexState::Missing;
+  const QString sql = rows.rows.first().value(0).toString().simplified();
+  return sql.endsWith(QLatin1Char('(') + columns + QLatin1Char(')'), Qt::CaseInsensitive) ? IndexState::Current
+                                                                                          : IndexState::Other;
 }
 
 }  // namespace
@@ -86,13 +108,21 @@ int EnsureCardListIndexes(DbConnection &connection) {
   int made = 0;
   for (const char *column : kSortColumns) {
     const QString name = SortIndexName(column);
-    if (IndexExists(connection, name)) continue;
-    const QString key = backend == DbBackend::SQLite ? QString::fromLatin1(column) + QStringLiteral(" COLLATE SWEDISH")
-                                                     : QString::fromLatin1(column) + QStringLiteral(" NULLS FIRST");
-    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData (%2, ID_KORT)").arg(name, key));
+    const QString columns = SortIndexColumns(column, backend);
+    const IndexState state = SortIndexState(connection, name, columns);
+    if (state == IndexState::Current) continue;
+    // An index of the same name from an earlier version, with fewer columns.
+    if (state == IndexState::Other) connection.execute(QStringLiteral("DROP INDEX ") + name);
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData (%2)").arg(name, columns));
     ++made;
   }
   return made;
+}
+
+bool HasCardListIndex(const QString &column) {
+  for (const char *sortColumn : kSortColumns)
+    if (column.compare(QLatin1String(sortColumn), Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 bool CreateRegister(DbConnection &connection) {

@@ -17,11 +17,15 @@ class DbConnection;
 bool CreateRegister(DbConnection &connection);
 
 // The indexes of the card list's sort columns (ENAMN, FNAMN, PERSONNR,
-// TILLSTNR and the date columns), each ending in ID_KORT; on SQLite the text
-// is declared with the collation SWEDISH, as the list sorts it. Creates those
-// missing and returns how many it created. Throws DbError when one cannot be
-// created (a read-only register).
+// TILLSTNR and the date columns), each followed by ID_KORT; on SQLite the
+// text is declared with the collation SWEDISH, as the list sorts it, and the
+// columns of the status tabs and the tally follow (STATUS, PFILTER, KON,
+// PASSAGE, GILTIGTTOM). Creates those missing, replaces an SQLite one of an
+// earlier version that lacks the tab columns, and returns how many it made.
+// Throws DbError when one cannot be made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
+// Whether the column (any case) is one of those sort columns.
+bool HasCardListIndex(const QString &column);
 
 // The register DDL for an engine, as compiled in; empty for an engine that
 // has none.

@@ -144,7 +144,12 @@ CARD_LIST_CASE(FilterBoxes) {
   selectTab("Personer");
   filter("berg");
   BuildSearchWhere();
-  EXPECT_EQ(LastCardListWhere(), QStringLiteral("pFilter = 1 AND ( ( (Enamn Like 'berg%') ) ) AND (status > -1)"));
+  // On SQLite the engine is also given the sort index's range to seek in.
+  EXPECT_EQ(LastCardListWhere(),
+            QStringLiteral("pFilter = 1 AND ( ( (Enamn Like 'berg%') ) ) AND (status > -1)") +
+                (onPg() ? QString()
+                        : QStringLiteral(" AND (Enamn COLLATE SWEDISH >= 'ber' and Enamn COLLATE SWEDISH < 'ber") +
+                              QChar(0xFFFD) + QStringLiteral("')")));
   EXPECT_EQ(column("ENAMN"), QStringList({"Berg", "BERG"}));
   EXPECT_TRUE(clear_->isEnabled());
 

@@ -4,6 +4,7 @@
 // register gets when it is opened, and the list read in windows.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "card_register_cases.h"
@@ -11,6 +12,7 @@
 #include "common/text/log_file.h"
 #include "database/record_set.h"
 #include "database/record_set_model.h"
+#include "database/sqlite_functions.h"
 #include "database/table_catalogue.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/ui_recorder.h"
@@ -117,6 +119,19 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
   ASSERT_TRUE(OpenDatabase());
   EXPECT_EQ(SessionLogList().size(), logged + 1);
+  if (onPg()) return;
+
+  // An index of an earlier version, without the tab columns, is replaced.
+  CloseDatabase();
+  db_->execute(QStringLiteral("DROP INDEX idx_sort_fnamn"));
+  db_->execute(QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN COLLATE SWEDISH, ID_KORT)"));
+  ASSERT_TRUE(OpenDatabase());
+  EXPECT_EQ(sortIndexes(), all);
+  ASSERT_EQ(SessionLogList().size(), logged + 2);
+  EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 1 index för kortlistans sortering.")));
+  EXPECT_TRUE(db_->selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_sort_fnamn'"))
+                  .toString()
+                  .contains(QStringLiteral("GILTIGTTOM")));
 }
 
 // The generator behind the tests' and the benchmark's large registers: its
@@ -146,6 +161,70 @@ CARD_WINDOW_CASE(GeneratedRegister) {
   db_->execute(QStringLiteral("DELETE FROM Images"));
   GenerateRegister(*db_, 3000, 7);
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 1234")), firstName);
+}
+
+// A surname search on SQLite also gives the engine a range of the SWEDISH
+// sort index to seek in. The range must never drop a card the prefix match
+// finds: for each typed value the list's WHERE text finds exactly the cards
+// of the boxes' condition alone, and on SQLite exactly the cards the
+// program's Like matches (case folded per character, "%" and "_" as
+// wildcards). The names hold what the range could trip over: the Swedish
+// letters in both cases, "aa", decomposed letters (a and a combining ring
+// sort as å), the Kelvin, long s and Ångström signs that fold to k, s and å,
+// accents, quotes, wildcards and the replacement character.
+CARD_WINDOW_CASE(PrefixSearchSeeksAndFindsWhatTheMatchFinds) {
+  const QStringList names = {
+      "Åberg", "åberg", "Aberg", "Aaberg", "Aalto", "Ärlig", "ärlig", "Öberg", "öberg", "Oberg", "Berg",
+      "BERG", "berg", "Bergström", "Berggren", "Berg-Lund", "Berg Lund", "Bergö", "O'Neil", "o'neil",
+      "Bé", "Bea", "Ber", "Be", "Bo\u0308rk", "Ba\u030Ak", "Bå", "Ba", "Bz", "Zetterberg", "50%rabatt",
+      "100_procent", "\u212Aarlsson", "Karlsson", "\u017Fven", "Svensson", "\u212Bngström", "Ångström",
+      "Müller", "Mueller", "Muller", "Étienne", "Etienne", "E\u0301tienne", "Berg\uFFFDx", "Be\uFFFD",
+      "Ber\u0308g", "x') or (1=1", ""};
+  int id = 0;
+  for (const QString &name : names) addCard(++id, name);
+  addCard(++id, QVariant());
+  const QStringList values = {"berg", "Berg", "BERG", "bergs", "berg ", "Berg-", "berg l", "å", "Å", "åb",
+                              "ÅB", "ä", "ärl", "Öb", "öB", "aa", "AA", "ab", "Ba", "bå", "Bo", "Be", "bé",
+                              "B%g", "Ber_", "%berg", "_e", "50%", "100_", "O'N", "o'", "'", "''", "Kar",
+                              "kar", "sv", "Sve", "Ång", "ång", "Mü", "Mu", "Ét", "Et", "Étienne", "Bo\u0308",
+                              "\u212Aar", "\"Berg\"", "=Berg", "<Bo", ">Ö", "(Tomt)", "x') or (1=1", "Zz"};
+  const auto ids = [this](const QString &where) {
+    QList<qint64> found;
+    for (const QVariantList &row :
+         db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ") + where + QStringLiteral(" ORDER BY ID_KORT"))
+             .rows)
+      found << row.at(0).toLongLong();
+    return found;
+  };
+  int seeking = 0;
+  for (const QString &value : values) {
+    SCOPED_TRACE(value.toStdString());
+    const CardListWhere where = BuildCardListWhere(QString(), {{QStringLiteral("Enamn"), value}});
+    ASSERT_FALSE(where.search.isEmpty());
+    const QList<qint64> listed = ids(where.where);
+    EXPECT_EQ(listed, ids(QStringLiteral("(") + where.search + QStringLiteral(") AND (status > -1)")));
+    if (where.where.contains(QStringLiteral("COLLATE SWEDISH"))) ++seeking;
+    if (onPg() || value.contains(QRegularExpression(QStringLiteral("^[=<>\"(]")))) continue;
+    QList<qint64> matched;
+    for (int i = 0; i < names.size(); ++i)
+      if (SqlLikeMatch(names.at(i), value + QLatin1Char('%'), QString())) matched << i + 1;
+    EXPECT_EQ(listed, matched);
+  }
+  if (onPg()) {
+    EXPECT_EQ(seeking, 0);
+    return;
+  }
+  EXPECT_GT(seeking, 20);
+  // The engine seeks in the sort index and reads the cards in its order.
+  const CardListWhere berg = BuildCardListWhere(QString(), {{QStringLiteral("Enamn"), QStringLiteral("Berg")}});
+  QStringList plan;
+  for (const QVariantList &row : db_->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM QzData WHERE ") +
+                                             berg.where + QStringLiteral(" ORDER BY ") +
+                                             CardListOrderBy(QStringLiteral("ENAMN"), {QStringLiteral("ENAMN")},
+                                                             RegisterUnit().CardTextColumns, db_->backend()))
+                                      .rows)
+    plan << row.last().toString();
+  EXPECT_EQ(plan, QStringList{QStringLiteral("SEARCH QzData USING INDEX idx_sort_enamn (ENAMN>? AND ENAMN<?)")});
 }
 
 namespace {

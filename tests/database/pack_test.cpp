@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "database/card_data/register_pack.h"
@@ -86,11 +87,18 @@ TEST_F(pack, Compacts) {
 }
 
 TEST_F(pack, DamagedFileIsLeftAlone) {
+  // Every page but the schema's becomes noise.
+  QSet<qint64> schemaPages;
+  for (const QVariantList &row :
+       db_.select(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'sqlite_schema'")).rows)
+    schemaPages.insert(row.at(0).toLongLong());
+  const qint64 pageSize = db_.selectValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+  ASSERT_GT(pageSize, 0);
   db_.close();
-  // Everything after the schema page becomes noise.
   QByteArray bytes = ReadFileBytes(file_);
-  ASSERT_GT(bytes.size(), 8192);
-  for (qsizetype i = 4096; i < bytes.size(); ++i) bytes[i] = char(0x5a ^ (i & 0xff));
+  ASSERT_GT(bytes.size(), 2 * pageSize);
+  for (qsizetype i = pageSize; i < bytes.size(); ++i)
+    if (!schemaPages.contains(i / pageSize + 1)) bytes[i] = char(0x5a ^ (i & 0xff));
   ASSERT_TRUE(WriteFileBytes(file_, bytes));
   const QByteArray before = Sha256(file_);
   db_.open(BuildConnectionString(file_, {}, {}, {}));
