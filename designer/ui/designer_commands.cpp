@@ -184,8 +184,11 @@ void TMain::ShHookMouseUp(Qt::MouseButton button) {
       return;
     }
     if (object != nullptr) {
+      Fcomponent = id;
+      RefreshBarcodeImage(id);
       if (zone != 0 && object->kind != DesignKind::BarcodePicture && IsPictureKind(object->kind))
         KeepCurrentPictureProportions();
+      if (IsTextKind(object->kind)) FitLabelToFont();
       Fcomponent = id;
       ClearObjectRegistry();
       SelectObject(id);

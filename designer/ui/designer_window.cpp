@@ -328,6 +328,8 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   command(CardSize1, &TMain::CardSize1Click);
   BuildObjectPopup();
   ConnectCommands();
+  // Card surface: keyboard and position boxes.
+  BuildSurfaceKeys();
   ScrollBox1->viewport()->installEventFilter(this);
 
   // The window's creation: the rulers and the card appear with a layout.

@@ -162,6 +162,41 @@ class TMain : public QDialog {
   void StartNewLayoutPage();
   void FinishSheetLayout();
 
+  // Card surface: keyboard and position boxes (designer_surface_keys.cpp).
+  // The window's key handler: every key pressed inside the window reaches
+  // it before the focused control, which gets the key as well. Arrows move
+  // the selection (4 pixels, Shift 1), with Ctrl they size it; Delete,
+  // Ctrl+C and Ctrl+V click Delete1, Copy1 and Paste1.
+  void eTrapKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  // A position box left (tag 1 left, 2 top, 3 width, 4 height): the current
+  // object takes its millimetres; Enter in a box leaves it for eTrap.
+  void eLeftExit(QLineEdit *box);
+  void eLeftKeyDown(int key);
+  // A text's thickness fitted to its font (the current object, or one
+  // object keeping the edge its text stands on) and its length grown to its
+  // caption; the handle follows.
+  void FitLabelToFont();
+  void FitLabelThickness(int objectId);
+  void GrowLabelToText(int objectId);
+  // A barcode picture drawn again when its picture's size is not its own.
+  void RefreshBarcodeImage(int objectId);
+  // The background's popup: the export, enabled with a background picture
+  // file, and the layout properties.
+  void pmBgPopup();
+  void miExportBackgroundClick();
+  void miBgLayoutPropertiesClick();
+  QMenu *pmBg = nullptr;
+  QAction *miExportBackground = nullptr;
+  QAction *miBgLayoutProperties = nullptr;
+
+ private:
+  void BuildSurfaceKeys();
+  // The bounds of a fitted text given to its control and handle.
+  void PlaceFittedObject(DesignObject &object, const QRect &bounds);
+  std::unique_ptr<QObject> surfaceKeys_;  // the application key filter
+
+ public:
+
   int Fcomponent = 0;  // the current object's id, 0 for none
   QString Ffilsave;    // the file OK saves to
 
