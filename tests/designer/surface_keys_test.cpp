@@ -25,6 +25,7 @@
 #include "designer/core/design_pictures.h"
 #include "designer/core/label_fitting.h"
 #include "designer/core/layout_document.h"
+#include "designer/core/units.h"
 #include "designer/ui/designer_window.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/view/rotate_label.h"
@@ -386,6 +387,25 @@ TEST(surface, FittingTextsToFontAndCaption) {
   EXPECT_EQ(wrapped.bounds.height(), 3 * QFontMetrics(DesignQFont(wrapped.font)).height());
   EXPECT_EQ(w.window.HandleControls().first()->geometry(), wrapped.bounds);
   SaveTestShot(&w.window, QStringLiteral("fitted"));
+
+  // A handle drag that makes a one-line text taller: the release fits it
+  // back to its font, the drag's width stays.
+  DesignObject &text = w.object(0);
+  w.window.ClearObjectRegistry();
+  w.window.SelectObject(text.id);
+  const QRect dragged = text.bounds;
+  TExShapeAtt *handle = w.window.HandleControls().first();
+  const QPoint corner(dragged.width() - 1, dragged.height() - 1);
+  w.window.registry().HandleHover(0, corner.x(), corner.y());
+  ASSERT_NE(w.window.registry().Zone, 0);
+  w.window.ShHookMouseDown(handle, Qt::LeftButton, false, corner.x(), corner.y());
+  w.window.ShHookMouseMove(handle, corner.x() + 12, corner.y() + 20);
+  w.window.ShHookMouseUp(Qt::LeftButton);
+  EXPECT_EQ(text.bounds.topLeft(), dragged.topLeft());
+  EXPECT_GT(text.bounds.width(), dragged.width());
+  EXPECT_EQ(text.bounds.height(), QFontMetrics(DesignQFont(text.font)).height() + 1);
+  EXPECT_EQ(w.window.HandleControls().first()->geometry(), text.bounds);
+  EXPECT_EQ(w.key(0, "hei"), PixelsToMM(text.bounds.height(), 1.0));
 }
 
 TEST(commands, BackgroundPopupAndExport) {
