@@ -30,10 +30,10 @@ rows=()
 add_rows() {  # engine size client-command-prefix < bench output
   local engine=$1 size=$2
   shift 2
-  local figure value sql client ratio
-  while IFS=$'\t' read -r figure value sql; do
+  local figure value cpu waited sql client ratio
+  while IFS=$'\t' read -r figure value cpu waited sql; do
     if [[ $figure == memory ]]; then
-      rows+=("| peak memory (MB) | $engine | $size | $value | | |")
+      rows+=("| peak memory (MB) | $engine | $size | $value | | | | |")
       continue
     fi
     if [[ $engine == SQLite ]]; then
@@ -42,7 +42,7 @@ add_rows() {  # engine size client-command-prefix < bench output
     fi
     client=$(seconds_of "$@" "$sql")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
-    rows+=("| $figure (s) | $engine | $size | $value | $client | $ratio |")
+    rows+=("| $figure (s) | $engine | $size | $value | $cpu | $waited | $client | $ratio |")
   done
 }
 
@@ -71,7 +71,7 @@ for size in $sizes; do
 done
 
 {
-  echo "| figure | engine | cards | program | command-line client | ratio |"
-  echo "|---|---|---|---|---|---|"
+  echo "| figure | engine | cards | program | program CPU | waiting for a CPU | command-line client | ratio |"
+  echo "|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
 } | tee "$bench_dir/results.md"

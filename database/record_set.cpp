@@ -12,6 +12,7 @@
 #include "common/text/text_helpers.h"
 #include "database/stored_values.h"
 #include "database/db_connection.h"
+#include "database/row_place.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -487,20 +488,7 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
   const RecordField *field = FieldByName(fieldName);
   int at = findHeld(field->column_, value);
   if (at < 0 && CanFetchMore()) {
-    // The row's place in the statement's order, then the windows up to it
-    // in one statement.
-    const QString rank =
-        QStringLiteral("SELECT morvik_place FROM (SELECT [%1] AS morvik_key, ROW_NUMBER() OVER (ORDER BY %2) AS "
-                       "morvik_place FROM (%3) morvik_rows) morvik_ranked WHERE morvik_key = ?")
-            .arg(field->name_, windowOrder_, sql_);
-    QVariantList values = parameters_;
-    values.append(value);
-    qint64 place = 0;
-    try {
-      place = connection_->selectValue(rank, values).toLongLong();
-    } catch (const DbError &error) {
-      throw DbError(error.message(), connection_->errors(), rank);
-    }
+    const qint64 place = database::PlaceInOrder(*connection_, sql_, parameters_, windowOrder_, field->name_, value);
     if (place > readRows_) {
       const qint64 wanted = (place - readRows_ + windowRows_ - 1) / windowRows_ * windowRows_;
       const DbRows result = SelectWindow(*connection_, windowSql(readRows_, wanted), parameters_, sql_, more_);

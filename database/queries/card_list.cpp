@@ -1,6 +1,7 @@
 #include "database/queries/card_list.h"
 
 #include <QCoreApplication>
+#include <limits>
 
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
@@ -9,6 +10,7 @@
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
 #include "database/register/register_unit.h"
+#include "database/row_place.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -66,6 +68,36 @@ QStringList CardColumns(DbConnection &connection) {
   } catch (const DbError &) {
   }
   return known;
+}
+
+QString CardListSql(const QString &where) {
+  QString sql = QStringLiteral("Select * From QzData");
+  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
+  return sql;
+}
+
+// Runs the list query, reading firstRows rows (whole windows) at once and
+// then a window at a time.
+void OpenCardList(const QString &where, const std::function<void()> &afterOpen, int firstRows) {
+  TfrmDB &module = DataModule();
+  State().lastWhere = where;
+  const QString order = CurrentCardListOrderBy();
+
+  RecordSet &cards = module.TKort;
+  {
+    ControlsDisabled disabled(cards);
+    QCoreApplication::processEvents();
+    cards.Close();
+    cards.SetSql(CardListSql(where));
+    cards.SetWindow(order, firstRows);
+    cards.Open();
+    cards.SetWindow(order, kCardListWindowRows);
+    ApplyCardFieldLayout(cards);
+    if (afterOpen) afterOpen();
+    QCoreApplication::processEvents();
+    ApplyCardSort(cards);
+  }
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -143,26 +175,7 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
 }
 
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen) {
-  TfrmDB &module = DataModule();
-  State().lastWhere = where;
-  QString sql = QStringLiteral("Select * From QzData");
-  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  const QString order = CurrentCardListOrderBy();
-
-  RecordSet &cards = module.TKort;
-  {
-    ControlsDisabled disabled(cards);
-    QCoreApplication::processEvents();
-    cards.Close();
-    cards.SetSql(sql);
-    cards.SetWindow(order, kCardListWindowRows);
-    cards.Open();
-    ApplyCardFieldLayout(cards);
-    if (afterOpen) afterOpen();
-    QCoreApplication::processEvents();
-    ApplyCardSort(cards);
-  }
-  QCoreApplication::processEvents();
+  OpenCardList(where, afterOpen, kCardListWindowRows);
 }
 
 QString CurrentCardListOrderBy() {
@@ -219,7 +232,23 @@ void SetCardSortField(const QString &column) {
   RecordSet &cards = module->TKort;
   const RecordField *idField = cards.FindField(QStringLiteral("ID_KORT"));
   const QVariant id = idField && cards.RecNo() > 0 ? idField->Value() : QVariant();
-  RunCardListQuery(state.lastWhere, nullptr);
+  // The kept card is placed in the new order first (a count over the sort
+  // index), so that the list opens with the windows up to it in one
+  // statement rather than sorting its rows once for the first window and
+  // again for the rest.
+  int firstRows = kCardListWindowRows;
+  if (!id.isNull()) {
+    qint64 place = 0;
+    try {
+      place = database::PlaceInOrder(module->ADOConnection1, CardListSql(state.lastWhere), {},
+                                     CurrentCardListOrderBy(), QStringLiteral("ID_KORT"), id);
+    } catch (const DbError &) {
+      // The list query below meets the same fault and reports it.
+    }
+    if (place > kCardListWindowRows && place <= std::numeric_limits<int>::max() - kCardListWindowRows)
+      firstRows = static_cast<int>((place + kCardListWindowRows - 1) / kCardListWindowRows * kCardListWindowRows);
+  }
+  OpenCardList(state.lastWhere, nullptr, firstRows);
   if (id.isNull() || !cards.LocateRow(QStringLiteral("ID_KORT"), id)) cards.First();
 }
 

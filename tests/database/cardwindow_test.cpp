@@ -341,6 +341,81 @@ WINDOWED_LIST_CASE(LocateDeleteAndAppendKeepTheWindows) {
   EXPECT_EQ(got, expected);
 }
 
+// A card far beyond the windows read is placed where one query over the
+// whole list has it, in both directions of each kind of sort column, for
+// cards with NULL or empty keys, keys equal up to case (one key to the
+// Swedish collation) and equal keys; the set then holds the windows up to it.
+WINDOWED_LIST_CASE(LocatePlacesCardsBeyondTheWindows) {
+  db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = LOWER(ENAMN), FNAMN = UPPER(FNAMN) WHERE ID_KORT % 7 = 0"));
+  const int windowRows = 50;
+  for (const char *sort : {"ENAMN", "ENAMN DESC", "FNAMN", "FNAMN DESC", "UTFARDAT", "UTFARDAT DESC", "ID_KORT DESC"}) {
+    SCOPED_TRACE(sort);
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    ASSERT_GT(whole.size(), 2000);
+    // The first rows beyond the first window, the last row, a sixth of the
+    // cards with a NULL or empty key and a sample of the rest.
+    QList<int> places = {windowRows, windowRows + 1, static_cast<int>(whole.size()) - 1};
+    int nullOrEmpty = 0;
+    for (int i = 0; i < whole.size(); ++i) {
+      const qint64 id = whole.at(i);
+      if (id % 97 == 0 || id % 89 == 0) {
+        if (nullOrEmpty++ % 6 == 0) places << i;
+      } else if (i % 397 == 17) {
+        places << i;
+      }
+    }
+    for (const int place : places) {
+      SCOPED_TRACE(whole.at(place));
+      RecordSet set(db_);
+      openWindowed(set, QString::fromLatin1(sort), windowRows);
+      ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(place)));
+      EXPECT_EQ(set.RecNo(), place + 1);
+      EXPECT_EQ(set.FieldByName(QStringLiteral("ID_KORT"))->Value().toLongLong(), whole.at(place));
+      const int read = (place / windowRows + 1) * windowRows;
+      EXPECT_EQ(held(set), whole.mid(0, read));
+      if (read < whole.size()) EXPECT_TRUE(set.CanFetchMore());
+    }
+  }
+}
+
+// A click on a column title keeps the selected card wherever the new order
+// puts it (beyond the first window, a NULL key, within the first window),
+// in both directions; the list holds whole windows up to it and reads on a
+// window at a time to exactly the rows of one query.
+WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
+  const QList<qint64> byFirstName = unwindowed(QStringLiteral("FNAMN"));
+  ASSERT_GT(byFirstName.size(), 2 * kCardListWindowRows);
+  qint64 nullKey = -1;
+  for (const qint64 id : byFirstName)
+    if (id % 89 == 0 && id % 97 != 0) nullKey = id;
+  ASSERT_GT(nullKey, 0);
+  for (const qint64 card : {byFirstName.at(kCardListWindowRows + 345), nullKey, byFirstName.at(17)}) {
+    SCOPED_TRACE(card);
+    ResetCardListState();
+    SetCardSortField(QStringLiteral("ENAMN"));
+    RunCardListQuery(QStringLiteral("(status > -1)"), nullptr);
+    ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+    for (const char *sort : {"FNAMN", "FNAMN DESC"}) {
+      SCOPED_TRACE(sort);
+      SetCardSortField(QStringLiteral("FNAMN"));
+      ASSERT_EQ(cards().Sort(), QString::fromLatin1(sort));
+      const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+      const int place = static_cast<int>(whole.indexOf(card));
+      EXPECT_EQ(cards().FieldByName(QStringLiteral("ID_KORT"))->Value().toLongLong(), card);
+      EXPECT_EQ(cards().RecNo(), place + 1);
+      const int read = (place / kCardListWindowRows + 1) * kCardListWindowRows;
+      EXPECT_EQ(held(cards()), whole.mid(0, read));
+      if (read < whole.size()) {
+        ASSERT_TRUE(cards().CanFetchMore());
+        cards().FetchMore();
+        EXPECT_EQ(cards().RecordCount(), std::min<int>(read + kCardListWindowRows, whole.size()));
+      }
+      readAll(cards());
+      EXPECT_EQ(held(cards()), whole);
+    }
+  }
+}
+
 // A grid's model reads the next window when the view asks for more rows; a
 // window that cannot be read leaves the rows shown and is said once.
 WINDOWED_LIST_CASE(ModelReadsWindowsAndKeepsRowsWhenOneFails) {
