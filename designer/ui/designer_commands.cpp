@@ -80,16 +80,7 @@ void TMain::SetObjInfo() {
 }
 
 void TMain::SetObjPos() {
-  const DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  if (object == nullptr || NoShowCompPos) return;
-  const QRect b = object->bounds;
-  const auto show = [object, this](QLineEdit *edit, const char *key, int pixels) {
-    edit->setText(object->keyText.isEmpty() ? PixelsToMM(pixels, layout_.zoom) : Entry(*object, key));
-  };
-  show(eTop, "top", b.top());
-  show(eLeft, "lft", b.left());
-  show(eWidth, "wid", b.width());
-  show(eHeight, "hei", b.height());
+  if (Fcomponent != 0) ShowCurrentObjectPosition();
 }
 
 void TMain::UpdateHintPos() {
@@ -164,6 +155,8 @@ void TMain::ShHookMouseMove(TExShapeAtt *handle, int x, int y) {
     SetObjPos();
     SetModified(true);
   }
+  // The rulers' pointer markers follow.
+  pCardMouseMove(Qt::NoModifier, handle->x() + x, handle->y() + y);
 }
 
 void TMain::ShHookMouseUp(Qt::MouseButton button) {
@@ -201,7 +194,14 @@ void TMain::ShHookMouseUp(Qt::MouseButton button) {
   if (registry_.SelectionCount() == 1 && IsPictureKind(FindDesignObject(layout_, Fcomponent) ? FindDesignObject(layout_, Fcomponent)->kind : 0))
     SetObjInfo();
   RecordLayoutChange(int(UndoKind::Move));
-  Q_UNUSED(button);
+  // A second click on a text within the double-click time opens its editor.
+  const DesignObject *current = FindDesignObject(layout_, Fcomponent);
+  if (button == Qt::LeftButton && current != nullptr && IsTextKind(current->kind)) {
+    if (FLabClick.isValid() && FLabClick.elapsed() < QApplication::doubleClickInterval())
+      EditTextOfObject(Fcomponent, false);
+    else
+      FLabClick.start();
+  }
 }
 
 // --- Delete -----------------------------------------------------------------

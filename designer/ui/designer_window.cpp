@@ -276,8 +276,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   imBG = new ImageControl(pCard);
   imBG->setObjectName(QStringLiteral("imBG"));
   imBG->setStretch(true);
-  // A double click on the card or its background opens the layout's
-  // properties, also when the button is hidden.
+  // The card's and its background's mouse events are the card surface's.
   pCard->installEventFilter(this);
   imBG->installEventFilter(this);
 
@@ -331,6 +330,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   // Card surface: keyboard and position boxes.
   BuildSurfaceKeys();
   ScrollBox1->viewport()->installEventFilter(this);
+  ConnectCardMouse();
 
   // The window's creation: the rulers and the card appear with a layout.
   Panel2->hide();
@@ -632,6 +632,7 @@ QWidget *TMain::AddObjectControl(DesignObject &object) {
   if (control == nullptr) return nullptr;
   controls_.insert(object.id, control);
   control->installEventFilter(this);
+  control->setMouseTracking(true);
   control->setVisible(object.visible);
   control->raise();
   UpdateHandleControls();
@@ -948,18 +949,13 @@ DataFieldMeasures TMain::MeasuresFor(const DesignObject &object) const {
 }
 
 bool TMain::eventFilter(QObject *watched, QEvent *event) {
-  // The rulers follow their panels' sizes. The mouse handling of design
-  // objects comes with the editing of the card surface; the filter is in
-  // place for it.
+  // The rulers follow their panels' sizes.
+  if (CardMouseEvent(watched, event)) return true;
   if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();
   if (watched == ScrollBox1->viewport() && event->type() == QEvent::Wheel) {
     const auto *wheel = static_cast<QWheelEvent *>(event);
     FormMouseWheel(wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x(),
                    wheel->modifiers().testFlag(Qt::ShiftModifier));
-    return true;
-  }
-  if ((watched == pCard || watched == imBG) && event->type() == QEvent::MouseButtonDblClick) {
-    GuardUi([this] { tLayoutPropertiesClick(); });
     return true;
   }
   return QDialog::eventFilter(watched, event);

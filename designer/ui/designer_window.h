@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -413,6 +414,68 @@ class TMain : public QDialog {
   QWidget *ShHook;
   TExShape *shMark;   // the dotted band of a selection drawn on the card
   QTimer *startTimer;  // once, 200 ms after the window shows
+
+  // Card surface: mouse. Choosing a tool, placing the new object, the
+  // rubber band, panning, the ruler markers and the design objects' own
+  // mouse events (designer_surface_mouse.cpp).
+  // The markers and the tool buttons' presses; the mouse events of the card,
+  // its band, the scroll box and the objects (true when taken).
+  void ConnectCardMouse();
+  bool CardMouseEvent(QObject *watched, QEvent *event);
+  // A creation tool button clicked: a new invisible object of its kind waits
+  // for the pointer (a fixed picture is chosen at once).
+  void ToolButton1Click(QToolButton *tool);
+  // A new object of a creation kind as the current object, with its hidden
+  // control; 0 when the kind makes none or the picture was not chosen.
+  int NewToolObject(int kind);
+  // The picture chooser of a new fixed picture: chosen, the object shows it
+  // centred and is selected; cancelled, the object is deleted.
+  bool ChooseNewFixedPicture(int objectId);
+  // The card's (and its background's) mouse events, in card coordinates.
+  void pCardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void pCardMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void pCardMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void pCardDblClick();
+  // The objects the band touches (enabled ones) or encloses join the
+  // selection, topmost first, then leftmost, then the earliest made.
+  void SelectTouchedByBand();
+  void SelectEnclosedByBand();
+  // A design object's mouse events (x, y in the object).
+  void ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void ObjectMouseMove(QWidget *sender, Qt::KeyboardModifiers shift, int x, int y);
+  void ObjectMouseUp(QWidget *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // The position boxes and the ruler markers of an object.
+  void ShowObjectPosition(int objectId);
+  void ShowCurrentObjectPosition();
+  void HidePositionMarkers();
+  void RefreshRichTextPictures();
+  void ResetCardMarkers();
+  // A press on the grey area around the card.
+  void ScrollBox1MouseDown();
+  // A right press on a creation tool: every object of its kind joins the
+  // selection; on the select tool: the selection is cleared.
+  void SelectAllOfKind(int kind);
+  void ToolButton1MouseDown();
+  // The text editor on a text object; true when confirmed (the object takes
+  // the edited text).
+  bool EditTextOfObject(int objectId, bool selectAll);
+  int FToolPhotoTyp = -1;   // 1 signature, 2 data picture, 0 photo, -1 no photo tool
+  int FshX = 0;             // where the last press on the card began
+  int FshY = 0;
+  bool FRight = false;      // panning with the right button
+  bool FDouble = false;     // a double click on the card: its next press is ignored
+  bool FObjDown = false;    // an object is dragged by its grip
+  int FObjDX = 0;
+  int FObjDY = 0;
+  QElapsedTimer FLabClick;  // the last press on a text object; invalid otherwise
+  QWidget *ImPosLeftTop;    // top ruler: the current object's left, middle, right
+  QWidget *ImPosMidTop;
+  QWidget *ImPosWidthTop;
+  QWidget *ImPosMouseTop;   // and the pointer
+  QWidget *ImPosTopLeft;    // left ruler: top, middle, bottom
+  QWidget *ImPosMidLeft;
+  QWidget *ImPosHeightLeft;
+  QWidget *ImPosMouseLeft;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

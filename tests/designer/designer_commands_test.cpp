@@ -26,6 +26,7 @@
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/rotation.h"
 #include "tests/designer/designer_test_support.h"
+#include "tests/designer/designer_window_support.h"
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -36,23 +37,6 @@ QByteArray FileBytes(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A window on a layout of the given lines after a header of the card size.
-struct CommandWindow {
-  explicit CommandWindow(const QString &lines, const char *size = "wid100,00\thei82,00") {
-    const QString file = program.path() + QStringLiteral("/k.vxa");
-    QFile out(file);
-    out.open(QIODevice::WriteOnly);
-    out.write(("typcsz\tver4.20\t" + QByteArray(size) + "\t\r\n" + lines.toUtf8()));
-    out.close();
-    window.OpenLayout(file);
-  }
-  DesignLayout &layout() { return window.designLayout(); }
-  DesignObject &object(int index) { return *layout().objects.at(index); }
-  FreshDesignerState fresh;
-  ScopedProgramFolder program;
-  TMain window;
-};
 
 QList<DesignObject *> ObjectsAfter(DesignLayout &layout, size_t first) {
   QList<DesignObject *> objects;

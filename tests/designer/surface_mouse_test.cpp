@@ -1,0 +1,258 @@
+// The card surface and the pointer: placing a new object on the grid, the
+// rubber band, panning, the ruler markers, the tool buttons' right press and
+// a double click on the card.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QCursor>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "common/text/tagged_records.h"
+#include "designer/core/band_selection.h"
+#include "designer/core/design_objects.h"
+#include "designer/core/units.h"
+#include "designer/ui/designer_window.h"
+#include "layout_engine/view/ex_shape.h"
+#include "tests/designer/designer_window_support.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+// Presses at from, drags to to and releases there, all on the card.
+void DragBand(TMain &window, QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  QTest::mousePress(window.pCard, Qt::LeftButton, keys, from);
+  QTest::mouseMove(window.pCard, to);
+  QTest::mouseRelease(window.pCard, Qt::LeftButton, keys, to);
+}
+
+}  // namespace
+
+TEST(surface, SnapToGridMovesTowardsZero) {
+  const struct {
+    int step, value, snapped;
+  } cases[] = {{4, 83, 80}, {4, 80, 80}, {4, -7, -4}, {0, 83, 83}, {1, 83, 83}, {10, 9, 0}};
+  for (const auto &c : cases) EXPECT_EQ(SnapToGrid(c.step, c.value), c.snapped) << c.step << " " << c.value;
+}
+
+TEST(surface, NewObjectHangsOnThePointerOnTheGrid) {
+  // With a grid of 1 mm the object's left falls on a multiple of 4 pixels;
+  // a grid of 0,1 mm is less than a pixel and does not snap.
+  const struct {
+    double grid;
+    int left, top;
+  } cases[] = {{1.0, 80, 44}, {0.1, 83, 45}};
+  for (const auto &c : cases) {
+    UiRecorder ui;
+    CommandWindow w{QString()};
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.window.registry().GridX = c.grid;
+    w.window.registry().GridY = c.grid;
+    w.window.btShape->click();
+    ASSERT_EQ(w.window.FToolType, DesignKind::Shape);
+    ASSERT_EQ(w.layout().objects.size(), 1u);
+    DesignObject &shape = w.object(0);
+    EXPECT_EQ(w.window.Fcomponent, shape.id);
+    QWidget *control = w.window.ControlOf(shape.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isVisible());
+    shape.bounds.setSize(QSize(40, 10));
+    control->resize(40, 10);
+
+    // The test's pointer moves from elsewhere, as a hand would.
+    QTest::mouseMove(w.window.pCard, QPoint(60, 60));
+    QTest::mouseMove(w.window.pCard, QPoint(103, 50));
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(shape.bounds.topLeft(), QPoint(c.left, c.top)) << c.grid;
+    EXPECT_EQ(control->pos(), QPoint(c.left, c.top));
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), shape.keyText), PixelsToMM(c.left, 1.0));
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("top"), shape.keyText), PixelsToMM(c.top, 1.0));
+    EXPECT_EQ(w.window.eLeft->text(), PixelsToMM(c.left, 1.0));
+
+    // The press that places it lands on the object itself.
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, QPoint(103, 50) - control->pos());
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(103, 50) - control->pos());
+    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_TRUE(w.window.ToolButton1->isChecked());
+    EXPECT_EQ(Selection(w.window), QList<int>{shape.id});
+    EXPECT_EQ(shape.bounds.topLeft(), QPoint(c.left, c.top));
+    EXPECT_TRUE(ui.calls().empty());
+  }
+}
+
+TEST(surface, PressOnTheCardPlacesTheWaitingObjectWhereItHangs) {
+  UiRecorder ui;
+  CommandWindow w{QString()};
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.btShape->click();
+  DesignObject &shape = w.object(0);
+  shape.bounds.setSize(QSize(40, 10));
+  QTest::mouseMove(w.window.pCard, QPoint(200, 100));
+  const QPoint placed = shape.bounds.topLeft();
+  QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+  QTest::mouseMove(w.window.pCard, QPoint(310, 310));
+  QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(310, 310));
+  EXPECT_EQ(w.window.FToolType, 100);
+  EXPECT_EQ(shape.bounds.topLeft(), placed);
+  EXPECT_FALSE(w.window.shMark->isVisible());
+  // Choosing another tool while one waits removes the waiting object.
+  w.window.btShape->click();
+  ASSERT_EQ(w.layout().objects.size(), 2u);
+  w.window.tbBarCodeM->click();
+  ASSERT_EQ(w.layout().objects.size(), 2u);
+  EXPECT_EQ(w.object(1).kind, DesignKind::BarcodePicture);
+  w.window.ToolButton1->click();
+  EXPECT_EQ(w.layout().objects.size(), 1u);
+  EXPECT_EQ(w.window.Fcomponent, 0);
+  EXPECT_EQ(w.window.FToolType, 100);
+}
+
+TEST(surface, BandSelectsTopmostThenLeftmost) {
+  // B is made before A at the same top; C lies below; D is locked.
+  CommandWindow w(ShapeLine("lft25\ttop5\twid10\thei5") + ShapeLine("lft5\ttop5\twid10\thei5") +
+                  ShapeLine("lft5\ttop25\twid10\thei5") + ShapeLine("lft50\ttop50\twid10\thei5\tena0"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  const int b = w.object(0).id, a = w.object(1).id, c = w.object(2).id, d = w.object(3).id;
+
+  // Left to right and right to left, over A, B and C.
+  for (const auto &[from, to] : {std::pair{QPoint(10, 10), QPoint(150, 110)}, std::pair{QPoint(150, 110), QPoint(10, 10)}}) {
+    DragBand(w.window, from, to);
+    EXPECT_EQ(Selection(w.window), (QList<int>{a, b, c})) << from.x();
+    EXPECT_EQ(w.window.Fcomponent, a);
+    EXPECT_FALSE(w.window.shMark->isVisible());
+  }
+  // The first band starts on top of an object: it touches it.
+  DragBand(w.window, QPoint(22, 22), QPoint(22, 22));
+  EXPECT_EQ(Selection(w.window), QList<int>{a});
+
+  // A click on the empty card: with Shift the selection stays, without it
+  // goes.
+  DragBand(w.window, QPoint(10, 10), QPoint(150, 30));
+  ASSERT_EQ(Selection(w.window).size(), 2);
+  DragBand(w.window, QPoint(300, 300), QPoint(300, 300), Qt::ShiftModifier);
+  EXPECT_EQ(Selection(w.window), (QList<int>{a, b}));
+  DragBand(w.window, QPoint(300, 300), QPoint(300, 300));
+  EXPECT_TRUE(Selection(w.window).isEmpty());
+  EXPECT_EQ(w.window.Fcomponent, 0);
+
+  // The locked object: a touching band passes it by, an enclosing one (Ctrl)
+  // takes it; an enclosing band does not take what it only touches.
+  DragBand(w.window, QPoint(190, 190), QPoint(250, 250));
+  EXPECT_TRUE(Selection(w.window).isEmpty());
+  DragBand(w.window, QPoint(190, 190), QPoint(250, 250), Qt::ControlModifier);
+  EXPECT_EQ(Selection(w.window), QList<int>{d});
+  DragBand(w.window, QPoint(10, 10), QPoint(150, 130), Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Selection(w.window), (QList<int>{d, a, b, c}));
+  DragBand(w.window, QPoint(25, 15), QPoint(150, 130), Qt::ControlModifier);
+  EXPECT_EQ(Selection(w.window), QList<int>{b});
+
+  // The band while it is drawn.
+  QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(150, 140));
+  QTest::mouseMove(w.window.pCard, QPoint(8, 12));
+  EXPECT_TRUE(w.window.shMark->isVisible());
+  EXPECT_EQ(w.window.shMark->geometry(), QRect(8, 12, 142, 128));
+  SaveTestShot(&w.window, QStringLiteral("band"));
+  QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(8, 12));
+}
+
+TEST(surface, RightButtonPansWithTheHand) {
+  CommandWindow w(QString(), "wid300,00\thei300,00");
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  QScrollBar *h = w.window.ScrollBox1->horizontalScrollBar();
+  QScrollBar *v = w.window.ScrollBox1->verticalScrollBar();
+  ASSERT_GT(h->maximum(), 100);
+  ASSERT_GT(v->maximum(), 100);
+  QTest::mousePress(w.window.pCard, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+  EXPECT_FALSE(w.window.shMark->isVisible());
+  QTest::mouseMove(w.window.pCard, QPoint(170, 150));
+  EXPECT_EQ(h->value(), 30);
+  EXPECT_EQ(v->value(), 50);
+  QTest::mouseRelease(w.window.pCard, Qt::RightButton, Qt::NoModifier, QPoint(170, 150));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(w.window.FRight);
+}
+
+TEST(surface, RulerMarkersFollowThePointerAndTheObject) {
+  CommandWindow w(ShapeLine("lft25\ttop10\twid10\thei5"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  QTest::mouseMove(w.window.pCard, QPoint(60, 70));
+  EXPECT_TRUE(w.window.ImPosMouseTop->isVisible());
+  EXPECT_EQ(w.window.ImPosMouseTop->x(), 60 + 22);
+  EXPECT_EQ(w.window.ImPosMouseLeft->y(), 70 - 1);
+  // The object (100, 40, 40 x 20) selected by a click.
+  QWidget *control = w.window.ControlOf(w.object(0).id);
+  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(w.window.ImPosLeftTop->x(), 100 + 22);
+  EXPECT_EQ(w.window.ImPosMidTop->x(), 120 + 22);
+  EXPECT_EQ(w.window.ImPosWidthTop->x(), 140 + 22);
+  EXPECT_EQ(w.window.ImPosTopLeft->y(), 40 - 2);
+  EXPECT_EQ(w.window.ImPosMidLeft->y(), 50 - 2);
+  EXPECT_EQ(w.window.ImPosHeightLeft->y(), 60 - 2);
+  EXPECT_TRUE(w.window.ImPosLeftTop->isVisible());
+  EXPECT_EQ(w.window.eLeft->text(), QStringLiteral("25"));
+  // A press on the empty card hides the object's markers.
+  DragBand(w.window, QPoint(300, 300), QPoint(300, 300));
+  EXPECT_FALSE(w.window.ImPosLeftTop->isVisible());
+  EXPECT_FALSE(w.window.ImPosHeightLeft->isVisible());
+}
+
+TEST(surface, ToolRightPressSelectsAllOfItsKind) {
+  CommandWindow w(ShapeLine("lft5\ttop5\twid10\thei5") +
+                  QStringLiteral("typctx\tlft1\ttop30\twid20\thei5\tfnmArial\tfsp10\tfst0\tdatNamn\r\n") +
+                  ShapeLine("lft50\ttop5\twid10\thei5"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.SelectObject(w.object(1).id);
+  QTest::mousePress(w.window.btShape, Qt::RightButton);
+  EXPECT_EQ(Selection(w.window), (QList<int>{w.object(1).id, w.object(0).id, w.object(2).id}));
+  EXPECT_EQ(w.window.FToolType, 100);
+  QTest::mousePress(w.window.ToolButton1, Qt::RightButton);
+  EXPECT_TRUE(Selection(w.window).isEmpty());
+}
+
+TEST(surface, PressBesideTheCardClearsTheSelection) {
+  CommandWindow w(ShapeLine("lft5\ttop5\twid10\thei5"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  w.window.SelectObject(w.object(0).id);
+  ASSERT_EQ(w.window.Fcomponent, w.object(0).id);
+  QWidget *viewport = w.window.ScrollBox1->viewport();
+  ASSERT_GT(viewport->width(), w.window.pCard->width() + 10);
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() - 5, 5));
+  EXPECT_TRUE(Selection(w.window).isEmpty());
+  EXPECT_EQ(w.window.Fcomponent, 0);
+}
+
+TEST(surface, DoubleClickOnTheCardOpensTheLayoutProperties) {
+  UiRecorder ui;
+  CommandWindow w(ShapeLine("lft5\ttop5\twid10\thei5"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  ui.answerDialog(QDialog::Rejected);
+  QTest::mouseDClick(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_EQ(ui.calls()[0].kind, UiRecorder::Kind::Dialog);
+  EXPECT_FALSE(w.window.shMark->isVisible());
+  // The press that follows the double click is ignored until the pointer
+  // moves.
+  EXPECT_TRUE(w.window.FDouble);
+  w.window.SelectObject(w.object(0).id);
+  QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+  EXPECT_EQ(w.window.registry().SelectionCount(), 1);
+  EXPECT_FALSE(w.window.shMark->isVisible());
+  QTest::mouseMove(w.window.pCard, QPoint(310, 300));
+  EXPECT_FALSE(w.window.FDouble);
+  QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(310, 300));
+}
