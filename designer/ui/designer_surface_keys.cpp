@@ -295,9 +295,4 @@ void TMain::miExportBackgroundClick() {
     MsgBox(QStringLiteral("Kunde inte spara %1.").arg(chosen.first()), MB_ICONERROR);
 }
 
-void TMain::miBgLayoutPropertiesClick() {
-  shMark->hide();
-  FToolType = 100;
-  ToolButton1->setChecked(true);
-  tLayoutPropertiesClick();
-}
+void TMain::miBgLayoutPropertiesClick() { pCardDblClick(); }

@@ -486,6 +486,8 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
     if (EditTextOfObject(placed, true)) {
       // The new text is as wide as its caption in its own font.
       QCoreApplication::processEvents();
+      Fcomponent = placed;
+      FitLabelToFont();
       DesignObject *text = FindDesignObject(layout_, placed);
       QWidget *label = ControlOf(placed);
       if (text != nullptr && label != nullptr) {
