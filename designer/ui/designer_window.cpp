@@ -328,6 +328,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   command(CardSize1, &TMain::CardSize1Click);
   BuildObjectPopup();
   ConnectCommands();
+  BuildImagePage();  // the property panel's page "Image" and its connections
   ScrollBox1->viewport()->installEventFilter(this);
 
   // The window's creation: the rulers and the card appear with a layout.
