@@ -26,13 +26,13 @@ const char kHintProperty[] = "hint";
 
 class ColourItemDelegate : public QStyledItemDelegate {
  public:
-  ColourItemDelegate(QComboBox *box) : QStyledItemDelegate(box), box_(box) {}
+  ColourItemDelegate(TColourCombo *box) : QStyledItemDelegate(box), box_(box) {}
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-    cbShapeBrushColorDrawItem(*painter, option.rect, box_, index.row(), option.state & QStyle::State_Selected);
+    box_->DrawItem(*painter, option.rect, index.row(), option.state & QStyle::State_Selected);
   }
 
  private:
-  QComboBox *box_;
+  TColourCombo *box_;
 };
 
 bool IsNoneItem(const QString &text) { return text.startsWith(QLatin1Char('(')); }
@@ -100,7 +100,11 @@ void TColourCombo::paintEvent(QPaintEvent *) {
   option.currentText.clear();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  if (currentIndex() >= 0) cbShapeBrushColorDrawItem(painter, field, this, currentIndex(), false);
+  if (currentIndex() >= 0) DrawItem(painter, field, currentIndex(), false);
+}
+
+void TColourCombo::DrawItem(QPainter &painter, const QRect &rect, int index, bool selected) const {
+  cbShapeBrushColorDrawItem(painter, rect, this, index, selected);
 }
 
 int ComboColourIndex(qint32 colour, const QComboBox *box) {

@@ -20,6 +20,9 @@ class TColourCombo : public QComboBox {
   // The free colour as RRGGBB.
   QString Hint() const;
   void setHint(const QString &hint);
+  // Draws item index into rect (the list's rows and the closed box): by
+  // default cbShapeBrushColorDrawItem.
+  virtual void DrawItem(QPainter &painter, const QRect &rect, int index, bool selected) const;
 
  protected:
   void paintEvent(QPaintEvent *event) override;

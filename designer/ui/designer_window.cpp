@@ -329,6 +329,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   ConnectCommands();
   // Card surface: keyboard and position boxes.
   BuildSurfaceKeys();
+  BuildImagePage();  // the property panel's page "Image" and its connections
   ScrollBox1->viewport()->installEventFilter(this);
   ConnectCardMouse();
 

@@ -476,6 +476,79 @@ class TMain : public QDialog {
   QWidget *ImPosMidLeft;
   QWidget *ImPosHeightLeft;
   QWidget *ImPosMouseLeft;
+  // Image settings: the "Image" page of nbObjVal for fixed pictures (104)
+  // and variable pictures (105): the picture file, the proportions, the
+  // data and anchoring of a variable picture, a transparent colour (a corner
+  // of the picture or a colour) with its tolerance and edge search, and the
+  // grey-scale and line effects. The pictures are drawn with the engine's
+  // effects. Transparency and effect changes take no undo entry and leave
+  // the modified mark alone.
+  bool JustExit = false;  // true while the property panel is being filled
+  // The page filled for the selection (JustExit set meanwhile);
+  // FillImagePage is the filling itself, for a caller that has set JustExit.
+  void ShowImagePage();
+  void FillImagePage();
+  // Without a sender the transparency controls are filled from the current
+  // object; with one (cbTransparentColor, btTransparentMagic, btTolerance,
+  // btImageFX) its value goes into the current object only.
+  void cbTransparentColorChange(QObject *sender);
+  void btnOpenFileClick();
+  void btRatioClick();
+  // rePhotoData writes dat, an item of pmDbImageAdjust writes pos, into
+  // every selected variable picture.
+  void cbPhotoTypeChange(QObject *sender);
+  void ToolButton30Click();
+  void btPhotoAdjustClick();
+  void pmDbImageAdjustPopup();
+  void btTransparentMagicClick();
+  void udTransparentFeatherClick();
+  void btToleranceClick();
+  void btImageFXClick();
+  void miImFxNoneClick(QAction *item);
+  void tbFloatingChange();
+  void tbFloatingExit();
+  void tbLayoutEditClick();
+  // Draws item index of the transparency box: "(Ingen)", a corner with the
+  // picture's colour there, a colour, or "Välj..." in the hint's colour.
+  void cbTransparentColorDrawItem(class QPainter &painter, const QRect &rect, int index, bool selected);
+  // The floating slider below the button, editing the button's "tag".
+  void ShowFloatingSlider(QWidget *button, int maximum, int frequency, int minimum);
+  // The colour of the picture's pixel at a keypad anchor (-1: the anchor of
+  // the object's trp); kNoColour for no anchor.
+  qint32 AnchorColourOf(int objectId, int anchor);
+  // Chooses the first "#<n>..." item; false when there is none.
+  static bool SelectAnchorItem(class QComboBox *box, int n);
+  // The icon of an index of the page's image list (24..28 anchoring, 38
+  // grey scale, 45 no effect, 46 lines).
+  static class QIcon ImageListIcon(int index);
+  void BuildImagePage();
+
+  QStackedWidget *nbImage;  // pages "Logo", "Photo"
+  QLabel *laFileNameLabel;
+  QLineEdit *eFileName;  // its tool tip holds the full path
+  QToolButton *btnOpenFile;
+  QLabel *laPhotoData;
+  QWidget *paPhotoData;
+  class QTextEdit *rePhotoData;
+  QToolButton *btPhotoData;
+  QToolButton *btPhotoAdjust;
+  QMenu *pmDbImageAdjust;
+  QStackedWidget *nbTypImage;  // pages "Default", "Sign", "DB"
+  QToolButton *btRatio;
+  QLabel *laTransparent;
+  class TColourCombo *cbTransparentColor;
+  QLabel *laTolerance;
+  QToolButton *btTolerance;  // "tag": the tolerance
+  QToolButton *btTransparentMagic;
+  QSpinBox *udTransparentFeather;  // the edge growth with its arrows
+  QToolButton *btImageFX;
+  QMenu *pmImageFX;
+  QAction *miImFxNone;
+  QAction *miImFxGray;
+  QAction *miImFxLines;
+  class QFrame *paFloating;  // "tag": the button the slider edits
+  class QSlider *tbFloating;
+  class TInsertFieldMenu *pmInsertField;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
