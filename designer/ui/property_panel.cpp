@@ -434,11 +434,19 @@ void TMain::ShowPropertyPanel() {
   }
   JustExit = true;
   if (nbObjVal->currentIndex() != page) nbObjVal->setCurrentIndex(page);
-  if (page == kRtf)
+  if (page == kRtf) {
+    // The editor of the text takes the data-field popup.
+    TTransparentRichEdit *editor = RtfEditorOf(Fcomponent);
+    if (editor != nullptr && !editor->property("fieldMenu").toBool()) {
+      editor->setProperty("fieldMenu", true);
+      AttachInsertFieldMenu(editor, pmInsertField);
+    }
+    pmInsertField->SetFieldList(GetDataFields());
     for (QWidget *control : std::initializer_list<QWidget *>{cbRtfFontName, cbRtfFontSize, tbRtfBold, tbRtfItalic,
                                                                tbRtfColor, tbRtfAlignLeft, tbRtfAlignCenter,
                                                                tbRtfAlignRight, tbRtfDatafield})
       control->setEnabled(false);
+  }
   FillPropertyPanel();
   JustExit = false;
 }
@@ -580,7 +588,8 @@ void TMain::FillIFPage(const QList<DesignObject *> &objects) {
     if (i == 0) {
       cbIFFontName->setEditText(object.font.name);
       const QString fsp = Entry(object, "fsp");
-      cbIFFontSize->setEditText(fsp.isEmpty() ? QString::number(qAbs(object.font.height)) : fsp);
+      const qint64 points = RoundHalfEven(qAbs(object.font.height) * 72.0 / 96 / layout_.zoom);
+      cbIFFontSize->setEditText(fsp.isEmpty() ? QString::number(points) : fsp);
       const QString dat = Entry(object, "dat");
       const int field = cbIFDatafield->findText(dat);
       if (field >= 0) cbIFDatafield->setCurrentIndex(field);

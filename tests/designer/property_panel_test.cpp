@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include "common/messages/message_boxes.h"
@@ -21,6 +23,7 @@
 #include "designer/ui/designer_window.h"
 #include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/rotate_label.h"
+#include "layout_engine/view/transparent_rich_edit.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/support/test_support.h"
@@ -299,6 +302,66 @@ TEST(panel, ColourMenuAutomaticAndOther) {
   EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tcol-16777208\t")));
   item("Navy")->trigger();
   EXPECT_EQ(w.object(0).font.color, 0x800000);
+}
+
+TEST(panel, DataFieldPageWritesKeysAndMarksTheLayout) {
+  PanelWindow w(Lines({"typdfl\tlft10\ttop10\twid50\tbcl-16777211\tfnmArial\tfsz2,75\tfst0\tcol0\tdatFNAMN\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 7);
+  EXPECT_EQ(w.window.cbIFFontSize->currentText(), QStringLiteral("8"));  // 11 pixels at 100 %
+  EXPECT_EQ(w.window.ckIFLabel->checkState(), Qt::Unchecked);
+  w.window.ckIFLabel->click();
+  EXPECT_EQ(w.key(0, "lon"), QStringLiteral("1"));
+  TypeInto(w.window.edIFFixedText, QStringLiteral("Fornamn"));
+  EXPECT_EQ(w.key(0, "lfx"), QStringLiteral("Fornamn"));
+  TypeInto(w.window.cbIFFontSize->lineEdit(), QStringLiteral("12"));
+  EXPECT_EQ(w.object(0).font.height, -16);
+  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tlon1\tlfxFornamn\t")));
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("if_page"));
+}
+
+TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
+  UiRecorder ui;
+  PanelWindow w(Lines({"typrtf\tlft3\ttop3\twid40\thei8\tdat{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                       "Rik text\\par}\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 9);
+  EXPECT_FALSE(w.window.cbRtfFontSize->isEnabled());  // until the caret is placed in the editor
+  QTextEdit *editor = w.window.RtfEditorOf(w.object(0).id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->contextMenuPolicy(), Qt::CustomContextMenu);  // the data-field popup
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(5);
+  const double untouched = cursor.charFormat().fontPointSize();
+  cursor.setPosition(0);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  Choose(w.window.cbRtfFontSize, QStringLiteral("10"));
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().fontPointSize(), 11);
+  cursor.setPosition(5);
+  EXPECT_EQ(cursor.charFormat().fontPointSize(), untouched);
+
+  // The colour dialog starts from the characters' colour; a cancel keeps it.
+  cursor.setPosition(0);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  const QColor before = editor->textCursor().charFormat().foreground().color();
+  QColor preset;
+  ui.answerDialog([&preset](QDialog *) {
+    preset = QColorDialog::customColor(0);
+    return int(QDialog::Rejected);
+  });
+  w.window.Black1Click(17, w.window.tbRtfColor);
+  EXPECT_EQ(preset, before);
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), before);
+  w.window.Black1Click(9, w.window.tbRtfColor);
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+  EXPECT_FALSE(w.window.IsModified());
 }
 
 TEST(panel, Code128LayoutSavedFromThePanel) {
