@@ -71,13 +71,7 @@ void TMain::CaptureUndoState(int kind) { Q_UNUSED(kind); }
 
 void TMain::RecordLayoutChange(int kind) { Q_UNUSED(kind); }
 
-void TMain::SetObjInfo() {
-  QVector<int> kinds;
-  for (const SelectionHandle &entry : registry_.Handles())
-    if (const DesignObject *object = FindDesignObject(layout_, entry.objectId)) kinds.append(object->kind);
-  nbObjVal->setCurrentIndex(PropertyPageOfSelection(kinds));
-  ShowNotPrintState();
-}
+void TMain::SetObjInfo() { ShowPropertyPanel(); }
 
 void TMain::SetObjPos() {
   if (Fcomponent != 0) ShowCurrentObjectPosition();
@@ -135,6 +129,7 @@ void TMain::UpdateSelectionCommands() {
 void TMain::ShHookDragDrop() {
   if (registry_.SelectionCount() > 0) Fcomponent = registry_.SelectedObjectAt(0);
   UpdateSelectionCommands();
+  SetObjInfo();
 }
 
 // --- The handles' mouse events --------------------------------------------

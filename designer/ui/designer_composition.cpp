@@ -242,6 +242,7 @@ void TMain::BuildPropertyPanel() {
     nbObjVal->addWidget(page);
   }
   nbObjVal->setFixedHeight(30);
+  BuildPropertyPages();
 }
 
 void TMain::BuildCommandObjects() {

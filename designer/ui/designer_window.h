@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <functional>
 
 #include "designer/core/design_objects.h"
 #include "designer/core/design_pictures.h"
@@ -301,6 +302,132 @@ class TMain : public QDialog {
   DesignObject *AddObjectFromLine(const QString &line);
   QWidget *AddObjectControl(DesignObject &object);
 
+  // Property panel
+  // The page of the selection, filled with JustExit set so that no change
+  // handler writes back; FillPropertyPanel fills the page shown.
+  void ShowPropertyPanel();
+  void FillPropertyPanel();
+  // The change handlers, each with the control that changed. colourTag is
+  // the font colour menu's item (0 to 17) for a change from that menu.
+  void cbFontNameChange(QObject *sender, int colourTag = -1);
+  void ApplyTextProperty(QObject *sender, DesignObject &object, int colourTag);
+  void ApplyRichTextProperty(QObject *sender, int colourTag = -1);
+  void toBoldClick(class QToolButton *button);
+  void toJustifyLeftClick(class QToolButton *button);
+  void btTillRiktUpClick(int tag);
+  void seShapeLineChange(QObject *sender);
+  void tShapeRectClick(class QToolButton *button);
+  void udShapeLineChangingEx(bool up);
+  void cbCardTypeChange(QObject *sender);
+  void btCardFramClick(class QToolButton *button);
+  void btCardUpClick(class QToolButton *button);
+  void cbBarTypeChange(QObject *sender);
+  void cbBarCodeDatamatrixTypeChange();
+  void cbBarCodeDatamatrixSizeChange();
+  void cbBarLineBreakChange();
+  void btBarcodeTextClick();
+  void cbIFFontNameChange(QObject *sender, int colourTag = -1);
+  // An item of pmFontColor, dropped down from source.
+  void Black1Click(int tag, QWidget *source);
+  // The colour of a menu item for an object whose colour is current;
+  // "Other..." asks the colour dialog, its first custom colour preset to
+  // current (a cancel gives current).
+  qint32 FontMenuColour(int tag, qint32 current);
+
+  bool JustExit = false;
+  // Page "Text".
+  class QComboBox *cbFontName;
+  class QComboBox *cbFontSize;
+  QToolButton *toBold;
+  QToolButton *toItalic;
+  QToolButton *btFontColor;
+  QToolButton *toJustifyLeft;    // tag 1
+  QToolButton *toJustifyCenter;  // tag 2
+  QToolButton *toJustifyRight;   // tag 3
+  QToolButton *btWordWrap;
+  QLineEdit *edExtraSpace;
+  QToolButton *btTillRiktUp;    // tag 1
+  QToolButton *btTillRiktDown;  // tag -1
+  // Page "Shape".
+  QToolButton *tShapeRect;
+  QToolButton *tShapeEllips;
+  QToolButton *tShapeHorz;
+  QToolButton *tShapeVert;
+  QToolButton *tShapeDiag1;
+  QToolButton *tShapeDiag2;
+  QLineEdit *seShapeLine;
+  QWidget *udShapeLine;
+  QToolButton *udShapeLineUp;
+  QToolButton *udShapeLineDown;
+  class TColourCombo *cbShapePenColor;
+  class TColourCombo *cbShapeBrushColor;
+  // Page "Card".
+  class QComboBox *cbCardType;
+  QLabel *laCardTypeLabel;
+  QToolButton *btCardFram;
+  QToolButton *btCardBak;
+  QToolButton *btCardUp;     // tag 0
+  QToolButton *btCardRight;  // tag 90
+  QToolButton *btCardDown;   // tag 180
+  QToolButton *btCardLeft;   // tag 270
+  // Page "Barcode".
+  class QComboBox *cbBarType;
+  QLabel *laBarTypeLabel;
+  QToolButton *btBarcodeText;
+  QCheckBox *ckBarCheck;
+  class QComboBox *cbBarCheckType;
+  QWidget *paBarCodeDatamatrix;
+  class QComboBox *cbBarCodeDatamatrixType;
+  class QComboBox *cbBarCodeDatamatrixSize;
+  QWidget *paBarLineBreak;
+  class QComboBox *cbBarLineBreak;
+  // Page "IF".
+  class QComboBox *cbIFFontName;
+  class QComboBox *cbIFFontSize;
+  QToolButton *btIFBold;
+  QToolButton *btIFItalic;
+  QToolButton *btIFFontColor;
+  QToolButton *btIFFillColor;
+  class QComboBox *cbIFDatafield;
+  QCheckBox *ckIFLabel;
+  QCheckBox *ckIFFreeHeight;
+  QLineEdit *edIFFixedText;
+  QLabel *laIFFixedText;
+  // Page "Rtf".
+  class QComboBox *cbRtfFontName;
+  class QComboBox *cbRtfFontSize;
+  QToolButton *tbRtfBold;
+  QToolButton *tbRtfItalic;
+  QToolButton *tbRtfColor;
+  QToolButton *tbRtfAlignLeft;    // tag 1
+  QToolButton *tbRtfAlignCenter;  // tag 2
+  QToolButton *tbRtfAlignRight;   // tag 3
+  QToolButton *tbRtfDatafield;
+  // The font colour menu (items tagged 0 to 17) and the data-field popup of
+  // the rich-text editors.
+  QMenu *pmFontColor;
+  class TInsertFieldMenu *pmInsertField;
+
+ private:
+  void BuildPropertyPages();
+  void ConnectPropertyPanel();
+  void FillTextPage(const QList<DesignObject *> &objects);
+  void FillShapePage(const QList<DesignObject *> &objects);
+  void FillCardPage(const QList<DesignObject *> &objects);
+  void FillBarcodePage(const QList<DesignObject *> &objects);
+  void FillIFPage(const QList<DesignObject *> &objects);
+  // The selected objects of a kind set, in selection order.
+  QList<DesignObject *> SelectedOfKinds(std::initializer_list<int> kinds);
+  // The object's control shows its record again.
+  void RefreshPanelControl(DesignObject &object);
+  // Runs change on every selected object of the kinds inside the undo
+  // frame of a property change (kind 5), the layout marked modified.
+  void ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change);
+  QWidget *fontColourSource_ = nullptr;
+  QString fontSizeShown_;
+  QString lineWidthShown_;
+
+ public:
   bool NoShowCompPos = false;  // no position display while a band selects
 
   QString FExeDir;             // the program folder, with a trailing separator

@@ -1,0 +1,955 @@
+// The designer window's property panel: the pages "Text", "Shape", "Card",
+// "Barcode", "IF" and "Rtf" of nbObjVal, how they are filled from the
+// selection and how their changes are written back into the objects.
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <algorithm>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
+#include "common/messages/ui_hook.h"
+#include "common/text/rounding.h"
+#include "common/text/tagged_records.h"
+#include "common/text/text_helpers.h"
+#include "designer/core/barcode_image.h"
+#include "designer/core/design_pictures.h"
+#include "designer/core/object_groups.h"
+#include "designer/core/property_values.h"
+#include "designer/core/undo_history.h"
+#include "designer/core/units.h"
+#include "designer/ui/colour_box.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/edit_text.h"
+#include "designer/ui/field_menu.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/view/ex_shape.h"
+#include "layout_engine/view/rotate_label.h"
+#include "layout_engine/view/transparent_rich_edit.h"
+
+namespace {
+
+enum Page { kNada = 0, kText = 1, kShape = 3, kCard = 4, kBarcode = 5, kIF = 7, kRtf = 9 };
+
+QString Entry(const DesignObject &object, const char *key) {
+  return FindTagValueExact(QLatin1String(key), object.keyText);
+}
+
+void SetEntry(DesignObject &object, const char *key, const QString &value) {
+  object.keyText = PutTagValueSep(QLatin1String(key), value, object.keyText, QStringLiteral("\t"));
+}
+
+// A mixed value: a tool button keeps its state and shows a hatched frame.
+void SetMixed(QToolButton *button, bool mixed) {
+  if (button->property("mixed").toBool() == mixed) return;
+  button->setProperty("mixed", mixed);
+  button->style()->unpolish(button);
+  button->style()->polish(button);
+}
+
+void SetGrey(QCheckBox *box) {
+  box->setTristate(true);
+  box->setCheckState(Qt::PartiallyChecked);
+}
+
+void SetChecked(QCheckBox *box, bool on) {
+  box->setTristate(false);
+  box->setChecked(on);
+}
+
+// Enabled boxes have the window colour, disabled ones the button face.
+void SetEnabledColoured(QWidget *box, bool on) {
+  box->setEnabled(on);
+  box->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
+}
+
+void SetPlainFont(QWidget *box) {
+  QFont font = box->font();
+  font.setBold(false);
+  font.setItalic(false);
+  box->setFont(font);
+}
+
+QToolBar *PageBar(QStackedWidget *pages, int index) {
+  QWidget *page = pages->widget(index);
+  auto *bar = new QToolBar(page);
+  bar->setObjectName(QStringLiteral("tb") + page->objectName());
+  bar->setIconSize(QSize(16, 16));
+  page->layout()->addWidget(bar);
+  return bar;
+}
+
+QToolButton *Button(QToolBar *bar, const char *name, const QString &text, bool checkable = false, int tag = 0) {
+  auto *button = new QToolButton(bar);
+  button->setObjectName(QLatin1String(name));
+  button->setText(text);
+  button->setToolTip(text);
+  button->setCheckable(checkable);
+  button->setProperty("tag", tag);
+  bar->addWidget(button);
+  return button;
+}
+
+QComboBox *Combo(QToolBar *bar, const char *name, const QStringList &items, bool editable = false, int width = 0) {
+  auto *box = new QComboBox(bar);
+  box->setObjectName(QLatin1String(name));
+  box->addItems(items);
+  box->setEditable(editable);
+  if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+  if (width > 0) box->setFixedWidth(width);
+  bar->addWidget(box);
+  return box;
+}
+
+QLabel *Label(QWidget *parent, const char *name, const QString &text) {
+  auto *label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+QCheckBox *Check(QToolBar *bar, const char *name, const QString &text) {
+  auto *box = new QCheckBox(text, bar);
+  box->setObjectName(QLatin1String(name));
+  bar->addWidget(box);
+  return box;
+}
+
+QLineEdit *Edit(QToolBar *bar, const char *name, const QString &text, int width) {
+  auto *edit = new QLineEdit(text, bar);
+  edit->setObjectName(QLatin1String(name));
+  edit->setFixedWidth(width);
+  bar->addWidget(edit);
+  return edit;
+}
+
+void Group(QObject *owner, std::initializer_list<QToolButton *> buttons) {
+  auto *group = new QButtonGroup(owner);
+  group->setExclusive(true);
+  for (QToolButton *button : buttons) group->addButton(button);
+}
+
+QStringList ScreenFonts() {
+  QStringList families = QFontDatabase::families();
+  families.sort(Qt::CaseInsensitive);
+  return families;
+}
+
+// The captions of the designer's data fields (the first field of each
+// TAB-separated entry).
+QStringList FieldCaptions(const QString &fieldList) {
+  QStringList captions;
+  for (const QString &entry : fieldList.split(u'\t', Qt::SkipEmptyParts)) captions << entry;
+  return captions;
+}
+
+bool IsTextKind(int kind) {
+  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
+}
+
+TAlignment LabelAlignment(TextAlign alignment) {
+  return alignment == TextAlign::Right ? taRightJustify : alignment == TextAlign::Center ? taCenter : taLeftJustify;
+}
+
+// Shows the value the box is to hold when it is a number; otherwise the
+// message, and nothing is written.
+template <typename Reader>
+std::optional<double> CheckedValue(const QString &text, Reader read) {
+  QString error;
+  const std::optional<double> value = read(text, &error);
+  if (!value) MsgBox(error, MB_OK | MB_ICONERROR);
+  return value;
+}
+
+}  // namespace
+
+// --- Building the pages ----------------------------------------------------------
+
+void TMain::BuildPropertyPages() {
+  nbObjVal->setStyleSheet(QStringLiteral("QToolButton[mixed=\"true\"] { border: 2px dashed palette(mid); }"));
+
+  // Page "Text".
+  QToolBar *bar = PageBar(nbObjVal, kText);
+  cbFontName = Combo(bar, "cbFontName", ScreenFonts(), true, 160);
+  cbFontSize = Combo(bar, "cbFontSize", TextFontSizeItems(), true, 56);
+  toBold = Button(bar, "toBold", QStringLiteral("F"), true);
+  toItalic = Button(bar, "toItalic", QStringLiteral("K"), true);
+  btFontColor = Button(bar, "btFontColor", QStringLiteral("Färg"));
+  bar->addSeparator();
+  toJustifyLeft = Button(bar, "toJustifyLeft", QStringLiteral("Vänster"), true, 1);
+  toJustifyCenter = Button(bar, "toJustifyCenter", QStringLiteral("Centrera"), true, 2);
+  toJustifyRight = Button(bar, "toJustifyRight", QStringLiteral("Höger"), true, 3);
+  Group(this, {toJustifyLeft, toJustifyCenter, toJustifyRight});
+  btWordWrap = Button(bar, "btWordWrap", QStringLiteral("Text"));
+  bar->addSeparator();
+  edExtraSpace = Edit(bar, "edExtraSpace", QStringLiteral("0"), 36);
+  edExtraSpace->setToolTip(QStringLiteral("Extra teckenavstånd, procent av texthöjden"));
+  btTillRiktUp = Button(bar, "btTillRiktUp", QStringLiteral("+"), false, 1);
+  btTillRiktDown = Button(bar, "btTillRiktDown", QStringLiteral("-"), false, -1);
+
+  // Page "Shape".
+  bar = PageBar(nbObjVal, kShape);
+  tShapeRect = Button(bar, "tShapeRect", QStringLiteral("Rektangel"), true, 0);
+  tShapeEllips = Button(bar, "tShapeEllips", QStringLiteral("Ellips"), true, 1);
+  tShapeHorz = Button(bar, "tShapeHorz", QStringLiteral("Liggande linje"), true, 2);
+  tShapeVert = Button(bar, "tShapeVert", QStringLiteral("Stående linje"), true, 3);
+  tShapeDiag1 = Button(bar, "tShapeDiag1", QStringLiteral("Diagonal \\"), true, 4);
+  tShapeDiag2 = Button(bar, "tShapeDiag2", QStringLiteral("Diagonal /"), true, 5);
+  Group(this, {tShapeRect, tShapeEllips, tShapeHorz, tShapeVert, tShapeDiag1, tShapeDiag2});
+  bar->addSeparator();
+  seShapeLine = Edit(bar, "seShapeLine", QStringLiteral("0,25"), 48);
+  udShapeLine = new QWidget(bar);
+  udShapeLine->setObjectName(QStringLiteral("udShapeLine"));
+  auto *arrows = new QHBoxLayout(udShapeLine);
+  arrows->setContentsMargins(0, 0, 0, 0);
+  arrows->setSpacing(0);
+  udShapeLineUp = new QToolButton(udShapeLine);
+  udShapeLineUp->setObjectName(QStringLiteral("udShapeLineUp"));
+  udShapeLineUp->setArrowType(Qt::UpArrow);
+  udShapeLineDown = new QToolButton(udShapeLine);
+  udShapeLineDown->setObjectName(QStringLiteral("udShapeLineDown"));
+  udShapeLineDown->setArrowType(Qt::DownArrow);
+  arrows->addWidget(udShapeLineUp);
+  arrows->addWidget(udShapeLineDown);
+  bar->addWidget(udShapeLine);
+  cbShapePenColor = new TColourCombo(bar);
+  cbShapePenColor->setObjectName(QStringLiteral("cbShapePenColor"));
+  cbShapePenColor->setToolTip(QStringLiteral("Linjefärg"));
+  bar->addWidget(cbShapePenColor);
+  cbShapeBrushColor = new TColourCombo(bar);
+  cbShapeBrushColor->setObjectName(QStringLiteral("cbShapeBrushColor"));
+  cbShapeBrushColor->setToolTip(QStringLiteral("Fyllnadsfärg"));
+  bar->addWidget(cbShapeBrushColor);
+
+  // Page "Card".
+  bar = PageBar(nbObjVal, kCard);
+  laCardTypeLabel = Label(bar, "laCardTypeLabel", QStringLiteral("Storlek:"));
+  bar->addWidget(laCardTypeLabel);
+  cbCardType = Combo(bar, "cbCardType", CardSizeItems());
+  bar->addSeparator();
+  btCardFram = Button(bar, "btCardFram", QStringLiteral("Framsida"), true);
+  btCardBak = Button(bar, "btCardBak", QStringLiteral("Baksida"), true);
+  Group(this, {btCardFram, btCardBak});
+  bar->addSeparator();
+  btCardUp = Button(bar, "btCardUp", QStringLiteral("Upp"), true, 0);
+  btCardRight = Button(bar, "btCardRight", QStringLiteral("Höger"), true, 90);
+  btCardDown = Button(bar, "btCardDown", QStringLiteral("Ner"), true, 180);
+  btCardLeft = Button(bar, "btCardLeft", QStringLiteral("Vänster"), true, 270);
+  Group(this, {btCardUp, btCardRight, btCardDown, btCardLeft});
+
+  // Page "Barcode".
+  bar = PageBar(nbObjVal, kBarcode);
+  laBarTypeLabel = Label(bar, "laBarTypeLabel", QStringLiteral("Typ:"));
+  bar->addWidget(laBarTypeLabel);
+  cbBarType = Combo(bar, "cbBarType", BarcodeTypeItems());
+  btBarcodeText = Button(bar, "btBarcodeText", QStringLiteral("Text"));
+  ckBarCheck = Check(bar, "ckBarCheck", QStringLiteral("Checksiffra"));
+  cbBarCheckType = Combo(bar, "cbBarCheckType", BarcodeCheckTypeItems());
+  paBarCodeDatamatrix = new QWidget(bar);
+  paBarCodeDatamatrix->setObjectName(QStringLiteral("paBarCodeDatamatrix"));
+  auto *matrix = new QHBoxLayout(paBarCodeDatamatrix);
+  matrix->setContentsMargins(4, 0, 4, 0);
+  cbBarCodeDatamatrixType = new QComboBox(paBarCodeDatamatrix);
+  cbBarCodeDatamatrixType->setObjectName(QStringLiteral("cbBarCodeDatamatrixType"));
+  cbBarCodeDatamatrixType->addItems(DataMatrixTypeItems());
+  cbBarCodeDatamatrixSize = new QComboBox(paBarCodeDatamatrix);
+  cbBarCodeDatamatrixSize->setObjectName(QStringLiteral("cbBarCodeDatamatrixSize"));
+  cbBarCodeDatamatrixSize->addItems(DataMatrixSizeItems());
+  matrix->addWidget(cbBarCodeDatamatrixType);
+  matrix->addWidget(cbBarCodeDatamatrixSize);
+  paBarCodeDatamatrix->setProperty("toolAction", QVariant::fromValue<QObject *>(bar->addWidget(paBarCodeDatamatrix)));
+  paBarLineBreak = new QWidget(bar);
+  paBarLineBreak->setObjectName(QStringLiteral("paBarLineBreak"));
+  auto *lineBreak = new QHBoxLayout(paBarLineBreak);
+  lineBreak->setContentsMargins(4, 0, 4, 0);
+  lineBreak->addWidget(Label(paBarLineBreak, "laBarLineBreak", QStringLiteral("Radbrytning:")));
+  cbBarLineBreak = new QComboBox(paBarLineBreak);
+  cbBarLineBreak->setObjectName(QStringLiteral("cbBarLineBreak"));
+  cbBarLineBreak->addItems(LineBreakItems());
+  lineBreak->addWidget(cbBarLineBreak);
+  paBarLineBreak->setProperty("toolAction", QVariant::fromValue<QObject *>(bar->addWidget(paBarLineBreak)));
+
+  // Page "IF".
+  bar = PageBar(nbObjVal, kIF);
+  cbIFFontName = Combo(bar, "cbIFFontName", ScreenFonts(), true, 160);
+  cbIFFontSize = Combo(bar, "cbIFFontSize", SmallFontSizeItems(), true, 56);
+  btIFBold = Button(bar, "btIFBold", QStringLiteral("F"), true);
+  btIFItalic = Button(bar, "btIFItalic", QStringLiteral("K"), true);
+  btIFFontColor = Button(bar, "btIFFontColor", QStringLiteral("Färg"));
+  btIFFillColor = Button(bar, "btIFFillColor", QStringLiteral("Fyllning"));
+  bar->addSeparator();
+  cbIFDatafield = Combo(bar, "cbIFDatafield", {}, true, 160);
+  ckIFLabel = Check(bar, "ckIFLabel", QStringLiteral("Ledtext"));
+  ckIFFreeHeight = Check(bar, "ckIFFreeHeight", QStringLiteral("Fri höjd"));
+  laIFFixedText = Label(bar, "laIFFixedText", QStringLiteral("Fast ledtext:"));
+  bar->addWidget(laIFFixedText);
+  edIFFixedText = Edit(bar, "edIFFixedText", QString(), 120);
+
+  // Page "Rtf".
+  bar = PageBar(nbObjVal, kRtf);
+  cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), false, 160);
+  cbRtfFontSize = Combo(bar, "cbRtfFontSize", SmallFontSizeItems(), true, 56);
+  tbRtfBold = Button(bar, "tbRtfBold", QStringLiteral("F"), true);
+  tbRtfItalic = Button(bar, "tbRtfItalic", QStringLiteral("K"), true);
+  tbRtfColor = Button(bar, "tbRtfColor", QStringLiteral("Färg"));
+  bar->addSeparator();
+  tbRtfAlignLeft = Button(bar, "tbRtfAlignLeft", QStringLiteral("Vänster"), true, 1);
+  tbRtfAlignCenter = Button(bar, "tbRtfAlignCenter", QStringLiteral("Centrera"), true, 2);
+  tbRtfAlignRight = Button(bar, "tbRtfAlignRight", QStringLiteral("Höger"), true, 3);
+  Group(this, {tbRtfAlignLeft, tbRtfAlignCenter, tbRtfAlignRight});
+  tbRtfDatafield = Button(bar, "tbRtfDatafield", QStringLiteral("Datafält"));
+
+  // The font colour menu: the 16 standard colours, the window-text colour
+  // and the colour dialog.
+  pmFontColor = new QMenu(this);
+  pmFontColor->setObjectName(QStringLiteral("pmFontColor"));
+  const QStringList captions = FontColourMenuCaptions();
+  for (int tag = 0; tag < captions.size(); ++tag) {
+    QAction *item = pmFontColor->addAction(captions[tag]);
+    item->setObjectName(captions[tag] == QLatin1String("Other...") ? QStringLiteral("Other1")
+                                                                   : captions[tag] + QStringLiteral("1"));
+    item->setData(tag);
+  }
+  pmInsertField = new TInsertFieldMenu(this);
+  pmInsertField->setObjectName(QStringLiteral("pmInsertField"));
+
+  // The notebook is as high as its highest page's tool bar.
+  int height = 0;
+  for (int i = 0; i < nbObjVal->count(); ++i)
+    if (auto *pageBar = nbObjVal->widget(i)->findChild<QToolBar *>()) height = qMax(height, pageBar->sizeHint().height());
+  nbObjVal->setFixedHeight(qMax(30, height + 4));
+  ConnectPropertyPanel();
+}
+
+void TMain::ConnectPropertyPanel() {
+  const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
+  // Page "Text".
+  connect(cbFontName, &QComboBox::activated, this, guarded([this] { cbFontNameChange(cbFontName); }));
+  const auto fontSize = guarded([this] {
+    if (cbFontSize->currentText() != fontSizeShown_) cbFontNameChange(cbFontSize);
+  });
+  connect(cbFontSize, &QComboBox::activated, this, fontSize);
+  connect(cbFontSize->lineEdit(), &QLineEdit::editingFinished, this, fontSize);
+  for (QToolButton *button : {toBold, toItalic})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { toBoldClick(button); }));
+  for (QToolButton *button : {toJustifyLeft, toJustifyCenter, toJustifyRight})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { toJustifyLeftClick(button); }));
+  connect(btWordWrap, &QToolButton::clicked, this, guarded([this] { cbFontNameChange(btWordWrap); }));
+  connect(edExtraSpace, &QLineEdit::editingFinished, this, guarded([this] { cbFontNameChange(edExtraSpace); }));
+  for (QToolButton *button : {btTillRiktUp, btTillRiktDown})
+    connect(button, &QToolButton::clicked, this,
+            guarded([this, button] { btTillRiktUpClick(button->property("tag").toInt()); }));
+  // The colour menu drops down from its four buttons.
+  for (QToolButton *button : {btFontColor, tbRtfColor, btIFFontColor, btIFFillColor})
+    connect(button, &QToolButton::clicked, this, [this, button] {
+      fontColourSource_ = button;
+      pmFontColor->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
+  for (QAction *item : pmFontColor->actions())
+    connect(item, &QAction::triggered, this,
+            guarded([this, item] { Black1Click(item->data().toInt(), fontColourSource_); }));
+
+  // Page "Shape".
+  for (QToolButton *button : {tShapeRect, tShapeEllips, tShapeHorz, tShapeVert, tShapeDiag1, tShapeDiag2})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { tShapeRectClick(button); }));
+  connect(seShapeLine, &QLineEdit::editingFinished, this, guarded([this] {
+            if (seShapeLine->text() != lineWidthShown_) seShapeLineChange(seShapeLine);
+          }));
+  connect(udShapeLineUp, &QToolButton::clicked, this, guarded([this] { udShapeLineChangingEx(true); }));
+  connect(udShapeLineDown, &QToolButton::clicked, this, guarded([this] { udShapeLineChangingEx(false); }));
+  for (QComboBox *box : std::initializer_list<QComboBox *>{cbShapePenColor, cbShapeBrushColor})
+    connect(box, &QComboBox::activated, this, guarded([this, box] { seShapeLineChange(box); }));
+
+  // Page "Card".
+  connect(cbCardType, &QComboBox::activated, this, guarded([this] { cbCardTypeChange(cbCardType); }));
+  for (QToolButton *button : {btCardFram, btCardBak})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { btCardFramClick(button); }));
+  for (QToolButton *button : {btCardUp, btCardRight, btCardDown, btCardLeft})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { btCardUpClick(button); }));
+
+  // Page "Barcode".
+  connect(cbBarType, &QComboBox::activated, this, guarded([this] { cbBarTypeChange(cbBarType); }));
+  connect(ckBarCheck, &QCheckBox::clicked, this, guarded([this] { cbBarTypeChange(ckBarCheck); }));
+  connect(cbBarCheckType, &QComboBox::activated, this, guarded([this] { cbBarTypeChange(cbBarCheckType); }));
+  connect(cbBarCodeDatamatrixType, &QComboBox::activated, this, guarded([this] { cbBarCodeDatamatrixTypeChange(); }));
+  connect(cbBarCodeDatamatrixSize, &QComboBox::activated, this, guarded([this] { cbBarCodeDatamatrixSizeChange(); }));
+  connect(cbBarLineBreak, &QComboBox::activated, this, guarded([this] { cbBarLineBreakChange(); }));
+  connect(btBarcodeText, &QToolButton::clicked, this, guarded([this] { btBarcodeTextClick(); }));
+
+  // Page "IF".
+  connect(cbIFFontName, &QComboBox::activated, this, guarded([this] { cbIFFontNameChange(cbIFFontName); }));
+  connect(cbIFFontSize, &QComboBox::activated, this, guarded([this] { cbIFFontNameChange(cbIFFontSize); }));
+  connect(cbIFFontSize->lineEdit(), &QLineEdit::editingFinished, this,
+          guarded([this] { cbIFFontNameChange(cbIFFontSize); }));
+  for (QToolButton *button : {btIFBold, btIFItalic})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { cbIFFontNameChange(button); }));
+  connect(cbIFDatafield, &QComboBox::activated, this, guarded([this] { cbIFFontNameChange(cbIFDatafield); }));
+  for (QCheckBox *box : {ckIFLabel, ckIFFreeHeight})
+    connect(box, &QCheckBox::clicked, this, guarded([this, box] { cbIFFontNameChange(box); }));
+  connect(edIFFixedText, &QLineEdit::editingFinished, this, guarded([this] { cbIFFontNameChange(edIFFixedText); }));
+
+  // Page "Rtf": the tool bar works on the current object's editor.
+  connect(cbRtfFontName, &QComboBox::activated, this, guarded([this] { ApplyRichTextProperty(cbRtfFontName); }));
+  connect(cbRtfFontSize, &QComboBox::activated, this, guarded([this] { ApplyRichTextProperty(cbRtfFontSize); }));
+  for (QToolButton *button : {tbRtfBold, tbRtfItalic, tbRtfAlignLeft, tbRtfAlignCenter, tbRtfAlignRight})
+    connect(button, &QToolButton::clicked, this, guarded([this, button] { ApplyRichTextProperty(button); }));
+  connect(tbRtfDatafield, &QToolButton::clicked, this, guarded([this] { ApplyRichTextProperty(tbRtfDatafield); }));
+}
+
+// --- The page and its filling ------------------------------------------------------
+
+QList<DesignObject *> TMain::SelectedOfKinds(std::initializer_list<int> kinds) {
+  QList<DesignObject *> objects;
+  for (int i = 0; i < registry_.SelectionCount(); ++i) {
+    DesignObject *object = FindDesignObject(layout_, registry_.SelectedObjectAt(i));
+    if (object != nullptr && std::find(kinds.begin(), kinds.end(), object->kind) != kinds.end())
+      objects.append(object);
+  }
+  return objects;
+}
+
+void TMain::ShowPropertyPanel() {
+  int page = kNada;
+  if (registry_.SelectionCount() > 0 && FindDesignObject(layout_, Fcomponent) != nullptr) {
+    QVector<int> kinds;
+    for (const SelectionHandle &entry : registry_.Handles())
+      if (const DesignObject *object = FindDesignObject(layout_, entry.objectId)) kinds.append(object->kind);
+    if (!kinds.contains(FindDesignObject(layout_, Fcomponent)->kind)) kinds.append(0);
+    page = PropertyPageOfSelection(kinds);
+  }
+  JustExit = true;
+  if (nbObjVal->currentIndex() != page) nbObjVal->setCurrentIndex(page);
+  if (page == kRtf) {
+    // The editor of the text takes the data-field popup.
+    TTransparentRichEdit *editor = RtfEditorOf(Fcomponent);
+    if (editor != nullptr && !editor->property("fieldMenu").toBool()) {
+      editor->setProperty("fieldMenu", true);
+      AttachInsertFieldMenu(editor, pmInsertField);
+    }
+    pmInsertField->SetFieldList(GetDataFields());
+    for (QWidget *control : std::initializer_list<QWidget *>{cbRtfFontName, cbRtfFontSize, tbRtfBold, tbRtfItalic,
+                                                               tbRtfColor, tbRtfAlignLeft, tbRtfAlignCenter,
+                                                               tbRtfAlignRight, tbRtfDatafield})
+      control->setEnabled(false);
+  }
+  FillPropertyPanel();
+  JustExit = false;
+}
+
+void TMain::FillPropertyPanel() {
+  const bool wasFilling = JustExit;
+  JustExit = true;
+  ShowNotPrintState();
+  switch (nbObjVal->currentIndex()) {
+    case kText: FillTextPage(SelectedOfKinds({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text})); break;
+    case kShape: FillShapePage(SelectedOfKinds({DesignKind::Shape})); break;
+    case kCard: FillCardPage(SelectedOfKinds({DesignKind::CardObject})); break;
+    case kBarcode: FillBarcodePage(SelectedOfKinds({DesignKind::BarcodePicture})); break;
+    case kIF: FillIFPage(SelectedOfKinds({DesignKind::DataField})); break;
+    default: break;
+  }
+  JustExit = wasFilling;
+}
+
+void TMain::FillTextPage(const QList<DesignObject *> &objects) {
+  for (QToolButton *button : {toBold, toItalic, toJustifyLeft, toJustifyCenter, toJustifyRight})
+    SetMixed(button, false);
+  SetPlainFont(cbFontName);
+  SetPlainFont(cbFontSize);
+  SetEnabledColoured(edExtraSpace, registry_.SelectionCount() == 1);
+  const auto alignmentButton = [this](TextAlign alignment) {
+    return alignment == TextAlign::Right ? toJustifyRight : alignment == TextAlign::Center ? toJustifyCenter : toJustifyLeft;
+  };
+  for (int i = 0; i < objects.size(); ++i) {
+    const DesignObject &object = *objects[i];
+    const bool bold = object.font.style & 1, italic = object.font.style & 2;
+    if (i == 0) {
+      cbFontName->setEditText(object.font.name);
+      fontSizeShown_ = Entry(object, "fsp");
+      cbFontSize->setEditText(fontSizeShown_);
+      toBold->setChecked(bold);
+      toItalic->setChecked(italic);
+      edExtraSpace->setText(QString::number(object.extraSpace));
+      alignmentButton(object.alignment)->setChecked(true);
+      continue;
+    }
+    if (bold != toBold->isChecked()) SetMixed(toBold, true);
+    if (italic != toItalic->isChecked()) SetMixed(toItalic, true);
+    if (object.alignment != objects[0]->alignment) SetMixed(alignmentButton(objects[0]->alignment), true);
+  }
+}
+
+void TMain::FillShapePage(const QList<DesignObject *> &objects) {
+  const QList<QToolButton *> types = {tShapeRect, tShapeEllips, tShapeHorz, tShapeVert, tShapeDiag1, tShapeDiag2};
+  for (QToolButton *button : types) SetMixed(button, false);
+  SetEnabledColoured(seShapeLine, registry_.SelectionCount() == 1);
+  udShapeLine->setEnabled(seShapeLine->isEnabled());
+  for (int i = 0; i < objects.size(); ++i) {
+    const DesignObject &object = *objects[i];
+    if (i == 0) {
+      lineWidthShown_ = Entry(object, "psz");
+      seShapeLine->setText(lineWidthShown_);
+      SelectColourInCombo(cbShapeBrushColor, object.brushClear ? kNoColour : qint32(object.fillColor));
+      SelectColourInCombo(cbShapePenColor, object.penClear ? kNoColour : qint32(object.penColor));
+      types.value(object.figure, tShapeRect)->setChecked(true);
+    } else if (object.figure != objects[0]->figure) {
+      SetMixed(types.value(objects[0]->figure, tShapeRect), true);
+    }
+  }
+}
+
+void TMain::FillCardPage(const QList<DesignObject *> &objects) {
+  for (QToolButton *button : {btCardFram, btCardBak}) SetMixed(button, false);
+  const bool single = registry_.SelectionCount() == 1;
+  for (QToolButton *button : {btCardUp, btCardRight, btCardDown, btCardLeft}) button->setEnabled(single);
+  SetEnabledColoured(cbCardType, single);
+  laCardTypeLabel->setEnabled(single);
+  bool firstBack = false;
+  for (int i = 0; i < objects.size(); ++i) {
+    const DesignObject &object = *objects[i];
+    const bool back = IsCardBackSide(object.keyText);
+    if (i == 0) {
+      cbCardType->setCurrentIndex(CardSizeEntry(object.bounds.size(), layout_.zoom));
+      firstBack = back;
+      (back ? btCardBak : btCardFram)->setChecked(true);
+      const int orientation = CardOrientationIndex(Entry(object, "ang"));
+      if (orientation >= 0) QList<QToolButton *>{btCardUp, btCardRight, btCardDown, btCardLeft}[orientation]->setChecked(true);
+    } else if (back != firstBack) {
+      SetMixed(back ? btCardBak : btCardFram, true);
+    }
+  }
+}
+
+void TMain::FillBarcodePage(const QList<DesignObject *> &objects) {
+  const QSignalBlocker blockType(cbBarCodeDatamatrixType), blockSize(cbBarCodeDatamatrixSize),
+      blockBreak(cbBarLineBreak), blockBarType(cbBarType), blockCheck(cbBarCheckType);
+  SetChecked(ckBarCheck, false);
+  SetEnabledColoured(cbBarType, registry_.SelectionCount() == 1);
+  laBarTypeLabel->setEnabled(cbBarType->isEnabled());
+  const auto showPane = [](QWidget *pane, bool on) {
+    if (auto *action = qobject_cast<QAction *>(pane->property("toolAction").value<QObject *>())) action->setVisible(on);
+  };
+  showPane(paBarCodeDatamatrix, false);
+  showPane(paBarLineBreak, false);
+  bool firstCheck = false;
+  for (int i = 0; i < objects.size(); ++i) {
+    const DesignObject &object = *objects[i];
+    const QString chk = Entry(object, "chk");
+    if (i == 0) {
+      const QString btp = Entry(object, "btp");
+      QStringList items;
+      for (int k = 0; k < cbBarType->count(); ++k) items << cbBarType->itemText(k);
+      cbBarType->setCurrentIndex(BarcodeTypeIndex(items, btp));
+      if (btp.compare(QLatin1String("DataMatrix"), Qt::CaseInsensitive) == 0) showPane(paBarCodeDatamatrix, true);
+      if (btp.compare(QLatin1String("QrCode"), Qt::CaseInsensitive) == 0) showPane(paBarLineBreak, true);
+      cbBarCodeDatamatrixType->setCurrentIndex(DataMatrixTypeIndex(Entry(object, "dxt")));
+      cbBarCodeDatamatrixSize->setCurrentIndex(DataMatrixSizeIndex(Entry(object, "dxw"), Entry(object, "dxh")));
+      cbBarLineBreak->setCurrentIndex(qMax(0, cbBarLineBreak->findText(Entry(object, "lbk"))));
+      cbBarCheckType->setCurrentIndex(0);
+      firstCheck = HasCheckDigit(chk);
+      SetChecked(ckBarCheck, firstCheck);
+      SetEnabledColoured(cbBarCheckType, firstCheck);
+      if (firstCheck) cbBarCheckType->setCurrentIndex(CheckTypeIndex(chk, cbBarCheckType->count()));
+    } else if (HasCheckDigit(chk) != firstCheck) {
+      SetGrey(ckBarCheck);
+      SetEnabledColoured(cbBarCheckType, false);
+    }
+  }
+}
+
+void TMain::FillIFPage(const QList<DesignObject *> &objects) {
+  SetChecked(ckIFLabel, false);
+  for (QToolButton *button : {btIFBold, btIFItalic}) SetMixed(button, false);
+  for (QWidget *box : std::initializer_list<QWidget *>{cbIFFontName, cbIFFontSize, cbIFDatafield}) SetPlainFont(box);
+  cbIFDatafield->clear();
+  cbIFDatafield->addItems(FieldCaptions(GetDataFields()));
+  const bool single = registry_.SelectionCount() == 1;
+  SetEnabledColoured(cbIFDatafield, single);
+  for (QWidget *control : std::initializer_list<QWidget *>{edIFFixedText, laIFFixedText, ckIFLabel})
+    control->setEnabled(single);
+  for (int i = 0; i < objects.size(); ++i) {
+    const DesignObject &object = *objects[i];
+    const bool bold = object.font.style & 1, italic = object.font.style & 2;
+    if (i == 0) {
+      cbIFFontName->setEditText(object.font.name);
+      const QString fsp = Entry(object, "fsp");
+      const qint64 points = RoundHalfEven(qAbs(object.font.height) * 72.0 / 96 / layout_.zoom);
+      cbIFFontSize->setEditText(fsp.isEmpty() ? QString::number(points) : fsp);
+      const QString dat = Entry(object, "dat");
+      const int field = cbIFDatafield->findText(dat);
+      if (field >= 0) cbIFDatafield->setCurrentIndex(field);
+      else cbIFDatafield->setEditText(dat);
+      SetChecked(ckIFLabel, Entry(object, "lon") == QLatin1String("1"));
+      SetChecked(ckIFFreeHeight, Entry(object, "mul") == QLatin1String("1"));
+      edIFFixedText->setText(Entry(object, "lfx"));
+      btIFBold->setChecked(bold);
+      btIFItalic->setChecked(italic);
+      continue;
+    }
+    if (bold != btIFBold->isChecked()) SetMixed(btIFBold, true);
+    if (italic != btIFItalic->isChecked()) SetMixed(btIFItalic, true);
+  }
+}
+
+// --- The write-back frame ------------------------------------------------------------
+
+void TMain::ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change) {
+  CaptureUndoState(int(UndoKind::Property));
+  SetModified(true);
+  for (DesignObject *object : SelectedOfKinds(kinds)) {
+    change(*object);
+    UpdateControlHint(object->id);
+    RefreshPanelControl(*object);
+  }
+  RecordLayoutChange(int(UndoKind::Property));
+}
+
+void TMain::RefreshPanelControl(DesignObject &object) {
+  QWidget *control = ControlOf(object.id);
+  if (control == nullptr) return;
+  if (auto *label = dynamic_cast<TzrRotateLabel *>(control)) {
+    label->setFont(DesignQFont(object.font));
+    label->setFontHeight(object.font.height);
+    label->FontColor = DesignColour(object.font.color);
+    label->Alignment = LabelAlignment(object.alignment);
+    label->ExtraSpace = object.extraSpace;
+    label->setWordWrap(object.wordWrap);
+    label->setCaption(object.caption);
+    label->setGeometry(object.bounds);
+  } else if (auto *shape = dynamic_cast<TExShape *>(control)) {
+    shape->setGeometry(object.bounds);
+    if (object.kind == DesignKind::Shape) {
+      shape->setShape(TShapeType(object.figure));
+      shape->setBrush(object.brushClear ? QBrush(Qt::NoBrush) : QBrush(DesignColour(object.fillColor)));
+      shape->setPen(object.penClear ? QPen(Qt::NoPen) : QPen(DesignColour(object.penColor), object.penWidth));
+    }
+  } else if (auto *image = dynamic_cast<ImageControl *>(control)) {
+    image->setGeometry(object.bounds);
+    LoadPicture(object, *image);
+  } else {
+    control->setFont(DesignQFont(object.font));
+    control->setGeometry(object.bounds);
+  }
+  control->update();
+  registry_.SyncHandlesToObjects();
+  UpdateHandleControls();
+}
+
+qint32 TMain::FontMenuColour(int tag, qint32 current) {
+  if (const std::optional<qint32> colour = FontColourOfTag(tag)) return *colour;
+  if (tag != 17) return current;
+  QColorDialog dialog(this);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  const QColor start = DesignColour(current);
+  QColorDialog::setCustomColor(0, start);
+  dialog.setCurrentColor(start);
+  if (HookModalDialog(&dialog) != QDialog::Accepted) return current;
+  const QColor chosen = dialog.currentColor();
+  return qint32(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+}
+
+void TMain::Black1Click(int tag, QWidget *source) {
+  if (nbObjVal->currentIndex() == kRtf) {
+    ApplyRichTextProperty(pmFontColor, tag);
+  } else if (source == btIFFontColor || source == btIFFillColor) {
+    cbIFFontNameChange(source, tag);
+  } else {
+    cbFontNameChange(pmFontColor, tag);
+  }
+}
+
+// --- Page "Text" ----------------------------------------------------------------------
+
+void TMain::cbFontNameChange(QObject *sender, int colourTag) {
+  if (JustExit) return;
+  if (nbObjVal->currentIndex() == kRtf) {
+    ApplyRichTextProperty(sender, colourTag);
+    return;
+  }
+  if (sender == cbFontSize) {
+    fontSizeShown_ = cbFontSize->currentText();
+    if (!CheckedValue(fontSizeShown_, ReadPanelFontSize)) return;
+  }
+  DesignObject *current = FindDesignObject(layout_, Fcomponent);
+  if (current == nullptr) return;
+  const bool grouped = IsGrouped(*current) && IsTextKind(current->kind);
+  const int currentId = current->id;
+  ApplyToSelection({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text},
+                   [this, sender, colourTag, grouped, currentId](DesignObject &object) {
+                     if (grouped && object.id != currentId) return;
+                     ApplyTextProperty(sender, object, colourTag);
+                   });
+  if (grouped) {
+    const QString group = GroupOf(*current);
+    OrderGroup(layout_, registry_, group);
+    LayOutGroup(layout_, registry_, group, [](const DesignObject &object) {
+      return QFontMetrics(DesignQFont(object.font)).horizontalAdvance(object.caption);
+    });
+    registry_.AlignTextBaselines(
+        [](const DesignObject &object) { return QFontMetrics(DesignQFont(object.font)).ascent(); });
+    for (const std::unique_ptr<DesignObject> &object : layout_.objects)
+      if (GroupOf(*object) == group) RefreshPanelControl(*object);
+    RestackControls();
+  }
+}
+
+void TMain::ApplyTextProperty(QObject *sender, DesignObject &object, int colourTag) {
+  if (!IsTextKind(object.kind)) return;
+  if (sender == cbFontName) {
+    object.font.name = cbFontName->currentText();
+  } else if (sender == cbFontSize) {
+    const QString text = cbFontSize->currentText();
+    const double value = StrToFloatAnySep(text);
+    SetEntry(object, "fsp", text);
+    SetEntry(object, "fsz", FormatUpTo2(value * 96 / 72 / 4));
+    object.font.height = FontHeightOfPointSize(value, layout_.zoom);
+  } else if (sender == toBold || sender == toItalic) {
+    const int bit = sender == toBold ? 1 : 2;
+    const bool down = static_cast<QToolButton *>(sender)->isChecked();
+    object.font.style = down ? (object.font.style | bit) : (object.font.style & ~bit);
+  } else if (sender == toJustifyLeft || sender == toJustifyCenter || sender == toJustifyRight) {
+    object.alignment = sender == toJustifyRight    ? TextAlign::Right
+                       : sender == toJustifyCenter ? TextAlign::Center
+                                                   : TextAlign::Left;
+    CopyAlignmentToGroup(layout_, object);
+    for (int id : GroupMembersOf(layout_, object))
+      if (DesignObject *member = FindDesignObject(layout_, id)) RefreshPanelControl(*member);
+  } else if (sender == pmFontColor) {
+    object.font.color = FontMenuColour(colourTag, qint32(object.font.color));
+  } else if (sender == edExtraSpace) {
+    object.extraSpace = ExtraSpaceValue(edExtraSpace->text());
+  } else if (sender == btWordWrap) {
+    auto *label = dynamic_cast<TzrRotateLabel *>(ControlOf(object.id));
+    if (label == nullptr || !EditTextObject(label, GetDataFields())) return;
+    QApplication::processEvents();
+    object.caption = label->Caption();
+    object.wordWrap = label->WordWrap();
+  }
+}
+
+void TMain::toBoldClick(QToolButton *button) {
+  const DesignObject *current = FindDesignObject(layout_, Fcomponent);
+  if (current == nullptr) return;
+  const int bit = button == toBold ? 1 : 2;
+  button->setChecked(!(current->font.style & bit));
+  cbFontNameChange(button);
+}
+
+void TMain::toJustifyLeftClick(QToolButton *button) {
+  button->setChecked(true);
+  cbFontNameChange(button);
+}
+
+void TMain::btTillRiktUpClick(int tag) {
+  if (!IsIntegerStr(edExtraSpace->text())) edExtraSpace->setText(QStringLiteral("0"));
+  edExtraSpace->setText(QString::number(ExtraSpaceValue(edExtraSpace->text()) + tag));
+  cbFontNameChange(edExtraSpace);
+}
+
+// --- The rich-text tool bar ---------------------------------------------------------
+
+void TMain::ApplyRichTextProperty(QObject *sender, int colourTag) {
+  TTransparentRichEdit *editor = RtfEditorOf(Fcomponent);
+  if (editor == nullptr) return;
+  QTextCharFormat format;
+  if (sender == cbRtfFontName) {
+    format.setFontFamilies({cbRtfFontName->currentText()});
+  } else if (sender == cbRtfFontSize) {
+    bool ok = false;
+    const double shown = cbRtfFontSize->currentText().replace(u',', u'.').toDouble(&ok);
+    if (!ok || shown <= 0) return;
+    format.setFontPointSize(RtfSizeToEditor(shown));
+  } else if (sender == tbRtfBold) {
+    format.setFontWeight(tbRtfBold->isChecked() ? QFont::Bold : QFont::Normal);
+  } else if (sender == tbRtfItalic) {
+    format.setFontItalic(tbRtfItalic->isChecked());
+  } else if (sender == tbRtfAlignLeft || sender == tbRtfAlignCenter || sender == tbRtfAlignRight) {
+    editor->setAlignment(sender == tbRtfAlignRight    ? Qt::AlignRight
+                         : sender == tbRtfAlignCenter ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft);
+    return;
+  } else if (sender == pmFontColor) {
+    // The dialog starts from the characters' colour; a cancel keeps it.
+    const QColor now = editor->textCursor().charFormat().foreground().color();
+    const qint32 current = qint32(now.red() | (now.green() << 8) | (now.blue() << 16));
+    const qint32 colour = FontMenuColour(colourTag, current);
+    if (colour == current) return;
+    format.setForeground(DesignColour(colour));
+  } else if (sender == tbRtfDatafield) {
+    pmInsertField->SetTarget(editor);
+    pmInsertField->SetFieldList(GetDataFields());
+    pmInsertField->miInsertField->trigger();
+    return;
+  } else {
+    return;
+  }
+  editor->mergeCurrentCharFormat(format);
+}
+
+// --- Page "Shape" ------------------------------------------------------------------------
+
+void TMain::seShapeLineChange(QObject *sender) {
+  if (JustExit) return;
+  if (sender == seShapeLine) {
+    lineWidthShown_ = seShapeLine->text();
+    if (!CheckedValue(lineWidthShown_, ReadPanelLineWidth)) return;
+  }
+  ApplyToSelection({DesignKind::Shape}, [this, sender](DesignObject &object) {
+    if (auto *button = qobject_cast<QToolButton *>(sender)) {
+      object.figure = button->property("tag").toInt();
+    } else if (sender == cbShapePenColor) {
+      object.penClear = IsNoColourChosen(cbShapePenColor);
+      if (!object.penClear) object.penColor = ColourFromCombo(cbShapePenColor, qint32(object.penColor));
+    } else if (sender == cbShapeBrushColor) {
+      object.brushClear = IsNoColourChosen(cbShapeBrushColor);
+      if (!object.brushClear) object.fillColor = ColourFromCombo(cbShapeBrushColor, qint32(object.fillColor));
+    } else if (sender == seShapeLine) {
+      SetEntry(object, "psz", seShapeLine->text());
+      object.penWidth = ShapePenWidth(seShapeLine->text(), layout_.zoom);
+    }
+  });
+}
+
+void TMain::tShapeRectClick(QToolButton *button) {
+  button->setChecked(true);
+  seShapeLineChange(button);
+}
+
+void TMain::udShapeLineChangingEx(bool up) {
+  const std::optional<QString> next = StepLineWidth(seShapeLine->text(), up);
+  if (!next) return;
+  seShapeLine->setText(*next);
+  seShapeLineChange(seShapeLine);
+}
+
+// --- Page "Card" --------------------------------------------------------------------------
+
+void TMain::cbCardTypeChange(QObject *sender) {
+  if (JustExit) return;
+  ApplyToSelection({DesignKind::CardObject}, [this, sender](DesignObject &object) {
+    if (sender == cbCardType) {
+      const std::optional<QSize> size = CardSizeOfEntry(cbCardType->currentIndex(), layout_.zoom);
+      if (!size) return;
+      object.bounds.setSize(*size);
+      SetEntry(object, "wid", PixelsToMM(size->width(), layout_.zoom));
+      SetEntry(object, "hei", PixelsToMM(size->height(), layout_.zoom));
+    } else if (sender == btCardFram || sender == btCardBak) {
+      SetEntry(object, "bak", sender == btCardBak ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (auto *button = qobject_cast<QToolButton *>(sender)) {
+      SetEntry(object, "ang", QString::number(button->property("tag").toInt()));
+    }
+  });
+}
+
+void TMain::btCardFramClick(QToolButton *button) {
+  button->setChecked(true);
+  cbCardTypeChange(button);
+}
+
+void TMain::btCardUpClick(QToolButton *button) {
+  button->setChecked(true);
+  cbCardTypeChange(button);
+}
+
+// --- Page "Barcode" ------------------------------------------------------------------------
+
+void TMain::cbBarTypeChange(QObject *sender) {
+  if (JustExit) return;
+  const bool checked = ckBarCheck->checkState() == Qt::Checked;
+  ApplyToSelection({DesignKind::BarcodePicture}, [this, sender, checked](DesignObject &object) {
+    if (sender == cbBarType)
+      SetEntry(object, "btp", BarcodeTypeOfItem(cbBarType->currentIndex(), cbBarType->currentText()));
+    else
+      SetEntry(object, "chk", CheckDigitValue(checked, cbBarCheckType->currentIndex()));
+  });
+  if (sender != cbBarType) SetEnabledColoured(cbBarCheckType, checked);
+}
+
+void TMain::cbBarCodeDatamatrixTypeChange() {
+  DesignObject *object = FindDesignObject(layout_, Fcomponent);
+  if (object == nullptr) return;
+  SetEntry(*object, "dxt", QString::number(cbBarCodeDatamatrixType->currentIndex()));
+  UpdateControlHint(object->id);
+  RefreshPanelControl(*object);
+}
+
+void TMain::cbBarCodeDatamatrixSizeChange() {
+  DesignObject *object = FindDesignObject(layout_, Fcomponent);
+  if (object == nullptr) return;
+  const QPair<QString, QString> size =
+      cbBarCodeDatamatrixSize->currentIndex() <= 0 ? QPair<QString, QString>()
+                                                   : DataMatrixSizeKeys(cbBarCodeDatamatrixSize->currentText());
+  SetEntry(*object, "dxw", size.first);
+  SetEntry(*object, "dxh", size.second);
+  UpdateControlHint(object->id);
+  RefreshPanelControl(*object);
+}
+
+void TMain::cbBarLineBreakChange() {
+  DesignObject *object = FindDesignObject(layout_, Fcomponent);
+  if (object == nullptr) return;
+  SetEntry(*object, "lbk", cbBarLineBreak->currentText());
+  UpdateControlHint(object->id);
+}
+
+void TMain::btBarcodeTextClick() {
+  DesignObject *object = FindDesignObject(layout_, Fcomponent);
+  if (object == nullptr) return;
+  const QString btp = Entry(*object, "btp");
+  const bool twoDimensional = btp.compare(QLatin1String("DataMatrix"), Qt::CaseInsensitive) == 0 ||
+                              btp.compare(QLatin1String("QrCode"), Qt::CaseInsensitive) == 0;
+  QString text = Entry(*object, "dat");
+  if (!EditPlainText(text, GetDataFields(), twoDimensional, false)) return;
+  QApplication::processEvents();
+  SetEntry(*object, "dat", text);
+  UpdateControlHint(object->id);
+  RefreshPanelControl(*object);
+}
+
+// --- Page "IF" --------------------------------------------------------------------------------
+
+void TMain::cbIFFontNameChange(QObject *sender, int colourTag) {
+  if (JustExit) return;
+  std::optional<double> size;
+  if (sender == cbIFFontSize && !(size = CheckedValue(cbIFFontSize->currentText(), ReadPanelFontSize))) return;
+  SetModified(true);
+  for (DesignObject *object : SelectedOfKinds({DesignKind::DataField})) {
+    if (sender == cbIFFontName) {
+      object->font.name = cbIFFontName->currentText();
+    } else if (sender == cbIFFontSize) {
+      object->font.height = FontHeightOfPointSize(double(RoundHalfEven(*size)), layout_.zoom);
+    } else if (sender == btIFBold || sender == btIFItalic) {
+      const int bit = sender == btIFBold ? 1 : 2;
+      const bool down = static_cast<QToolButton *>(sender)->isChecked();
+      object->font.style = down ? (object->font.style | bit) : (object->font.style & ~bit);
+    } else if (sender == cbIFDatafield) {
+      SetEntry(*object, "dat", cbIFDatafield->currentText());
+    } else if (sender == ckIFLabel || sender == ckIFFreeHeight) {
+      SetEntry(*object, sender == ckIFLabel ? "lon" : "mul",
+               static_cast<QCheckBox *>(sender)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (sender == edIFFixedText) {
+      SetEntry(*object, "lfx", edIFFixedText->text());
+    } else if (sender == btIFFontColor) {
+      object->font.color = FontMenuColour(colourTag, qint32(object->font.color));
+    } else if (sender == btIFFillColor) {
+      object->fillColor = FontMenuColour(colourTag, qint32(object->fillColor));
+    }
+    UpdateControlHint(object->id);
+    RefreshPanelControl(*object);
+  }
+}

@@ -1,0 +1,420 @@
+// The designer's property panel: the page of a selection, what the pages
+// show of the selected objects and what their controls write back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "common/messages/message_boxes.h"
+#include "common/text/tagged_records.h"
+#include "designer/core/design_objects.h"
+#include "designer/core/property_values.h"
+#include "designer/ui/designer_window.h"
+#include "layout_engine/view/ex_shape.h"
+#include "layout_engine/view/rotate_label.h"
+#include "layout_engine/view/transparent_rich_edit.h"
+#include "tests/designer/designer_test_support.h"
+#include "tests/layout_engine/engine_test_support.h"
+#include "tests/support/test_support.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+// A window on a card layout of the given lines.
+struct PanelWindow {
+  explicit PanelWindow(const QString &lines) {
+    QFile::copy(FixturePath(QStringLiteral("img/logo.jpg")), program.path() + QStringLiteral("/logo.jpg"));
+    const QString file = program.path() + QStringLiteral("/p.vxa");
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write("typcsz\tver4.20\twid85,60\thei54,00\t\r\n" + lines.toUtf8());
+    out.close();
+    window.OpenLayout(file);
+  }
+  DesignLayout &layout() { return window.designLayout(); }
+  DesignObject &object(int index) { return *layout().objects.at(size_t(index)); }
+  QString key(int index, const char *name) { return FindTagValueExact(QLatin1String(name), object(index).keyText); }
+  void select(const QVector<int> &indexes) {
+    for (int index : indexes) window.SelectObject(object(index).id);
+  }
+  int page() const { return window.nbObjVal->currentIndex(); }
+  FreshDesignerState fresh;
+  ScopedProgramFolder program;
+  TMain window;
+};
+
+const char *const kPlainText = "typftx\tlft2\ttop2\twid30\thei5\tang0\tfnmArial\tfsz3\tfsp9\tfst0\tcol0\tfxs0\tdatEtt\r\n";
+const char *const kBoldText = "typftx\tlft2\ttop10\twid30\thei5\tang0\tfnmArial\tfsz3\tfsp9\tfst1\tcol255\tfxs0\tdatTva\r\n";
+const char *const kShape = "typshp\tlft40\ttop2\twid20\thei10\tbcl-1\tpcl0\tpsz0,25\tknd0\t\r\n";
+
+QString Lines(std::initializer_list<const char *> lines) {
+  QString text;
+  for (const char *line : lines) text += QString::fromUtf8(line);
+  return text;
+}
+
+void TypeInto(QLineEdit *edit, const QString &text) {
+  edit->clear();
+  QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void Choose(QComboBox *box, int index) {
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
+void Choose(QComboBox *box, const QString &text) {
+  const int index = box->findText(text);
+  ASSERT_GE(index, 0) << text.toStdString();
+  Choose(box, index);
+}
+
+}  // namespace
+
+TEST(panel, PageFollowsTheKindsOfTheSelection) {
+  PanelWindow w(Lines({kPlainText, kShape, "typfim\tlft2\ttop20\twid10\thei10\trat0\tang0\tdatlogo.jpg\r\n",
+                       "typfim\tlft20\ttop20\twid10\thei10\trat0\tang0\tdatlogo.jpg\r\n",
+                       "typpho\tlft40\ttop20\twid10\thei12\tknd34\tang0\t\r\n"}));
+  const struct {
+    QVector<int> selection;
+    int page;
+  } cases[] = {{{}, 0}, {{0}, 1}, {{1}, 3}, {{0, 1}, 0}, {{2, 4}, 0}, {{2, 3}, 8}, {{4}, 8}};
+  for (const auto &c : cases) {
+    w.window.ClearObjectRegistry();
+    w.select(c.selection);
+    EXPECT_EQ(w.page(), c.page) << "selection of " << c.selection.size();
+  }
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("image_page"));
+}
+
+TEST(panel, MixedBoldFollowsTheCurrentObject) {
+  PanelWindow w(Lines({kPlainText, kBoldText}));
+  w.select({0, 1});
+  ASSERT_EQ(w.page(), 1);
+  EXPECT_FALSE(w.window.toBold->isChecked());
+  EXPECT_TRUE(w.window.toBold->property("mixed").toBool());
+  EXPECT_FALSE(w.window.toItalic->property("mixed").toBool());
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("text_page_mixed"));
+
+  w.window.toBold->click();
+  EXPECT_EQ(w.object(0).font.style, 1);
+  EXPECT_EQ(w.object(1).font.style, 1);
+  EXPECT_TRUE(w.window.IsModified());
+  const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.ControlOf(w.object(0).id));
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->font().bold());
+  EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfst1\t")));
+}
+
+TEST(panel, FontSizeKeepsItsTextAndShowsItsTrueHeight) {
+  for (const auto &c : {std::pair{100, -13}, std::pair{200, -25}}) {
+    PanelWindow w(Lines({kPlainText}));
+    w.window.SetDesignerZoom(c.first);
+    w.select({0});
+    ASSERT_EQ(w.window.cbFontSize->currentText(), QStringLiteral("9"));
+    TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("9,5"));
+    EXPECT_EQ(w.key(0, "fsp"), QStringLiteral("9,5")) << c.first;
+    EXPECT_EQ(w.object(0).font.height, c.second) << c.first;
+    const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.ControlOf(w.object(0).id));
+    EXPECT_EQ(label->FontHeight(), c.second);
+    EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfsp9,5\t")));
+  }
+}
+
+TEST(panel, NumbersThatAreNoneWriteNothing) {
+  UiRecorder ui;
+  PanelWindow w(Lines({kPlainText, kShape}));
+  const struct {
+    int object;
+    const char *typed;
+    const char *message;
+  } cases[] = {{0, "abc", "\"abc\" är inte ett giltigt tal."},
+               {0, "-3", "Värdet är utanför det tillåtna intervallet."},
+               {0, "1e9", "Värdet är utanför det tillåtna intervallet."},
+               {1, "x,1", "\"x,1\" är inte ett giltigt tal."},
+               {1, "-3", "Värdet är utanför det tillåtna intervallet."}};
+  for (const auto &c : cases) {
+    w.window.ClearObjectRegistry();
+    w.select({c.object});
+    const QString before = w.object(c.object).keyText;
+    const int height = w.object(c.object).font.height, pen = w.object(c.object).penWidth;
+    ui.clear();
+    ui.answerBox(IDOK);
+    QLineEdit *box = c.object == 0 ? w.window.cbFontSize->lineEdit() : w.window.seShapeLine;
+    TypeInto(box, QString::fromUtf8(c.typed));
+    ASSERT_EQ(ui.boxes().size(), 1u) << c.typed;
+    EXPECT_EQ(ui.boxes()[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(w.object(c.object).keyText, before) << c.typed;
+    EXPECT_EQ(w.object(c.object).font.height, height);
+    EXPECT_EQ(w.object(c.object).penWidth, pen);
+  }
+  EXPECT_FALSE(w.window.IsModified());
+}
+
+TEST(panel, LineWidthThinLinesAndTheArrows) {
+  PanelWindow w(Lines({kShape}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 3);
+  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,25"));
+  TypeInto(w.window.seShapeLine, QStringLiteral("0,1"));
+  EXPECT_EQ(w.key(0, "psz"), QStringLiteral("0,1"));
+  EXPECT_EQ(w.object(0).penWidth, 1);
+  EXPECT_EQ(static_cast<TExShape *>(w.window.ControlOf(w.object(0).id))->Pen().width(), 1);
+  TypeInto(w.window.seShapeLine, QStringLiteral("0"));
+  EXPECT_EQ(w.object(0).penWidth, 0);
+
+  TypeInto(w.window.seShapeLine, QStringLiteral("0,03"));
+  w.window.udShapeLineDown->click();
+  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,03"));
+  w.window.udShapeLineUp->click();
+  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,08"));
+  EXPECT_EQ(w.key(0, "psz"), QStringLiteral("0,08"));
+
+  w.window.tShapeEllips->click();
+  EXPECT_EQ(w.object(0).figure, 1);
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("shape_page"));
+}
+
+TEST(panel, CheckDigitShownAndWritten) {
+  PanelWindow w(Lines({"typbam\tlft2\ttop2\twid40\thei10\tbtpCode128\tchk2\tdattillstnr[DB]\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 5);
+  EXPECT_EQ(w.window.ckBarCheck->checkState(), Qt::Checked);
+  EXPECT_TRUE(w.window.cbBarCheckType->isEnabled());
+  EXPECT_EQ(w.window.cbBarCheckType->currentText(), QStringLiteral("Mod 10 Weight 3,1,3..."));
+  EXPECT_EQ(w.window.cbBarType->currentText(), QStringLiteral("Code128"));
+  Choose(w.window.cbBarCheckType, 0);
+  EXPECT_EQ(w.key(0, "chk"), QStringLiteral("1"));
+  w.window.ckBarCheck->click();
+  EXPECT_EQ(w.key(0, "chk"), QStringLiteral("0"));
+  EXPECT_FALSE(w.window.cbBarCheckType->isEnabled());
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("barcode_page"));
+}
+
+TEST(panel, UnknownBarcodeTypeShowsTheFirstAndIsKept) {
+  PanelWindow w(Lines({"typbam\tlft2\ttop2\twid40\thei10\tbtpEan13\tdat123\r\n"}));
+  w.select({0});
+  EXPECT_EQ(w.window.cbBarType->currentText(), QStringLiteral("Code39"));
+  w.window.ckBarCheck->click();
+  EXPECT_EQ(w.key(0, "chk"), QStringLiteral("1"));
+  EXPECT_EQ(w.key(0, "btp"), QStringLiteral("Ean13"));
+  Choose(w.window.cbBarType, QStringLiteral("QrCode"));
+  EXPECT_EQ(w.key(0, "btp"), QStringLiteral("QrCode"));
+}
+
+TEST(panel, DataMatrixListsWriteTheCurrentObjectOnly) {
+  PanelWindow w(Lines({"typbam\tlft2\ttop2\twid12\thei12\tbtpDataMatrix\tdxtx\tdxw16\tdxh16\tdatDM\r\n",
+                       "typbam\tlft20\ttop2\twid30\thei30\tbtpQrCode\tlbkTab\tdatQR\r\n"}));
+  const QString before = w.object(0).keyText;
+  w.select({0});
+  EXPECT_EQ(w.object(0).keyText, before);  // filling writes no key
+  EXPECT_EQ(w.window.cbBarCodeDatamatrixType->currentIndex(), 3);
+  EXPECT_EQ(w.window.cbBarCodeDatamatrixSize->currentText(), QStringLiteral("16 x 16"));
+  Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("36 x 16"));
+  EXPECT_EQ(w.key(0, "dxw"), QStringLiteral("36"));
+  EXPECT_EQ(w.key(0, "dxh"), QStringLiteral("16"));
+  Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("Auto"));
+  EXPECT_FALSE(w.object(0).keyText.contains(QLatin1String("dxw")));
+  EXPECT_FALSE(w.object(0).keyText.contains(QLatin1String("dxh")));
+  Choose(w.window.cbBarCodeDatamatrixType, 1);
+  EXPECT_EQ(w.key(0, "dxt"), QStringLiteral("1"));
+  EXPECT_FALSE(w.window.IsModified());
+
+  w.window.ClearObjectRegistry();
+  const QString qr = w.object(1).keyText;
+  w.select({1});
+  EXPECT_EQ(w.object(1).keyText, qr);
+  EXPECT_EQ(w.window.cbBarLineBreak->currentText(), QStringLiteral("Cr"));
+  Choose(w.window.cbBarLineBreak, QStringLiteral("CrLf"));
+  EXPECT_EQ(w.key(1, "lbk"), QStringLiteral("CrLf"));
+}
+
+TEST(panel, CardObjectSizeSideAndOrientation) {
+  PanelWindow w(Lines({"typcrd\tlft0\ttop0\twid85,6\thei54\t\r\n", "typcrd\tlft0\ttop0\twid86\thei54\tbak1\tang45\t\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 4);
+  EXPECT_EQ(w.window.cbCardType->currentIndex(), 3);
+  EXPECT_TRUE(w.window.btCardFram->isChecked());
+  EXPECT_TRUE(w.window.btCardUp->isChecked());
+  w.window.btCardBak->click();
+  EXPECT_EQ(w.key(0, "bak"), QStringLiteral("1"));
+  w.window.btCardLeft->click();
+  EXPECT_EQ(w.key(0, "ang"), QStringLiteral("270"));
+  Choose(w.window.cbCardType, 0);
+  EXPECT_EQ(w.object(0).bounds.size(), QSize(400, 328));
+  EXPECT_EQ(w.key(0, "wid"), QStringLiteral("100,00"));
+
+  w.window.ClearObjectRegistry();
+  const QString before = w.object(1).keyText;
+  w.select({1});
+  EXPECT_EQ(w.window.cbCardType->currentIndex(), 4);
+  EXPECT_TRUE(w.window.btCardBak->isChecked());
+  EXPECT_EQ(w.object(1).keyText, before);
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("card_page"));
+}
+
+TEST(panel, ColourMenuAutomaticAndOther) {
+  UiRecorder ui;
+  PanelWindow w(Lines({kBoldText}));
+  w.select({0});
+  QMenu *menu = w.window.pmFontColor;
+  ASSERT_EQ(menu->actions().size(), 18);
+  const auto item = [menu](const char *caption) {
+    for (QAction *action : menu->actions())
+      if (action->text() == QLatin1String(caption)) return action;
+    return static_cast<QAction *>(nullptr);
+  };
+  QColor preset;
+  ui.answerDialog([&preset](QDialog *) {
+    preset = QColorDialog::customColor(0);
+    return int(QDialog::Rejected);
+  });
+  item("Other...")->trigger();
+  EXPECT_EQ(preset, QColor(255, 0, 0));  // col 255: red in the low byte
+  EXPECT_EQ(w.object(0).font.color, 255);
+
+  ui.answerDialog([](QDialog *dialog) {
+    static_cast<QColorDialog *>(dialog)->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    return int(QDialog::Accepted);
+  });
+  item("Other...")->trigger();
+  EXPECT_EQ(w.object(0).font.color, 0x563412);
+
+  item("Automatic")->trigger();
+  EXPECT_EQ(w.object(0).font.color, kAutomaticColour);
+  EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tcol-16777208\t")));
+  item("Navy")->trigger();
+  EXPECT_EQ(w.object(0).font.color, 0x800000);
+}
+
+TEST(panel, DataFieldPageWritesKeysAndMarksTheLayout) {
+  PanelWindow w(Lines({"typdfl\tlft10\ttop10\twid50\tbcl-16777211\tfnmArial\tfsz2,75\tfst0\tcol0\tdatFNAMN\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 7);
+  EXPECT_EQ(w.window.cbIFFontSize->currentText(), QStringLiteral("8"));  // 11 pixels at 100 %
+  EXPECT_EQ(w.window.ckIFLabel->checkState(), Qt::Unchecked);
+  w.window.ckIFLabel->click();
+  EXPECT_EQ(w.key(0, "lon"), QStringLiteral("1"));
+  TypeInto(w.window.edIFFixedText, QStringLiteral("Fornamn"));
+  EXPECT_EQ(w.key(0, "lfx"), QStringLiteral("Fornamn"));
+  TypeInto(w.window.cbIFFontSize->lineEdit(), QStringLiteral("12"));
+  EXPECT_EQ(w.object(0).font.height, -16);
+  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tlon1\tlfxFornamn\t")));
+  w.window.show();
+  SaveTestShot(&w.window, QStringLiteral("if_page"));
+}
+
+TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
+  UiRecorder ui;
+  PanelWindow w(Lines({"typrtf\tlft3\ttop3\twid40\thei8\tdat{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                       "Rik text\\par}\r\n"}));
+  w.select({0});
+  ASSERT_EQ(w.page(), 9);
+  EXPECT_FALSE(w.window.cbRtfFontSize->isEnabled());  // until the caret is placed in the editor
+  QTextEdit *editor = w.window.RtfEditorOf(w.object(0).id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->contextMenuPolicy(), Qt::CustomContextMenu);  // the data-field popup
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(5);
+  const double untouched = cursor.charFormat().fontPointSize();
+  cursor.setPosition(0);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  Choose(w.window.cbRtfFontSize, QStringLiteral("10"));
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().fontPointSize(), 11);
+  cursor.setPosition(5);
+  EXPECT_EQ(cursor.charFormat().fontPointSize(), untouched);
+
+  // The colour dialog starts from the characters' colour; a cancel keeps it.
+  cursor.setPosition(0);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  const QColor before = editor->textCursor().charFormat().foreground().color();
+  QColor preset;
+  ui.answerDialog([&preset](QDialog *) {
+    preset = QColorDialog::customColor(0);
+    return int(QDialog::Rejected);
+  });
+  w.window.Black1Click(17, w.window.tbRtfColor);
+  EXPECT_EQ(preset, before);
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), before);
+  w.window.Black1Click(9, w.window.tbRtfColor);
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+  EXPECT_FALSE(w.window.IsModified());
+}
+
+TEST(panel, Code128LayoutSavedFromThePanel) {
+  PanelWindow w(Lines({"typbam\tlft4\ttop3\twid50\thei14\tbtpCode39\tdattillstnr[DB]\r\n"}));
+  w.select({0});
+  Choose(w.window.cbBarType, QStringLiteral("Code128"));
+  EXPECT_EQ(w.key(0, "btp"), QStringLiteral("Code128"));
+  w.window.show();
+  const QString shot = SaveTestShot(&w.window);
+  const QString saved = QFileInfo(shot).absolutePath() + QStringLiteral("/designer.panel.code128_saved.vxa");
+  ASSERT_TRUE(w.window.saveToFile(saved));
+  const QString text = QString::fromLatin1(ReadFileBytes(saved));
+  EXPECT_TRUE(text.contains(QLatin1String("\tbtpCode128\t"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QLatin1String("kd\"tillstnr\""))) << text.toStdString();
+}
+
+TEST(panel, ValuesOfTheBoxes) {
+  for (int size = 1; size <= 400; ++size) EXPECT_EQ(ShownRtfFontSize(RtfSizeToEditor(size)), size) << size;
+  EXPECT_EQ(ShownRtfFontSize(11), 10);
+  EXPECT_EQ(RtfSizeToEditor(10), 11);
+
+  const struct {
+    const char *text;
+    bool up;
+    const char *next;  // nullptr: no change
+  } steps[] = {{"0,25", true, "0,30"}, {"0,03", false, nullptr}, {"0,05", false, "0,00"}, {"x", true, nullptr}};
+  for (const auto &s : steps) {
+    const std::optional<QString> next = StepLineWidth(QString::fromUtf8(s.text), s.up);
+    EXPECT_EQ(next.has_value(), s.next != nullptr) << s.text;
+    if (next && s.next) EXPECT_EQ(*next, QString::fromUtf8(s.next));
+  }
+  QString error;
+  EXPECT_EQ(ReadPanelFontSize(QStringLiteral("1638"), &error), 1638.0);
+  EXPECT_FALSE(ReadPanelFontSize(QStringLiteral("nan"), &error));
+  EXPECT_FALSE(ReadPanelFontSize(QString(), &error));
+  EXPECT_EQ(error, QStringLiteral("\"\" är inte ett giltigt tal."));
+  EXPECT_EQ(ReadPanelLineWidth(QStringLiteral("0"), &error), 0.0);
+  EXPECT_EQ(ExtraSpaceValue(QStringLiteral("x")), 0);
+
+  const struct {
+    const char *chk;
+    bool has;
+    int item;
+  } checks[] = {{"", false, 0}, {"0", false, 0}, {"1", true, 0}, {"2", true, 1}, {"99", true, 0}, {"x", true, 0}};
+  for (const auto &c : checks) {
+    EXPECT_EQ(HasCheckDigit(QLatin1String(c.chk)), c.has) << c.chk;
+    EXPECT_EQ(CheckTypeIndex(QLatin1String(c.chk), 2), c.item) << c.chk;
+  }
+  EXPECT_EQ(BarcodeTypeOfItem(5, QStringLiteral("DataMatrix")), QStringLiteral("DataMatrix"));
+  EXPECT_EQ(BarcodeTypeOfItem(9, QStringLiteral("Other")), QStringLiteral("Code39"));
+  EXPECT_EQ(DataMatrixSizeIndex(QStringLiteral("x"), QStringLiteral("16")), 0);
+  EXPECT_EQ(DataMatrixSizeIndex(QStringLiteral("48"), QStringLiteral("16")), DataMatrixSizeItems().size() - 1);
+  EXPECT_EQ(CardSizeEntry(QSize(342, 216), 1.0), 3);
+  EXPECT_EQ(CardSizeEntry(QSize(685, 432), 2.0), 3);
+  EXPECT_EQ(CardOrientationIndex(QStringLiteral("45")), -1);
+}
