@@ -422,7 +422,9 @@ class TMain : public QDialog {
   void RefreshPanelControl(DesignObject &object);
   // Runs change on every selected object of the kinds inside the undo
   // frame of a property change (kind 5), the layout marked modified.
-  void ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change);
+  // `fitted` runs on each changed object once its control shows the change.
+  void ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change,
+                        const std::function<void(DesignObject &)> &fitted = {});
   QWidget *fontColourSource_ = nullptr;
   QString fontSizeShown_;
   QString lineWidthShown_;
@@ -610,7 +612,6 @@ class TMain : public QDialog {
   // grey-scale and line effects. The pictures are drawn with the engine's
   // effects. Transparency and effect changes take no undo entry and leave
   // the modified mark alone.
-  bool JustExit = false;  // true while the property panel is being filled
   // The page filled for the selection (JustExit set meanwhile);
   // FillImagePage is the filling itself, for a caller that has set JustExit.
   void ShowImagePage();
@@ -675,7 +676,6 @@ class TMain : public QDialog {
   QAction *miImFxLines;
   class QFrame *paFloating;  // "tag": the button the slider edits
   class QSlider *tbFloating;
-  class TInsertFieldMenu *pmInsertField;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -407,9 +407,8 @@ void TMain::BuildImagePage() {
   paFloating->resize(200, 40);
   paFloating->hide();
 
-  // The data-field popup of the variable picture's data.
-  pmInsertField = new TInsertFieldMenu(this);
-  pmInsertField->setObjectName(QStringLiteral("pmInsertField"));
+  // The data-field popup (made with the property pages) also serves the
+  // variable picture's data.
   AttachInsertFieldMenu(rePhotoData, pmInsertField);
   connect(pmInsertField, &QMenu::aboutToShow, this, [this] { pmInsertField->SetFieldList(GetDataFields()); });
 

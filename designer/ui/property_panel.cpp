@@ -45,7 +45,7 @@
 
 namespace {
 
-enum Page { kNada = 0, kText = 1, kShape = 3, kCard = 4, kBarcode = 5, kIF = 7, kRtf = 9 };
+enum Page { kNada = 0, kText = 1, kShape = 3, kCard = 4, kBarcode = 5, kIF = 7, kImage = 8, kRtf = 9 };
 
 QString Entry(const DesignObject &object, const char *key) {
   return FindTagValueExact(QLatin1String(key), object.keyText);
@@ -461,6 +461,7 @@ void TMain::FillPropertyPanel() {
     case kCard: FillCardPage(SelectedOfKinds({DesignKind::CardObject})); break;
     case kBarcode: FillBarcodePage(SelectedOfKinds({DesignKind::BarcodePicture})); break;
     case kIF: FillIFPage(SelectedOfKinds({DesignKind::DataField})); break;
+    case kImage: FillImagePage(); break;
     default: break;
   }
   JustExit = wasFilling;
@@ -608,13 +609,15 @@ void TMain::FillIFPage(const QList<DesignObject *> &objects) {
 
 // --- The write-back frame ------------------------------------------------------------
 
-void TMain::ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change) {
+void TMain::ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change,
+                            const std::function<void(DesignObject &)> &fitted) {
   CaptureUndoState(int(UndoKind::Property));
   SetModified(true);
   for (DesignObject *object : SelectedOfKinds(kinds)) {
     change(*object);
     UpdateControlHint(object->id);
     RefreshPanelControl(*object);
+    if (fitted) fitted(*object);
   }
   RecordLayoutChange(int(UndoKind::Property));
 }
@@ -693,6 +696,21 @@ void TMain::cbFontNameChange(QObject *sender, int colourTag) {
                    [this, sender, colourTag, grouped, currentId](DesignObject &object) {
                      if (grouped && object.id != currentId) return;
                      ApplyTextProperty(sender, object, colourTag);
+                   },
+                   [this, sender](DesignObject &object) {
+                     // A new font or size: the label as thick as its font
+                     // and at least as long as its text; new lines of a
+                     // wrapped text: as thick as they need.
+                     if (!IsTextKind(object.kind)) return;
+                     if (sender == cbFontName || sender == cbFontSize) {
+                       QApplication::processEvents();
+                       FitLabelThickness(object.id);
+                       QApplication::processEvents();
+                       GrowLabelToText(object.id);
+                     } else if (sender == btWordWrap) {
+                       QApplication::processEvents();
+                       FitLabelThickness(object.id);
+                     }
                    });
   if (grouped) {
     const QString group = GroupOf(*current);

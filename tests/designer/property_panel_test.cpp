@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "common/messages/message_boxes.h"
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
+#include "designer/core/design_pictures.h"
 #include "designer/core/property_values.h"
 #include "designer/ui/designer_window.h"
 #include "layout_engine/view/ex_shape.h"
@@ -132,6 +134,30 @@ TEST(panel, FontSizeKeepsItsTextAndShowsItsTrueHeight) {
     const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.ControlOf(w.object(0).id));
     EXPECT_EQ(label->FontHeight(), c.second);
     EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfsp9,5\t")));
+  }
+}
+
+TEST(panel, LargerFontFitsTheTextOnTheEdgeItStandsOn) {
+  // A 0 degree text keeps its top, a 180 degree text its bottom; both become
+  // as thick as the new font and as long as their text.
+  for (const int angle : {0, 180}) {
+    SCOPED_TRACE(angle);
+    PanelWindow w(QStringLiteral("typftx\tlft10\ttop20\twid5\thei2\tang%1\tfnmArial\tfsz3\tfsp9\tfst0\tcol0\tfxs0\tdatEn text\r\n")
+                      .arg(angle));
+    w.select({0});
+    const QRect before = w.object(0).bounds;
+    TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("24"));
+    const QRect after = w.object(0).bounds;
+    const QFontMetrics metrics(DesignQFont(w.object(0).font));
+    EXPECT_EQ(after.height(), metrics.height() + 1);
+    EXPECT_EQ(after.width(), metrics.horizontalAdvance(QStringLiteral("En text")));
+    if (angle == 0) {
+      EXPECT_EQ(after.topLeft(), before.topLeft());
+    } else {
+      EXPECT_EQ(after.bottom(), before.bottom());
+      EXPECT_EQ(after.right(), before.right());
+    }
+    EXPECT_EQ(w.window.ControlOf(w.object(0).id)->geometry(), after);
   }
 }
 
