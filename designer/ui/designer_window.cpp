@@ -434,6 +434,7 @@ bool TMain::OpenLayout(const QString &fileName) {
     return false;
   }
   ClearObjectRegistry();
+  ClearUndoHistory();
   ShowDesignObjects();
   if (outcome.result == OpenOutcome::Failed) {
     MsgBox(outcome.message, MB_ICONERROR);
@@ -631,6 +632,7 @@ QWidget *TMain::AddObjectControl(DesignObject &object) {
   controls_.insert(object.id, control);
   control->installEventFilter(this);
   control->setVisible(object.visible);
+  control->setEnabled(object.enabled);
   control->raise();
   UpdateHandleControls();
   return control;
