@@ -65,11 +65,7 @@ void SetEntry(DesignObject &object, const char *key, const QString &value) {
 
 }  // namespace
 
-// --- The undo history and the panels --------------------------------------
-
-void TMain::CaptureUndoState(int kind) { Q_UNUSED(kind); }
-
-void TMain::RecordLayoutChange(int kind) { Q_UNUSED(kind); }
+// --- The panels -----------------------------------------------------------
 
 void TMain::SetObjInfo() { ShowPropertyPanel(); }
 
@@ -424,6 +420,7 @@ void TMain::miExportImageClick() {
 
 void TMain::Copy1Click() {
   auto *data = new QMimeData;
+  data->setText(SelectionCopyText());
   if (Fcomponent != 0) {
     for (const SelectionHandle &entry : registry_.Handles()) {
       const DesignObject *object = FindDesignObject(layout_, entry.objectId);
@@ -479,6 +476,7 @@ void TMain::Paste1Click() {
   if (!Paste1->isEnabled()) return;
   const QMimeData *data = QGuiApplication::clipboard()->mimeData();
   if (data == nullptr) return;
+  if (PasteCopyText(data->text())) return;
   if (qobject_cast<QTextEdit *>(QApplication::focusWidget()) != nullptr) return;
   const QString answer = ShowPasteSpecialDialog();
   if (answer.isEmpty()) return;

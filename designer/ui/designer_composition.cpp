@@ -413,4 +413,9 @@ void TMain::ConnectCommands() {
     connect(stacking, &QAction::triggered, this, guarded([this, stacking] { StackSelection(stacking->data().toInt()); }));
   }
   connect(pmObject, &QMenu::aboutToShow, this, [this] { pmObjectPopup(); });
+  // Undo, copy and object list
+  connect(Undo1, &QAction::triggered, this, guarded([this] { Undo1Click(); }));
+  connect(Redo1, &QAction::triggered, this, guarded([this] { Redo1Click(); }));
+  connect(Visalista1, &QAction::triggered, this, guarded([this] { spObjectListClick(); }));
+  UpdateUndoMenus();
 }

@@ -437,6 +437,7 @@ bool TMain::OpenLayout(const QString &fileName) {
     return false;
   }
   ClearObjectRegistry();
+  ClearUndoHistory();
   ShowDesignObjects();
   if (outcome.result == OpenOutcome::Failed) {
     MsgBox(outcome.message, MB_ICONERROR);
@@ -635,6 +636,7 @@ QWidget *TMain::AddObjectControl(DesignObject &object) {
   control->installEventFilter(this);
   control->setMouseTracking(true);
   control->setVisible(object.visible);
+  control->setEnabled(object.enabled);
   control->raise();
   UpdateHandleControls();
   return control;

@@ -17,6 +17,9 @@
 #include "designer/core/design_pictures.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/selection_registry.h"
+#include "designer/core/copy_paste.h"
+#include "designer/core/undo_history.h"
+#include "designer/ui/object_list.h"
 
 class ImageControl;
 class QAction;
@@ -66,7 +69,7 @@ class TExShapeAtt : public QWidget {
 QString NoneEntryText();
 QString CardFrontBackEntryText();
 
-class TMain : public QDialog {
+class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
  public:
   explicit TMain(QWidget *parent = nullptr);
   ~TMain() override;
@@ -247,7 +250,7 @@ class TMain : public QDialog {
 
   // The editing commands on the selection and the view.
   // The undo history's points: the state before a change and the change
-  // (UndoKind codes); the history itself records nothing yet.
+  // (UndoKind codes), recorded in the window's history.
   void CaptureUndoState(int kind);
   void RecordLayoutChange(int kind);
   // The property panel's page for the selection; the current object's
@@ -430,6 +433,55 @@ class TMain : public QDialog {
   QString lineWidthShown_;
 
  public:
+  // Undo, copy and object list
+  // Undo1, Redo1, btUndo and btRedo follow the history: enabled when there
+  // is something to undo or redo, captioned "Ångra flytta texter", the
+  // buttons with the caption as tool tip (empty when disabled).
+  void UpdateUndoMenus();
+  void Undo1Click();
+  void Redo1Click();
+  // The card was cleared (a layout opened, a new one, a failed opening).
+  void ClearUndoHistory();
+  UndoHistory &undoHistory() { return undo_; }
+  // An object's state for the history; kind 3 carries its layout line.
+  UndoObjectState UndoStateOf(int objectId, UndoKind kind) const;
+  // The words of the selection ("texter", "figur", ...).
+  QString SelectionKindWords() const;
+  // The id this window writes into its copy texts, and its paste count.
+  const QString &WindowId() const { return windowId_; }
+  const PasteState &pasteState() const { return pasteState_; }
+  // The copy text of the selected objects (the paste count starts again).
+  QString SelectionCopyText();
+  // A copy text of design objects pasted; false when the text is none (the
+  // paste of pictures and plain text goes on).
+  bool PasteCopyText(const QString &text);
+  // The object list on the window's card (btObjectList, Visalista1).
+  void spObjectListClick();
+  // What the history asks of the window.
+  bool HasObject(quint64 id) const override;
+  void ApplyObjectState(UndoKind kind, const UndoObjectState &state) override;
+  void ClearSelection() override;
+  quint64 RemakeObject(const QString &layoutLine) override;
+  void DeleteObject(quint64 id) override;
+  void RefreshAfterUndo() override;
+  // What the object list asks of the window (with SetObjInfo, DeleteObj and
+  // the stacking steps above).
+  bool IsSelectedOrHandle(QWidget *object) const override;
+  void SelectObject(QWidget *object) override;
+  void DeselectObject(QWidget *object) override;
+  void ExtObjectValues() override;
+  double Zoom() const override { return layout_.zoom; }
+
+ private:
+  QVector<UndoObjectState> SelectionUndoStates(UndoKind kind) const;
+  UndoHistory undo_;
+  PasteState pasteState_;
+  QString windowId_ = NewDesignerWindowId();
+  QList<int> undoIds_;  // the objects captured for the change being made
+
+ public:
+  // End of undo, copy and object list
+
   bool NoShowCompPos = false;  // no position display while a band selects
 
   QString FExeDir;             // the program folder, with a trailing separator

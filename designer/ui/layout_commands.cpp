@@ -87,6 +87,7 @@ void TMain::StartNewLayoutPage() {
   if (!FNewLayout) return;
   layout_.objects.clear();
   ClearObjectRegistry();
+  ClearUndoHistory();
   FNewLayout = false;
   layout_.logos.EmptyLogoDir();
 }
@@ -119,6 +120,7 @@ void TMain::Newmould1Click() {
   SizeCard(layout_, QStringLiteral("210"), QStringLiteral("297"));
   layout_.objects.clear();
   ClearObjectRegistry();
+  ClearUndoHistory();
   FNewLayout = false;
   SetCardKind(layout_, false);
   layout_.isMould = true;

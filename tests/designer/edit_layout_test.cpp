@@ -383,11 +383,16 @@ TEST(window, Composition) {
   window.SetModified(false);
   EXPECT_FALSE(window.btSave->isEnabled());
 
-  // The tool bar's buttons run the commands.
+  // The tool bar's buttons run the commands (Undo and Redo are enabled
+  // only while the history has something for them).
+  EXPECT_FALSE(window.Undo1->isEnabled());
+  EXPECT_FALSE(window.Redo1->isEnabled());
   QStringList run;
   for (QAction *command : {window.CardSize1, window.Visalista1, window.Undo1, window.Redo1})
     QObject::connect(command, &QAction::triggered, [&run, command] { run << command->objectName(); });
   for (QToolButton *button : {window.btLayoutProperties, window.btObjectList, window.btUndo, window.btRedo}) {
+    window.Undo1->setEnabled(true);
+    window.Redo1->setEnabled(true);
     button->setEnabled(true);
     button->click();
   }
