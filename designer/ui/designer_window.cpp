@@ -712,7 +712,11 @@ void TMain::UpdateHandleControls() {
       ++it;
       continue;
     }
-    delete it.value().data();
+    // Later: the handle may be the one whose press is being handled.
+    if (TExShapeAtt *handle = it.value().data()) {
+      handle->hide();
+      handle->deleteLater();
+    }
     it = handles_.erase(it);
   }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QCursor>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -255,4 +256,25 @@ TEST(surface, DoubleClickOnTheCardOpensTheLayoutProperties) {
   QTest::mouseMove(w.window.pCard, QPoint(310, 300));
   EXPECT_FALSE(w.window.FDouble);
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(310, 300));
+}
+
+TEST(surface, ShiftClickOnAHandleTakesItsObjectOut) {
+  // The press removes the very handle it is delivered to.
+  CommandWindow w(ShapeLine("lft5\ttop5\twid10\thei5") + ShapeLine("lft25\ttop5\twid10\thei5"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  const int a = w.object(0).id, b = w.object(1).id;
+  w.window.SelectObject(a);
+  w.window.SelectObject(b);
+  ASSERT_EQ(w.window.HandleControls().size(), 2);
+  QPointer<TExShapeAtt> handle = w.window.HandleControls().at(1);
+  const QPoint middle(handle->width() / 2, handle->height() / 2);
+  QTest::mousePress(handle, Qt::LeftButton, Qt::ShiftModifier, middle);
+  EXPECT_EQ(Selection(w.window), QList<int>{a});
+  if (!handle.isNull()) EXPECT_FALSE(handle->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(handle.isNull());
+  ASSERT_EQ(w.window.HandleControls().size(), 1);
+  QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
+  EXPECT_EQ(Selection(w.window), QList<int>{a});
 }

@@ -42,6 +42,12 @@ struct UndoWindow {
     EXPECT_TRUE(window.OpenLayout(file));
     window.registry().GridX = 0;
     window.registry().GridY = 0;
+    // Texts fitted to their fonts, as a release on one text leaves it.
+    for (const auto &object : window.designLayout().objects) {
+      window.Fcomponent = object->id;
+      window.FitLabelToFont();
+    }
+    window.Fcomponent = 0;
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
@@ -60,6 +66,7 @@ struct UndoWindow {
   void Drag(int dx, int dy) {
     TExShapeAtt *handle = window.HandleControls().at(0);
     const QPoint from(handle->width() / 2, handle->height() / 2);
+    window.FLabClick.invalidate();  // separate drags, never a double click on a text
     QTest::mouseMove(handle, from);
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     if (dx != 0 || dy != 0) QTest::mouseMove(handle, from + QPoint(dx, dy));
@@ -130,6 +137,7 @@ TEST(undo, HandleDragOfTwoTextsIsUndoneAndRedone) {
   w.window.Undo1->trigger();
   w.Drag(0, 0);
   // (The press removes the handle it was made on.)
+  w.window.FLabClick.invalidate();
   w.window.ShHookMouseDown(w.window.HandleControls().at(1), Qt::LeftButton, true, 2, 2);
   w.window.ShHookMouseUp(Qt::LeftButton);
   EXPECT_EQ(w.window.registry().SelectionCount(), 1);
