@@ -2,6 +2,8 @@
 // show of the selected objects and what their controls write back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -189,6 +191,51 @@ TEST(panel, NumbersThatAreNoneWriteNothing) {
     EXPECT_EQ(w.object(c.object).penWidth, pen);
   }
   EXPECT_FALSE(w.window.IsModified());
+  EXPECT_EQ(w.window.undoHistory().Count(), 0);
+  EXPECT_FALSE(w.window.Undo1->isEnabled());
+}
+
+TEST(panel, PropertyChangesAreUndoneOneEntryEach) {
+  PanelWindow w(Lines({kPlainText, kShape, "typcrd\tlft0\ttop0\twid85,6\thei54\t\r\n",
+                       "typbam\tlft2\ttop30\twid40\thei10\tbtpCode39\tdat123\r\n",
+                       "typbam\tlft50\ttop30\twid12\thei12\tbtpDataMatrix\tdxt0\tdatDM\r\n",
+                       "typdfl\tlft10\ttop10\twid50\tbcl-16777211\tfnmArial\tfsz2,75\tfst0\tcol0\tdatFNAMN\r\n"}));
+  const struct {
+    int object;
+    std::function<void()> change;
+    bool recorded;
+  } cases[] = {
+      {0, [&w] { w.window.toBold->click(); }, true},
+      {0, [&w] { TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("14")); }, true},
+      {1, [&w] { TypeInto(w.window.seShapeLine, QStringLiteral("1")); }, true},
+      {1, [&w] { w.window.tShapeEllips->click(); }, true},
+      {2, [&w] { w.window.btCardBak->click(); }, true},
+      {2, [&w] { Choose(w.window.cbCardType, 0); }, true},
+      {3, [&w] { Choose(w.window.cbBarType, QStringLiteral("Code128")); }, true},
+      {4, [&w] { Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("36 x 16")); }, false},
+      {4, [&w] { Choose(w.window.cbBarCodeDatamatrixType, 2); }, false},
+      {5, [&w] { w.window.ckIFLabel->click(); }, false},
+  };
+  for (const auto &c : cases) {
+    w.window.ClearObjectRegistry();
+    w.select({c.object});
+    const QString before = ObjectToText(w.layout(), w.object(c.object));
+    const int entries = w.window.undoHistory().Count();
+    c.change();
+    const QString after = ObjectToText(w.layout(), w.object(c.object));
+    ASSERT_NE(after, before) << c.object;
+    if (!c.recorded) {
+      EXPECT_EQ(w.window.undoHistory().Count(), entries) << after.toStdString();
+      continue;
+    }
+    ASSERT_EQ(w.window.undoHistory().Count(), entries + 1) << after.toStdString();
+    ASSERT_TRUE(w.window.Undo1->isEnabled());
+    EXPECT_TRUE(w.window.Undo1->text().startsWith(QStringLiteral("Ångra ändra"))) << w.window.Undo1->text().toStdString();
+    w.window.Undo1->trigger();
+    EXPECT_EQ(ObjectToText(w.layout(), w.object(c.object)), before) << after.toStdString();
+    w.window.Redo1->trigger();
+    EXPECT_EQ(ObjectToText(w.layout(), w.object(c.object)), after);
+  }
 }
 
 TEST(panel, LineWidthThinLinesAndTheArrows) {
