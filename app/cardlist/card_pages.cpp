@@ -61,6 +61,9 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
   imSign_ = form.findChild<QLabel *>(QStringLiteral("ImSign"));
   dbgLog_ = form.findChild<DbGrid *>(QStringLiteral("dbgLog"));
   if (mKort_) mKort_->setProperty("tag", QString());
+  // The panels are new and empty: the next card builds its layout on them,
+  // even when an earlier main window of this process showed the same file.
+  PermitLayoutUnit().loadedName.clear();
   // The card view is centred on its page by tsKortResize, not by a layout.
   if (pKort_ && pKort_->parentWidget() && pKort_->parentWidget()->layout())
     pKort_->parentWidget()->layout()->removeWidget(pKort_);

@@ -450,6 +450,8 @@ void TdlgSmallAdjust::Rebuild() {
   TdlgAdjustBase::Rebuild();
 }
 
+void ForgetAdjustDefaults() { Defaults() = AdjustDefaults(); }
+
 void RememberAdjustDefaults(const TdlgAdjustBase &dialog) {
   AdjustDefaults &defaults = Defaults();
   defaults.held = true;

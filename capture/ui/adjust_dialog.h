@@ -135,3 +135,5 @@ class TdlgSmallAdjust : public TdlgAdjustBase {
 // in the process (only the fields that hold a number). Its mode needs no
 // keeping: every showing starts with FImMode 0.
 void RememberAdjustDefaults(const TdlgAdjustBase &dialog);
+// Drops the kept values: the next large dialog starts as in a new process.
+void ForgetAdjustDefaults();

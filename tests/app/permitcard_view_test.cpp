@@ -37,6 +37,17 @@ QStringList Texts(const QWidget *panel) {
   return texts;
 }
 
+// The card's texts on the front and the back of the main window's card view.
+void ExpectCardView(const TForm1 &form) {
+  const QWidget *front = form.findChild<QWidget *>(QStringLiteral("pFram"));
+  const QWidget *back = form.findChild<QWidget *>(QStringLiteral("pBak"));
+  ASSERT_NE(front, nullptr);
+  ASSERT_NE(back, nullptr);
+  for (const char *text : {"PARKERINGSTILLSTÅND", "0180-00042-56K-F", "31-MAJ-2019"})
+    EXPECT_TRUE(Texts(front).contains(QString::fromUtf8(text))) << text;
+  EXPECT_TRUE(Texts(back).contains(QStringLiteral("Anna Berg")));
+}
+
 }  // namespace
 
 TEST(permitcard, MainWindowCardViewShowsTheShippedLayout) {
@@ -66,17 +77,19 @@ TEST(permitcard, MainWindowCardViewShowsTheShippedLayout) {
   form.PageControl1->setCurrentWidget(form.findChild<QWidget *>(QStringLiteral("tsKort")));
   QApplication::processEvents();
 
-  const QWidget *front = form.findChild<QWidget *>(QStringLiteral("pFram"));
-  const QWidget *back = form.findChild<QWidget *>(QStringLiteral("pBak"));
-  ASSERT_NE(front, nullptr);
-  ASSERT_NE(back, nullptr);
-  for (const char *text : {"PARKERINGSTILLSTÅND", "0180-00042-56K-F", "31-MAJ-2019"})
-    EXPECT_TRUE(Texts(front).contains(QString::fromUtf8(text))) << text;
-  EXPECT_TRUE(Texts(back).contains(QStringLiteral("Anna Berg")));
+  ExpectCardView(form);
   auto *holder = form.findChild<QLabel *>(QStringLiteral("ImFoto"));
   ASSERT_NE(holder, nullptr);
   EXPECT_EQ(holder->toolTip(), QStringLiteral("7"));
   EXPECT_EQ(holder->pixmap().size(), QSize(120, 160));
   SaveTestShot(&form);
   form.close();
+
+  // A later main window of the same process has new, empty panels: the same
+  // layout file is built on them again.
+  start.window.reset();
+  TForm1 later;
+  later.CardList->FirstSearch();
+  later.CardList->Pages().LoadCardView();
+  ExpectCardView(later);
 }

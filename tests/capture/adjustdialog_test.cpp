@@ -28,9 +28,17 @@ QImage Picture() {
   return picture;
 }
 
+// Each case starts from a dialog without values kept from an earlier case of
+// the process.
+class adjustdialog : public ::testing::Test {
+ protected:
+  void SetUp() override { ForgetAdjustDefaults(); }
+  void TearDown() override { ForgetAdjustDefaults(); }
+};
+
 }  // namespace
 
-TEST(adjustdialog, FieldsAndKnobs) {
+TEST_F(adjustdialog, FieldsAndKnobs) {
   UiRecorder recorder;
   TdlgAdjust dialog;
   dialog.ImageToAdjust(Picture(), 0, 0, 400, 300);
@@ -76,7 +84,7 @@ TEST(adjustdialog, FieldsAndKnobs) {
   SaveTestShot(&dialog);
 }
 
-TEST(adjustdialog, KeypadVariantAndGreyScale) {
+TEST_F(adjustdialog, KeypadVariantAndGreyScale) {
   UiRecorder recorder;
   const QImage picture = Picture();
   TdlgAdjust dialog;
@@ -122,7 +130,7 @@ TEST(adjustdialog, KeypadVariantAndGreyScale) {
   EXPECT_FALSE(second.btOriginal->isVisible());
 }
 
-TEST(adjustdialog, UntouchedOkAndEmptyRegion) {
+TEST_F(adjustdialog, UntouchedOkAndEmptyRegion) {
   UiRecorder recorder;
   QImage picture = Picture().convertToFormat(QImage::Format_RGB888);
   TdlgAdjust dialog;
@@ -155,7 +163,7 @@ TEST(adjustdialog, UntouchedOkAndEmptyRegion) {
   EXPECT_EQ(untouched, picture);
 }
 
-TEST(adjustdialog, SmallDialogFitsItsPreview) {
+TEST_F(adjustdialog, SmallDialogFitsItsPreview) {
   UiRecorder recorder;
   QImage wide(800, 200, QImage::Format_RGB32);
   wide.fill(QColor(100, 150, 200));

@@ -43,7 +43,7 @@ SCAN_ATTACH_CASE(storedAtOnceAtTheChosenResolution) {
   ScannerSources scanners("default");
   // A scan larger than the page at 200 dpi, so that the file keeps the
   // resolution chosen in the dialog.
-  ASSERT_TRUE(WriteFileBytes(TestProgramFolder() + QStringLiteral("/sane-config/test.conf"),
+  ASSERT_TRUE(WriteFileBytes(SaneConfigFolder() + QStringLiteral("/test.conf"),
                              "number_of_devices 2\nmode Color\ndepth 8\nresolution 300\n"
                              "test-picture \"Color pattern\"\ntl_x 0.0\ntl_y 0.0\nbr_x 200.0\nbr_y 200.0\n"));
   UiRecorder ui;

@@ -151,6 +151,9 @@ TEST_P(run, NothingToReportAndTheShippedLayout) {
   EXPECT_FALSE(QFileInfo::exists(reportDir_.filePath(QStringLiteral("ut.txt"))));
 
   ASSERT_TRUE(QFile::remove(folder_ + QStringLiteral("Rapport.vxl")));
+  // The program folder belongs to the process: an earlier case may have
+  // installed the shipped files there already.
+  QFile::remove(TestProgramFolder() + QStringLiteral("/Rapporter/Rapport.vxl"));
   EXPECT_GE(InstallDefaultPrintFiles(), 1);
   ASSERT_TRUE(QFileInfo::exists(TestProgramFolder() + QStringLiteral("/Rapporter/Rapport.vxl")));
   WriteReport(QStringLiteral("Alla"), "Fields=Enamn;Fnamn\r\nLayout=Standard\r\n");
