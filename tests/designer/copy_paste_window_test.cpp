@@ -177,8 +177,13 @@ TEST(copypaste, MalformedCopyTextsShowTheMessageAndMakeNothing) {
   const QString mark = QStringLiteral("LayoutEdit CopyObject\t5\t");
   const QString crafted[] = {
       mark + QStringLiteral("x\t\u00FE") + block,                                      // a count that is no number
+      mark + QStringLiteral("99999999999999999999\t\u00FE") + block,                   // too large
       mark + QString::number(block.size() + 50) + QStringLiteral("\t\u00FE") + block,  // past the end
       mark + n + QStringLiteral("\t3\t\u00FE") + block + QStringLiteral("@@@@\r\n"),   // broken base64
+      mark + n + QStringLiteral("\t4\t\u00FE") + block + QString::fromLatin1(QByteArray("abc").toBase64()) +
+          QStringLiteral("\r\n"),                                                     // base64 of the wrong length
+      mark + n + QStringLiteral("\t3\t3\t\u00FE") + block +
+          QString::fromLatin1(QByteArray("abcabc").toBase64()),                        // more pictures than lines
       mark + n + QStringLiteral("\t") + block,                                         // no "þ"
   };
   const int selected = w.a.designLayout().objects[1]->id;

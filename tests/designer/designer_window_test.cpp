@@ -2,6 +2,8 @@
 // handles, and the pictures of design objects.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -172,6 +174,10 @@ TEST(registry, WindowHandlesFollowTheSelection) {
   EXPECT_TRUE(window.HandleControls()[0]->FirstOne());
   window.ClearObjectRegistry();
   EXPECT_TRUE(window.HandleControls().isEmpty());
+  // Handles are hidden at once and deleted when the events are next run.
+  for (QObject *child : window.pCard->children())
+    if (auto *handle = dynamic_cast<TExShapeAtt *>(child)) EXPECT_FALSE(handle->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (QObject *child : window.pCard->children()) EXPECT_EQ(dynamic_cast<TExShapeAtt *>(child), nullptr);
   EXPECT_TRUE(ui.boxes().empty());
 }
