@@ -45,7 +45,6 @@
 #include "layout_engine/images/image_effects.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/rotation.h"
-#include "layout_engine/painters/rich_text_painter.h"
 #include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/rotate_label.h"
 #include "layout_engine/view/transparent_rich_edit.h"
@@ -313,6 +312,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   startTimer->setSingleShot(true);
   startTimer->setInterval(200);
   connect(startTimer, &QTimer::timeout, this, [this] { RefreshAllImages(); });
+  ConnectRichTextInPlace();
   BuildCommandObjects();
   // The new-layout commands of each kind and the layout properties.
   const auto command = [this](QAction *action, void (TMain::*handler)()) {
@@ -550,17 +550,8 @@ QWidget *TMain::MakeControl(DesignObject &object) {
       image->setStretch(true);
       image->picture().Tag = object.kind;
       image->picture().Hint = object.keyText;
-      if (object.kind == DesignKind::RichText) {
-        // The editor of the text lies hidden over its picture; each finds the
-        // other by the object's id.
-        image->setObjectName(QStringLiteral("rtfimg%1").arg(object.id));
-        auto *editor = new TTransparentRichEdit(pCard);
-        editor->setObjectName(QStringLiteral("rtfrtf%1").arg(object.id));
-        editor->setGeometry(object.bounds);
-        LoadRichText(*editor, object.richText);
-        editor->hide();
-        rtfEditors_.insert(object.id, editor);
-      }
+      // The editor of a rich text lies hidden over its picture.
+      if (object.kind == DesignKind::RichText) PairRtfEditor(object, *image);
       LoadPicture(object, *image);
       return image;
     }
@@ -603,11 +594,7 @@ void TMain::LoadPicture(DesignObject &object, ImageControl &image) {
         picture.setImage(bars, Picture::Kind::Png);
       break;
     }
-    case DesignKind::RichText:
-      picture.Hint = object.keyText + QStringLiteral("dat") + object.richText + u'\t';
-      RenderRichTextForView(image);
-      picture.Hint = object.keyText;
-      break;
+    case DesignKind::RichText: RefreshRtfPicture(&image); break;
     default: break;
   }
   image.update();

@@ -760,4 +760,47 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   QHash<int, QPointer<TExShapeAtt>> handles_;
   QImage previewPhoto_;
   friend class DataFieldBox;
+
+  // Rich text in place (rtf_in_place.cpp): the in-place editor of each rtf
+  // object, the picture drawn from it and the popup the editors share. An
+  // object's stored dat is written back as read until its text is changed
+  // in the editor.
+ public:
+  // The data-field popup "pmInsertField" of the rtf editors (and of the
+  // variable picture's data box), made on first use; the start timer fills
+  // its "Datafält" submenu.
+  class TInsertFieldMenu *RtfFieldMenu();
+  // The handlers every rtf editor gets (sender: the editor). Exit keeps the
+  // editor open when the focus went to the tool bar's font name or size.
+  void tpreDummyEnter(TTransparentRichEdit *editor);
+  void tpreDummyExit(TTransparentRichEdit *editor, const QWidget *newFocus);
+  void tpreDummySelectionChange(TTransparentRichEdit *editor);
+  void tpreDummyMouseUp(TTransparentRichEdit *editor);
+  // The data-field token editor on the current object's rtf editor.
+  void tbRtfDatafieldClick();
+  // The token around the caret (selStart, or just inside a selected "{"):
+  // true with its start and length, braces included.
+  static bool SelectFieldTokenAtCaret(const TTransparentRichEdit *editor, int &selStart, int &selLength);
+  // Draws the picture of an rtf object (given its picture or its editor)
+  // from the editor: the text one pixel to the right in a dotted silver
+  // frame, only the frame while the editor is shown.
+  void RefreshRtfPicture(QWidget *control);
+  // The other control of an rtf pair, found by the object id in its name.
+  TTransparentRichEdit *RtfEditorOfImage(const QWidget *control) const;
+  ImageControl *RtfImageOfEditor(const QWidget *control) const;
+  static void LoadRtfIntoEditor(TTransparentRichEdit &editor, const QString &rtf);
+  static QString SaveRtfFromEditor(const TTransparentRichEdit &editor);
+  // The object's stored dat read into its editor again (the object counts
+  // as unchanged) and its picture drawn.
+  void LoadRtfObject(int objectId);
+  // True once the object's text was changed in its editor.
+  bool IsRtfEdited(int objectId) const;
+
+ private:
+  void ConnectRichTextInPlace();
+  void PairRtfEditor(DesignObject &object, ImageControl &image);
+  void RtfEditorChanged(TTransparentRichEdit *editor);
+  class RtfEditorEvents *rtfEvents_ = nullptr;
+  QHash<int, bool> rtfEdited_;
+  bool rtfLoading_ = false;
 };

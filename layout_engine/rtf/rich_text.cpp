@@ -21,6 +21,29 @@ bool ParseSize(const QString &text, int &value) {
   return true;
 }
 
+// Rewrites every font size written "\fsN " as round(N / 0.945) (enlarge)
+// or round(N * 0.945), halves to even. Only a number that runs from "\fs"
+// up to the next space counts; 0 and anything that is no number stay as
+// they are.
+void ScaleRtfFontSizes(QString &rtf, bool enlarge) {
+  const QLatin1String marker("\\fs");
+  qsizetype at = rtf.indexOf(marker);
+  while (at >= 0) {
+    const qsizetype start = at + marker.size();
+    const qsizetype space = rtf.indexOf(u' ', start);
+    const qsizetype length = space < 0 ? 0 : space - start;
+    int size = 0;
+    if (!ParseSize(rtf.mid(start, length), size)) size = 0;
+    qsizetype next = start + length;
+    if (size != 0) {
+      const QString scaled = QString::number(RoundHalfEven(enlarge ? size / 0.945 : size * 0.945));
+      rtf.replace(start, length, scaled);
+      next = start + scaled.size();
+    }
+    at = rtf.indexOf(marker, next);
+  }
+}
+
 }  // namespace
 
 void LoadRichText(QTextDocument &document, const QString &text) {
@@ -41,24 +64,9 @@ void LoadRichText(QTextDocument &document, const QString &text) {
 
 QString GetRichText(const QTextDocument &document) { return WriteRtf(document); }
 
-void EnlargeRtfFontSizes(QString &rtf) {
-  const QLatin1String marker("\\fs");
-  qsizetype at = rtf.indexOf(marker);
-  while (at >= 0) {
-    const qsizetype start = at + marker.size();
-    const qsizetype space = rtf.indexOf(u' ', start);
-    const qsizetype length = space < 0 ? 0 : space - start;
-    int size = 0;
-    if (!ParseSize(rtf.mid(start, length), size)) size = 0;
-    qsizetype next = start + length;
-    if (size != 0) {
-      const QString enlarged = QString::number(RoundHalfEven(size / 0.945));
-      rtf.replace(start, length, enlarged);
-      next = start + enlarged.size();
-    }
-    at = rtf.indexOf(marker, next);
-  }
-}
+void EnlargeRtfFontSizes(QString &rtf) { ScaleRtfFontSizes(rtf, true); }
+
+void ReduceRtfFontSizes(QString &rtf) { ScaleRtfFontSizes(rtf, false); }
 
 void ScaleRichTextFonts(QTextDocument &document) {
   QString rtf = GetRichText(document);

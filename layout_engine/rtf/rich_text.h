@@ -18,6 +18,9 @@ QString GetRichText(const QTextDocument &document);
 // ratio of a 4 px/mm bitmap's 101.6 dpi to the 96 dpi the text is laid out
 // at. Only a number that runs from "\fs" up to the next space counts.
 void EnlargeRtfFontSizes(QString &rtf);
+// The reverse: every such size multiplied by 0.945. Reducing what was
+// enlarged gives the sizes back for every size up to 400.
+void ReduceRtfFontSizes(QString &rtf);
 
 // GetRichText, EnlargeRtfFontSizes and LoadRichText of the result.
 void ScaleRichTextFonts(QTextDocument &document);

@@ -1,0 +1,333 @@
+// Rich text edited in place: every rtf object is a picture on the card panel
+// with a hidden rich-text editor of the same size over it. A click opens the
+// editor; leaving it hides it and draws the picture from its text. The
+// object's stored dat is written back as read until its text is changed in
+// the editor; from the first change on the editor's text is stored.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
+#include "common/text/lang.h"
+#include "common/text/rounding.h"
+#include "common/ui/field_tokens.h"
+#include "designer/core/rich_text_values.h"
+#include "designer/fields/edit_field.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/field_menu.h"
+#include "layout_engine/images/image_control.h"
+#include "layout_engine/painters/rich_text_painter.h"
+#include "layout_engine/view/transparent_rich_edit.h"
+
+namespace {
+
+const QLatin1String kImagePrefix("rtfimg");
+const QLatin1String kEditorPrefix("rtfrtf");
+
+// The object id a control of an rtf pair carries in its name after the
+// prefix; 0 when it carries none.
+int PairIdOf(const QWidget *control, QLatin1String prefix) {
+  if (control == nullptr) return 0;
+  const QString name = control->objectName();
+  if (!name.startsWith(prefix)) return 0;
+  bool ok = false;
+  const int id = name.mid(prefix.size()).toInt(&ok);
+  return ok && id > 0 ? id : 0;
+}
+
+// The tool bar's controls that take the font while the editor stays open.
+bool IsRtfFontBox(const QWidget *widget) {
+  for (; widget != nullptr; widget = widget->parentWidget()) {
+    const QString name = widget->objectName();
+    if (name == QLatin1String("cbRtfFontName") || name == QLatin1String("cbRtfFontSize")) return true;
+  }
+  return false;
+}
+
+// The format of the first selected character, or the caret's.
+QTextCharFormat SelectionFormat(const QTextEdit &editor) {
+  QTextCursor cursor = editor.textCursor();
+  if (cursor.hasSelection()) {
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(start + 1, QTextCursor::KeepAnchor);
+  }
+  return cursor.charFormat();
+}
+
+void ShowComboText(QWidget *control, const QString &text) {
+  auto *box = qobject_cast<QComboBox *>(control);
+  if (box == nullptr) return;
+  const QSignalBlocker blocker(box);
+  box->setCurrentText(text);
+}
+
+void ShowButtonDown(QWidget *control, bool down) {
+  auto *button = qobject_cast<QAbstractButton *>(control);
+  if (button == nullptr) return;
+  const QSignalBlocker blocker(button);
+  button->setChecked(down);
+}
+
+// The size the tool bar shows for characters of an editor size (points).
+int ShownRtfFontSize(double size) { return static_cast<int>(RoundHalfEven(size * 0.945)); }
+
+// A focus change inside the window; focus lost to a popup menu or another
+// window leaves the editor as it is.
+bool IsFocusMove(const QEvent *event) {
+  const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+  return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
+// Forwards the focus and mouse-release events of the rtf editors to the
+// window's handlers. A release is first handled by the editor, so that the
+// handler sees the selection the release made.
+class RtfEditorEvents : public QObject {
+ public:
+  explicit RtfEditorEvents(TMain &window) : QObject(&window), window_(window) {}
+
+  void watch(TTransparentRichEdit *editor) {
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        if (auto *editor = dynamic_cast<TTransparentRichEdit *>(watched); editor && IsFocusMove(event))
+          GuardUi([this, editor] { window_.tpreDummyEnter(editor); });
+        break;
+      case QEvent::FocusOut:
+        if (auto *editor = dynamic_cast<TTransparentRichEdit *>(watched); editor && IsFocusMove(event))
+          GuardUi([this, editor] { window_.tpreDummyExit(editor, QApplication::focusWidget()); });
+        break;
+      case QEvent::MouseButtonRelease: {
+        auto *viewport = qobject_cast<QWidget *>(watched);
+        auto *editor = viewport ? dynamic_cast<TTransparentRichEdit *>(viewport->parentWidget()) : nullptr;
+        if (editor == nullptr || editor->viewport() != viewport || resending_) break;
+        resending_ = true;
+        QCoreApplication::sendEvent(viewport, event);
+        resending_ = false;
+        GuardUi([this, editor] { window_.tpreDummyMouseUp(editor); });
+        return true;
+      }
+      default: break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TMain &window_;
+  bool resending_ = false;
+};
+
+TInsertFieldMenu *TMain::RtfFieldMenu() {
+  auto *menu = findChild<TInsertFieldMenu *>(QStringLiteral("pmInsertField"));
+  return menu != nullptr ? menu : new TInsertFieldMenu(this);
+}
+
+void TMain::ConnectRichTextInPlace() {
+  rtfEvents_ = new RtfEditorEvents(*this);
+  // The variable picture's data box shares the popup where the window has one.
+  if (auto *photoData = findChild<QTextEdit *>(QStringLiteral("rePhotoData")))
+    AttachInsertFieldMenu(photoData, RtfFieldMenu());
+  connect(startTimer, &QTimer::timeout, this, [this] {
+    TInsertFieldMenu *menu = RtfFieldMenu();
+    menu->SetFieldList(GetDataFields());
+    menu->FillDataFieldMenu(GetDataFields());
+  });
+}
+
+void TMain::PairRtfEditor(DesignObject &object, ImageControl &image) {
+  image.setObjectName(kImagePrefix + QString::number(object.id));
+  auto *editor = new TTransparentRichEdit(pCard);
+  editor->setObjectName(kEditorPrefix + QString::number(object.id));
+  editor->setGeometry(object.bounds);
+  editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  editor->setEnabled(object.enabled);
+  editor->hide();
+  rtfEditors_.insert(object.id, editor);
+  rtfEvents_->watch(editor);
+  AttachInsertFieldMenu(editor, RtfFieldMenu());
+  // Loading the text is no selection by the user.
+  const auto selectionChange = [this, editor] {
+    if (!rtfLoading_) tpreDummySelectionChange(editor);
+  };
+  connect(editor, &QTextEdit::cursorPositionChanged, this, selectionChange);
+  connect(editor, &QTextEdit::selectionChanged, this, selectionChange);
+  connect(editor->document(), &QTextDocument::contentsChanged, this,
+          [this, editor] { GuardUi([this, editor] { RtfEditorChanged(editor); }); });
+  rtfLoading_ = true;
+  LoadRtfIntoEditor(*editor, RichTextForEditor(object.richText, layout_.fields));
+  rtfLoading_ = false;
+  rtfEdited_.remove(object.id);
+}
+
+void TMain::LoadRtfObject(int objectId) {
+  const DesignObject *object = FindDesignObject(layout_, objectId);
+  TTransparentRichEdit *editor = RtfEditorOf(objectId);
+  if (object == nullptr || editor == nullptr) return;
+  rtfLoading_ = true;
+  LoadRtfIntoEditor(*editor, RichTextForEditor(object->richText, layout_.fields));
+  rtfLoading_ = false;
+  rtfEdited_.remove(objectId);
+  RefreshRtfPicture(editor);
+}
+
+bool TMain::IsRtfEdited(int objectId) const { return rtfEdited_.value(objectId, false); }
+
+void TMain::RtfEditorChanged(TTransparentRichEdit *editor) {
+  if (rtfLoading_) return;
+  const int id = PairIdOf(editor, kEditorPrefix);
+  DesignObject *object = FindDesignObject(layout_, id);
+  if (object == nullptr || RtfEditorOf(id) != editor) return;
+  if (!rtfEdited_.value(id, false)) {
+    rtfEdited_.insert(id, true);
+    // The codec leaves pictures out: say so before the stored text is given up.
+    if (RichTextHasPictures(object->richText))
+      MsgBox(LangText(QStringLiteral("The text holds pictures that cannot be shown here. They disappear when the "
+                                     "text is saved."),
+                      QStringLiteral("Texten innehåller bilder som inte kan visas här. De försvinner när texten "
+                                     "sparas.")),
+             MB_ICONWARNING);
+  }
+  object->richText = RichTextDatOf(SaveRtfFromEditor(*editor), layout_.fields);
+  SetModified(true);
+}
+
+void TMain::LoadRtfIntoEditor(TTransparentRichEdit &editor, const QString &rtf) {
+  LoadRichText(editor, rtf);
+  // No margin, and the print's glyph advances, so that the picture drawn
+  // from the editor shows the text where the editor does.
+  editor.document()->setDocumentMargin(0);
+  editor.document()->setUseDesignMetrics(true);
+  editor.document()->clearUndoRedoStacks();
+  editor.document()->setModified(false);
+}
+
+QString TMain::SaveRtfFromEditor(const TTransparentRichEdit &editor) { return GetRichText(editor); }
+
+TTransparentRichEdit *TMain::RtfEditorOfImage(const QWidget *control) const {
+  if (dynamic_cast<const ImageControl *>(control) == nullptr) return nullptr;
+  return RtfEditorOf(PairIdOf(control, kImagePrefix));
+}
+
+ImageControl *TMain::RtfImageOfEditor(const QWidget *control) const {
+  if (dynamic_cast<const TTransparentRichEdit *>(control) == nullptr) return nullptr;
+  return dynamic_cast<ImageControl *>(ControlOf(PairIdOf(control, kEditorPrefix)));
+}
+
+void TMain::RefreshRtfPicture(QWidget *control) {
+  auto *editor = dynamic_cast<TTransparentRichEdit *>(control);
+  ImageControl *image = nullptr;
+  if (editor != nullptr) {
+    image = RtfImageOfEditor(editor);
+  } else {
+    image = dynamic_cast<ImageControl *>(control);
+    editor = RtfEditorOfImage(control);
+  }
+  if (editor == nullptr || image == nullptr) return;
+  editor->viewport()->update();
+  const QSize size = editor->size();
+  image->resize(size);
+  if (size.isEmpty()) return;
+  const QColor key = QColor::fromRgb(kRichTextKeyColour);
+  QImage text(size, QImage::Format_RGB32);
+  text.fill(key);
+  if (editor->isHidden()) {
+    QPainter painter(&text);
+    painter.translate(-editor->pos());
+    RenderRichEdit(*editor, painter, logicalDpiY());
+  }
+  QImage framed(size, QImage::Format_RGB32);
+  framed.fill(key);
+  {
+    QPainter painter(&framed);
+    painter.drawImage(1, 0, text);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0, Qt::DotLine));
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+  }
+  Picture &picture = image->picture();
+  picture.setImage(framed);
+  picture.Mode = Picture::TransparentMode::Fixed;
+  picture.TransparentColor = kRichTextKeyColour;
+  image->setTransparent(true);
+  image->update();
+}
+
+void TMain::tpreDummyEnter(TTransparentRichEdit *editor) {
+  RefreshRtfPicture(editor);
+  editor->viewport()->update();
+}
+
+void TMain::tpreDummyExit(TTransparentRichEdit *editor, const QWidget *newFocus) {
+  if (IsRtfFontBox(newFocus)) return;
+  editor->hide();
+  RefreshRtfPicture(editor);
+}
+
+void TMain::tpreDummySelectionChange(TTransparentRichEdit *editor) {
+  static const char *const kToolBar[] = {"cbRtfFontName",   "cbRtfFontSize",  "tbRtfBold",
+                                         "tbRtfItalic",     "tbRtfColor",     "tbRtfAlignLeft",
+                                         "tbRtfAlignCenter", "tbRtfAlignRight", "tbRtfDatafield"};
+  for (const char *name : kToolBar)
+    if (QWidget *control = findChild<QWidget *>(QLatin1String(name))) control->setEnabled(true);
+  const QTextCharFormat format = SelectionFormat(*editor);
+  const QFont font = editor->document()->defaultFont();
+  QString family;
+  for (const QString &name : format.fontFamilies().toStringList())
+    if (family.isEmpty()) family = name;
+  if (family.isEmpty()) family = font.family();
+  const double size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : font.pointSizeF();
+  ShowComboText(findChild<QWidget *>(QStringLiteral("cbRtfFontName")), family);
+  ShowComboText(findChild<QWidget *>(QStringLiteral("cbRtfFontSize")), QString::number(ShownRtfFontSize(size)));
+  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfBold")), format.fontWeight() > QFont::Medium);
+  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfItalic")), format.fontItalic());
+  const Qt::Alignment align = editor->alignment() & Qt::AlignHorizontal_Mask;
+  const bool right = align.testFlag(Qt::AlignRight);
+  const bool centre = align.testFlag(Qt::AlignHCenter);
+  const bool left = !right && !centre && !align.testFlag(Qt::AlignJustify);
+  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignLeft")), left);
+  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignCenter")), centre);
+  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignRight")), right);
+}
+
+bool TMain::SelectFieldTokenAtCaret(const TTransparentRichEdit *editor, int &selStart, int &selLength) {
+  const int caret = FieldTokenSearchCaret(selStart, editor->textCursor().selectedText());
+  int open = 0;
+  int close = 0;
+  if (!FindFieldTokenAround(FieldTokenText(editor), caret, &open, &close)) return false;
+  selStart = open;
+  selLength = close + 1 - open;
+  return true;
+}
+
+void TMain::tpreDummyMouseUp(TTransparentRichEdit *editor) {
+  QTextCursor cursor = editor->textCursor();
+  const int start = cursor.selectionStart();
+  const int length = cursor.selectionEnd() - start;
+  const RtfSelectionChange change = ShrinkRtfSelection(cursor.selectedText(), start, length);
+  int p = change.start;
+  int n = change.length;
+  if (change.tokenAtCaret) SelectFieldTokenAtCaret(editor, p, n);
+  n = qMax(0, n);
+  if (p == start && n == length) return;
+  cursor.setPosition(p);
+  cursor.setPosition(p + n, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+}
+
+void TMain::tbRtfDatafieldClick() {
+  if (TTransparentRichEdit *editor = RtfEditorOf(Fcomponent)) EditFieldToken(GetDataFields(), editor);
+}
