@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "common/text/errors.h"
 #include "common/text/paths.h"
@@ -10,7 +13,10 @@
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
 #include "designer/core/data_fields.h"
+#include "designer/core/design_pictures.h"
 #include "designer/core/line_values.h"
+#include "designer/core/rich_text_values.h"
+#include "layout_engine/rtf/rich_text.h"
 #include "designer/core/units.h"
 
 namespace {
@@ -798,14 +804,32 @@ DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType) {
       o.keyText = BoundsEntries(layout, o.bounds);
       break;
     case DesignKind::Photo:
+      o.bounds = QRect(0, 0, 105, 105);  // a new picture's starting size
       o.keyText = BoundsEntries(layout, o.bounds);
       if (photoType == 1) Put(o.keyText, "knd", QStringLiteral("41"));
       else if (photoType == 2) Put(o.keyText, "knd", QStringLiteral("DB"));
       break;
     case DesignKind::Shape:
+      o.bounds = QRect(0, 0, 65, 65);  // a new shape's starting size
       o.brushClear = true;
       o.keyText = BoundsEntries(layout, o.bounds) + QStringLiteral("psz") + PixelsToMM(o.penWidth, z) + kTab;
       break;
+    case DesignKind::RichText: {
+      // "Rtf-text" in the last font used, stored as an edited text would be.
+      o.bounds = QRect(0, 0, 185, 89);
+      o.keyText = BoundsEntries(layout, o.bounds);
+      if (!layout.lastFontReal.isEmpty()) Put(o.keyText, "fsz", layout.lastFontReal);
+      const int points = int(RoundHalfEven(qAbs(layout.lastFont.height) * 72.0 / 96.0));
+      Put(o.keyText, "fsp", QString::number(points));
+      QTextDocument document;
+      QTextCharFormat format;
+      format.setFontFamilies({layout.lastFont.name});
+      format.setFontPointSize(points > 0 ? points : 8);
+      format.setForeground(DesignColour(layout.lastFont.color));
+      QTextCursor(&document).insertText(QStringLiteral("Rtf-text"), format);
+      o.richText = RichTextDatOf(GetRichText(document), layout.fields);
+      break;
+    }
     case DesignKind::BarcodePicture:
       o.bounds = QRect(0, 0, MMToPixels(QStringLiteral("50"), z), MMToPixels(QStringLiteral("10"), z));
       o.keyText = BoundsEntries(layout, o.bounds) + QStringLiteral("btpcode39\ttdt00000000\tdat\t");

@@ -121,6 +121,7 @@ void TMain::ApplyObjectState(UndoKind kind, const UndoObjectState &state) {
     redraw.RefreshImageObject = [this, id](ImageControl &) { RefreshImageObject(id); };
     redraw.DrawBarcodeImage = [this, id](ImageControl &) { RefreshImageObject(id); };
     ApplyPropertyText(ControlOf(id), state.properties, redraw);
+    if (object->kind == DesignKind::RichText) LoadRtfObject(id);  // its editor and picture show the text put back
     UpdateControlHint(id);
   } else {
     // The whole bounds: a drag on a sizing square is recorded as a move.

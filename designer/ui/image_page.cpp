@@ -436,9 +436,8 @@ void TMain::BuildImagePage() {
   // The label opens the slider as its button does.
   laTolerance->installEventFilter(new ToleranceLabelClick(*this));
 
-  // Shortly after the window shows: every picture drawn with its effects
-  // (connected beside the start timer's redraw) and the data-field submenu.
-  connect(startTimer, &QTimer::timeout, this, [this] { pmInsertField->FillDataFieldMenu(GetDataFields()); });
+  // (The data-field submenu is filled by the start timer with the rich
+  // texts' connections.)
 }
 
 // --- Filling ------------------------------------------------------------------

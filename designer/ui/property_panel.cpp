@@ -435,12 +435,7 @@ void TMain::ShowPropertyPanel() {
   JustExit = true;
   if (nbObjVal->currentIndex() != page) nbObjVal->setCurrentIndex(page);
   if (page == kRtf) {
-    // The editor of the text takes the data-field popup.
-    TTransparentRichEdit *editor = RtfEditorOf(Fcomponent);
-    if (editor != nullptr && !editor->property("fieldMenu").toBool()) {
-      editor->setProperty("fieldMenu", true);
-      AttachInsertFieldMenu(editor, pmInsertField);
-    }
+    // (Each rich-text editor has had the data-field popup since it was made.)
     pmInsertField->SetFieldList(GetDataFields());
     for (QWidget *control : std::initializer_list<QWidget *>{cbRtfFontName, cbRtfFontSize, tbRtfBold, tbRtfItalic,
                                                                tbRtfColor, tbRtfAlignLeft, tbRtfAlignCenter,

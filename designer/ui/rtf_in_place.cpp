@@ -17,6 +17,7 @@
 #include "common/text/lang.h"
 #include "common/text/rounding.h"
 #include "common/ui/field_tokens.h"
+#include "designer/core/property_values.h"
 #include "designer/core/rich_text_values.h"
 #include "designer/fields/edit_field.h"
 #include "designer/ui/designer_window.h"
@@ -74,9 +75,6 @@ void ShowButtonDown(QWidget *control, bool down) {
   const QSignalBlocker blocker(button);
   button->setChecked(down);
 }
-
-// The size the tool bar shows for characters of an editor size (points).
-int ShownRtfFontSize(double size) { return static_cast<int>(RoundHalfEven(size * 0.945)); }
 
 // A focus change inside the window; focus lost to a popup menu or another
 // window leaves the editor as it is.
@@ -137,9 +135,6 @@ TInsertFieldMenu *TMain::RtfFieldMenu() {
 
 void TMain::ConnectRichTextInPlace() {
   rtfEvents_ = new RtfEditorEvents(*this);
-  // The variable picture's data box shares the popup where the window has one.
-  if (auto *photoData = findChild<QTextEdit *>(QStringLiteral("rePhotoData")))
-    AttachInsertFieldMenu(photoData, RtfFieldMenu());
   connect(startTimer, &QTimer::timeout, this, [this] {
     TInsertFieldMenu *menu = RtfFieldMenu();
     menu->SetFieldList(GetDataFields());

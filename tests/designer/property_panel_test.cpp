@@ -434,7 +434,8 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
   w.window.Black1Click(9, w.window.tbRtfColor);
   cursor.setPosition(2);
   EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
-  EXPECT_FALSE(w.window.IsModified());
+  // Changed characters are a changed text: the layout has something to save.
+  EXPECT_TRUE(w.window.IsModified());
 }
 
 TEST(panel, Code128LayoutSavedFromThePanel) {

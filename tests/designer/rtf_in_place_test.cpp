@@ -2,8 +2,11 @@
 // selection, the font boxes, the data-field popup) and the picture and
 // stored text made from it.
 #include <gtest/gtest.h>
+#include <QColor>
+#include <QDialog>
 
 #include <QAction>
+#include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -389,18 +392,18 @@ TEST(rtfedit, ClickInTokenSelectsItInTheEditor) {
 // --- Leaving the editor -----------------------------------------------------
 
 TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
-  RtfWindow w(RtfLine(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 Kortinnehavare\\par}")));
+  RtfWindow w(RtfLine(QStringLiteral(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\cf1\\fs24 "
+      "Kortinnehavare\\par}")));
   ASSERT_TRUE(w.opened);
-  // The rtf tool bar's size box, as the property panel names it.
-  auto *sizeBox = w.window.findChild<QComboBox *>(QStringLiteral("cbRtfFontSize"));
-  if (sizeBox == nullptr) {
-    sizeBox = new QComboBox(w.window.nbObjVal->widget(9));
-    sizeBox->setObjectName(QStringLiteral("cbRtfFontSize"));
-    sizeBox->setEditable(true);
-  }
+  QComboBox *sizeBox = w.window.cbRtfFontSize;
   w.showActive();
-  w.window.nbObjVal->setCurrentIndex(9);
   const int id = w.rtfId();
+  w.window.ClearObjectRegistry();
+  w.window.SelectObject(id);
+  w.window.Fcomponent = id;
+  w.window.SetObjInfo();
+  ASSERT_EQ(w.window.nbObjVal->currentIndex(), 9);
   TTransparentRichEdit *editor = w.editor();
   ImageControl *image = w.picture();
   w.window.PlaceRtfEditor(id, true);
@@ -417,14 +420,24 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
   sizeBox->setFocus();
   ASSERT_TRUE(sizeBox->hasFocus());
   EXPECT_TRUE(editor->isVisible());
-  // What the tool bar gives the characters for 10: round(10 / 0,945) = 11
+  // 10 chosen in the tool bar gives the characters round(10 / 0,945) = 11
   // points.
-  QTextCharFormat size;
-  size.setFontPointSize(11);
-  QTextCursor chars = editor->textCursor();
-  chars.mergeCharFormat(size);
+  const int ten = sizeBox->findText(QStringLiteral("10"));
+  ASSERT_GE(ten, 0);
+  sizeBox->setCurrentIndex(ten);
+  emit sizeBox->activated(ten);
+  QTextCursor at(editor->document());
+  at.setPosition(2);
+  EXPECT_EQ(at.charFormat().fontPointSize(), 11.0);
   Select(*editor, 1, 2);
   EXPECT_EQ(sizeBox->currentText(), QStringLiteral("10"));
+
+  // "Other..." of the colour menu, cancelled: the characters stay red.
+  Select(*editor, 0, 4);
+  w.ui.answerDialog(QDialog::Rejected);
+  for (QAction *item : w.window.pmFontColor->actions())
+    if (item->data().toInt() == 17) item->trigger();
+  EXPECT_EQ(at.charFormat().foreground().color(), QColor(255, 0, 0));
   Select(*editor, 6, 2);
   EXPECT_EQ(sizeBox->currentText(), QStringLiteral("12"));
 
@@ -483,4 +496,33 @@ TEST(rtfedit, TypedTextWithFieldFromPopupIsSaved) {
   QTextDocument printed;
   LoadRichText(printed, ExpandRtfPlaceholders(dat, QStringLiteral("Namn=Anna Andersson\t")));
   EXPECT_EQ(printed.toPlainText().trimmed(), QStringLiteral("Kortinnehavare: Anna Andersson"));
+}
+
+TEST(rtfedit, RichTextMadeWithItsToolHasItsEditor) {
+  RtfWindow w{QString()};
+  w.showActive();
+  w.window.tbRtf->click();
+  ASSERT_EQ(w.window.FToolType, 117);
+  const int id = w.window.Fcomponent;
+  ASSERT_NE(id, 0);
+  QTest::mouseMove(w.window.pCard, QPoint(60, 60));
+  QTest::mouseMove(w.window.pCard, QPoint(120, 80));
+  QWidget *control = w.window.ControlOf(id);
+  ASSERT_NE(control, nullptr);
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+  TTransparentRichEdit *editor = w.window.RtfEditorOf(id);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->contextMenuPolicy(), Qt::CustomContextMenu);  // the data-field popup
+  const DesignObject &made = *FindDesignObject(w.window.designLayout(), id);
+  EXPECT_FALSE(made.bounds.isEmpty());
+  w.window.PlaceRtfEditor(id, true);
+  EXPECT_EQ(editor->geometry(), made.bounds);
+  EXPECT_EQ(editor->toPlainText(), QStringLiteral("Rtf-text"));
+  // Saved and read back, it is the same text.
+  const QString line = ObjectToText(w.window.designLayout(), made);
+  DesignLayout other;
+  const DesignObject *read = TextToObject(other, line);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->richText, made.richText);
+  EXPECT_TRUE(made.richText.startsWith(QStringLiteral("{\\rtf"))) << made.richText.toStdString();
 }

@@ -62,6 +62,7 @@ TEST(surface, NewObjectHangsOnThePointerOnTheGrid) {
     QWidget *control = w.window.ControlOf(shape.id);
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->isVisible());
+    EXPECT_EQ(shape.bounds.size(), QSize(65, 65));  // a new shape can be seen and grabbed
     shape.bounds.setSize(QSize(40, 10));
     control->resize(40, 10);
 
