@@ -804,9 +804,7 @@ void TMain::ApplyRichTextProperty(QObject *sender, int colourTag) {
     if (colour == current) return;
     format.setForeground(DesignColour(colour));
   } else if (sender == tbRtfDatafield) {
-    pmInsertField->SetTarget(editor);
-    pmInsertField->SetFieldList(GetDataFields());
-    pmInsertField->miInsertField->trigger();
+    tbRtfDatafieldClick();
     return;
   } else {
     return;
