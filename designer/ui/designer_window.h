@@ -702,6 +702,8 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   // grey scale, 45 no effect, 46 lines).
   static class QIcon ImageListIcon(int index);
   void BuildImagePage();
+  // Keeps edPhotoData, the frame under the picture-data box, as wide as its panel.
+  void paPhotoDataResize();
 
   QStackedWidget *nbImage;  // pages "Logo", "Photo"
   QLabel *laFileNameLabel;
@@ -710,6 +712,7 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   QLabel *laPhotoData;
   QWidget *paPhotoData;
   class QTextEdit *rePhotoData;
+  QLineEdit *edPhotoData;
   QToolButton *btPhotoData;
   QToolButton *btPhotoAdjust;
   QMenu *pmDbImageAdjust;

@@ -177,6 +177,21 @@ class ToleranceLabelClick : public QObject {
   TMain &window_;
 };
 
+// The picture-data panel's resizes.
+class PhotoDataResize : public QObject {
+ public:
+  explicit PhotoDataResize(TMain &window) : QObject(&window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Resize) window_.paPhotoDataResize();
+    return false;
+  }
+
+ private:
+  TMain &window_;
+};
+
 QLabel *PageLabel(QWidget *parent, const char *name, const QString &text) {
   auto *label = new QLabel(text, parent);
   label->setObjectName(QLatin1String(name));
@@ -309,6 +324,14 @@ void TMain::BuildImagePage() {
   rePhotoData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rePhotoData->setFixedHeight(24);
   dataRow->addWidget(rePhotoData);
+  // A frame under the data box, as wide as the panel.
+  edPhotoData = new QLineEdit(paPhotoData);
+  edPhotoData->setObjectName(QStringLiteral("edPhotoData"));
+  edPhotoData->setReadOnly(true);
+  edPhotoData->setFocusPolicy(Qt::NoFocus);
+  edPhotoData->setFixedHeight(24);
+  edPhotoData->lower();
+  paPhotoData->installEventFilter(new PhotoDataResize(*this));
   paPhotoData->setFixedWidth(150);
   btPhotoData = PageButton(photo, "btPhotoData", QStringLiteral("..."));
   btPhotoData->setToolTip(QStringLiteral("Databild - sökväg"));
@@ -810,3 +833,5 @@ void TMain::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int
                    Qt::AlignVCenter | Qt::AlignLeft, text);
   painter.restore();
 }
+
+void TMain::paPhotoDataResize() { edPhotoData->setGeometry(0, 0, paPhotoData->width(), edPhotoData->height()); }

@@ -557,6 +557,13 @@ TEST(imagepage, VariablePictureDataAndAnchoring) {
   EXPECT_EQ(m.rePhotoData->toPlainText(), QStringLiteral("C:\\Foton\\{Kundnr}.jpg"));
   EXPECT_EQ(m.btPhotoAdjust->property("imageIndex").toInt(), 26);
   EXPECT_FALSE(m.IsModified());
+  // The frame under the data box follows its panel's width.
+  m.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+  m.paPhotoData->setFixedWidth(220);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(m.edPhotoData->width(), m.paPhotoData->width());
+  EXPECT_EQ(m.edPhotoData->width(), 220);
 
   // Typing writes dat.
   m.rePhotoData->moveCursor(QTextCursor::End);
