@@ -17,42 +17,24 @@
 #include "designer/core/label_sheet.h"
 #include "designer/ui/properties_parts.h"
 
-namespace {
-
-QRadioButton *Radio(QWidget *parent, const char *name, const QString &text) {
-  auto *button = new QRadioButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  return button;
-}
-
-}  // namespace
-
 TdlgEtikProp::TdlgEtikProp(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgEtikProp"));
   setWindowTitle(QStringLiteral("Etikettlayoutegenskaper"));
   auto *outer = new QVBoxLayout(this);
 
-  auto *sheet = new QGroupBox(QStringLiteral("Arkstorlek"), this);
-  auto *sheetGrid = new QGridLayout(sheet);
-  rbA4Portrait = Radio(sheet, "rbA4Portrait", QStringLiteral("A4 stående (210 x 297)"));
+  const SheetSizeControls size = SheetSizeGroup(this);
+  QGroupBox *sheet = size.group;
+  QGridLayout *sheetGrid = size.grid;
+  rbA4Portrait = size.a4Portrait;
   rbA4Portrait->setChecked(true);
-  rbA4Landscape = Radio(sheet, "rbA4Landscape", QStringLiteral("A4 liggande (297 x 210)"));
-  rbOther = Radio(sheet, "rbOther", QStringLiteral("Annan"));
-  eWidth = NamedEdit(sheet, "eWidth");
-  eHeight = NamedEdit(sheet, "eHeight");
-  laWidth = new QLabel(QStringLiteral("Bredd"), sheet);
-  laHeight = new QLabel(QStringLiteral("Höjd"), sheet);
+  rbA4Landscape = size.a4Landscape;
+  rbOther = size.other;
+  eWidth = size.width;
+  eHeight = size.height;
+  laWidth = size.widthLabel;
+  laHeight = size.heightLabel;
+  cbOrient = size.orient;
   laNote = new QLabel(QStringLiteral("Värden i milimeter"), sheet);
-  cbOrient = new QComboBox(sheet);
-  cbOrient->setObjectName(QStringLiteral("cbOrient"));
-  cbOrient->addItems({QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande")});
-  sheetGrid->addWidget(rbA4Portrait, 0, 0, 1, 2);
-  sheetGrid->addWidget(rbA4Landscape, 1, 0, 1, 2);
-  sheetGrid->addWidget(rbOther, 2, 0, 1, 2);
-  sheetGrid->addWidget(laWidth, 3, 0);
-  sheetGrid->addWidget(eWidth, 3, 1);
-  sheetGrid->addWidget(laHeight, 4, 0);
-  sheetGrid->addWidget(eHeight, 4, 1);
   sheetGrid->addWidget(laNote, 5, 1);
   sheetGrid->addWidget(new QLabel(QStringLiteral("Orientering"), sheet), 6, 0);
   sheetGrid->addWidget(cbOrient, 6, 1);

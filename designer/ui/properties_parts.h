@@ -5,10 +5,13 @@
 
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 // An edit box with its object name.
@@ -26,3 +29,21 @@ QGroupBox *MarginsGroup(QWidget *parent, QLineEdit *&top, QLineEdit *&left, QLin
 // the table, else the first name when there are fewer than 3, else the
 // second.
 void FillTableBox(QComboBox *box, const QString &table);
+
+// The group "Arkstorlek" of the sheet and list dialogs: A4 upright, A4
+// lying and "Annan" with its width and height in rows 0 to 4 of its grid,
+// and the orientation box ("Skrivare", "Stående", "Liggande"), which each
+// dialog places itself.
+struct SheetSizeControls {
+  QGroupBox *group = nullptr;
+  QGridLayout *grid = nullptr;
+  QRadioButton *a4Portrait = nullptr;
+  QRadioButton *a4Landscape = nullptr;
+  QRadioButton *other = nullptr;
+  QLabel *widthLabel = nullptr;
+  QLabel *heightLabel = nullptr;
+  QLineEdit *width = nullptr;
+  QLineEdit *height = nullptr;
+  QComboBox *orient = nullptr;
+};
+SheetSizeControls SheetSizeGroup(QWidget *parent);
