@@ -783,10 +783,9 @@ void TMain::ApplyRichTextProperty(QObject *sender, int colourTag) {
   if (sender == cbRtfFontName) {
     format.setFontFamilies({cbRtfFontName->currentText()});
   } else if (sender == cbRtfFontSize) {
-    bool ok = false;
-    const double shown = cbRtfFontSize->currentText().replace(u',', u'.').toDouble(&ok);
-    if (!ok || shown <= 0) return;
-    format.setFontPointSize(RtfSizeToEditor(shown));
+    const std::optional<double> shown = CheckedValue(cbRtfFontSize->currentText(), ReadPanelFontSize);
+    if (!shown) return;
+    format.setFontPointSize(RtfSizeToEditor(*shown));
   } else if (sender == tbRtfBold) {
     format.setFontWeight(tbRtfBold->isChecked() ? QFont::Bold : QFont::Normal);
   } else if (sender == tbRtfItalic) {

@@ -416,6 +416,15 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
   EXPECT_EQ(cursor.charFormat().fontPointSize(), 11);
   cursor.setPosition(5);
   EXPECT_EQ(cursor.charFormat().fontPointSize(), untouched);
+  // A size that is no number: the message, the characters as they were.
+  ui.clear();
+  ui.answerBox(IDOK);
+  w.window.cbRtfFontSize->setEditText(QStringLiteral("abc"));
+  emit w.window.cbRtfFontSize->activated(w.window.cbRtfFontSize->currentIndex());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("\"abc\" är inte ett giltigt tal."));
+  cursor.setPosition(2);
+  EXPECT_EQ(cursor.charFormat().fontPointSize(), 11);
 
   // The colour dialog starts from the characters' colour; a cancel keeps it.
   cursor.setPosition(0);
