@@ -683,6 +683,7 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   void btTransparentMagicClick();
   void udTransparentFeatherClick();
   void btToleranceClick();
+  void laToleranceClick();  // the tolerance label clicked: as its button
   void btImageFXClick();
   void miImFxNoneClick(QAction *item);
   void tbFloatingChange();

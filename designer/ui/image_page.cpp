@@ -169,7 +169,7 @@ class ToleranceLabelClick : public QObject {
  protected:
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::MouseButtonRelease && window_.laTolerance->isEnabled())
-      GuardUi([this] { window_.btToleranceClick(); });
+      GuardUi([this] { window_.laToleranceClick(); });
     return false;
   }
 
@@ -835,3 +835,5 @@ void TMain::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int
 }
 
 void TMain::paPhotoDataResize() { edPhotoData->setGeometry(0, 0, paPhotoData->width(), edPhotoData->height()); }
+
+void TMain::laToleranceClick() { btToleranceClick(); }
