@@ -1,39 +1,110 @@
 // bench/card-list-bench: the card list's work as the main window asks for
 // it, timed with a monotonic clock on one register: opening it and showing
 // the first rows (the list's first window and the tally), a surname search,
-// a re-sort by another column and a switch of status tab; then the process's peak resident memory. Each line of the
-// output is "<figure>\t<seconds>\t<CPU seconds>\t<seconds waiting for a
-// CPU>\t<the SQL the engine ran>" (memory: "memory\t<MB>\t\t\t"), for
-// bench/run.sh to run the same SQL through the engine's command-line client.
+// a re-sort by another column and a switch of status tab; then the
+// process's peak resident memory. Each line of the output is
+// "<figure>\t<seconds>\t<CPU seconds>\t<seconds waiting for a CPU>\t<file>"
+// (memory: "memory\t<MB>\t\t\t"), where the file holds every reading
+// statement the figure ran on the register, its values written in, for
+// bench/run.sh to run through the engine's command-line client.
 //
-//   card-list-bench (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
+//   card-list-bench (--sqlite FILE | --pg DESCRIPTION) --statements FOLDER
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 #include <sys/resource.h>
 
+#include "database/db_connection.h"
 #include "database/db_error.h"
 #include "database/queries/card_list.h"
 #include "database/register/data_module.h"
 #include "database/register/register_unit.h"
-#include "database/sql_dialect.h"
-#include "database/table_catalogue.h"
 
 namespace {
 
-QString ListSql(const QString &where) {
-  QStringList columns;
-  for (const ColumnInfo &column : TableColumns(frmDB()->ADOConnection1, QStringLiteral("QzData")))
-    columns << column.name;
-  QString sql = QStringLiteral("Select * From QzData");
-  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  sql += QStringLiteral(" Order By ") + CardListOrderBy(GetCardSortField(), columns, RegisterUnit().CardTextColumns,
-                                                       frmDB()->ADOConnection1.backend());
-  // The list reads its first window.
-  sql += QStringLiteral(" LIMIT ") + QString::number(kCardListWindowRows);
-  return SqlDialect::rewrite(sql, frmDB()->ADOConnection1.backend());
+// A value written into a statement as a literal of the engine.
+QString Literal(const QVariant &value, DbBackend backend) {
+  if (value.isNull()) return QStringLiteral("NULL");
+  const auto quoted = [](QString text) {
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  };
+  switch (value.metaType().id()) {
+    case QMetaType::Bool:
+      return backend == DbBackend::PostgreSQL ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                              : QString::number(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+      return value.toString();
+    case QMetaType::QDate:
+      return quoted(value.toDate().toString(Qt::ISODate));
+    case QMetaType::QDateTime:
+      return quoted(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case QMetaType::QByteArray: {
+      const QString hex = QString::fromLatin1(value.toByteArray().toHex());
+      return backend == DbBackend::PostgreSQL ? quoted(QStringLiteral("\\x") + hex)
+                                              : QStringLiteral("X'") + hex + QLatin1Char('\'');
+    }
+    default:
+      return quoted(value.toString());
+  }
 }
+
+// The statement with its "?" parameters (those outside quotes) replaced by
+// the values as literals.
+QString WithValues(const QString &sql, const QVariantList &values, DbBackend backend) {
+  QString result;
+  QChar quote;
+  int next = 0;
+  for (const QChar c : sql) {
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('?') && next < values.size()) {
+      result += Literal(values.at(next++), backend);
+      continue;
+    }
+    result += c;
+  }
+  return result;
+}
+
+// The reading statements the register's connection runs, kept for the
+// figure being timed.
+class StatementLog {
+ public:
+  explicit StatementLog(DbConnection &connection) : connection_(connection) {
+    connection.setStatementObserver([this](const QString &sql, const QVariantList &values) {
+      const QString text = sql.trimmed();
+      if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+          text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+        statements_ << WithValues(text, values, connection_.backend());
+    });
+  }
+  ~StatementLog() { connection_.setStatementObserver({}); }
+  void clear() { statements_.clear(); }
+  // Writes the statements kept to folder/<figure>.sql; returns its path.
+  QString write(const QString &folder, const char *figure) const {
+    const QString name = QString::fromLatin1(figure).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".sql"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw DbError(QStringLiteral("cannot write ") + path);
+    for (const QString &statement : statements_) file.write((statement + QStringLiteral(";\n")).toUtf8());
+    return path;
+  }
+
+ private:
+  DbConnection &connection_;
+  QStringList statements_;
+};
 
 // The CPU time the process has used (user and system), in seconds.
 double CpuSeconds() {
@@ -62,14 +133,18 @@ double WaitingSeconds() {
 class Stopwatch {
  public:
   Stopwatch() { restart(); }
-  void restart() {
+  void restart(StatementLog *log = nullptr) {
+    if (log) log->clear();
     cpu_ = CpuSeconds();
     waited_ = WaitingSeconds();
     wall_.start();
   }
-  void report(const char *figure, const QString &sql) const {
-    std::printf("%s\t%.3f\t%.3f\t%.3f\t%s\n", figure, wall_.nsecsElapsed() / 1e9, CpuSeconds() - cpu_,
-                WaitingSeconds() - waited_, qPrintable(sql));
+  // Prints the figure, then writes the statements it ran (not timed).
+  void report(const char *figure, const StatementLog &log, const QString &folder) const {
+    const double wall = wall_.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds() - cpu_;
+    const double waited = WaitingSeconds() - waited_;
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%s\n", figure, wall, cpu, waited, qPrintable(log.write(folder, figure)));
     std::fflush(stdout);
   }
 
@@ -80,13 +155,12 @@ class Stopwatch {
 };
 
 // The list for the status tab and the surname box, as a search runs it.
-QString Search(const QString &tab, const QString &surname) {
+void Search(const QString &tab, const QString &surname) {
   QList<CardListFilter> filters;
   if (!surname.isEmpty()) filters << CardListFilter{QStringLiteral("Enamn"), surname};
   const CardListWhere where = BuildCardListWhere(CardListStatusCondition(tab), filters);
   RunCardListQuery(where.where, nullptr);
   CountCardList();
-  return where.where;
 }
 
 }  // namespace
@@ -100,10 +174,12 @@ int main(int argc, char *argv[]) {
   };
   const QString sqlite = option("--sqlite");
   const QString pg = option("--pg");
-  if (sqlite.isEmpty() == pg.isEmpty()) {
-    std::fprintf(stderr, "usage: card-list-bench (--sqlite FILE | --pg DESCRIPTION)\n");
+  const QString folder = option("--statements");
+  if (sqlite.isEmpty() == pg.isEmpty() || folder.isEmpty()) {
+    std::fprintf(stderr, "usage: card-list-bench (--sqlite FILE | --pg DESCRIPTION) --statements FOLDER\n");
     return 2;
   }
+  QDir().mkpath(folder);
   RegisterUnitState &unit = RegisterUnit();
   unit.DatabaseDescription = sqlite.isEmpty() ? pg : sqlite;
   if (!pg.isEmpty()) {
@@ -111,26 +187,35 @@ int main(int argc, char *argv[]) {
     unit.DatabasePassword = qEnvironmentVariable("MORVIK_TEST_PG_PASSWORD");
   }
   try {
+    // A register made by an earlier version gets its sort indexes replaced
+    // at its first opening, once; that opening is not the one timed.
+    if (!OpenDatabase()) {
+      std::fprintf(stderr, "card-list-bench: the register cannot be opened\n");
+      return 1;
+    }
+    CloseDatabase();
+    StatementLog log(frmDB()->ADOConnection1);
     Stopwatch timer;
+    timer.restart(&log);
     if (!OpenDatabase()) {
       std::fprintf(stderr, "card-list-bench: the register cannot be opened\n");
       return 1;
     }
     SetCardSortField(QStringLiteral("ENAMN"));
-    QString where = Search(QStringLiteral("Alla"), QString());
-    timer.report("first rows", ListSql(where));
+    Search(QStringLiteral("Alla"), QString());
+    timer.report("first rows", log, folder);
 
-    timer.restart();
-    where = Search(QStringLiteral("Alla"), QStringLiteral("Berg"));
-    timer.report("surname search", ListSql(where));
+    timer.restart(&log);
+    Search(QStringLiteral("Alla"), QStringLiteral("Berg"));
+    timer.report("surname search", log, folder);
 
-    timer.restart();
+    timer.restart(&log);
     SetCardSortField(QStringLiteral("FNAMN"));
-    timer.report("re-sort", ListSql(where));
+    timer.report("re-sort", log, folder);
 
-    timer.restart();
-    where = Search(QStringLiteral("Giltiga"), QString());
-    timer.report("status tab", ListSql(where));
+    timer.restart(&log);
+    Search(QStringLiteral("Giltiga"), QString());
+    timer.report("status tab", log, folder);
 
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -18,29 +18,31 @@ bench_dir=$(cd "$bench_dir" && pwd)
 export MORVIK_PROGRAM_FOLDER="$bench_dir/folder"
 export QT_QPA_PLATFORM=offscreen
 
-seconds_of() {  # runs the command with its output discarded; prints the seconds
-  local start end
+seconds_of() {  # runs the command on the script file, output discarded; prints the seconds
+  local script=$1 start end
+  shift
   start=$(date +%s%N)
-  "$@" >/dev/null
+  "$@" <"$script" >/dev/null
   end=$(date +%s%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
 }
 
 rows=()
-add_rows() {  # engine size client-command-prefix < bench output
+add_rows() {  # engine size client-command < bench output
   local engine=$1 size=$2
   shift 2
-  local figure value cpu waited sql client ratio
-  while IFS=$'\t' read -r figure value cpu waited sql; do
+  local figure value cpu waited statements client ratio
+  while IFS=$'\t' read -r figure value cpu waited statements; do
     if [[ $figure == memory ]]; then
       rows+=("| peak memory (MB) | $engine | $size | $value | | | | |")
       continue
     fi
     if [[ $engine == SQLite ]]; then
       # The shell lacks the program's collation; NOCASE does the same work.
-      sql=${sql//COLLATE SWEDISH/COLLATE NOCASE}
+      sed -i 's/COLLATE SWEDISH/COLLATE NOCASE/g' "$statements"
     fi
-    client=$(seconds_of "$@" "$sql")
+    # Every statement the figure ran, one client process.
+    client=$(seconds_of "$statements" "$@")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
     rows+=("| $figure (s) | $engine | $size | $value | $cpu | $waited | $client | $ratio |")
   done
@@ -56,7 +58,7 @@ for size in $sizes; do
     "$make_register" --cards "$size" --sqlite "$part"
     mv "$part" "$file"
   fi
-  add_rows SQLite "$size" sqlite3 "$file" < <("$list_bench" --sqlite "$file")
+  add_rows SQLite "$size" sqlite3 -bail "$file" < <("$list_bench" --sqlite "$file" --statements "$bench_dir/sql/sqlite-$size")
 
   if [[ -n ${MORVIK_TEST_PG:-} ]]; then
     db="morvik_bench_$size"
@@ -65,7 +67,7 @@ for size in $sizes; do
     server=${MORVIK_TEST_PG%%;*}
     description="$server;PgSqlDatabase=$db;"
     "$make_register" --cards "$size" --pg "$description"
-    add_rows PostgreSQL "$size" psql -X -q -d "$db" -c < <("$list_bench" --pg "$description")
+    add_rows PostgreSQL "$size" psql -X -q -v ON_ERROR_STOP=1 -d "$db" < <("$list_bench" --pg "$description" --statements "$bench_dir/sql/pg-$size")
     psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
   fi
 done

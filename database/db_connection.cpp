@@ -374,6 +374,7 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
     errors_ = {DbErrorEntry{0, refused.message(), QString()}};
     throw;
   }
+  if (observer_) observer_(rewritten, values);
   QSqlQuery query(database());
   query.setForwardOnly(true);
   try {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "database/db_backend.h"
@@ -145,6 +146,14 @@ class DbConnection {
   // The Qt connection, for this library's own use.
   QSqlDatabase database() const;
 
+  // Called with each statement that select(), selectValue(), execute(),
+  // run() and openCursor() hand to the engine (rewritten for it, its "?"
+  // parameters not yet bound) and its values; kept across open() and
+  // close(). For measuring what a piece of work asks of the engine; an
+  // empty function stops it.
+  using StatementObserver = std::function<void(const QString &sql, const QVariantList &values)>;
+  void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
+
  private:
   void openSQLite(const QString &dataSource, OpenMode mode);
   void openAccess(const QString &dataSource);
@@ -166,6 +175,7 @@ class DbConnection {
   QList<DbErrorEntry> errors_;
   int transactionDepth_ = 0;
   bool rollbackOnly_ = false;
+  StatementObserver observer_;
   friend class DbCursor;
   friend class DbStatement;
   DbCursor *cursor_ = nullptr;

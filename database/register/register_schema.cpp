@@ -75,11 +75,17 @@ QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") +
 // of the status tabs and the tally line: the engine reads the list in the
 // index's order and tests a tab's condition on the index entry, reading a
 // card only when it is listed, and counts the tally from an index rather
-// than from the whole table.
+// than from the whole table. The two name indexes carry the other name too:
+// a list searched on one name and sorted by the other places its kept card
+// by counting entries of the searched name's range, reading no card.
 QString SortIndexColumns(const char *column, DbBackend backend) {
-  if (backend == DbBackend::SQLite)
-    return QString::fromLatin1(column) +
-           QStringLiteral(" COLLATE SWEDISH, ID_KORT, STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
+  if (backend == DbBackend::SQLite) {
+    QString columns = QString::fromLatin1(column) +
+                      QStringLiteral(" COLLATE SWEDISH, ID_KORT, STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
+    if (qstrcmp(column, "ENAMN") == 0) columns += QStringLiteral(", FNAMN");
+    if (qstrcmp(column, "FNAMN") == 0) columns += QStringLiteral(", ENAMN");
+    return columns;
+  }
   return QString::fromLatin1(column) + QStringLiteral(" NULLS FIRST, ID_KORT");
 }
 
@@ -111,7 +117,7 @@ int EnsureCardListIndexes(DbConnection &connection) {
     const QString columns = SortIndexColumns(column, backend);
     const IndexState state = SortIndexState(connection, name, columns);
     if (state == IndexState::Current) continue;
-    // An index of the same name from an earlier version, with fewer columns.
+    // An index of the same name from an earlier version, with other columns.
     if (state == IndexState::Other) connection.execute(QStringLiteral("DROP INDEX ") + name);
     connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData (%2)").arg(name, columns));
     ++made;

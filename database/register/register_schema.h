@@ -20,8 +20,9 @@ bool CreateRegister(DbConnection &connection);
 // TILLSTNR and the date columns), each followed by ID_KORT; on SQLite the
 // text is declared with the collation SWEDISH, as the list sorts it, and the
 // columns of the status tabs and the tally follow (STATUS, PFILTER, KON,
-// PASSAGE, GILTIGTTOM). Creates those missing, replaces an SQLite one of an
-// earlier version that lacks the tab columns, and returns how many it made.
+// PASSAGE, GILTIGTTOM), and on the two name indexes the other name. Creates
+// those missing, replaces an SQLite one whose columns differ (an earlier
+// version's), and returns how many it made.
 // Throws DbError when one cannot be made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
 // Whether the column (any case) is one of those sort columns.

@@ -121,7 +121,8 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   EXPECT_EQ(SessionLogList().size(), logged + 1);
   if (onPg()) return;
 
-  // An index of an earlier version, without the tab columns, is replaced.
+  // An index of an earlier version, without the tab columns and the other
+  // name, is replaced.
   CloseDatabase();
   db_->execute(QStringLiteral("DROP INDEX idx_sort_fnamn"));
   db_->execute(QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN COLLATE SWEDISH, ID_KORT)"));
@@ -131,7 +132,7 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 1 index för kortlistans sortering.")));
   EXPECT_TRUE(db_->selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_sort_fnamn'"))
                   .toString()
-                  .contains(QStringLiteral("GILTIGTTOM")));
+                  .endsWith(QStringLiteral("GILTIGTTOM, ENAMN)")));
 }
 
 // The generator behind the tests' and the benchmark's large registers: its
@@ -225,6 +226,18 @@ CARD_WINDOW_CASE(PrefixSearchSeeksAndFindsWhatTheMatchFinds) {
                                       .rows)
     plan << row.last().toString();
   EXPECT_EQ(plan, QStringList{QStringLiteral("SEARCH QzData USING INDEX idx_sort_enamn (ENAMN>? AND ENAMN<?)")});
+  // Sorted by first name, the cards before a kept card's key are counted
+  // in that range of the surname index alone, reading no card.
+  plan.clear();
+  for (const QVariantList &row :
+       db_->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM (SELECT * FROM QzData WHERE ") + berg.where +
+                       QStringLiteral(") rows_before WHERE (FNAMN IS NULL OR FNAMN COLLATE SWEDISH < ?) OR "
+                                      "(FNAMN COLLATE SWEDISH = ? AND ID_KORT < ?)"),
+                   {QStringLiteral("Karl"), QStringLiteral("Karl"), 5})
+           .rows)
+    plan << row.last().toString();
+  EXPECT_EQ(plan,
+            QStringList{QStringLiteral("SEARCH QzData USING COVERING INDEX idx_sort_enamn (ENAMN>? AND ENAMN<?)")});
 }
 
 namespace {
