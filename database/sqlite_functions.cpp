@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QString>
 #include <QVarLengthArray>
+#include <memory>
 
 #include "common/text/text_helpers.h"
 
@@ -30,12 +31,84 @@ void Lower(sqlite3_context *context, int, sqlite3_value **argv) {
   ResultText(context, TextArg(argv[0]).toLower());
 }
 
+// One element of a like() pattern: a literal code point (case-folded), "%"
+// or "_". Folding one code point gives one code point, so the text is
+// compared code point by code point, without a string per character.
+struct LikeItem {
+  enum Kind { Char, Any, One } kind;
+  char32_t folded;
+};
+using LikeItems = QVarLengthArray<LikeItem, 64>;
+
+// The code points of a text, case-folded; a lone surrogate reads as U+FFFD.
+template <class Out>
+void FoldCodePoints(QStringView text, Out &out) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      code = QChar::surrogateToUcs4(c, text[++i]);
+    else if (c.isSurrogate())
+      code = 0xFFFD;
+    out.append(QChar::toCaseFolded(code));
+  }
+}
+
+LikeItems CompileLike(const QString &pattern, const QString &escape) {
+  const QList<uint> escapeChar = escape.toUcs4();
+  const QList<uint> p = pattern.toUcs4();
+  LikeItems items;
+  for (qsizetype i = 0; i < p.size(); ++i) {
+    const uint c = p[i];
+    if (!escapeChar.isEmpty() && c == escapeChar[0] && i + 1 < p.size()) {
+      ++i;
+      items.append({LikeItem::Char, QChar::toCaseFolded(char32_t(p[i]))});
+    } else if (c == '%') {
+      items.append({LikeItem::Any, 0});
+    } else if (c == '_') {
+      items.append({LikeItem::One, 0});
+    } else {
+      items.append({LikeItem::Char, QChar::toCaseFolded(char32_t(c))});
+    }
+  }
+  return items;
+}
+
+bool MatchLike(const LikeItems &items, QStringView text) {
+  QVarLengthArray<char32_t, 64> chars;
+  FoldCodePoints(text, chars);
+  // Greedy matching with one back-tracking point for the last "%".
+  qsizetype t = 0, k = 0, starItem = -1, starText = 0;
+  while (t < chars.size()) {
+    if (k < items.size() && items[k].kind == LikeItem::Any) {
+      starItem = k++;
+      starText = t;
+    } else if (k < items.size() && (items[k].kind == LikeItem::One ||
+                                     (items[k].kind == LikeItem::Char && items[k].folded == chars[t]))) {
+      ++k;
+      ++t;
+    } else if (starItem >= 0) {
+      k = starItem + 1;
+      t = ++starText;
+    } else {
+      return false;
+    }
+  }
+  while (k < items.size() && items[k].kind == LikeItem::Any) ++k;
+  return k == items.size();
+}
+
+// A pattern made into items once per statement: SQLite keeps it beside the
+// pattern argument for as long as that argument stays the same.
+struct CompiledLike {
+  QString escape;
+  LikeItems items;
+};
+
 void Like(sqlite3_context *context, int argc, sqlite3_value **argv) {
   for (int i = 0; i < argc; ++i)
     if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(context);
   // like(pattern, text[, escape]): the operator X LIKE Y ESCAPE Z calls like(Y, X, Z).
-  const QString pattern = TextArg(argv[0]);
-  const QString text = TextArg(argv[1]);
   QString escape;
   if (argc == 3) {
     escape = TextArg(argv[2]);
@@ -44,7 +117,13 @@ void Like(sqlite3_context *context, int argc, sqlite3_value **argv) {
       return;
     }
   }
-  sqlite3_result_int(context, SqlLikeMatch(text, pattern, escape) ? 1 : 0);
+  const QString text = TextArg(argv[1]);
+  const auto *kept = static_cast<const CompiledLike *>(sqlite3_get_auxdata(context, 0));
+  if (kept && kept->escape == escape) return sqlite3_result_int(context, MatchLike(kept->items, text) ? 1 : 0);
+  auto compiled = std::make_unique<CompiledLike>(CompiledLike{escape, CompileLike(TextArg(argv[0]), escape)});
+  sqlite3_result_int(context, MatchLike(compiled->items, text) ? 1 : 0);
+  // SQLite owns it from here (and may free it at once).
+  sqlite3_set_auxdata(context, 0, compiled.release(), [](void *data) { delete static_cast<CompiledLike *>(data); });
 }
 
 // The collation SWEDISH: both texts arrive as native UTF-16.
@@ -58,51 +137,7 @@ int CompareSwedish(void *, int leftBytes, const void *left, int rightBytes, cons
 }  // namespace
 
 bool SqlLikeMatch(const QString &text, const QString &pattern, const QString &escape) {
-  // One element of the pattern: a literal code point (case-folded), "%" or
-  // "_". Folding one code point gives one code point, so the text is
-  // compared code point by code point, without a string per character.
-  struct Item {
-    enum Kind { Char, Any, One } kind;
-    char32_t folded;
-  };
-  const QList<uint> escapeChar = escape.toUcs4();
-  QVarLengthArray<Item, 64> items;
-  const QList<uint> p = pattern.toUcs4();
-  for (qsizetype i = 0; i < p.size(); ++i) {
-    const uint c = p[i];
-    if (!escapeChar.isEmpty() && c == escapeChar[0] && i + 1 < p.size()) {
-      ++i;
-      items.append({Item::Char, QChar::toCaseFolded(char32_t(p[i]))});
-    } else if (c == '%') {
-      items.append({Item::Any, 0});
-    } else if (c == '_') {
-      items.append({Item::One, 0});
-    } else {
-      items.append({Item::Char, QChar::toCaseFolded(char32_t(c))});
-    }
-  }
-  QVarLengthArray<char32_t, 64> chars;
-  for (const uint c : text.toUcs4()) chars.append(QChar::toCaseFolded(char32_t(c)));
-
-  // Greedy matching with one back-tracking point for the last "%".
-  qsizetype t = 0, k = 0, starItem = -1, starText = 0;
-  while (t < chars.size()) {
-    if (k < items.size() && items[k].kind == Item::Any) {
-      starItem = k++;
-      starText = t;
-    } else if (k < items.size() &&
-               (items[k].kind == Item::One || (items[k].kind == Item::Char && items[k].folded == chars[t]))) {
-      ++k;
-      ++t;
-    } else if (starItem >= 0) {
-      k = starItem + 1;
-      t = ++starText;
-    } else {
-      return false;
-    }
-  }
-  while (k < items.size() && items[k].kind == Item::Any) ++k;
-  return k == items.size();
+  return MatchLike(CompileLike(pattern, escape), text);
 }
 
 bool RegisterUnicodeFunctions(sqlite3 *db) {

@@ -12,6 +12,7 @@
 #include "backend_fixture.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
+#include "database/sqlite_functions.h"
 
 namespace {
 
@@ -141,3 +142,37 @@ TEST_P(engine, WriteTransactions) {
 
 INSTANTIATE_TEST_SUITE_P(, engine, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL),
                          BackendName);
+
+// SQLite's like() keeps a statement's pattern made into match items for as
+// long as the pattern stays the same: a pattern or an escape that changes
+// from row to row is matched afresh, as the one-off match has it.
+TEST(like, PatternAndEscapeChangingFromRowToRow) {
+  QTemporaryDir dir;
+  DbConnection db;
+  db.open(BuildConnectionString(dir.filePath(QStringLiteral("like.sqlite")), {}, {}, {}),
+          DbConnection::OpenMode::Create);
+  db.execute(QStringLiteral("CREATE TABLE pairs (id integer PRIMARY KEY, t text, p text, e text)"));
+  const QStringList rows[] = {
+      {"Berg", "ber%", "!"}, {"Öberg", "ber%", "!"}, {"Öberg", "ö_erg", "!"}, {"Oberg", "ö_erg", "!"},
+      {"a!b", "a!!b", "!"},  {"a!b", "a!!b", "#"},   {"a!!b", "a!!b", "#"},   {"50%", "50!%", "!"},
+      {"50%", "50!%", "#"},  {"50!%", "50!%", "#"},  {"500", "50!%", "!"},    {"Berg", "%g_", "!"},
+  };
+  int id = 0;
+  for (const QStringList &row : rows)
+    db.execute(QStringLiteral("INSERT INTO pairs VALUES (?, ?, ?, ?)"), {++id, row[0], row[1], row[2]});
+  // The pattern from the row, and a fixed pattern with the row's escape.
+  const QString fixed = QStringLiteral("50!%");
+  QList<bool> got, expected;
+  for (const QVariantList &row :
+       db.select(QStringLiteral("SELECT t LIKE p, t LIKE p ESCAPE e, t LIKE '50!%' ESCAPE e FROM pairs ORDER BY id"))
+           .rows)
+    got << row.at(0).toBool() << row.at(1).toBool() << row.at(2).toBool();
+  for (const QStringList &row : rows)
+    expected << SqlLikeMatch(row[0], row[1], QString()) << SqlLikeMatch(row[0], row[1], row[2])
+             << SqlLikeMatch(row[0], fixed, row[2]);
+  EXPECT_EQ(got, expected);
+  // The cases mean what they say: the escaped matches, row by row.
+  QList<bool> escaped;
+  for (qsizetype i = 1; i < expected.size(); i += 3) escaped << expected.at(i);
+  EXPECT_EQ(escaped, (QList<bool>{true, false, true, false, true, false, true, true, false, true, false, false}));
+}
