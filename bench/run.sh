@@ -67,6 +67,9 @@ for size in $sizes; do
     server=${MORVIK_TEST_PG%%;*}
     description="$server;PgSqlDatabase=$db;"
     "$make_register" --cards "$size" --pg "$description"
+    # What autovacuum gives a register that has stood a while: the planner's
+    # statistics, and the visibility map that lets an index answer alone.
+    psql -X -q -d "$db" -c "VACUUM ANALYZE" >/dev/null
     add_rows PostgreSQL "$size" psql -X -q -v ON_ERROR_STOP=1 -d "$db" < <("$list_bench" --pg "$description" --statements "$bench_dir/sql/pg-$size")
     psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
   fi

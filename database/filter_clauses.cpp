@@ -312,7 +312,7 @@ QString BuildPrefixRangeCondition(const QString &fieldName, const QString &value
     ++safe;
   if (safe < 2) return QString();
   const QString kept = v.left(safe - 1);
-  const QString key = QStringLiteral("%1 COLLATE %2").arg(fieldName, collation);
+  const QString key = collation.isEmpty() ? fieldName : QStringLiteral("%1 COLLATE %2").arg(fieldName, collation);
   return QStringLiteral("%1 >= %2 and %1 < %3").arg(key, Quoted(kept), Quoted(kept + QChar(0xFFFD)));
 }
 

@@ -68,8 +68,9 @@ QString BuildTextCondition(const QString &fieldName, const QString &value, bool 
 QString BuildLikeCondition(const QString &words, const QString &searchFields, WordStart wordStart);
 // For a value whose condition on a text field is a prefix match (Like
 // 'value%'): a range over the field in the collation (SQLite's SWEDISH:
-// Swedish order, case ignored) that holds every text the match finds, so
-// that an index over the field in that collation can seek to it. The match
+// Swedish order, case ignored; empty: the field's own, which must be a
+// Swedish ICU collation) that holds every text the match finds, so that an
+// index over the field in that collation can seek to it. The match
 // still decides; the range only narrows what is read. Empty when the value
 // asks for another comparison, or its start before any wildcard is too
 // short or holds characters the range cannot be sure of.

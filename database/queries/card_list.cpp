@@ -138,11 +138,14 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
   const QStringList known = CardColumns(module.ADOConnection1);
   QStringList columns;
   QStringList values;
-  // On SQLite a prefix search on a column with a sort index also names the
-  // range of the index that holds its rows, so the engine seeks there
-  // rather than reading every card through the Like function.
+  // A prefix search on a column with a sort index also names the range of
+  // the index that holds its rows, so the engine seeks there rather than
+  // reading every card through the Like function (SQLite, and PostgreSQL
+  // where the database sorts in Swedish).
   QStringList ranges;
-  const bool seek = module.ADOConnection1.backend() == DbBackend::SQLite;
+  const bool seek = unit.PrefixRangeSeek;
+  const QString rangeCollation =
+      module.ADOConnection1.backend() == DbBackend::SQLite ? QStringLiteral("SWEDISH") : QString();
   for (const CardListFilter &filter : filters) {
     QString column = filter.column;
     QString value = filter.value;
@@ -154,7 +157,7 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     columns << column;
     values << value;
     if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {
-      const QString range = database::BuildPrefixRangeCondition(column, value, QStringLiteral("SWEDISH"));
+      const QString range = database::BuildPrefixRangeCondition(column, value, rangeCollation);
       if (!range.isEmpty()) ranges << QLatin1Char('(') + range + QLatin1Char(')');
     }
   }

@@ -151,6 +151,7 @@ bool OpenDatabase() {
   AddCardListIndexes(connection);
   unit.CardTextColumns = GetTextFieldNames(*probe);
   unit.HasEmailColumn = DataSetHasField(QStringLiteral("Epost"), probe.get());
+  unit.PrefixRangeSeek = CardListRangeSeek(connection);
   return true;
 }
 

@@ -71,39 +71,36 @@ const char *const kSortColumns[] = {"ENAMN",      "FNAMN",      "PERSONNR", "TIL
 
 QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") + QString::fromLatin1(column).toLower(); }
 
-// The columns of a sort index. On SQLite the index also carries the columns
-// of the status tabs and the tally line: the engine reads the list in the
-// index's order and tests a tab's condition on the index entry, reading a
-// card only when it is listed, and counts the tally from an index rather
-// than from the whole table. The two name indexes carry the other name too:
-// a list searched on one name and sorted by the other places its kept card
-// by counting entries of the searched name's range, reading no card.
-QString SortIndexColumns(const char *column, DbBackend backend) {
-  if (backend == DbBackend::SQLite) {
-    QString columns = QString::fromLatin1(column) +
-                      QStringLiteral(" COLLATE SWEDISH, ID_KORT, STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
-    if (qstrcmp(column, "ENAMN") == 0) columns += QStringLiteral(", FNAMN");
-    if (qstrcmp(column, "FNAMN") == 0) columns += QStringLiteral(", ENAMN");
-    return columns;
-  }
-  return QString::fromLatin1(column) + QStringLiteral(" NULLS FIRST, ID_KORT");
+// The column list of a sort index. Beside the sort column and ID_KORT the
+// index also carries the columns of the status tabs and the tally line: the
+// engine reads the list in the index's order and tests a tab's condition on
+// the index entry, reading a card only when it is listed, and counts the
+// tally from an index rather than from the whole table. The two name
+// indexes carry the other name too: a list searched on one name and sorted
+// by the other places its kept card by counting entries of the searched
+// name's range, reading no card. PostgreSQL keeps the extra columns out of
+// the key (INCLUDE).
+QString SortIndexDefinition(const char *column, DbBackend backend) {
+  QString carried = QStringLiteral("STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
+  if (qstrcmp(column, "ENAMN") == 0) carried += QStringLiteral(", FNAMN");
+  if (qstrcmp(column, "FNAMN") == 0) carried += QStringLiteral(", ENAMN");
+  const QString name = QString::fromLatin1(column);
+  if (backend == DbBackend::SQLite) return QStringLiteral("(%1 COLLATE SWEDISH, ID_KORT, %2)").arg(name, carried);
+  return QStringLiteral("(%1 NULLS FIRST, ID_KORT) INCLUDE (%2)").arg(name, carried);
 }
 
-// Whether the index is there, and (on SQLite) with those columns.
+// Whether the index is there, and with that definition.
 enum class IndexState { Missing, Other, Current };
 
-IndexState SortIndexState(DbConnection &connection, const QString &name, const QString &columns) {
-  if (connection.backend() == DbBackend::PostgreSQL)
-    return connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?"), {name})
-                       .toInt() > 0
-               ? IndexState::Current
-               : IndexState::Missing;
+IndexState SortIndexState(DbConnection &connection, const QString &name, const QString &definition) {
   const DbRows rows = connection.select(
-      QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {name});
+      connection.backend() == DbBackend::PostgreSQL
+          ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?")
+          : QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"),
+      {name});
   if (rows.rows.isEmpty()) return IndexState::Missing;
   const QString sql = rows.rows.first().value(0).toString().simplified();
-  return sql.endsWith(QLatin1Char('(') + columns + QLatin1Char(')'), Qt::CaseInsensitive) ? IndexState::Current
-                                                                                          : IndexState::Other;
+  return sql.endsWith(definition, Qt::CaseInsensitive) ? IndexState::Current : IndexState::Other;
 }
 
 }  // namespace
@@ -114,12 +111,12 @@ int EnsureCardListIndexes(DbConnection &connection) {
   int made = 0;
   for (const char *column : kSortColumns) {
     const QString name = SortIndexName(column);
-    const QString columns = SortIndexColumns(column, backend);
-    const IndexState state = SortIndexState(connection, name, columns);
+    const QString definition = SortIndexDefinition(column, backend);
+    const IndexState state = SortIndexState(connection, name, definition);
     if (state == IndexState::Current) continue;
     // An index of the same name from an earlier version, with other columns.
     if (state == IndexState::Other) connection.execute(QStringLiteral("DROP INDEX ") + name);
-    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData (%2)").arg(name, columns));
+    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData %2").arg(name, definition));
     ++made;
   }
   return made;
@@ -129,6 +126,31 @@ bool HasCardListIndex(const QString &column) {
   for (const char *sortColumn : kSortColumns)
     if (column.compare(QLatin1String(sortColumn), Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+bool CardListRangeSeek(DbConnection &connection) {
+  if (connection.backend() == DbBackend::SQLite) return true;
+  if (connection.backend() != DbBackend::PostgreSQL) return false;
+  try {
+    // The ICU locale's column is daticulocale up to version 16, datlocale since.
+    const DbRows rows =
+        connection.select(QStringLiteral("SELECT * FROM pg_database WHERE datname = current_database()"));
+    if (rows.rows.size() != 1) return false;
+    const QVariantList &row = rows.rows.first();
+    QString provider;
+    QString locale;
+    for (int i = 0; i < rows.columns.size(); ++i) {
+      const QString &name = rows.columns.at(i);
+      if (name == QLatin1String("datlocprovider")) provider = row.at(i).toString();
+      if (name == QLatin1String("daticulocale") || name == QLatin1String("datlocale")) locale = row.at(i).toString();
+    }
+    return provider == QLatin1String("i") &&
+           (locale.compare(QLatin1String("sv"), Qt::CaseInsensitive) == 0 ||
+            locale.startsWith(QLatin1String("sv-"), Qt::CaseInsensitive) ||
+            locale.startsWith(QLatin1String("sv_"), Qt::CaseInsensitive));
+  } catch (const DbError &) {
+    return false;
+  }
 }
 
 bool CreateRegister(DbConnection &connection) {

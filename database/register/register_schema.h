@@ -17,16 +17,23 @@ class DbConnection;
 bool CreateRegister(DbConnection &connection);
 
 // The indexes of the card list's sort columns (ENAMN, FNAMN, PERSONNR,
-// TILLSTNR and the date columns), each followed by ID_KORT; on SQLite the
-// text is declared with the collation SWEDISH, as the list sorts it, and the
-// columns of the status tabs and the tally follow (STATUS, PFILTER, KON,
-// PASSAGE, GILTIGTTOM), and on the two name indexes the other name. Creates
-// those missing, replaces an SQLite one whose columns differ (an earlier
-// version's), and returns how many it made.
+// TILLSTNR and the date columns), each followed by ID_KORT (on SQLite the
+// text declared with the collation SWEDISH, as the list sorts it), and
+// carrying the columns of the status tabs and the tally (STATUS, PFILTER,
+// KON, PASSAGE, GILTIGTTOM; on PostgreSQL as INCLUDE columns), and on the
+// two name indexes the other name. Creates those missing, replaces one whose
+// definition differs (an earlier version's), and returns how many it made.
 // Throws DbError when one cannot be made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
 // Whether the column (any case) is one of those sort columns.
 bool HasCardListIndex(const QString &column);
+// Whether a prefix search on a sort column may also name a range of the
+// column (database::BuildPrefixRangeCondition) for the engine to seek in
+// the sort index: on SQLite, in the collation SWEDISH; on PostgreSQL when
+// the database sorts with an ICU Swedish collation, which the range relies
+// on (another collation could put a matching name outside it). False on
+// other engines or when the database cannot say.
+bool CardListRangeSeek(DbConnection &connection);
 
 // The register DDL for an engine, as compiled in; empty for an engine that
 // has none.

@@ -33,6 +33,9 @@ struct RegisterUnitState {
   // Set only by an OpenDatabase whose probe succeeds.
   QString CardTextColumns;  // TAB list, table order
   bool HasEmailColumn = false;
+  // A prefix search also names the range of the sort index that holds its
+  // cards (CardListRangeSeek).
+  bool PrefixRangeSeek = false;
   // The column settings ("Fältnamn", "Ordning", "Dolda", "Extrafält", "Bredd").
   QString UserFieldCaptions;  // tagged record column=caption
   QString ColumnOrder = QString::fromUtf8(kDefaultColumnOrder);

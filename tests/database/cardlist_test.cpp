@@ -144,12 +144,13 @@ CARD_LIST_CASE(FilterBoxes) {
   selectTab("Personer");
   filter("berg");
   BuildSearchWhere();
-  // On SQLite the engine is also given the sort index's range to seek in.
+  // The engine is also given the sort index's range to seek in (on
+  // PostgreSQL in the register's own Swedish collation).
+  const QString key = onPg() ? QStringLiteral("Enamn") : QStringLiteral("Enamn COLLATE SWEDISH");
   EXPECT_EQ(LastCardListWhere(),
-            QStringLiteral("pFilter = 1 AND ( ( (Enamn Like 'berg%') ) ) AND (status > -1)") +
-                (onPg() ? QString()
-                        : QStringLiteral(" AND (Enamn COLLATE SWEDISH >= 'ber' and Enamn COLLATE SWEDISH < 'ber") +
-                              QChar(0xFFFD) + QStringLiteral("')")));
+            QStringLiteral("pFilter = 1 AND ( ( (Enamn Like 'berg%') ) ) AND (status > -1) AND (") + key +
+                QStringLiteral(" >= 'ber' and ") + key + QStringLiteral(" < 'ber") + QChar(0xFFFD) +
+                QStringLiteral("')"));
   EXPECT_EQ(column("ENAMN"), QStringList({"Berg", "BERG"}));
   EXPECT_TRUE(clear_->isEnabled());
 

@@ -119,20 +119,26 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
   ASSERT_TRUE(OpenDatabase());
   EXPECT_EQ(SessionLogList().size(), logged + 1);
-  if (onPg()) return;
 
   // An index of an earlier version, without the tab columns and the other
   // name, is replaced.
   CloseDatabase();
   db_->execute(QStringLiteral("DROP INDEX idx_sort_fnamn"));
-  db_->execute(QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN COLLATE SWEDISH, ID_KORT)"));
+  db_->execute(onPg() ? QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN NULLS FIRST, ID_KORT)")
+                      : QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN COLLATE SWEDISH, ID_KORT)"));
   ASSERT_TRUE(OpenDatabase());
   EXPECT_EQ(sortIndexes(), all);
   ASSERT_EQ(SessionLogList().size(), logged + 2);
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 1 index för kortlistans sortering.")));
-  EXPECT_TRUE(db_->selectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_sort_fnamn'"))
-                  .toString()
-                  .endsWith(QStringLiteral("GILTIGTTOM, ENAMN)")));
+  const QString definition =
+      db_->selectValue(onPg() ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'idx_sort_fnamn'")
+                              : QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_sort_fnamn'"))
+          .toString();
+  EXPECT_TRUE(definition.endsWith(onPg() ? QStringLiteral("INCLUDE (status, pfilter, kon, passage, giltigttom, enamn)")
+                                         : QStringLiteral("GILTIGTTOM, ENAMN)")))
+      << definition.toStdString();
+  ASSERT_TRUE(OpenDatabase());
+  EXPECT_EQ(SessionLogList().size(), logged + 2);
 }
 
 // The generator behind the tests' and the benchmark's large registers: its
@@ -164,9 +170,10 @@ CARD_WINDOW_CASE(GeneratedRegister) {
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 1234")), firstName);
 }
 
-// A surname search on SQLite also gives the engine a range of the SWEDISH
-// sort index to seek in. The range must never drop a card the prefix match
-// finds: for each typed value the list's WHERE text finds exactly the cards
+// A surname search also gives the engine a range of the sort index to seek
+// in (SQLite's SWEDISH, the register's ICU sv-SE collation on PostgreSQL).
+// The range must never drop a card the prefix match finds: for each typed
+// value the list's WHERE text finds exactly the cards
 // of the boxes' condition alone, and on SQLite exactly the cards the
 // program's Like matches (case folded per character, "%" and "_" as
 // wildcards). The names hold what the range could trip over: the Swedish
@@ -204,20 +211,33 @@ CARD_WINDOW_CASE(PrefixSearchSeeksAndFindsWhatTheMatchFinds) {
     ASSERT_FALSE(where.search.isEmpty());
     const QList<qint64> listed = ids(where.where);
     EXPECT_EQ(listed, ids(QStringLiteral("(") + where.search + QStringLiteral(") AND (status > -1)")));
-    if (where.where.contains(QStringLiteral("COLLATE SWEDISH"))) ++seeking;
+    if (where.where.contains(QRegularExpression(QStringLiteral("Enamn( COLLATE SWEDISH)? >= ")))) ++seeking;
     if (onPg() || value.contains(QRegularExpression(QStringLiteral("^[=<>\"(]")))) continue;
     QList<qint64> matched;
     for (int i = 0; i < names.size(); ++i)
       if (SqlLikeMatch(names.at(i), value + QLatin1Char('%'), QString())) matched << i + 1;
     EXPECT_EQ(listed, matched);
   }
-  if (onPg()) {
-    EXPECT_EQ(seeking, 0);
-    return;
-  }
   EXPECT_GT(seeking, 20);
   // The engine seeks in the sort index and reads the cards in its order.
   const CardListWhere berg = BuildCardListWhere(QString(), {{QStringLiteral("Enamn"), QStringLiteral("Berg")}});
+  if (onPg()) {
+    // The range is in the column's own collation, the index's: PostgreSQL
+    // can seek with it (a table this small is otherwise read whole).
+    db_->execute(QStringLiteral("SET enable_seqscan = off"));
+    QStringList plan;
+    for (const QVariantList &row : db_->select(QStringLiteral("EXPLAIN SELECT * FROM QzData WHERE ") + berg.where +
+                                               QStringLiteral(" ORDER BY ENAMN ASC NULLS FIRST, ID_KORT"))
+                                       .rows)
+      plan << row.first().toString().trimmed();
+    db_->execute(QStringLiteral("RESET enable_seqscan"));
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.first().startsWith(QStringLiteral("Index Scan using idx_sort_enamn")))
+        << plan.join('\n').toStdString();
+    EXPECT_TRUE(plan.join('\n').contains(QRegularExpression(QStringLiteral("Index Cond: .*enamn\\)?(::text)? >= 'Ber'"))))
+        << plan.join('\n').toStdString();
+    return;
+  }
   QStringList plan;
   for (const QVariantList &row : db_->select(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM QzData WHERE ") +
                                              berg.where + QStringLiteral(" ORDER BY ") +

@@ -401,3 +401,32 @@ REGISTER_CASE(CardSetLoads) {
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT FNAMN FROM QzData WHERE ID_KORT = 9")).toString(),
             QStringLiteral("Östen"));
 }
+
+// A prefix search names a range of the sort index only where the register
+// sorts in Swedish: always on SQLite (the collation SWEDISH), on
+// PostgreSQL only in a database whose collation is ICU Swedish, as the
+// register's is; a database sorting in byte order or in English could put
+// "berg" outside the range of "Ber" and the search would lose the card.
+REGISTER_CASE(PrefixRangeOnlyWhereTheRegisterSortsInSwedish) {
+  EXPECT_TRUE(CardListRangeSeek(*db_));
+  if (!onPg()) return;
+  const PgSqlServerEntries server = ParsePgSqlDescription(serverDescription());
+  DbConnection admin;
+  admin.open(BuildConnectionString(serverDescription(), serverUser(), serverPassword(), {}));
+  const QString locales[] = {QStringLiteral("LOCALE_PROVIDER libc LOCALE 'C'"),
+                             QStringLiteral("LOCALE_PROVIDER icu ICU_LOCALE 'en-US' LOCALE 'C.UTF-8'")};
+  for (const QString &locale : locales) {
+    SCOPED_TRACE(locale.toStdString());
+    const QString name = QStringLiteral("morvik_t_") + QUuid::createUuid().toString(QUuid::Id128);
+    admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' %2").arg(name, locale));
+    {
+      DbConnection other;
+      other.open(BuildConnectionString(
+          QStringLiteral("PgSqlServer=%1%2;PgSqlDatabase=%3;")
+              .arg(server.host, !server.hasPort ? QString() : QLatin1Char(':') + server.port, name),
+          serverUser(), serverPassword(), {}));
+      EXPECT_FALSE(CardListRangeSeek(other));
+    }
+    admin.execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
+  }
+}
