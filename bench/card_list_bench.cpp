@@ -1,8 +1,9 @@
 // bench/card-list-bench: the card list's work as the main window asks for
 // it, timed with a monotonic clock on one register: opening it and showing
 // the first rows (the list's first window and the tally), a surname search,
-// a re-sort by another column and a switch of status tab; then the
-// process's peak resident memory. Each line of the output is
+// a re-sort by another column and a switch of status tab, after one untimed
+// pass of the same work; then the process's peak resident memory. Each line
+// of the output is
 // "<figure>\t<seconds>\t<CPU seconds>\t<seconds waiting for a CPU>\t<file>"
 // (memory: "memory\t<MB>\t\t\t"), where the file holds every reading
 // statement the figure ran on the register, its values written in, for
@@ -188,34 +189,39 @@ int main(int argc, char *argv[]) {
   }
   try {
     // A register made by an earlier version gets its sort indexes replaced
-    // at its first opening, once; that opening is not the one timed.
+    // at its first opening, once; that opening is not timed.
     if (!OpenDatabase()) {
       std::fprintf(stderr, "card-list-bench: the register cannot be opened\n");
       return 1;
     }
-    CloseDatabase();
-    StatementLog log(frmDB()->ADOConnection1);
-    Stopwatch timer;
-    timer.restart(&log);
-    if (!OpenDatabase()) {
-      std::fprintf(stderr, "card-list-bench: the register cannot be opened\n");
-      return 1;
+    // The work, once untimed and once timed. The untimed pass reads the
+    // register's pages into the system's memory, so the figures are those
+    // of a register in use, like the command-line client's that runs after
+    // the program.
+    for (const bool timed : {false, true}) {
+      ResetCardListState();
+      CloseDatabase();
+      StatementLog log(frmDB()->ADOConnection1);
+      Stopwatch timer;
+      const auto report = [&](const char *figure) {
+        if (timed) timer.report(figure, log, folder);
+        timer.restart(&log);
+      };
+      timer.restart(&log);
+      if (!OpenDatabase()) {
+        std::fprintf(stderr, "card-list-bench: the register cannot be opened\n");
+        return 1;
+      }
+      SetCardSortField(QStringLiteral("ENAMN"));
+      Search(QStringLiteral("Alla"), QString());
+      report("first rows");
+      Search(QStringLiteral("Alla"), QStringLiteral("Berg"));
+      report("surname search");
+      SetCardSortField(QStringLiteral("FNAMN"));
+      report("re-sort");
+      Search(QStringLiteral("Giltiga"), QString());
+      report("status tab");
     }
-    SetCardSortField(QStringLiteral("ENAMN"));
-    Search(QStringLiteral("Alla"), QString());
-    timer.report("first rows", log, folder);
-
-    timer.restart(&log);
-    Search(QStringLiteral("Alla"), QStringLiteral("Berg"));
-    timer.report("surname search", log, folder);
-
-    timer.restart(&log);
-    SetCardSortField(QStringLiteral("FNAMN"));
-    timer.report("re-sort", log, folder);
-
-    timer.restart(&log);
-    Search(QStringLiteral("Giltiga"), QString());
-    timer.report("status tab", log, folder);
 
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
