@@ -41,8 +41,7 @@ struct LikeItem {
 using LikeItems = QVarLengthArray<LikeItem, 64>;
 
 // The code points of a text, case-folded; a lone surrogate reads as U+FFFD.
-template <class Out>
-void FoldCodePoints(QStringView text, Out &out) {
+void FoldCodePoints(QStringView text, QVarLengthArray<char32_t, 64> &out) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     char32_t code = c.unicode();
