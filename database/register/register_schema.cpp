@@ -114,9 +114,24 @@ int EnsureCardListIndexes(DbConnection &connection) {
     const QString definition = SortIndexDefinition(column, backend);
     const IndexState state = SortIndexState(connection, name, definition);
     if (state == IndexState::Current) continue;
-    // An index of the same name from an earlier version, with other columns.
-    if (state == IndexState::Other) connection.execute(QStringLiteral("DROP INDEX ") + name);
-    connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData %2").arg(name, definition));
+    const QString create = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData %2").arg(name, definition);
+    if (state == IndexState::Other) {
+      // An index of the same name from an earlier version, with other
+      // columns: replaced in one transaction. Where that cannot be done (a
+      // login that does not own the table, a read-only file, another
+      // workstation writing) the older index stays; it sorts the list in
+      // the same order, with fewer columns to answer from.
+      try {
+        WriteTransaction replacing(connection);
+        connection.execute(QStringLiteral("DROP INDEX ") + name);
+        connection.execute(create);
+        replacing.commit();
+        ++made;
+      } catch (const DbError &) {
+      }
+      continue;
+    }
+    connection.execute(create);
     ++made;
   }
   return made;

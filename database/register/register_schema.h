@@ -22,8 +22,9 @@ bool CreateRegister(DbConnection &connection);
 // carrying the columns of the status tabs and the tally (STATUS, PFILTER,
 // KON, PASSAGE, GILTIGTTOM; on PostgreSQL as INCLUDE columns), and on the
 // two name indexes the other name. Creates those missing, replaces one whose
-// definition differs (an earlier version's), and returns how many it made.
-// Throws DbError when one cannot be made (a read-only register).
+// definition differs (an earlier version's; kept as it is where it cannot be
+// replaced), and returns how many it made. Throws DbError when a missing one
+// cannot be made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
 // Whether the column (any case) is one of those sort columns.
 bool HasCardListIndex(const QString &column);

@@ -12,9 +12,11 @@
 #include <functional>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/log_file.h"
 #include "common/text/program_folder.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
+#include "database/queries/card_list.h"
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
 #include "database/register/register_unit.h"
@@ -429,4 +431,53 @@ REGISTER_CASE(PrefixRangeOnlyWhereTheRegisterSortsInSwedish) {
     }
     admin.execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name));
   }
+}
+
+// A login that may read and write the cards but does not own the table (a
+// caseworker's, where the register's owner is another role) cannot make or
+// replace indexes. A sort index of an earlier version stays as it is and the
+// register opens without a word about it; a missing one gets the one log
+// line that says why the list is sorted without it.
+REGISTER_CASE(SortIndexesWhereTheLoginCannotMakeThem, {DbBackend::PostgreSQL}) {
+  ASSERT_TRUE(CreateRegister(*db_));
+  const QString older = QStringLiteral("CREATE INDEX idx_sort_fnamn ON QzData (FNAMN NULLS FIRST, ID_KORT)");
+  db_->execute(QStringLiteral("DROP INDEX idx_sort_fnamn"));
+  db_->execute(older);
+  const QString role = QStringLiteral("morvik_t_clerk_") + QUuid::createUuid().toString(QUuid::Id128);
+  const QString password = QStringLiteral("Handläggare-1");
+  db_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+  db_->execute(QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role));
+  db_->execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+  db_->execute(QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+  describe();
+  RegisterUnit().DatabaseLogin = role;
+  RegisterUnit().DatabasePassword = password;
+  const auto indexDefinition = [this](const char *name) {
+    return db_->selectValue(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = ?"),
+                            {QString::fromLatin1(name)})
+        .toString();
+  };
+  const QString olderDefinition = indexDefinition("idx_sort_fnamn");
+
+  qsizetype logged = SessionLogList().size();
+  EXPECT_TRUE(OpenDatabase());
+  EXPECT_EQ(indexDefinition("idx_sort_fnamn"), olderDefinition);
+  EXPECT_EQ(SessionLogList().size(), logged);
+  SetCardSortField(QStringLiteral("FNAMN"));
+  RunCardListQuery(QString(), nullptr);
+  EXPECT_TRUE(frmDB()->TKort.Active());
+
+  CloseDatabase();
+  db_->execute(QStringLiteral("DROP INDEX idx_sort_enamn"));
+  logged = SessionLogList().size();
+  EXPECT_TRUE(OpenDatabase());
+  ASSERT_EQ(SessionLogList().size(), logged + 1);
+  EXPECT_TRUE(SessionLogList().last().contains(
+      QStringLiteral("Kortlistans sorteringsindex saknas och kunde inte skapas, listan sorteras utan dem: ")));
+  EXPECT_TRUE(indexDefinition("idx_sort_enamn").isEmpty());
+  EXPECT_EQ(indexDefinition("idx_sort_fnamn"), olderDefinition);
+
+  CloseDatabase();
+  db_->execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+  db_->execute(QStringLiteral("DROP ROLE %1").arg(role));
 }
