@@ -31,10 +31,12 @@
 #include "common/text/tagged_records.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/notes.h"
+#include "database/db_connection.h"
 #include "database/db_error.h"
 #include "database/ui/card_list_controls.h"
 #include "database/queries/statistics.h"
 #include "database/register/data_module.h"
+#include "database/register/register_unit.h"
 #include "database/ui/db_grid.h"
 #include "online/block_service.h"
 #include "online/ui/block_service_dialog.h"
@@ -275,11 +277,19 @@ void TForm1::btUpdateInfoClick() {
   if (!module || !module->ADOConnection1.isOpen()) return;
   if (PageControl1->currentWidget() == findChild<QWidget *>(QStringLiteral("tsLog"))) CardList->Pages().OpenCardLog();
   const QString today = FormatDatePicture(CurrentLocaleFormats().shortDateFormat, Today());
-  const QString counts = CountCards();
-  for (const auto &[name, text] : CardCountTexts(counts, lDate->toolTip() == today))
-    if (auto *label = findChild<QLabel *>(name)) label->setText(text);
-  if (auto *label = findChild<QLabel *>(QStringLiteral("LDiarie")))
-    label->setText(GetTagValue(QStringLiteral("Diarienr"), counts));
+  const bool isToday = lDate->toolTip() == today;
+  if (!infoCounts_) infoCounts_ = new InfoPanelCounts(this);
+  const bool jet = RegisterUnit().JetDialect;
+  const double day = Today();
+  infoCounts_->Request(
+      module->ADOConnection1.connectionString(),
+      [jet, day](DbConnection &connection) { return CountCards(connection, jet, day); },
+      [this, isToday](const QString &counts) {
+        for (const auto &[name, text] : CardCountTexts(counts, isToday))
+          if (auto *label = findChild<QLabel *>(name)) label->setText(text);
+        if (auto *label = findChild<QLabel *>(QStringLiteral("LDiarie")))
+          label->setText(GetTagValue(QStringLiteral("Diarienr"), counts));
+      });
   if (auto *label = findChild<QLabel *>(QStringLiteral("LTillSt")))
     label->setText(ReadLastPermitNumber(module->ADOConnection1));
   edYearStatChange();
@@ -288,15 +298,27 @@ void TForm1::btUpdateInfoClick() {
 void TForm1::edYearStatChange() {
   TfrmDB *module = frmDB();
   if (!module || !module->ADOConnection1.isOpen()) return;
-  const QString record = GetYearStatistics(udYearStat->value());
-  for (const auto &[name, text] : YearStatisticsTexts(record, udYearStat->text())) {
-    auto *label = findChild<QLabel *>(name);
-    if (!label) continue;
-    if (name == QStringLiteral("laGiltSparrMakInfo"))
-      label->setToolTip(text);
-    else
-      label->setText(text);
-  }
+  if (!yearCounts_) yearCounts_ = new InfoPanelCounts(this);
+  const bool jet = RegisterUnit().JetDialect;
+  const int year = udYearStat->value();
+  const QString yearText = udYearStat->text();
+  yearCounts_->Request(
+      module->ADOConnection1.connectionString(),
+      [jet, year](DbConnection &connection) { return GetYearStatistics(connection, jet, year); },
+      [this, yearText](const QString &record) {
+        for (const auto &[name, text] : YearStatisticsTexts(record, yearText)) {
+          auto *label = findChild<QLabel *>(name);
+          if (!label) continue;
+          if (name == QStringLiteral("laGiltSparrMakInfo"))
+            label->setToolTip(text);
+          else
+            label->setText(text);
+        }
+      });
+}
+
+bool TForm1::InfoFiguresPending() const {
+  return (infoCounts_ && infoCounts_->Pending()) || (yearCounts_ && yearCounts_->Pending());
 }
 
 void TForm1::tt1Click() {

@@ -11,6 +11,7 @@ class AttachmentPage;
 struct AttachmentItem;
 struct AttachmentPageOptions;
 class DbGrid;
+class InfoPanelCounts;
 class MainCardList;
 class QAction;
 class QComboBox;
@@ -94,9 +95,12 @@ class TForm1 : public QMainWindow {
   void btEditMotAntClick();
   void SpeedButton1Click();
   // The statistics panel (the hidden button "Uppdatera info") and the year
-  // figures.
+  // figures. Their counts run in the background and are shown when counted
+  // (the last permit number at once).
   void btUpdateInfoClick();
   void edYearStatChange();
+  // True until the figures last asked for are shown.
+  bool InfoFiguresPending() const;
   // "Förhandsvisa": shows the card view panel exactly when checked.
   void tt1Click();
   // The block service: its settings dialog, then the settings stored and
@@ -231,6 +235,9 @@ class TForm1 : public QMainWindow {
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.
   void AfterCardWritten(bool edited);
+
+  InfoPanelCounts *infoCounts_ = nullptr;
+  InfoPanelCounts *yearCounts_ = nullptr;
 };
 
 // The design captions of the three year labels followed by Year, Year - 1

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# make bench: the card list's figures for registers of BENCH_SIZES cards on
-# SQLite (and on PostgreSQL when tests/pg/with-pg.sh started the private
-# server), beside the engine's own command-line client running the same SQL
-# with its output discarded. Prints one table and writes it to
+# make bench: the card list as a user meets it, on registers of BENCH_SIZES
+# cards, on SQLite (and on PostgreSQL when tests/pg/with-pg.sh started the
+# private server). build/bench/card-list-bench drives the program's own main
+# window offscreen through the actions of a caseworker's day; beside each
+# action's time stands the time of the engine's own client running the same
+# statements (for SQLite our build/bench/sqlite-client, which has the
+# program's collation and so uses the same sort indexes; psql for
+# PostgreSQL), with its output discarded. Prints one table and writes it to
 # $BENCH_DIR/results.md. SQLite registers are generated once into $BENCH_DIR
 # and reused; PostgreSQL ones are generated into the run's private server.
 set -euo pipefail
@@ -13,10 +17,13 @@ bench_dir=${BENCH_DIR:-$build/bench}
 sizes=${BENCH_SIZES:-10000 100000 1000000}
 make_register="$build/bench/make-register"
 list_bench="$build/bench/card-list-bench"
-mkdir -p "$bench_dir/folder"
+sqlite_client="$build/bench/sqlite-client"
+mkdir -p "$bench_dir"
 bench_dir=$(cd "$bench_dir" && pwd)
-export MORVIK_PROGRAM_FOLDER="$bench_dir/folder"
+source_dir=$(pwd)
 export QT_QPA_PLATFORM=offscreen
+# Other work on the machine lengthens every wall-clock figure: said with them.
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 seconds_of() {  # runs the command on the script file, output discarded; prints the seconds
   local script=$1 start end
@@ -27,25 +34,63 @@ seconds_of() {  # runs the command on the script file, output discarded; prints 
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
 }
 
+# A fresh program folder whose ini file names the register.
+program_folder() {  # folder, ini text
+  rm -rf "$1"
+  mkdir -p "$1/runtime"
+  chmod 700 "$1/runtime"
+  cp "$source_dir/data/Keys.ini" "$1/Keys.ini"
+  # The program's ini file is named after the program.
+  printf '%b' "$2" >"$1/$(basename "$list_bench").ini"
+}
+
+# The goal of an action's time, in seconds; empty for none.
+goal_of() {
+  case $1 in
+    log-in*) echo 1.0 ;;
+    "scroll bar"*) echo 0.2 ;;
+    info*) echo "" ;;
+    *) echo 0.5 ;;
+  esac
+}
+
 rows=()
-add_rows() {  # engine size client-command < bench output
+notes=()
+add_rows() {  # engine size client-command... < bench output
   local engine=$1 size=$2
   shift 2
-  local figure value cpu waited statements client ratio
-  while IFS=$'\t' read -r figure value cpu waited statements; do
-    if [[ $figure == memory ]]; then
-      rows+=("| peak memory (MB) | $engine | $size | $value | | | | |")
+  local action value cpu waited resident statements client ratio goal holds
+  while IFS=$'\t' read -r action value cpu waited resident statements; do
+    if [[ $action == "#" ]]; then
+      notes+=("- $engine, $size cards: $value")
       continue
     fi
-    if [[ $engine == SQLite ]]; then
-      # The shell lacks the program's collation; NOCASE does the same work.
-      sed -i 's/COLLATE SWEDISH/COLLATE NOCASE/g' "$statements"
+    if [[ $action == "peak memory" ]]; then
+      holds=$(awk -v m="$value" 'BEGIN { print (m <= 150) ? "holds" : "misses" }')
+      rows+=("| peak resident memory | $engine | $size | | | | | | $value | ≤ 150 MB | $holds |")
+      continue
     fi
-    # Every statement the figure ran, one client process.
+    # Every statement the action ran, one client process.
     client=$(seconds_of "$statements" "$@")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
-    rows+=("| $figure (s) | $engine | $size | $value | $cpu | $waited | $client | $ratio |")
+    goal=$(goal_of "$action")
+    if [[ -n $goal ]]; then
+      holds=$(awk -v p="$value" -v g="$goal" -v r="$ratio" -v m="$resident" \
+        'BEGIN { ok = p <= g && m <= 150 && (r == "-" || r <= 1.5); print ok ? "holds" : "misses" }')
+      goal="≤ $goal s, ≤ 1.5×"
+    else
+      holds=""
+    fi
+    rows+=("| $action | $engine | $size | $value | $cpu | $waited | $client | $ratio | $resident | $goal | $holds |")
   done
+}
+
+# Runs the bench twice on the folder's register, the first time untimed:
+# the register's pages are then in the system's memory, as they are for the
+# client that runs after it.
+run_bench() {  # folder statements-folder output-file
+  MORVIK_PROGRAM_FOLDER=$1 XDG_RUNTIME_DIR=$1/runtime "$list_bench" --statements "$2" >/dev/null
+  MORVIK_PROGRAM_FOLDER=$1 XDG_RUNTIME_DIR=$1/runtime "$list_bench" --statements "$2" >"$3"
 }
 
 for size in $sizes; do
@@ -58,7 +103,10 @@ for size in $sizes; do
     "$make_register" --cards "$size" --sqlite "$part"
     mv "$part" "$file"
   fi
-  add_rows SQLite "$size" sqlite3 -bail "$file" < <("$list_bench" --sqlite "$file" --statements "$bench_dir/sql/sqlite-$size")
+  folder="$bench_dir/folder-sqlite-$size"
+  program_folder "$folder" "[Databas]\r\nNamn=$file\r\n"
+  run_bench "$folder" "$bench_dir/sql/sqlite-$size" "$folder/figures.txt"
+  add_rows SQLite "$size" "$sqlite_client" "$file" <"$folder/figures.txt"
 
   if [[ -n ${MORVIK_TEST_PG:-} ]]; then
     db="morvik_bench_$size"
@@ -70,13 +118,20 @@ for size in $sizes; do
     # What autovacuum gives a register that has stood a while: the planner's
     # statistics, and the visibility map that lets an index answer alone.
     psql -X -q -d "$db" -c "VACUUM ANALYZE" >/dev/null
-    add_rows PostgreSQL "$size" psql -X -q -v ON_ERROR_STOP=1 -d "$db" < <("$list_bench" --pg "$description" --statements "$bench_dir/sql/pg-$size")
+    folder="$bench_dir/folder-pg-$size"
+    program_folder "$folder" "[Databas]\r\nNamn=$description\r\nLogin=$MORVIK_TEST_PG_USER\r\nLösenord=$MORVIK_TEST_PG_PASSWORD\r\n"
+    MORVIK_BENCH_PG=1 run_bench "$folder" "$bench_dir/sql/pg-$size" "$folder/figures.txt"
+    add_rows PostgreSQL "$size" psql -X -q -v ON_ERROR_STOP=1 -d "$db" <"$folder/figures.txt"
     psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
   fi
 done
 
 {
-  echo "| figure | engine | cards | program | program CPU | waiting for a CPU | command-line client | ratio |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "Load average at the start: $load; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo
+  echo "| action | engine | cards | program (s) | program CPU (s) | waiting for a CPU (s) | client (s) | ratio | resident (MB) | goal | |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
+  echo
+  printf '%s\n' "${notes[@]}"
 } | tee "$bench_dir/results.md"

@@ -113,7 +113,26 @@ QString SQLiteJournalMode(DbConnection &connection) {
   return connection.selectValue(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
 }
 
-DbConnection::DbConnection() : name_(NewConnectionName()) {}
+namespace {
+
+QMutex newConnectionObserverLock;
+
+DbConnection::StatementObserver &NewConnectionObserver() {
+  static DbConnection::StatementObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+void DbConnection::setNewConnectionObserver(StatementObserver observer) {
+  const QMutexLocker lock(&newConnectionObserverLock);
+  NewConnectionObserver() = std::move(observer);
+}
+
+DbConnection::DbConnection() : name_(NewConnectionName()) {
+  const QMutexLocker lock(&newConnectionObserverLock);
+  observer_ = NewConnectionObserver();
+}
 
 DbConnection::~DbConnection() {
   close();

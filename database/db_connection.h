@@ -153,6 +153,10 @@ class DbConnection {
   // empty function stops it.
   using StatementObserver = std::function<void(const QString &sql, const QVariantList &values)>;
   void setStatementObserver(StatementObserver observer) { observer_ = std::move(observer); }
+  // The observer each connection made from now on starts with (on any
+  // thread: it is called on the thread that runs the statement), so that
+  // the work of a whole program can be measured; empty stops it.
+  static void setNewConnectionObserver(StatementObserver observer);
 
  private:
   void openSQLite(const QString &dataSource, OpenMode mode);

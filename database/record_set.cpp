@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "common/text/format_text.h"
@@ -331,6 +332,7 @@ void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   // The window's order was written for the statement it replaces.
   windowOrder_.clear();
   windowRows_ = 0;
+  knownCount_ = -1;
 }
 
 void RecordSet::SetWindow(const QString &orderBy, int windowRows) {
@@ -354,13 +356,33 @@ QString RecordSet::windowSql(qint64 offset, qint64 rows) const {
   return orderedSql() + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(offset);
 }
 
+namespace {
+
+// Runs one statement of a set, naming the set's statement when it fails.
+DbRows SelectFor(DbConnection &connection, const QString &sql, const QVariantList &values,
+                 const QString &statement) {
+  try {
+    return connection.select(sql, values);
+  } catch (const DbError &error) {
+    throw DbError(error.message(), connection.errors(), statement);
+  }
+}
+
+}  // namespace
+
 void RecordSet::Open() {
   if (Active()) return;
   if (!connection_) throw DbError(QStringLiteral("Frågan har ingen databasanslutning."));
   const bool windows = windowed();
+  const database::KeyOrder order = windows ? database::KeyOrder(windowOrder_, connection_->backend())
+                                           : database::KeyOrder();
   DbRows result;
   try {
-    result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
+    if (order.IsValid())
+      result = order.Read(*connection_, sql_, parameters_, {}, false, database::KeyOrder::Direction::Forward,
+                          windowRows_);
+    else
+      result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
   } catch (const DbError &error) {
     throw DbError(error.message(), connection_->errors(), sql_);
   }
@@ -369,12 +391,34 @@ void RecordSet::Open() {
   QList<ColumnInfo> columns;
   if (shape.readOnlyReason.isEmpty()) columns = TableColumns(*connection_, shape.table);
 
+  // The statement's rows: those read when the first window is not full,
+  // else as counted (by the caller or here).
+  int count = static_cast<int>(result.rows.size());
+  if (windows && count >= windowRows_) {
+    qint64 counted = knownCount_;
+    if (counted < 0)
+      counted = SelectFor(*connection_, QStringLiteral("SELECT COUNT(*) FROM (%1) morvik_rows").arg(sql_),
+                          parameters_, sql_)
+                    .rows.value(0)
+                    .value(0)
+                    .toLongLong();
+    count = static_cast<int>(std::clamp<qint64>(counted, count, std::numeric_limits<int>::max() - 1));
+  }
+  knownCount_ = -1;
+
   RecordSetEvent reset;
   notifyAbout(reset);
   fields_.clear();
   rows_.clear();
+  added_.clear();
+  addedKeys_.clear();
+  current_ = Row{};
   buffer_.clear();
   sort_.clear();
+  readError_.clear();
+  missFrom_ = std::numeric_limits<int>::max();
+  missBefore_ = 0;
+  base_ = 0;
   table_ = shape.table;
   readOnlyReason_ = shape.readOnlyReason;
   if (readOnlyReason_.isEmpty() && columns.isEmpty()) readOnlyReason_ = sql_;
@@ -405,13 +449,24 @@ void RecordSet::Open() {
   if (keysInSet != keysInTable)
     for (auto &field : fields_) field->key_ = false;
 
+  // The order is read by keys when the statement gives the key's columns.
+  keyOrder_ = order;
+  keyColumns_.clear();
+  for (const QString &name : keyOrder_.Columns()) {
+    int at = -1;
+    for (int i = 0; i < result.columns.size() && at < 0; ++i)
+      if (result.columns.at(i).compare(name, Qt::CaseInsensitive) == 0) at = i;
+    if (at < 0) {
+      keyOrder_ = database::KeyOrder();
+      keyColumns_.clear();
+      break;
+    }
+    keyColumns_.push_back(at);
+  }
+
   rows_.reserve(static_cast<size_t>(result.rows.size()));
-  for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++, true});
-  readRows_ = result.rows.size();
-  more_ = windows && readRows_ >= windowRows_;
-  heldKeys_.clear();
-  if (const int key = keyColumn(); windows && key >= 0)
-    for (const Row &row : rows_) heldKeys_.insert(row.values.value(key).toString());
+  for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++});
+  count_ = count;
   state_ = DataSetState::Browse;
   First();
   notify(reset);
@@ -427,59 +482,172 @@ int RecordSet::keyColumn() const {
   return column;
 }
 
-void RecordSet::appendRead(const QList<QVariantList> &read, int wanted) {
-  readRows_ += read.size();
-  more_ = read.size() >= wanted;
-  const int key = keyColumn();
-  std::vector<Row> fresh;
-  fresh.reserve(static_cast<size_t>(read.size()));
-  for (const QVariantList &values : read) {
-    if (key >= 0) {
-      const QString text = values.value(key).toString();
-      if (heldKeys_.contains(text)) continue;
-      heldKeys_.insert(text);
+const RecordSet::Row *RecordSet::rowAt(int place) const {
+  const int held = static_cast<int>(rows_.size());
+  if (place >= base_ && place < base_ + held) return &rows_[static_cast<size_t>(place - base_)];
+  if (place >= count_ && place < RecordCount()) return &added_[static_cast<size_t>(place - count_)];
+  return nullptr;
+}
+
+QVariantList RecordSet::keyOf(const Row &row) const {
+  QVariantList key;
+  for (const int column : keyColumns_) key << row.values.value(column);
+  return key;
+}
+
+std::vector<RecordSet::Row> RecordSet::takeRows(const QList<QVariantList> &read, bool reversed) const {
+  const int key = addedKeys_.isEmpty() ? -1 : keyColumn();
+  std::vector<Row> rows;
+  rows.reserve(static_cast<size_t>(read.size()));
+  for (const QVariantList &values : read)
+    if (key < 0 || !addedKeys_.contains(values.value(key).toString())) rows.push_back(Row{values, nextId_++});
+  if (reversed) std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+// Puts rows read for the places base onwards among those held: joined to
+// them when they meet, else instead of them. Then no more than
+// kHeldWindows windows stay, those nearest to the place keep.
+void RecordSet::placeRows(int base, std::vector<Row> rows, int keep) const {
+  const int held = static_cast<int>(rows_.size());
+  const int end = base + static_cast<int>(rows.size());
+  if (rows.empty()) return;
+  if (held > 0 && base == base_ + held) {
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  } else if (held > 0 && end == base_) {
+    rows.insert(rows.end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
+    rows_ = std::move(rows);
+    base_ = base;
+  } else {
+    rows_ = std::move(rows);
+    base_ = base;
+  }
+  const int most = kHeldWindows * windowRows_;
+  const int size = static_cast<int>(rows_.size());
+  if (size <= most) return;
+  // The windows farthest from the place go.
+  int first = std::clamp(keep - base_ - most / 2, 0, size - most);
+  rows_.erase(rows_.begin() + first + most, rows_.end());
+  rows_.erase(rows_.begin(), rows_.begin() + first);
+  base_ += first;
+}
+
+void RecordSet::hold(int place) const {
+  if (place < 0 || place >= count_ || rowAt(place) || place >= missFrom_ || place < missBefore_) return;
+  if (keyed())
+    readKeyed(place);
+  else
+    readByNumber(place);
+}
+
+void RecordSet::readKeyed(int place) const {
+  using Direction = database::KeyOrder::Direction;
+  const int window = windowRows_;
+  const int held = static_cast<int>(rows_.size());
+  const int end = base_ + held;
+  // The window next to those held, from the key of the row at their edge.
+  if (held > 0 && place >= end && place < end + window) {
+    const DbRows read =
+        keyOrder_.Read(*connection_, sql_, parameters_, keyOf(rows_.back()), false, Direction::Forward, window);
+    // Fewer rows than asked for: the statement ends there.
+    if (read.rows.size() < window) missFrom_ = std::min(missFrom_, end + static_cast<int>(read.rows.size()));
+    placeRows(end, takeRows(read.rows, false), place);
+    return;
+  }
+  if (held > 0 && place < base_ && place >= base_ - window) {
+    const int wanted = std::min(window, base_);
+    const DbRows read = keyOrder_.Read(*connection_, sql_, parameters_, keyOf(rows_.front()), false,
+                                       Direction::Backward, wanted);
+    if (read.rows.size() < wanted) missBefore_ = std::max(missBefore_, base_ - static_cast<int>(read.rows.size()));
+    std::vector<Row> rows = takeRows(read.rows, true);
+    const int base = base_ - static_cast<int>(rows.size());
+    placeRows(base, std::move(rows), place);
+    return;
+  }
+  // A window further off: the place's window [first, last), reached from the
+  // nearest of the list's ends and the rows held by skipping the rows
+  // between in the key's index, whose first or last key is read first.
+  const int first = std::clamp(place - window / 2, 0, std::max(0, count_ - window));
+  const int last = std::min(count_, first + window);
+  struct Way {
+    qint64 skip;
+    QVariantList from;
+    Direction direction;
+  };
+  std::vector<Way> ways = {{first, {}, Direction::Forward}, {count_ - last, {}, Direction::Backward}};
+  if (held > 0 && first >= end) ways.push_back({first - end, keyOf(rows_.back()), Direction::Forward});
+  if (held > 0 && last <= base_) ways.push_back({base_ - last, keyOf(rows_.front()), Direction::Backward});
+  const Way way = *std::min_element(ways.begin(), ways.end(), [](const Way &a, const Way &b) { return a.skip < b.skip; });
+  const bool forward = way.direction == Direction::Forward;
+  QVariantList key = way.from;
+  bool inclusive = false;
+  if (way.skip > 0) {
+    // The key of the window's first row (its last one, read backwards).
+    key = keyOrder_.KeyAfter(*connection_, sql_, parameters_, way.from, way.direction, way.skip);
+    if (key.isEmpty()) {
+      // The list has fewer rows since it was counted: none at this place.
+      if (forward)
+        missFrom_ = std::min(missFrom_, first);
+      else
+        missBefore_ = std::max(missBefore_, last);
+      return;
     }
-    fresh.push_back(Row{values, 0, true});
+    inclusive = true;
   }
-  if (fresh.empty()) return;
-  RecordSetEvent event;
-  event.change = RecordSetChange::RowsAppended;
-  event.row = RecordCount();
-  event.to = event.row + static_cast<int>(fresh.size()) - 1;
-  notifyAbout(event);
-  rows_.reserve(rows_.size() + fresh.size());
-  for (Row &row : fresh) {
-    row.id = nextId_++;
-    rows_.push_back(std::move(row));
-  }
-  notify(event);
+  const DbRows read = keyOrder_.Read(*connection_, sql_, parameters_, key, inclusive, way.direction, last - first);
+  std::vector<Row> rows = takeRows(read.rows, !forward);
+  const int base = forward ? first : last - static_cast<int>(rows.size());
+  placeRows(base, std::move(rows), place);
 }
 
-namespace {
+void RecordSet::readByNumber(int place) const {
+  const int window = windowRows_;
+  const int end = base_ + static_cast<int>(rows_.size());
+  int first = std::clamp(place - window / 2, 0, std::max(0, count_ - window));
+  if (!rows_.empty() && place >= end && place < end + window) first = end;
+  if (!rows_.empty() && place < base_ && place >= base_ - window) first = std::max(0, base_ - window);
+  int rows = std::min(window, count_ - first);
+  if (first < base_ && first + rows > base_ && !rows_.empty()) rows = base_ - first;
+  const DbRows read = SelectFor(*connection_, windowSql(first, rows), parameters_, sql_);
+  placeRows(first, takeRows(read.rows, false), place);
+}
 
-// Reads one window; a window that fails ends the reading (more false) and
-// reports the set's statement.
-DbRows SelectWindow(DbConnection &connection, const QString &sql, const QVariantList &values,
-                    const QString &statement, bool &more) {
+// The rows around a place whose key is known: half a window before it, the
+// rest from it on.
+void RecordSet::holdAround(int place, const QVariantList &key) const {
+  using Direction = database::KeyOrder::Direction;
+  const int before = std::min(place, windowRows_ / 2);
+  std::vector<Row> rows;
+  if (before > 0)
+    rows = takeRows(keyOrder_.Read(*connection_, sql_, parameters_, key, false, Direction::Backward, before).rows,
+                    true);
+  const int base = place - static_cast<int>(rows.size());
+  std::vector<Row> after = takeRows(
+      keyOrder_.Read(*connection_, sql_, parameters_, key, true, Direction::Forward, windowRows_ - before).rows,
+      false);
+  rows.insert(rows.end(), std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+  rows_.clear();
+  placeRows(base, std::move(rows), place);
+}
+
+const RecordSet::Row *RecordSet::cellRow(int row) const {
+  if (row < 0 || row >= RecordCount()) return nullptr;
+  if (const Row *held = rowAt(row)) return held;
+  if (!windowed() || !readError_.isEmpty()) return nullptr;
   try {
-    return connection.select(sql, values);
+    hold(row);
   } catch (const DbError &error) {
-    more = false;
-    throw DbError(error.message(), connection.errors(), statement);
+    readError_ = error.message();
+    return nullptr;
   }
-}
-
-}  // namespace
-
-void RecordSet::FetchMore() {
-  if (!CanFetchMore()) return;
-  const DbRows result = SelectWindow(*connection_, windowSql(readRows_, windowRows_), parameters_, sql_, more_);
-  appendRead(result.rows, windowRows_);
+  return rowAt(row);
 }
 
 int RecordSet::findHeld(int column, const QVariant &value) const {
   for (size_t i = 0; i < rows_.size(); ++i)
-    if (SameValue(rows_[i].values.value(column), value)) return static_cast<int>(i);
+    if (SameValue(rows_[i].values.value(column), value)) return base_ + static_cast<int>(i);
+  for (size_t i = 0; i < added_.size(); ++i)
+    if (SameValue(added_[i].values.value(column), value)) return count_ + static_cast<int>(i);
   return -1;
 }
 
@@ -487,18 +655,23 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
   if (!Active()) return false;
   const RecordField *field = FieldByName(fieldName);
   int at = findHeld(field->column_, value);
-  if (at < 0 && CanFetchMore()) {
-    const qint64 place = database::PlaceInOrder(*connection_, sql_, parameters_, windowOrder_, field->name_, value);
-    if (place > readRows_) {
-      const qint64 wanted = (place - readRows_ + windowRows_ - 1) / windowRows_ * windowRows_;
-      const DbRows result = SelectWindow(*connection_, windowSql(readRows_, wanted), parameters_, sql_, more_);
-      appendRead(result.rows, static_cast<int>(wanted));
-      at = findHeld(field->column_, value);
+  if (at < 0 && windowed() && count_ > static_cast<int>(rows_.size())) {
+    if (keyed()) {
+      const QVariantList key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+      if (key.isEmpty()) return false;
+      const qint64 place = keyOrder_.CountBefore(*connection_, sql_, parameters_, key, count_);
+      if (place >= count_) return false;  // a row the list did not have when it was counted
+      holdAround(static_cast<int>(place), key);
+    } else {
+      const qint64 place =
+          database::PlaceInOrder(*connection_, sql_, parameters_, windowOrder_, field->name_, value);
+      if (place < 1 || place > count_) return false;
+      hold(static_cast<int>(place) - 1);
     }
+    at = findHeld(field->column_, value);
   }
   if (at < 0) return false;
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  pos_ = at;
+  moveTo(at);
   bof_ = eof_ = false;
   return true;
 }
@@ -510,11 +683,18 @@ void RecordSet::Close() {
   state_ = DataSetState::Inactive;
   fields_.clear();
   rows_.clear();
+  added_.clear();
+  addedKeys_.clear();
+  current_ = Row{};
   buffer_.clear();
   sort_.clear();
-  readRows_ = 0;
-  more_ = false;
-  heldKeys_.clear();
+  readError_.clear();
+  missFrom_ = std::numeric_limits<int>::max();
+  missBefore_ = 0;
+  count_ = 0;
+  base_ = 0;
+  keyOrder_ = database::KeyOrder();
+  keyColumns_.clear();
   pos_ = -1;
   bof_ = eof_ = true;
   notify(reset);
@@ -522,69 +702,100 @@ void RecordSet::Close() {
 
 // --- Cursor -------------------------------------------------------------------
 
-void RecordSet::First() {
+void RecordSet::moveTo(int place) {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  pos_ = rows_.empty() ? -1 : 0;
+  if (place < 0 || place >= RecordCount()) {
+    pos_ = -1;
+    current_ = Row{};
+    return;
+  }
+  if (windowed()) {
+    hold(place);
+    const Row *row = rowAt(place);
+    // A row the list lost since it was counted has no values.
+    current_ = row ? *row : Row{};
+  }
+  pos_ = place;
+}
+
+void RecordSet::First() {
+  moveTo(IsEmpty() ? -1 : 0);
   bof_ = true;
-  eof_ = rows_.empty();
+  eof_ = IsEmpty();
 }
 
 void RecordSet::Last() {
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  pos_ = static_cast<int>(rows_.size()) - 1;
+  moveTo(RecordCount() - 1);
   eof_ = true;
-  bof_ = rows_.empty();
+  bof_ = IsEmpty();
 }
 
 void RecordSet::Next() {
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   if (pos_ + 1 < RecordCount()) {
-    ++pos_;
+    moveTo(pos_ + 1);
     bof_ = false;
   } else {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
     eof_ = true;
   }
 }
 
 void RecordSet::Prior() {
-  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   if (pos_ > 0) {
-    --pos_;
+    moveTo(pos_ - 1);
     eof_ = false;
   } else {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
     bof_ = true;
   }
 }
 
 int RecordSet::MoveBy(int distance) {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
   int moved = 0;
-  while (distance > 0 && pos_ + 1 < RecordCount()) {
-    Next();
-    --distance;
-    ++moved;
+  if (distance > 0) {
+    moved = std::min(distance, RecordCount() - 1 - pos_);
+    if (moved > 0) {
+      moveTo(pos_ + moved);
+      bof_ = false;
+    }
+    if (distance > moved) eof_ = true;
+  } else if (distance < 0) {
+    moved = -std::min(-distance, pos_);
+    if (moved < 0) {
+      moveTo(pos_ + moved);
+      eof_ = false;
+    }
+    if (distance < moved) bof_ = true;
   }
-  if (distance > 0) Next();
-  while (distance < 0 && pos_ > 0) {
-    Prior();
-    ++distance;
-    --moved;
-  }
-  if (distance < 0) Prior();
   return moved;
+}
+
+void RecordSet::SetRecNo(int recNo) {
+  if (recNo < 1 || recNo > RecordCount()) return;
+  moveTo(recNo - 1);
+  bof_ = eof_ = false;
 }
 
 int RecordSet::RecNo() const { return pos_ < 0 ? 0 : pos_ + 1; }
 
 RecordSet::Bookmark RecordSet::GetBookmark() const {
+  if (windowed()) return pos_ < 0 ? 0 : pos_ + 1;
   const Row *row = currentRow();
   return row ? row->id : 0;
 }
 
 void RecordSet::GotoBookmark(Bookmark bookmark) {
+  if (windowed()) {
+    if (bookmark < 1 || bookmark > RecordCount())
+      throw DbError(QStringLiteral("Bokmärket finns inte längre i datamängden."));
+    moveTo(static_cast<int>(bookmark) - 1);
+    bof_ = eof_ = false;
+    return;
+  }
   for (size_t i = 0; i < rows_.size(); ++i) {
     if (rows_[i].id != bookmark) continue;
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-    pos_ = static_cast<int>(i);
+    moveTo(static_cast<int>(i));
     bof_ = eof_ = false;
     return;
   }
@@ -617,7 +828,9 @@ RecordField *RecordSet::FieldByName(const QString &name) const {
 }
 
 const RecordSet::Row *RecordSet::currentRow() const {
-  return pos_ >= 0 && pos_ < RecordCount() ? &rows_[static_cast<size_t>(pos_)] : nullptr;
+  if (pos_ < 0 || pos_ >= RecordCount()) return nullptr;
+  if (const Row *held = rowAt(pos_)) return held;
+  return current_.values.isEmpty() ? nullptr : &current_;
 }
 
 const QVariantList *RecordSet::currentValues() const {
@@ -627,15 +840,17 @@ const QVariantList *RecordSet::currentValues() const {
 }
 
 QVariant RecordSet::CellValue(int row, int fieldIndex) const {
-  if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
-  return rows_[static_cast<size_t>(row)].values.value(Field(fieldIndex)->column_);
+  if (fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+  const Row *held = cellRow(row);
+  return held ? held->values.value(Field(fieldIndex)->column_) : QVariant();
 }
 
 QString RecordSet::CellText(int row, int fieldIndex) const {
-  if (row < 0 || row >= RecordCount() || fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
+  if (fieldIndex < 0 || fieldIndex >= FieldCount()) return {};
   const RecordField *field = Field(fieldIndex);
   if (IsBinaryKind(field->kind_)) return QString();
-  return ValueText(field->kind_, rows_[static_cast<size_t>(row)].values.value(field->column_));
+  const Row *held = cellRow(row);
+  return held ? ValueText(field->kind_, held->values.value(field->column_)) : QString();
 }
 
 void RecordSet::moveField(int from, int to) {
@@ -784,8 +999,15 @@ void RecordSet::postInsert() {
   event.change = RecordSetChange::RowInserted;
   event.row = RecordCount();
   notifyAbout(event);
-  rows_.push_back(Row{row, nextId_++});
-  if (const int key = keyColumn(); more_ && key >= 0) heldKeys_.insert(row.value(key).toString());
+  if (windowed()) {
+    // After the statement's rows; its windows leave it out from now on.
+    added_.push_back(Row{row, nextId_++});
+    current_ = added_.back();
+    if (const int key = keyColumn(); key >= 0) addedKeys_.insert(row.value(key).toString());
+  } else {
+    rows_.push_back(Row{row, nextId_++});
+    ++count_;
+  }
   buffer_.clear();
   state_ = DataSetState::Browse;
   pos_ = RecordCount() - 1;
@@ -826,7 +1048,12 @@ void RecordSet::postEdit() {
   }
   QVariantList row = buffer_;
   for (int i = 0; i < row.size(); ++i) row[i] = bindable(row[i]);
-  rows_[static_cast<size_t>(pos_)].values = row;
+  const int held = static_cast<int>(rows_.size());
+  if (pos_ >= base_ && pos_ < base_ + held)
+    rows_[static_cast<size_t>(pos_ - base_)].values = row;
+  else if (pos_ >= count_)
+    added_[static_cast<size_t>(pos_ - count_)].values = row;
+  current_.values = row;
   buffer_.clear();
   state_ = DataSetState::Browse;
   RecordSetEvent event;
@@ -864,12 +1091,28 @@ void RecordSet::Delete() {
   event.row = pos_;
   notifyAbout(event);
   const bool wasLast = pos_ == RecordCount() - 1;
-  // The statement gives one row fewer before the next window.
-  if (current->read && readRows_ > 0) --readRows_;
-  rows_.erase(rows_.begin() + pos_);
+  const int held = static_cast<int>(rows_.size());
+  if (pos_ >= count_) {
+    added_.erase(added_.begin() + (pos_ - count_));
+  } else {
+    // The statement gives one row fewer: the places after it move up.
+    if (pos_ >= base_ && pos_ < base_ + held)
+      rows_.erase(rows_.begin() + (pos_ - base_));
+    else if (pos_ < base_)
+      --base_;
+    --count_;
+  }
   if (pos_ >= RecordCount()) pos_ = RecordCount() - 1;
-  bof_ = rows_.empty() || pos_ == 0;
-  eof_ = rows_.empty() || wasLast;
+  if (windowed()) {
+    // The row now at the place becomes the current one.
+    try {
+      moveTo(pos_);
+    } catch (const DbError &) {
+      current_ = Row{};
+    }
+  }
+  bof_ = IsEmpty() || pos_ == 0;
+  eof_ = IsEmpty() || wasLast;
   notify(event);
 }
 

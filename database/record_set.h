@@ -1,10 +1,13 @@
-// An in-memory record set over one statement: Open reads every row with its
-// field descriptions and releases the statement at once (no open read holds
-// a lock on an SQLite file). A windowed set reads its ordered rows a window
-// at a time instead, each window one statement read to its end. The cursor, the editing states and the field
-// access follow the class library's datasets; edits go back to the table as
-// parameterised statements, with an optimistic check that turns a lost update
-// into an error.
+// A record set over one statement: Open reads every row with its field
+// descriptions and releases the statement at once (no open read holds a lock
+// on an SQLite file). A windowed set has every row of its ordered statement
+// at its place but holds only a few windows of them, those around the rows
+// last asked for; each window is one statement read to its end, found from
+// the sort key of a row held (database::KeyOrder), so that a place far down
+// the list is read without reading the rows before it. The cursor, the
+// editing states and the field access follow the class library's datasets;
+// edits go back to the table as parameterised statements, with an optimistic
+// check that turns a lost update into an error.
 #pragma once
 
 #include <QByteArray>
@@ -13,10 +16,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "database/field_kind.h"
+#include "database/row_place.h"
 
 class DbConnection;
 class RecordSet;
@@ -88,7 +93,6 @@ enum class RecordSetChange {
   RowInserted,   // row
   RowRemoved,    // row
   RowChanged,    // row
-  RowsAppended,  // rows row .. to, read by a further window
 };
 
 struct RecordSetEvent {
@@ -122,23 +126,30 @@ class RecordSet {
   // Reads the rows in windows of windowRows (0: all at once, the default)
   // in the order of orderBy (an ORDER BY text without the words, ending in
   // a unique key so that the order is total); the statement itself has no
-  // ORDER BY. Open reads the first window and FetchMore each further one.
-  // An engine without row windows (other ODBC sources) reads every row.
+  // ORDER BY. The set holds at most kHeldWindows windows; a row elsewhere
+  // is read when the cursor or a cell asks for it. An order of one unique
+  // column, or of a column and a unique one, is read from the sort keys of
+  // the rows held (either way); any other order by row numbers. An engine
+  // without row windows (other ODBC sources) reads every row.
   void SetWindow(const QString &orderBy, int windowRows);
   int WindowRows() const { return windowRows_; }
+  static constexpr int kHeldWindows = 3;
+  // The number of rows of the statement, when the caller has just counted
+  // them (a windowed set then does not count them itself); for the next Open.
+  void SetKnownRowCount(qint64 rows) { knownCount_ = rows; }
   // Runs the statement and reads all rows (the first window of a windowed
-  // set). Throws DbError. On an open set nothing happens.
+  // set, which also counts its rows). Throws DbError. On an open set nothing
+  // happens.
   void Open();
-  // True when a windowed set may have rows after those read.
-  bool CanFetchMore() const { return Active() && more_; }
-  // Reads the next window and appends its rows; the cursor stays. A row the
-  // set holds already (one it appended itself) is not read twice. Throws
-  // DbError with the rows read so far kept and no further window offered.
-  void FetchMore();
-  // Makes the row whose field has the value current, reading the windows up
-  // to it when the set does not hold it yet; false, with the cursor where it
-  // was, when the statement has no such row. Throws DbError.
+  // Makes the row whose field has the value current, reading a window
+  // around it when the set does not hold it (its place comes from a count
+  // of the rows before its sort key); false, with the cursor where it was,
+  // when the statement has no such row. Throws DbError.
   bool LocateRow(const QString &fieldName, const QVariant &value);
+  // Why the set could not read the rows a cell asked for (the first failure
+  // since Open); it then reads none for cells until opened again. Empty
+  // while every read succeeded.
+  const QString &ReadError() const { return readError_; }
   void Close();
   bool Active() const { return state_ != DataSetState::Inactive; }
   DataSetState State() const { return state_; }
@@ -154,11 +165,19 @@ class RecordSet {
   void Prior();
   // Moves by Distance records; returns how far it went.
   int MoveBy(int distance);
+  // Makes the record at RecNo current (nothing happens outside 1 ..
+  // RecordCount()).
+  void SetRecNo(int recNo);
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
   int RecNo() const;  // 1-based; 0 when there is no current record
-  int RecordCount() const { return static_cast<int>(rows_.size()); }
-  bool IsEmpty() const { return rows_.empty(); }
+  // Every row of the statement (and those the set appended), held or not.
+  int RecordCount() const { return count_ + static_cast<int>(added_.size()); }
+  bool IsEmpty() const { return RecordCount() == 0; }
+  // The rows the set holds in memory (of a windowed set, those of the
+  // windows around the rows last asked for).
+  int HeldRows() const { return static_cast<int>(rows_.size() + added_.size()); }
+  // A windowed set's bookmark is the record's place, RecNo.
   Bookmark GetBookmark() const;
   // Throws DbError when the bookmarked row is gone.
   void GotoBookmark(Bookmark bookmark);
@@ -189,7 +208,9 @@ class RecordSet {
   void SetSort(const QString &sort);
   const QString &Sort() const { return sort_; }
 
-  // The value of a cell in row order (0-based), for the grid.
+  // The value of a cell in row order (0-based), for the grid; a windowed
+  // set reads the row's window when it does not hold it (empty when that
+  // fails, see ReadError).
   QVariant CellValue(int row, int fieldIndex) const;
   QString CellText(int row, int fieldIndex) const;
 
@@ -201,18 +222,35 @@ class RecordSet {
   struct Row {
     QVariantList values;
     Bookmark id = 0;
-    bool read = false;  // from the statement (not appended by the set)
   };
 
   QString orderedSql() const;
   QString windowSql(qint64 offset, qint64 rows) const;
   bool windowed() const;
-  // Appends the rows of a window that asked for wanted rows (fewer: the
-  // statement has no more); rows the set holds already are skipped.
-  void appendRead(const QList<QVariantList> &read, int wanted);
+  bool keyed() const { return keyOrder_.IsValid(); }
   int keyColumn() const;
+  // The row at a place when the set holds it.
+  const Row *rowAt(int place) const;
+  // The place of the row whose column has the value among those held; -1.
   int findHeld(int column, const QVariant &value) const;
-  void describeFields(const QStringList &names, const std::vector<FieldKind> &valueKinds);
+  // Reads the window of the place unless it is held: the next or previous
+  // window from the key of the row held next to it, a window further off
+  // from the key some rows beyond the nearest row known (the list's ends
+  // included); the rows held then go no further than kHeldWindows windows.
+  // Throws DbError.
+  void hold(int place) const;
+  // The held row of a cell, reading it when needed; null when it cannot be
+  // read.
+  const Row *cellRow(int row) const;
+  void holdAround(int place, const QVariantList &key) const;
+  void readKeyed(int place) const;
+  void readByNumber(int place) const;
+  // Rows read in the given order, those the set appended itself left out.
+  std::vector<Row> takeRows(const QList<QVariantList> &read, bool reversed) const;
+  void placeRows(int base, std::vector<Row> rows, int keep) const;
+  QVariantList keyOf(const Row &row) const;
+  // Makes the row at the place current (a windowed set keeps a copy of it).
+  void moveTo(int place);
   const Row *currentRow() const;
   const QVariantList *currentValues() const;
   void requireRecord(const char *action) const;
@@ -235,18 +273,34 @@ class RecordSet {
   QString readOnlyReason_;
   UpdateCriteria criteria_ = UpdateCriteria::KeyAndOriginalValues;
   std::vector<std::unique_ptr<RecordField>> fields_;
-  std::vector<Row> rows_;
+  // The rows held: those of the places base_ onwards (all of a set that is
+  // not windowed). A cache of the statement's rows, so reading a window from
+  // a const cell access changes them.
+  mutable std::vector<Row> rows_;
+  mutable int base_ = 0;
+  mutable Bookmark nextId_ = 1;
+  mutable QString readError_;
+  // Places the statement no longer has (rows gone since it was counted):
+  // from missFrom_ on and before missBefore_; not read again.
+  mutable int missFrom_ = std::numeric_limits<int>::max();
+  mutable int missBefore_ = 0;
+  // Rows of the statement (those held or not).
+  int count_ = 0;
+  // A windowed set's rows appended by Post: places count_ onwards.
+  std::vector<Row> added_;
+  QSet<QString> addedKeys_;
+  // A windowed set's current row, kept when its window is no longer held.
+  Row current_;
   int pos_ = -1;
   bool bof_ = true;
   bool eof_ = true;
   QVariantList buffer_;
-  Bookmark nextId_ = 1;
   QString sort_;
   QString windowOrder_;
   int windowRows_ = 0;
-  qint64 readRows_ = 0;  // rows the statement gave so far
-  bool more_ = false;
-  QSet<QString> heldKeys_;  // of a windowed set whose table has one key field
+  qint64 knownCount_ = -1;
+  database::KeyOrder keyOrder_;
+  std::vector<int> keyColumns_;  // of the key's columns in a row's values
   int disabled_ = 0;
   bool pending_ = false;
   std::vector<RecordSetListener *> listeners_;

@@ -27,7 +27,11 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const {
   if (!index.isValid() || index.row() >= rows_ || index.column() >= columns_ ||
       set_->ControlsDisabled())
     return {};
-  if (role == Qt::DisplayRole) return set_->CellText(index.row(), index.column());
+  if (role == Qt::DisplayRole) {
+    const QString text = set_->CellText(index.row(), index.column());
+    if (!set_->ReadError().isEmpty() && !errorSaid_) reportReadError();
+    return text;
+  }
   if (role == FieldNameRole && index.column() < set_->FieldCount())
     return set_->Field(index.column())->FieldName();
   return {};
@@ -42,19 +46,12 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
   return {};
 }
 
-bool RecordSetModel::canFetchMore(const QModelIndex &parent) const {
-  return !parent.isValid() && !set_->ControlsDisabled() && set_->CanFetchMore();
-}
-
-void RecordSetModel::fetchMore(const QModelIndex &parent) {
-  if (!canFetchMore(parent)) return;
-  try {
-    set_->FetchMore();
-  } catch (const DbError &error) {
-    // The set offers no further window, so this is said once per reading.
-    AppendLog(error.message(), true);
-    MsgInfo(error.message());
-  }
+void RecordSetModel::reportReadError() const {
+  errorSaid_ = true;
+  const QString message = set_->ReadError();
+  AppendLog(message, true);
+  // Not while the view draws: the box runs its own event loop.
+  QMetaObject::invokeMethod(const_cast<RecordSetModel *>(this), [message] { MsgInfo(message); }, Qt::QueuedConnection);
 }
 
 void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
@@ -74,9 +71,6 @@ void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
     case RecordSetChange::RowRemoved:
       beginRemoveRows({}, event.row, event.row);
       break;
-    case RecordSetChange::RowsAppended:
-      beginInsertRows({}, event.row, event.to);
-      break;
     case RecordSetChange::RowChanged:
       break;
   }
@@ -86,6 +80,7 @@ void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
   switch (event.change) {
     case RecordSetChange::Reset:
       takeCounts();
+      errorSaid_ = false;
       endResetModel();
       break;
     case RecordSetChange::Layout: {
@@ -105,7 +100,6 @@ void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
       endMoveColumns();
       break;
     case RecordSetChange::RowInserted:
-    case RecordSetChange::RowsAppended:
       rows_ = set_->RecordCount();
       endInsertRows();
       break;

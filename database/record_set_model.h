@@ -3,8 +3,9 @@
 // (blobs empty). It follows the set's opening, closing, edits, appends,
 // deletions, sorting and field moves, and keeps still while the set's
 // controls are disabled (one reset when they are enabled again). A windowed
-// set's further windows are read when a view asks for more rows; a window
-// that cannot be read leaves the rows shown, is logged and said once.
+// set has a row for every row of its statement; the rows a view draws are
+// read when it asks for them. A window that cannot be read leaves its rows
+// empty, is logged and said once, after the drawing.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -25,17 +26,18 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  bool canFetchMore(const QModelIndex &parent) const override;
-  void fetchMore(const QModelIndex &parent) override;
 
  private:
   void recordSetAboutToChange(const RecordSetEvent &event) override;
   void recordSetChanged(const RecordSetEvent &event) override;
   void takeCounts();
+  // Says the set's read error once per opening, after the event that met it.
+  void reportReadError() const;
 
   RecordSet *set_;
   // The shape last announced to views; the set may be ahead of it while its
   // controls are disabled.
   int rows_ = 0;
   int columns_ = 0;
+  mutable bool errorSaid_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QItemSelectionModel>
 
+#include "database/db_error.h"
 #include "database/record_set.h"
 #include "database/ui/db_grid.h"
 
@@ -22,8 +23,13 @@ void GridCursorLink::connectGrid() {
 void GridCursorLink::rowSelected(int row) {
   if (!set_->Active() || row < 0 || row >= set_->RecordCount()) return;
   if (set_->RecNo() != row + 1) {
-    set_->First();
-    set_->MoveBy(row);
+    try {
+      set_->SetRecNo(row + 1);
+    } catch (const DbError &) {
+      // The row's window cannot be read (the grid's cells say so); the
+      // current card stays.
+      return;
+    }
   }
   if (dataChange_) dataChange_();
 }

@@ -1,7 +1,14 @@
 #include "app/commands/statistics_panel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QPointer>
+
 #include "common/text/format_text.h"
 #include "common/text/tagged_records.h"
+#include "common/worker_thread.h"
+#include "database/db_connection.h"
 
 namespace {
 
@@ -67,4 +74,44 @@ LabelTexts YearStatisticsTexts(const QString &record, const QString &yearText) {
   texts.append({QStringLiteral("laGiltSparrMakInfo"),
                 FormatText(QStringLiteral("Idag är %s spärrade och %s makulerade"), {blocked, cancelled})});
   return texts;
+}
+
+InfoPanelCounts::InfoPanelCounts(QObject *parent) : QObject(parent), running_(std::make_shared<QAtomicInt>(0)) {}
+
+InfoPanelCounts::~InfoPanelCounts() {
+  QElapsedTimer waited;
+  waited.start();
+  while (running_->loadAcquire() > 0 && waited.elapsed() < 60000) QThread::msleep(5);
+}
+
+void InfoPanelCounts::Request(const QString &connectionString, Count count, Shown shown) {
+  const int request = ++requested_;
+  const QPointer<InfoPanelCounts> receiver(this);
+  const std::shared_ptr<QAtomicInt> running = running_;
+  running->ref();
+  DoWithThread(
+      [=] {
+        // However the count ends.
+        const std::unique_ptr<QAtomicInt, void (*)(QAtomicInt *)> done(running.get(),
+                                                                       [](QAtomicInt *jobs) { jobs->deref(); });
+        QString record;
+        {
+          DbConnection connection;
+          try {
+            connection.open(connectionString);
+          } catch (const DbError &) {
+            // Counted on the closed connection: what a failing count gives.
+          }
+          record = count(connection);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [receiver, request, record, shown] {
+              if (!receiver || request != receiver->requested_) return;
+              receiver->answered_ = request;
+              shown(record);
+            },
+            Qt::QueuedConnection);
+      },
+      false, 0);
 }

@@ -1,7 +1,6 @@
 #include "database/queries/card_list.h"
 
 #include <QCoreApplication>
-#include <limits>
 
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
@@ -10,7 +9,6 @@
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
 #include "database/register/register_unit.h"
-#include "database/row_place.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -24,6 +22,7 @@ const char *const kEarlierCardColumns =
 struct CardListState {
   QString lastWhere;
   QString sort;  // the sort text as last set, " DESC" included
+  CardListTally tally;  // of the list query last run
 };
 
 CardListState &State() {
@@ -76,9 +75,28 @@ QString CardListSql(const QString &where) {
   return sql;
 }
 
-// Runs the list query, reading firstRows rows (whole windows) at once and
-// then a window at a time.
-void OpenCardList(const QString &where, const std::function<void()> &afterOpen, int firstRows) {
+// The tally of a WHERE text: one COUNT query, whose count of cards is also
+// the number of rows of the list.
+CardListTally TallyOf(DbConnection &connection, const QString &where) {
+  QString sql = QStringLiteral(
+      "SELECT COUNT(*), SUM(CASE WHEN Kon = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN Kon = 1 THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN Passage = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN Passage = 2 THEN 1 ELSE 0 END) FROM QzData");
+  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
+  const DbRows rows = connection.select(sql);
+  CardListTally tally;
+  if (rows.rows.isEmpty()) return tally;
+  const QVariantList &row = rows.rows.first();
+  tally.cards = row.value(0).toLongLong();
+  tally.women = row.value(1).toInt();
+  tally.men = row.value(2).toInt();
+  tally.passengers = row.value(3).toInt();
+  tally.drivers = row.value(4).toInt();
+  return tally;
+}
+
+// Runs the list query with its count of rows known (the list reads its
+// first window only).
+void OpenCardList(const QString &where, const std::function<void()> &afterOpen, qint64 rows) {
   TfrmDB &module = DataModule();
   State().lastWhere = where;
   const QString order = CurrentCardListOrderBy();
@@ -89,9 +107,9 @@ void OpenCardList(const QString &where, const std::function<void()> &afterOpen, 
     QCoreApplication::processEvents();
     cards.Close();
     cards.SetSql(CardListSql(where));
-    cards.SetWindow(order, firstRows);
-    cards.Open();
     cards.SetWindow(order, kCardListWindowRows);
+    cards.SetKnownRowCount(rows);
+    cards.Open();
     ApplyCardFieldLayout(cards);
     if (afterOpen) afterOpen();
     QCoreApplication::processEvents();
@@ -123,7 +141,9 @@ QString CardListOrderBy(const QString &sort, const QStringList &columns, const Q
   // SQL Server puts NULLs there by itself and knows no NULLS FIRST/LAST.
   if (backend == DbBackend::SQLite || backend == DbBackend::PostgreSQL)
     key += descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
-  return key + QStringLiteral(", ") + idColumn;
+  // Descending is the exact reverse of ascending, equal keys too: the sort
+  // index read backwards.
+  return key + QStringLiteral(", ") + idColumn + (descending ? QStringLiteral(" DESC") : QString());
 }
 
 QString CardListStatusCondition(const QString &tabCaption) {
@@ -178,32 +198,27 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
 }
 
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen) {
-  OpenCardList(where, afterOpen, kCardListWindowRows);
+  TfrmDB &module = DataModule();
+  State().lastWhere = where;
+  State().tally = CardListTally{};
+  try {
+    State().tally = TallyOf(module.ADOConnection1, where);
+  } catch (const DbError &) {
+    // The list's own WHERE text fails: as a failing list query.
+    module.TKort.Close();
+    throw;
+  }
+  OpenCardList(where, afterOpen, State().tally.cards);
 }
+
+const CardListTally &LastCardListTally() { return State().tally; }
 
 QString CurrentCardListOrderBy() {
   DbConnection &connection = DataModule().ADOConnection1;
   return CardListOrderBy(State().sort, CardColumns(connection), RegisterUnit().CardTextColumns, connection.backend());
 }
 
-CardListTally CountCardList() {
-  TfrmDB &module = DataModule();
-  QString sql = QStringLiteral(
-      "SELECT COUNT(*), SUM(CASE WHEN Kon = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN Kon = 1 THEN 1 ELSE 0 END), "
-      "SUM(CASE WHEN Passage = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN Passage = 2 THEN 1 ELSE 0 END) FROM QzData");
-  const QString &where = State().lastWhere;
-  if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  const DbRows rows = module.ADOConnection1.select(sql);
-  CardListTally tally;
-  if (rows.rows.isEmpty()) return tally;
-  const QVariantList &row = rows.rows.first();
-  tally.cards = row.value(0).toLongLong();
-  tally.women = row.value(1).toInt();
-  tally.men = row.value(2).toInt();
-  tally.passengers = row.value(3).toInt();
-  tally.drivers = row.value(4).toInt();
-  return tally;
-}
+CardListTally CountCardList() { return TallyOf(DataModule().ADOConnection1, State().lastWhere); }
 
 void OpenEarlierCards(int holderId, int cardId) {
   TfrmDB &module = DataModule();
@@ -235,23 +250,10 @@ void SetCardSortField(const QString &column) {
   RecordSet &cards = module->TKort;
   const RecordField *idField = cards.FindField(QStringLiteral("ID_KORT"));
   const QVariant id = idField && cards.RecNo() > 0 ? idField->Value() : QVariant();
-  // The kept card is placed in the new order first (a count over the sort
-  // index), so that the list opens with the windows up to it in one
-  // statement rather than sorting its rows once for the first window and
-  // again for the rest.
-  int firstRows = kCardListWindowRows;
-  if (!id.isNull()) {
-    qint64 place = 0;
-    try {
-      place = database::PlaceInOrder(module->ADOConnection1, CardListSql(state.lastWhere), {},
-                                     CurrentCardListOrderBy(), QStringLiteral("ID_KORT"), id);
-    } catch (const DbError &) {
-      // The list query below meets the same fault and reports it.
-    }
-    if (place > kCardListWindowRows && place <= std::numeric_limits<int>::max() - kCardListWindowRows)
-      firstRows = static_cast<int>((place + kCardListWindowRows - 1) / kCardListWindowRows * kCardListWindowRows);
-  }
-  OpenCardList(state.lastWhere, nullptr, firstRows);
+  // The same cards in another order: the count of the last query holds. The
+  // kept card is placed by counting the rows before its key in the sort
+  // index, and only the window around it is read.
+  OpenCardList(state.lastWhere, nullptr, state.tally.cards);
   if (id.isNull() || !cards.LocateRow(QStringLiteral("ID_KORT"), id)) cards.First();
 }
 

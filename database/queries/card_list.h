@@ -48,8 +48,9 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
 // column name optionally followed by " DESC": text columns in Swedish order,
 // case ignored (the collation SWEDISH on SQLite, the register's own ICU
 // sv-SE collation on PostgreSQL); NULLs first ascending and last descending;
-// equal keys in ID_KORT order. A sort column that is none of columns (or no
-// plain name) sorts by ID_KORT alone.
+// equal keys in ID_KORT order ascending and the reverse descending, so that
+// descending is the ascending order read backwards. A sort column that is
+// none of columns (or no plain name) sorts by ID_KORT alone.
 QString CardListOrderBy(const QString &sort, const QStringList &columns, const QString &textColumns,
                         DbBackend backend);
 
@@ -57,17 +58,21 @@ QString CardListOrderBy(const QString &sort, const QStringList &columns, const Q
 constexpr int kCardListWindowRows = 1000;
 
 // Reruns TKort with the WHERE text in the order of the sort column, read in
-// windows (the engine sorts and counts; the set holds the rows read so far);
-// afterOpen (optional) runs once the set is open. The message queue runs
-// while the list is rebuilt. A failing query throws DbError with TKort
-// closed.
+// windows (the engine sorts and counts; the set holds the windows around
+// the rows asked for): the tally first, whose count of cards is the list's
+// number of rows, then the first window. afterOpen (optional) runs once the
+// set is open. The message queue runs while the list is rebuilt. A failing
+// query throws DbError with TKort closed.
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
+// The tally counted by the list query last run.
+const CardListTally &LastCardListTally();
 
 // The ORDER BY text (without the words) the card list is read in: its sort
 // column as last set, for the columns of the register's card table.
 QString CurrentCardListOrderBy();
 
-// The tally of the card list last run: one COUNT query over its WHERE text.
+// The tally of the card list last run, counted afresh: one COUNT query over
+// its WHERE text.
 CardListTally CountCardList();
 
 
@@ -79,9 +84,9 @@ void OpenEarlierCards(int holderId, int cardId);
 
 // Sorts TKort by the column; the same column again sorts it descending, and
 // once more ascending. A column the list lacks leaves it in ID_KORT order.
-// The engine sorts: an open list is read again from its first window in the
-// new order, its current card kept by ID_KORT (the first row when it is
-// gone). A failing query throws DbError with TKort closed.
+// The engine sorts: an open list is read again in the new order, its
+// current card kept by ID_KORT (the first row when it is gone) with the
+// window around it. A failing query throws DbError with TKort closed.
 void SetCardSortField(const QString &column);
 // The sort column without " DESC", as last set (also when the list lacks it).
 QString GetCardSortField();

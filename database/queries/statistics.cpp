@@ -14,7 +14,8 @@
 
 namespace {
 
-QString TodayLiteral(bool jet) { return SqlDateLiteral(DateToIsoStr(Today()), jet); }
+QString DayLiteral(double day, bool jet) { return SqlDateLiteral(DateToIsoStr(day), jet); }
+QString TodayLiteral(bool jet) { return DayLiteral(Today(), jet); }
 
 // The first field of the statement's first row as an integer; 0 on failure.
 qint64 CountOrZero(DbConnection &connection, const QString &sql) {
@@ -41,8 +42,10 @@ QString FallbackDiaryNumber(DbConnection &connection, bool jet) {
   return QStringLiteral("0");
 }
 
-QString CountCards(DbConnection &connection, bool jet) {
-  const QString today = TodayLiteral(jet);
+QString CountCards(DbConnection &connection, bool jet) { return CountCards(connection, jet, Today()); }
+
+QString CountCards(DbConnection &connection, bool jet, double day) {
+  const QString today = DayLiteral(day, jet);
   const QString from = QStringLiteral("SELECT Count(*) FROM QzData");
   const std::pair<const char *, QString> counts[] = {
       {"Kort", from},

@@ -14,6 +14,8 @@ class DbConnection;
 // cards created up to today (left out when empty). A count that fails is 0.
 QString CountCards();
 QString CountCards(DbConnection &connection, bool jet);
+// The same with "today" given (a day count), for counting on another thread.
+QString CountCards(DbConnection &connection, bool jet, double today);
 
 // Tagged record for the year: "AnsThisYear", "AvsThisYear", "GodThisYear",
 // "TillThisYear" and "LastNewYearEve", each followed by its breakdowns F

@@ -49,9 +49,10 @@ void CreateDefaultRegister(DbConnection &connection, const QString &connectionSt
   }
 }
 
-// A register made before the card list sorted in SQL gets the sort indexes
-// here, once; a register that cannot take them (read-only) still lists its
-// cards, more slowly.
+// A new or converted register has the sort indexes already. One made by an
+// earlier version gets them here, once, under the progress window (on a
+// large register this takes a while); a register that cannot take them
+// (read-only) still lists its cards, more slowly.
 void AddCardListIndexes(DbConnection &connection) {
   QString line;
   try {

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <vector>
 
+#include "common/messages/progress_reporter.h"
 #include "common/text/format_text.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
@@ -108,14 +110,26 @@ IndexState SortIndexState(DbConnection &connection, const QString &name, const Q
 int EnsureCardListIndexes(DbConnection &connection) {
   const DbBackend backend = connection.backend();
   if (backend != DbBackend::SQLite && backend != DbBackend::PostgreSQL) return 0;
-  int made = 0;
+  struct Wanted {
+    QString name;
+    QString definition;
+    IndexState state;
+  };
+  std::vector<Wanted> wanted;
   for (const char *column : kSortColumns) {
     const QString name = SortIndexName(column);
     const QString definition = SortIndexDefinition(column, backend);
     const IndexState state = SortIndexState(connection, name, definition);
-    if (state == IndexState::Current) continue;
-    const QString create = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData %2").arg(name, definition);
-    if (state == IndexState::Other) {
+    if (state != IndexState::Current) wanted.push_back({name, definition, state});
+  }
+  if (wanted.empty()) return 0;
+  // On a large register each index takes seconds: the user sees them made.
+  ProgressSteps progress(QStringLiteral("Skapar index för kortlistans sortering..."), static_cast<int>(wanted.size()));
+  int made = 0;
+  for (const Wanted &index : wanted) {
+    progress.Step();
+    const QString create = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON QzData %2").arg(index.name, index.definition);
+    if (index.state == IndexState::Other) {
       // An index of the same name from an earlier version, with other
       // columns: replaced in one transaction. Where that cannot be done (a
       // login that does not own the table, a read-only file, another
@@ -123,7 +137,7 @@ int EnsureCardListIndexes(DbConnection &connection) {
       // the same order, with fewer columns to answer from.
       try {
         WriteTransaction replacing(connection);
-        connection.execute(QStringLiteral("DROP INDEX ") + name);
+        connection.execute(QStringLiteral("DROP INDEX ") + index.name);
         connection.execute(create);
         replacing.commit();
         ++made;

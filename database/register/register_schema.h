@@ -23,8 +23,9 @@ bool CreateRegister(DbConnection &connection);
 // KON, PASSAGE, GILTIGTTOM; on PostgreSQL as INCLUDE columns), and on the
 // two name indexes the other name. Creates those missing, replaces one whose
 // definition differs (an earlier version's; kept as it is where it cannot be
-// replaced), and returns how many it made. Throws DbError when a missing one
-// cannot be made (a read-only register).
+// replaced), and returns how many it made, in counted steps of the progress
+// reporter (one per index made). Throws DbError when a missing one cannot be
+// made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
 // Whether the column (any case) is one of those sort columns.
 bool HasCardListIndex(const QString &column);

@@ -71,7 +71,7 @@ void RunCardListSearch() {
   SaveGridColumnLayout();
   RunCardListQuery(where.where, [] { BuildCardGridColumns(nullptr, nullptr); });
 
-  WriteTally(state.controls.reStat, CountCardList());
+  WriteTally(state.controls.reStat, LastCardListTally());
   if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!where.search.isEmpty());
 }
 

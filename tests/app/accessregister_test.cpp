@@ -68,7 +68,6 @@ class accessregister : public PgFixture {
     source.open(BuildConnectionString(access_, {}, {}, {}), DbConnection::OpenMode::ReadOnly);
     ExpectAccessRegisterMoved(source, frmDB()->ADOConnection1);
     RecordSet &cards = frmDB()->TKort;
-    while (cards.CanFetchMore()) cards.FetchMore();
     EXPECT_EQ(cards.RecordCount(), 300);
   }
 

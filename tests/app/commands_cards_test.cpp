@@ -2,7 +2,9 @@
 // buttons and the statistics panel, on the test card register.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,6 +19,7 @@
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/locale_formats.h"
+#include "common/worker_thread.h"
 #include "database/card_data/notes.h"
 #include "database/ui/card_list_controls.h"
 #include "records/settings/new_card_settings.h"
@@ -225,6 +228,7 @@ CARD_COMMANDS_CASE(statsCurrentStateOnlyForToday) {
   const char *const currentState[] = {"LASt1", "LASt2", "LASt3", "LASt4", "LASt5", "LASt6", "LASt8"};
   form_->lDate->setToolTip(today);
   form_->btUpdateInfo->trigger();
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   for (const char *name : currentState) EXPECT_NE(label(name)->text(), QStringLiteral("?")) << name;
   EXPECT_EQ(label("LASt3")->text(), QStringLiteral("1"));  // Märta Ärlig's blocked card
   const QString persons = label("LAPers")->text();
@@ -233,9 +237,38 @@ CARD_COMMANDS_CASE(statsCurrentStateOnlyForToday) {
 
   form_->lDate->setToolTip(QStringLiteral("2018-06-11"));
   form_->btUpdateInfo->trigger();
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   for (const char *name : currentState) EXPECT_EQ(label(name)->text(), QStringLiteral("?")) << name;
   EXPECT_EQ(label("LAPers")->text(), persons);
   EXPECT_EQ(label("LAKort")->text(), cardsShown);
+}
+
+// The info panel's counts run on a thread of their own: a request returns
+// while its count still runs, and an earlier request that ends later never
+// replaces the figures of a later one.
+TEST(commands, infoCountsShowTheLatestRequest) {
+  InfoPanelCounts counts;
+  QSemaphore firstMayEnd;
+  QStringList shown;
+  const auto show = [&shown](const QString &record) { shown << record; };
+  counts.Request(
+      QString(),
+      [&firstMayEnd](DbConnection &) {
+        firstMayEnd.acquire();
+        return QStringLiteral("first");
+      },
+      show);
+  EXPECT_TRUE(counts.Pending());
+  counts.Request(QString(), [](DbConnection &) { return QStringLiteral("second"); }, show);
+  QElapsedTimer waited;
+  waited.start();
+  while (counts.Pending() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
+  firstMayEnd.release();
+  ASSERT_TRUE(WaitForWorkerJobs(10000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
+  EXPECT_FALSE(counts.Pending());
 }
 
 TEST(commands, statsCountTexts) {

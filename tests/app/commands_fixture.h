@@ -6,10 +6,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTabBar>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QThread>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -84,6 +87,19 @@ class CommandsCase : public CardRegisterCase {
   std::unique_ptr<UiRecorder> recorder_;
   std::unique_ptr<TForm1> form_;
 };
+
+// Runs the event loop until the info panel's figures last asked for are
+// shown (they are counted in the background); false when they are not
+// within 30 seconds.
+inline bool WaitForInfoFigures(TForm1 &form) {
+  QElapsedTimer waited;
+  waited.start();
+  while (form.InfoFiguresPending() && waited.elapsed() < 30000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  return !form.InfoFiguresPending();
+}
 
 // A fixture built from an engine runs once per engine. The command tests
 // of every fixture share the suite "commands"; GoogleTest

@@ -123,7 +123,7 @@ IMPORT_COMMAND_CASE(CommandImportsAndTakesOverTheSettings) {
   EXPECT_EQ(after.value(QStringLiteral("||Nytt kort - Status")), QStringLiteral("1"));
 
   // The list was queried again and the statistics panel counted the new register.
-  while (cards().CanFetchMore()) cards().FetchMore();
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   EXPECT_EQ(cards().RecordCount(), 300);
   EXPECT_EQ(cardCount->text(), QStringLiteral("300"));
   EXPECT_EQ(lastPermit->text(), QStringLiteral("00042"));

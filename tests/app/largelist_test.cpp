@@ -1,15 +1,20 @@
 // The main window's card list on a generated register of 200,000 cards: the
-// first rows come from one window, a card far down stays selected across a
-// search and a re-sort, the tally line counts the whole list, and after a
-// status change on a far card the windows still reach the list's end.
+// grid has a row for every card while the list holds a few windows, the
+// tally line counts the whole list, a card far down stays selected across a
+// search and a re-sort, Ctrl+End and the scroll bar show the rows of their
+// places at once, and a status change on a far card changes that card.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 
 #include "app/main_settings.h"
 #include "commands_fixture.h"
 #include "database/queries/card_list.h"
+#include "database/record_set.h"
 #include "database/table_catalogue.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/test_support.h"
@@ -45,14 +50,16 @@ class LargeListCase : public CommandsCase {
     return at.isValid() ? cards().CellValue(at.row(), idColumn()).toLongLong() : -1;
   }
 
-  // Scrolls the grid down window after window until the list has no more.
-  void scrollDown(int rows) {
-    for (int guard = 0; guard < 1000 && model()->rowCount() < rows && model()->canFetchMore({}); ++guard) {
-      const int before = model()->rowCount();
-      form_->DBGrid1->scrollToBottom();
-      QApplication::processEvents();
-      if (model()->rowCount() == before) model()->fetchMore({});
-    }
+  // The cards the grid shows, top to bottom, after it painted.
+  QList<qint64> shown() {
+    QTableView *grid = form_->DBGrid1;
+    grid->viewport()->repaint();
+    QList<qint64> ids;
+    const int top = grid->rowAt(0);
+    const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    for (int row = top; row >= 0 && row <= (bottom < 0 ? model()->rowCount() - 1 : bottom); ++row)
+      ids << model()->data(model()->index(row, idColumn())).toLongLong();
+    return ids;
   }
 
   // The cards of the list (not removed) in the order of the sort text.
@@ -74,10 +81,11 @@ class LargeListCase : public CommandsCase {
 }  // namespace
 
 CARD_REGISTER_CASE_WITH(largelist, windowsSelectionAndCommands, LargeListCase, CaseEngines::Both) {
-  // The first rows from one window; the tally over the whole list.
-  EXPECT_GT(model()->rowCount(), 0);
-  EXPECT_LE(model()->rowCount(), 2000);
-  EXPECT_LE(cards().RecordCount(), 2000);
+  // A row for every card, a window of them held; the tally over the whole
+  // list.
+  const QList<qint64> byId = listOrder(QString());
+  EXPECT_EQ(model()->rowCount(), byId.size());
+  EXPECT_LE(cards().HeldRows(), kCardListWindowRows);
   const QVariantList figures =
       db_->select(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN KON = 0 THEN 1 ELSE 0 END), "
                                  "SUM(CASE WHEN KON = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN PASSAGE = 1 THEN 1 ELSE 0 "
@@ -91,17 +99,33 @@ CARD_REGISTER_CASE_WITH(largelist, windowsSelectionAndCommands, LargeListCase, C
                          .arg(figures.at(3).toLongLong())
                          .arg(figures.at(4).toLongLong()));
 
-  // A card beyond the first window, selected as a click does.
-  scrollDown(1600);
-  ASSERT_GT(model()->rowCount(), 1500);
-  form_->DBGrid1->setCurrentIndex(model()->index(1500, cards().FieldByName(QStringLiteral("Enamn"))->Index()));
+  // Ctrl+End goes to the last card at once and Ctrl+Home back; the scroll
+  // bar dragged anywhere shows the rows of that place.
+  QTest::keyClick(form_->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(selected(), byId.last());
+  EXPECT_EQ(shown().last(), byId.last());
+  QTest::keyClick(form_->DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(selected(), byId.first());
+  QScrollBar *bar = form_->DBGrid1->verticalScrollBar();
+  for (const double fraction : {0.7, 0.2, 0.95}) {
+    bar->setValue(static_cast<int>(bar->maximum() * fraction));
+    const QList<qint64> rows = shown();
+    ASSERT_FALSE(rows.isEmpty());
+    const int top = form_->DBGrid1->rowAt(0);
+    EXPECT_EQ(rows, byId.mid(top, rows.size())) << fraction;
+  }
+  EXPECT_LE(cards().HeldRows(), RecordSet::kHeldWindows * kCardListWindowRows);
+
+  // A card far down, selected as a click does.
+  const int far = static_cast<int>(byId.size()) - 1500;
+  form_->DBGrid1->setCurrentIndex(model()->index(far, cards().FieldByName(QStringLiteral("Enamn"))->Index()));
   const qint64 card = selected();
-  EXPECT_EQ(cards().CellValue(1500, idColumn()).toLongLong(), card);
+  EXPECT_EQ(card, byId.at(far));
   const QString surname = cards().FieldByName(QStringLiteral("Enamn"))->AsString();
   ASSERT_FALSE(surname.isEmpty());
 
   // A search that keeps it, a re-sort, and the whole list again in the new
-  // order: the card stays selected, in the set and in the grid.
+  // order: the card stays selected, in the set and in the grid, at its place.
   list().SetFilterField(QStringLiteral("Enamn"), form_->btFilter[0], false);
   form_->cbFilter[0]->setEditText(surname);
   list().btSokClick();
@@ -117,33 +141,32 @@ CARD_REGISTER_CASE_WITH(largelist, windowsSelectionAndCommands, LargeListCase, C
   EXPECT_EQ(gridCard(), card);
   const QList<qint64> order = listOrder(QStringLiteral("Fnamn"));
   EXPECT_EQ(cards().RecNo(), order.indexOf(card) + 1);
-  // The windows up to the card (and one the grid may read ahead), not more.
-  EXPECT_LE(cards().RecordCount(), order.indexOf(card) + 1 + 2 * kCardListWindowRows);
+  EXPECT_TRUE(shown().contains(card));
+  EXPECT_LE(cards().HeldRows(), RecordSet::kHeldWindows * kCardListWindowRows);
+
+  // Reversed, the card keeps its place counted from the other end.
+  list().DBGrid1TitleClick(QStringLiteral("Fnamn"));
+  EXPECT_EQ(selected(), card);
+  EXPECT_EQ(cards().RecNo(), order.size() - order.indexOf(card));
 
   // "Ändra kortstatus" on a card far down a list read afresh from its first
   // row changes that card.
   form_->DBGrid1->setCurrentIndex(model()->index(0, idColumn()));
   list().btSokClick();
-  ASSERT_LE(cards().RecordCount(), 2 * kCardListWindowRows);
-  qint64 far = -1;
-  for (qsizetype at = cards().RecordCount() + 1000; far < 0 && at < order.size(); ++at)
-    if (count(QStringLiteral("select STATUS from QzData where ID_KORT = ?"), {order.at(at)}) != 4) far = order.at(at);
-  ASSERT_GT(far, 0);
-  ASSERT_TRUE(cards().LocateRow(QStringLiteral("Id_Kort"), far));
+  qint64 changed = -1;
+  for (qsizetype at = order.size() / 2; changed < 0 && at < order.size(); ++at)
+    if (count(QStringLiteral("select STATUS from QzData where ID_KORT = ?"), {order.at(at)}) != 4)
+      changed = order.at(at);
+  ASSERT_GT(changed, 0);
+  ASSERT_TRUE(cards().LocateRow(QStringLiteral("Id_Kort"), changed));
   list().CardSetMoved();
-  EXPECT_EQ(gridCard(), far);
+  EXPECT_EQ(gridCard(), changed);
   QAction *cancel = statusItem("pmList", "Makulerat");
   ASSERT_TRUE(cancel);
   cancel->trigger();
-  EXPECT_EQ(count(QStringLiteral("select STATUS from QzData where ID_KORT = ?"), {far}), 4);
-  EXPECT_EQ(selected(), far);
+  EXPECT_EQ(count(QStringLiteral("select STATUS from QzData where ID_KORT = ?"), {changed}), 4);
+  EXPECT_EQ(selected(), changed);
   EXPECT_EQ(cards().FieldByName(QStringLiteral("Status"))->AsInteger(), 4);
-
-  // Scrolling on from there reaches the list's last row, every row once.
-  scrollDown(order.size() + 1);
-  EXPECT_FALSE(model()->canFetchMore({}));
-  ASSERT_EQ(model()->rowCount(), order.size());
-  EXPECT_EQ(cards().CellValue(model()->rowCount() - 1, idColumn()).toLongLong(), order.last());
   EXPECT_TRUE(recorder_->boxes().empty());
   SaveTestShot(form_.get());
 }

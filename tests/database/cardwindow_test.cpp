@@ -4,10 +4,12 @@
 // register gets when it is opened, and the list read in windows.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "card_register_cases.h"
+#include "common/messages/progress_reporter.h"
 #include "common/text/check_digits.h"
 #include "common/text/log_file.h"
 #include "database/record_set.h"
@@ -82,11 +84,10 @@ CARD_WINDOW_CASE(SwedishOrderNullsAndTies) {
   EXPECT_EQ(lastTwo, (QStringList{"1:öberg", "3:öberg"}));
   if (!onPg()) EXPECT_EQ(ascending.mid(7), (QStringList{"1:Öberg", "3:öberg"}));
 
-  const QStringList descending = sorted(QStringLiteral("ENAMN DESC"));
-  ASSERT_EQ(descending.size(), 9);
-  EXPECT_EQ(descending.mid(2), (QStringList{"5:Ärlig", "7:Ärlig", "6:Åberg", "2:Zetterberg", "9:Andersson",
-                                            "8:", "4:NULL"}));
-  if (!onPg()) EXPECT_EQ(descending.mid(0, 2), (QStringList{"1:Öberg", "3:öberg"}));
+  // Descending is ascending read backwards, equal keys too.
+  QStringList descending = sorted(QStringLiteral("ENAMN DESC"));
+  std::reverse(descending.begin(), descending.end());
+  EXPECT_EQ(descending, ascending);
 
   // A column the list lacks, or no plain name, sorts by ID_KORT alone.
   EXPECT_EQ(sorted(QStringLiteral("SAKNAS")).first(), QStringLiteral("1:Öberg"));
@@ -105,6 +106,25 @@ CARD_WINDOW_CASE(TallyFromOneCount) {
             (QList<qint64>{3, 2, 1, 1, 2}));
 }
 
+namespace {
+
+// The counted steps a piece of work reports, as "caption/maximum" and one
+// "step" per step.
+class StepsSeen : public ProgressReporter {
+ public:
+  StepsSeen() { SetProgressReporter(this); }
+  ~StepsSeen() override { SetProgressReporter(nullptr); }
+  void BeginSteps(const QString &caption, int maximum) override {
+    seen << caption + QLatin1Char('/') + QString::number(maximum);
+  }
+  void Step(const QString &) override { seen << QStringLiteral("step"); }
+  QStringList seen;
+};
+
+}  // namespace
+
+// The sort indexes a register lacks are made when it is opened, once, in
+// steps the progress window shows, never unseen.
 CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   const QStringList all = sortIndexes();
   EXPECT_EQ(all.size(), 10);  // a new register has them
@@ -113,11 +133,20 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
   ASSERT_TRUE(sortIndexes().isEmpty());
 
   const qsizetype logged = SessionLogList().size();
-  ASSERT_TRUE(OpenDatabase());
+  {
+    StepsSeen progress;
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_EQ(progress.seen, QStringList{QStringLiteral("Skapar index för kortlistans sortering.../10")} +
+                                 QStringList(10, QStringLiteral("step")));
+  }
   EXPECT_EQ(sortIndexes(), all);
   ASSERT_EQ(SessionLogList().size(), logged + 1);
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
-  ASSERT_TRUE(OpenDatabase());
+  {
+    StepsSeen progress;
+    ASSERT_TRUE(OpenDatabase());
+    EXPECT_TRUE(progress.seen.isEmpty());
+  }
   EXPECT_EQ(SessionLogList().size(), logged + 1);
 
   // An index of an earlier version, without the tab columns and the other
@@ -262,6 +291,11 @@ CARD_WINDOW_CASE(PrefixSearchSeeksAndFindsWhatTheMatchFinds) {
 
 namespace {
 
+// The sorts the main window offers, each way, across NULL and empty keys,
+// keys equal up to case (one key to the Swedish collation) and equal keys.
+const char *const kSorts[] = {"ENAMN",       "ENAMN DESC",      "FNAMN",          "PERSONNR DESC", "TILLSTNR",
+                              "UTFARDAT",    "UTFARDAT DESC",   "GILTIGTTOM DESC", "Id_Kort DESC"};
+
 // A generated register with NULLs, empty texts and ties in the sort columns,
 // read through a record set in windows.
 class WindowedListCase : public CardWindowCase {
@@ -275,6 +309,7 @@ class WindowedListCase : public CardWindowCase {
     GenerateRegister(*db_, 2500, 11);
     db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = NULL, UTFARDAT = NULL WHERE ID_KORT % 97 = 0"));
     db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = '', FNAMN = NULL WHERE ID_KORT % 89 = 0"));
+    db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = LOWER(ENAMN), FNAMN = UPPER(FNAMN) WHERE ID_KORT % 7 = 0"));
     for (const ColumnInfo &column : TableColumns(*db_, QStringLiteral("QzData"))) columns_ << column.name;
   }
 
@@ -297,15 +332,30 @@ class WindowedListCase : public CardWindowCase {
     set.Open();
   }
 
-  static QList<qint64> held(const RecordSet &set) {
-    const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
-    QList<qint64> ids;
-    for (int row = 0; row < set.RecordCount(); ++row) ids << set.CellValue(row, id).toLongLong();
-    return ids;
+  static qint64 idAt(const RecordSet &set, int row) {
+    return set.CellValue(row, set.FieldByName(QStringLiteral("ID_KORT"))->Index()).toLongLong();
+  }
+  static qint64 current(const RecordSet &set) {
+    return set.FieldByName(QStringLiteral("ID_KORT"))->Value().toLongLong();
   }
 
-  static void readAll(RecordSet &set) {
-    for (int guard = 0; set.CanFetchMore() && guard < 10000; ++guard) set.FetchMore();
+  // The cards met walking the set from its first row to its last (or back),
+  // in the list's order; the most rows it held on the way.
+  static QList<qint64> walk(RecordSet &set, bool backwards, int &held) {
+    QList<qint64> ids;
+    held = 0;
+    if (backwards) {
+      for (set.Last(); !set.Bof(); set.Prior()) {
+        ids.prepend(current(set));
+        held = std::max(held, set.HeldRows());
+      }
+    } else {
+      for (set.First(); !set.Eof(); set.Next()) {
+        ids << current(set);
+        held = std::max(held, set.HeldRows());
+      }
+    }
+    return ids;
   }
 
   QStringList columns_;
@@ -315,28 +365,106 @@ class WindowedListCase : public CardWindowCase {
 
 }  // namespace
 
-// Windows of the sorted list, read one after the other, give exactly the
-// rows of one query over the whole list, in every sort the main window
-// offers, across NULLs, empty texts and equal keys.
+// Walking the sorted list from either end gives exactly the rows of one
+// query over the whole list, in every sort the main window offers, with
+// never more than a few windows held.
 WINDOWED_LIST_CASE(WindowsJoinedGiveOneQuery) {
-  for (const char *sort : {"ENAMN", "ENAMN DESC", "FNAMN", "PERSONNR DESC", "TILLSTNR", "UTFARDAT",
-                           "UTFARDAT DESC", "GILTIGTTOM DESC", "Id_Kort DESC"}) {
+  for (const char *sort : kSorts) {
     SCOPED_TRACE(sort);
-    RecordSet set(db_);
-    openWindowed(set, QString::fromLatin1(sort), 97);
-    EXPECT_EQ(set.RecordCount(), 97);
-    EXPECT_TRUE(set.CanFetchMore());
-    readAll(set);
-    EXPECT_FALSE(set.CanFetchMore());
     const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
     ASSERT_GT(whole.size(), 2000);
-    EXPECT_EQ(held(set), whole);
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), 97);
+    EXPECT_EQ(set.RecordCount(), whole.size());
+    EXPECT_EQ(set.HeldRows(), 97);
+    for (const bool backwards : {false, true}) {
+      int held = 0;
+      EXPECT_EQ(walk(set, backwards, held), whole) << (backwards ? "backwards" : "forwards");
+      EXPECT_LE(held, RecordSet::kHeldWindows * 97);
+    }
   }
 }
 
-// Locating a card reads the windows up to it and no further; a card the
-// list lacks leaves the cursor. A row the set deletes or appends itself
-// neither shifts the windows that follow nor comes twice.
+// A cell anywhere, asked for in any order (the list's ends, across a
+// window's edges either way, far jumps from any row held), shows the row
+// that one query over the whole list has at its place.
+WINDOWED_LIST_CASE(CellsAnywhereShowTheirRow) {
+  for (const char *sort : kSorts) {
+    SCOPED_TRACE(sort);
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    const int last = static_cast<int>(whole.size()) - 1;
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), 50);
+    QList<int> rows = {last, 0, last - 49, last - 50, 1200, 1175, 1174, 1225, 1226, 49, 50, 1999, 700, 701, 699, last};
+    quint32 seed = 7;
+    for (int i = 0; i < 40; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      rows << static_cast<int>((seed >> 8) % static_cast<quint32>(whole.size()));
+    }
+    for (const int row : rows) {
+      ASSERT_EQ(idAt(set, row), whole.at(row)) << "row " << row << ": " << set.ReadError().toStdString();
+      EXPECT_LE(set.HeldRows(), RecordSet::kHeldWindows * 50);
+    }
+    EXPECT_TRUE(set.ReadError().isEmpty());
+  }
+}
+
+// The windows are read in the sort index's order, forwards or backwards:
+// no statement sorts (a descending list is the index read backwards, never a
+// sort of mixed directions) and none reads whole rows past an offset.
+WINDOWED_LIST_CASE(WindowsReadTheSortIndexEitherWay) {
+  QList<QPair<QString, QVariantList>> run;
+  db_->setStatementObserver([&run](const QString &sql, const QVariantList &values) {
+    if (sql.contains(QStringLiteral("QzData"), Qt::CaseInsensitive) && sql.contains(QStringLiteral("ORDER BY")))
+      run.append({sql, values});
+  });
+  for (const char *sort : {"ENAMN", "ENAMN DESC", "GILTIGTTOM DESC", "Id_Kort DESC"}) {
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), 50);
+    for (const int row : {2300, 2299, 1200, 1251, 1149, 400, 0})
+      ASSERT_GT(idAt(set, row), 0);
+    ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), idAt(set, 1700)));
+  }
+  db_->setStatementObserver({});
+  ASSERT_GT(run.size(), 20);
+  // A table this small is otherwise read whole and sorted: PostgreSQL is
+  // asked for a plan without a sort where the index can give the order.
+  const QStringList planOptions = {QStringLiteral("enable_seqscan"), QStringLiteral("enable_bitmapscan"),
+                                   QStringLiteral("enable_sort")};
+  if (onPg())
+    for (const QString &option : planOptions) db_->execute(QStringLiteral("SET %1 = off").arg(option));
+  // PostgreSQL explains no statement with parameters: their values go in
+  // as literals.
+  const auto literal = [](const QVariant &value) {
+    if (value.typeId() == QMetaType::QString)
+      return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return value.toString();
+  };
+  for (auto [sql, values] : run) {
+    SCOPED_TRACE(sql.toStdString());
+    if (onPg()) {
+      for (const QVariant &value : values) sql.replace(sql.indexOf(QLatin1Char('?')), 1, literal(value));
+      values.clear();
+    }
+    EXPECT_FALSE(sql.startsWith(QStringLiteral("SELECT * ")) && sql.contains(QStringLiteral(" OFFSET ")));
+    QStringList plan;
+    for (const QVariantList &row :
+         db_->select((onPg() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, values).rows)
+      plan << (onPg() ? row.first() : row.last()).toString();
+    const QString text = plan.join(QLatin1Char('\n'));
+    if (onPg())
+      EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\bSort\\b")))) << text.toStdString();
+    else
+      EXPECT_FALSE(text.contains(QStringLiteral("TEMP B-TREE"))) << text.toStdString();
+  }
+  if (onPg())
+    for (const QString &option : planOptions) db_->execute(QStringLiteral("RESET %1").arg(option));
+}
+
+// Locating a card reads the window around it (its place from a count before
+// its key) and no other; a card the list lacks leaves the cursor. A row the
+// set deletes or appends itself neither shifts the rows that follow nor
+// comes twice.
 WINDOWED_LIST_CASE(LocateDeleteAndAppendKeepTheWindows) {
   const QList<qint64> whole = unwindowed(QStringLiteral("ENAMN"));
   ASSERT_GT(whole.size(), 1300);
@@ -344,19 +472,18 @@ WINDOWED_LIST_CASE(LocateDeleteAndAppendKeepTheWindows) {
   openWindowed(set, QStringLiteral("ENAMN"), 100);
   EXPECT_FALSE(set.LocateRow(QStringLiteral("ID_KORT"), 999999));
   EXPECT_EQ(set.RecNo(), 1);
-  EXPECT_EQ(set.RecordCount(), 100);
 
   ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(1234)));
   EXPECT_EQ(set.RecNo(), 1235);
-  EXPECT_EQ(set.RecordCount(), 1300);
-  EXPECT_EQ(held(set), whole.mid(0, 1300));
+  EXPECT_EQ(set.HeldRows(), 100);
+  for (const int row : {1184, 1233, 1235, 1283}) EXPECT_EQ(idAt(set, row), whole.at(row));
   ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(3)));
   EXPECT_EQ(set.RecNo(), 4);
-  EXPECT_EQ(set.RecordCount(), 1300);
 
-  // A card deleted before the next window and one appended that sorts
-  // first.
+  // A card deleted, and one appended that sorts first.
   set.Delete();
+  EXPECT_EQ(set.RecordCount(), whole.size() - 1);
+  EXPECT_EQ(current(set), whole.at(4));
   set.Append();
   const qint64 added = 900001;
   set.FieldByName(QStringLiteral("ID_KORT"))->SetValue(added);
@@ -364,22 +491,21 @@ WINDOWED_LIST_CASE(LocateDeleteAndAppendKeepTheWindows) {
   set.FieldByName(QStringLiteral("STATUS"))->SetValue(1);
   set.FieldByName(QStringLiteral("ENAMN"))->SetValue(QStringLiteral("Aaberg"));
   set.Post();
-  readAll(set);
-  QList<qint64> expected = unwindowed(QStringLiteral("ENAMN"));
-  EXPECT_FALSE(expected.contains(whole.at(3)));
-  EXPECT_TRUE(expected.contains(added));
-  QList<qint64> got = held(set);
-  std::sort(expected.begin(), expected.end());
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(set.RecordCount(), whole.size());
+  EXPECT_EQ(set.RecNo(), set.RecordCount());
+  int held = 0;
+  QList<qint64> walked = walk(set, false, held);
+  QList<qint64> expected = whole;
+  expected.removeAt(3);
+  expected << added;
+  EXPECT_EQ(walked, expected);
 }
 
-// A card far beyond the windows read is placed where one query over the
+// A card far beyond the first window is placed where one query over the
 // whole list has it, in both directions of each kind of sort column, for
-// cards with NULL or empty keys, keys equal up to case (one key to the
-// Swedish collation) and equal keys; the set then holds the windows up to it.
+// cards with NULL or empty keys, keys equal up to case and equal keys; the
+// rows around it are those of the query.
 WINDOWED_LIST_CASE(LocatePlacesCardsBeyondTheWindows) {
-  db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = LOWER(ENAMN), FNAMN = UPPER(FNAMN) WHERE ID_KORT % 7 = 0"));
   const int windowRows = 50;
   for (const char *sort : {"ENAMN", "ENAMN DESC", "FNAMN", "FNAMN DESC", "UTFARDAT", "UTFARDAT DESC", "ID_KORT DESC"}) {
     SCOPED_TRACE(sort);
@@ -397,24 +523,24 @@ WINDOWED_LIST_CASE(LocatePlacesCardsBeyondTheWindows) {
         places << i;
       }
     }
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), windowRows);
     for (const int place : places) {
       SCOPED_TRACE(whole.at(place));
-      RecordSet set(db_);
-      openWindowed(set, QString::fromLatin1(sort), windowRows);
       ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(place)));
       EXPECT_EQ(set.RecNo(), place + 1);
-      EXPECT_EQ(set.FieldByName(QStringLiteral("ID_KORT"))->Value().toLongLong(), whole.at(place));
-      const int read = (place / windowRows + 1) * windowRows;
-      EXPECT_EQ(held(set), whole.mid(0, read));
-      if (read < whole.size()) EXPECT_TRUE(set.CanFetchMore());
+      EXPECT_EQ(current(set), whole.at(place));
+      for (const int row : {place - 1, place + 1})
+        if (row >= 0 && row < whole.size()) EXPECT_EQ(idAt(set, row), whole.at(row));
+      EXPECT_LE(set.HeldRows(), RecordSet::kHeldWindows * windowRows);
     }
   }
 }
 
 // A click on a column title keeps the selected card wherever the new order
 // puts it (beyond the first window, a NULL key, within the first window),
-// in both directions; the list holds whole windows up to it and reads on a
-// window at a time to exactly the rows of one query.
+// in both directions; the list holds the window around it and reads on from
+// there, either way, to exactly the rows of one query.
 WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
   const QList<qint64> byFirstName = unwindowed(QStringLiteral("FNAMN"));
   ASSERT_GT(byFirstName.size(), 2 * kCardListWindowRows);
@@ -434,41 +560,47 @@ WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
       ASSERT_EQ(cards().Sort(), QString::fromLatin1(sort));
       const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
       const int place = static_cast<int>(whole.indexOf(card));
-      EXPECT_EQ(cards().FieldByName(QStringLiteral("ID_KORT"))->Value().toLongLong(), card);
+      EXPECT_EQ(current(cards()), card);
       EXPECT_EQ(cards().RecNo(), place + 1);
-      const int read = (place / kCardListWindowRows + 1) * kCardListWindowRows;
-      EXPECT_EQ(held(cards()), whole.mid(0, read));
-      if (read < whole.size()) {
-        ASSERT_TRUE(cards().CanFetchMore());
-        cards().FetchMore();
-        EXPECT_EQ(cards().RecordCount(), std::min<int>(read + kCardListWindowRows, whole.size()));
-      }
-      readAll(cards());
-      EXPECT_EQ(held(cards()), whole);
+      EXPECT_EQ(cards().RecordCount(), whole.size());
+      EXPECT_LE(cards().HeldRows(), kCardListWindowRows);
+      QList<qint64> after;
+      for (; !cards().Eof(); cards().Next()) after << current(cards());
+      EXPECT_EQ(after, whole.mid(place));
+      ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+      QList<qint64> before;
+      for (cards().Prior(); !cards().Bof(); cards().Prior()) before.prepend(current(cards()));
+      EXPECT_EQ(before, whole.mid(0, place));
+      ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
     }
   }
 }
 
-// A grid's model reads the next window when the view asks for more rows; a
-// window that cannot be read leaves the rows shown and is said once.
+// A grid's model has a row for every card and reads the rows a view asks
+// for; a window that cannot be read leaves its rows empty and is said once,
+// after the drawing, while the rows held still show.
 WINDOWED_LIST_CASE(ModelReadsWindowsAndKeepsRowsWhenOneFails) {
   UiRecorder ui;
+  const QList<qint64> whole = unwindowed(QStringLiteral("FNAMN"));
   RecordSet set(db_);
-  openWindowed(set, QStringLiteral("FNAMN"), 1000);
+  openWindowed(set, QStringLiteral("FNAMN"), 100);
   RecordSetModel model(&set);
-  EXPECT_EQ(model.rowCount(), 1000);
-  ASSERT_TRUE(model.canFetchMore({}));
-  model.fetchMore({});
-  EXPECT_EQ(model.rowCount(), 2000);
-  EXPECT_EQ(model.data(model.index(1999, set.FieldByName(QStringLiteral("ID_KORT"))->Index())).toLongLong(),
-            unwindowed(QStringLiteral("FNAMN")).at(1999));
+  const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
+  EXPECT_EQ(model.rowCount(), whole.size());
+  EXPECT_EQ(model.data(model.index(model.rowCount() - 1, id)).toLongLong(), whole.last());
+  EXPECT_EQ(model.data(model.index(1999, id)).toLongLong(), whole.at(1999));
 
   db_->execute(QStringLiteral("ALTER TABLE QzData RENAME TO QzGone"));
   ui.answerBox(1);
-  model.fetchMore({});
+  EXPECT_EQ(model.data(model.index(20, id)), QVariant(QString()));
+  EXPECT_EQ(model.data(model.index(21, id)), QVariant(QString()));
+  EXPECT_TRUE(ui.boxes().empty());
+  QCoreApplication::processEvents();
   db_->execute(QStringLiteral("ALTER TABLE QzGone RENAME TO QzData"));
-  EXPECT_EQ(model.rowCount(), 2000);
-  EXPECT_FALSE(model.canFetchMore({}));
-  model.fetchMore({});
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(model.rowCount(), whole.size());
+  EXPECT_EQ(model.data(model.index(1999, id)).toLongLong(), whole.at(1999));
+  EXPECT_EQ(model.data(model.index(22, id)), QVariant(QString()));
+  QCoreApplication::processEvents();
   EXPECT_EQ(ui.boxes().size(), 1u);
 }

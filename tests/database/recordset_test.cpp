@@ -404,8 +404,8 @@ TEST_P(recordset, NewStatementDropsTheWindow) {
   set.SetSql(QStringLiteral("SELECT * FROM Person"));
   set.SetWindow(QStringLiteral("PersonID DESC"), 2);
   set.Open();
-  EXPECT_EQ(set.RecordCount(), 2);
-  EXPECT_TRUE(set.CanFetchMore());
+  EXPECT_EQ(set.RecordCount(), 5);
+  EXPECT_EQ(set.HeldRows(), 2);
   EXPECT_EQ(set.FieldByName(QStringLiteral("PersonID"))->AsInteger(), 5);
   set.Close();
 
@@ -413,7 +413,7 @@ TEST_P(recordset, NewStatementDropsTheWindow) {
   EXPECT_EQ(set.WindowRows(), 0);
   ASSERT_NO_THROW(set.Open());
   EXPECT_EQ(set.RecordCount(), 5);
-  EXPECT_FALSE(set.CanFetchMore());
+  EXPECT_EQ(set.HeldRows(), 5);
   EXPECT_EQ(set.FieldByName(QStringLiteral("PersonID"))->AsInteger(), 1);
 }
 

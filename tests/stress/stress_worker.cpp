@@ -134,7 +134,8 @@ int Read(DbConnection &db, const QString &stopFile) {
     cards.SetSql(QStringLiteral("select * from QzData where PFILTER = 1"));
     cards.SetWindow(QStringLiteral("ENAMN, ID_KORT"), 1000);
     cards.Open();
-    while (cards.CanFetchMore()) cards.FetchMore();
+    for (cards.First(); !cards.Eof(); cards.Next()) {
+    }
     ++rounds;
   }
   std::printf("%d\n", rounds);
