@@ -278,10 +278,11 @@ void ScrollTo(TForm1 &form, double fraction) {
   bar->setSliderDown(false);
 }
 
+// Types into the first filter box and presses Enter there (the box has the
+// focus; its line edit passes the focus on to it).
 void TypeSearch(TForm1 &form, const QString &text) {
-  QLineEdit *edit = form.cbFilter[0]->lineEdit();
-  edit->setText(text);
-  QTest::keyClick(edit, Qt::Key_Return);
+  form.cbFilter[0]->lineEdit()->setText(text);
+  QTest::keyClick(form.cbFilter[0], Qt::Key_Return);
 }
 
 QString Place(const char *what) {
@@ -331,9 +332,9 @@ int main(int argc, char *argv[]) {
   bench.finish(QStringLiteral("log-in to list shown"), form);
   bench.infoFigures(form);
 
-  bench.action(QStringLiteral("header click Efternamn"), form, [&] { ClickTitle(form, QStringLiteral("ENAMN")); });
+  bench.action(QStringLiteral("header click Förnamn"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); });
   std::printf("#\t%s\n", qPrintable(Place("after the header click")));
-  bench.action(QStringLiteral("header click again (reverse)"), form, [&] { ClickTitle(form, QStringLiteral("ENAMN")); });
+  bench.action(QStringLiteral("header click again (reverse)"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); });
   std::printf("#\t%s\n", qPrintable(Place("after the reverse")));
   bench.action(QStringLiteral("scrolled one window on (reverse order)"), form, [&] {
     QTableView *grid = form.DBGrid1;

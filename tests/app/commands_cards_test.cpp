@@ -101,6 +101,7 @@ CARD_COMMANDS_CASE(cardsNewEditAndCopyThroughTheEditor) {
   EXPECT_EQ(value(QStringLiteral("select ENAMN from QzData where ID_KORT = 16")).toString(), QStringLiteral("Holm"));
   EXPECT_FALSE(editorNotesShown);
   EXPECT_EQ(sync.ids, QList<qint64>{16});
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   EXPECT_NE(label("LAPers")->text(), QStringLiteral("-")) << "the statistics are refreshed";
 
   // "Ändra" on Karin Lind's card: written, the card view loaded again.
@@ -129,6 +130,7 @@ CARD_COMMANDS_CASE(cardsNewEditAndCopyThroughTheEditor) {
   // A cancelled editor writes nothing, asks the link nothing and leaves the
   // statistics alone.
   const qint64 logRows = count(QStringLiteral("select count(*) from Log"));
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   label("LAPers")->setText(QStringLiteral("-"));
   for (const char *command : {"btNew", "btEdit", "btCopy"}) {
     recorder_->answerDialog(QDialog::Rejected);
@@ -137,6 +139,7 @@ CARD_COMMANDS_CASE(cardsNewEditAndCopyThroughTheEditor) {
   EXPECT_EQ(maxCardId(), 17);
   EXPECT_EQ(count(QStringLiteral("select count(*) from Log")), logRows);
   EXPECT_EQ(sync.ids.size(), 3);
+  ASSERT_TRUE(WaitForInfoFigures(*form_));
   EXPECT_EQ(label("LAPers")->text(), QStringLiteral("-"));
   EXPECT_TRUE(recorder_->boxes().empty());
   SaveTestShot(form_.get());
