@@ -350,6 +350,8 @@ int main(int argc, char *argv[]) {
   for (const double fraction : {0.3, 0.6, 0.9})
     bench.action(QStringLiteral("scroll bar to %1 %").arg(fraction * 100), form, [&] { ScrollTo(form, fraction); });
 
+  // The searches in the list's usual order, by surname.
+  bench.action(QStringLiteral("header click Efternamn"), form, [&] { ClickTitle(form, QStringLiteral("ENAMN")); });
   form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });

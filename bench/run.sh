@@ -25,13 +25,17 @@ export QT_QPA_PLATFORM=offscreen
 # Other work on the machine lengthens every wall-clock figure: said with them.
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
-seconds_of() {  # runs the command on the script file, output discarded; prints the seconds
-  local script=$1 start end
-  shift
-  start=$(date +%s%N)
-  "$@" <"$script" >/dev/null
-  end=$(date +%s%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'
+# The seconds the engine's client took for the statements of a file: the
+# time of the statements themselves, without the client's start and
+# connection, as it reports them (sqlite-client's own figure, the sum of
+# psql's \timing lines).
+client_seconds() {  # engine file
+  if [[ $1 == SQLite ]]; then
+    "$sqlite_client" "$file" <"$2" | cut -f1
+  else
+    psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c '\timing on' -f "$2" |
+      awk '/^Time: / { sum += $2 } END { printf "%.3f", sum / 1000 }'
+  fi
 }
 
 # A fresh program folder whose ini file names the register.
@@ -56,9 +60,8 @@ goal_of() {
 
 rows=()
 notes=()
-add_rows() {  # engine size client-command... < bench output
+add_rows() {  # engine size < bench output
   local engine=$1 size=$2
-  shift 2
   local action value cpu waited resident statements client ratio goal holds
   while IFS=$'\t' read -r action value cpu waited resident statements; do
     if [[ $action == "#" ]]; then
@@ -71,7 +74,7 @@ add_rows() {  # engine size client-command... < bench output
       continue
     fi
     # Every statement the action ran, one client process.
-    client=$(seconds_of "$statements" "$@")
+    client=$(client_seconds "$engine" "$statements")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
     goal=$(goal_of "$action")
     if [[ -n $goal ]]; then
@@ -106,7 +109,7 @@ for size in $sizes; do
   folder="$bench_dir/folder-sqlite-$size"
   program_folder "$folder" "[Databas]\r\nNamn=$file\r\n"
   run_bench "$folder" "$bench_dir/sql/sqlite-$size" "$folder/figures.txt"
-  add_rows SQLite "$size" "$sqlite_client" "$file" <"$folder/figures.txt"
+  add_rows SQLite "$size" <"$folder/figures.txt"
 
   if [[ -n ${MORVIK_TEST_PG:-} ]]; then
     db="morvik_bench_$size"
@@ -121,7 +124,7 @@ for size in $sizes; do
     folder="$bench_dir/folder-pg-$size"
     program_folder "$folder" "[Databas]\r\nNamn=$description\r\nLogin=$MORVIK_TEST_PG_USER\r\nLösenord=$MORVIK_TEST_PG_PASSWORD\r\n"
     MORVIK_BENCH_PG=1 run_bench "$folder" "$bench_dir/sql/pg-$size" "$folder/figures.txt"
-    add_rows PostgreSQL "$size" psql -X -q -v ON_ERROR_STOP=1 -d "$db" <"$folder/figures.txt"
+    add_rows PostgreSQL "$size" <"$folder/figures.txt"
     psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
   fi
 done

@@ -3,11 +3,15 @@
 // the program's collation SWEDISH and its functions registered (the sqlite3
 // shell knows neither, so it cannot use the register's sort indexes), and
 // reads every column of every row as text, as a command-line client does to
-// print them. Stops at the first statement that fails.
+// print them. Stops at the first statement that fails. Prints the seconds
+// the statements took (from the first statement's start to the last one's
+// end: the process's start and the opening are not counted, as psql's
+// timing counts neither) and the bytes of text read.
 //
 //   sqlite-client FILE < statements.sql
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -27,7 +31,11 @@ int main(int argc, char *argv[]) {
     return 1;
   }
   const std::string script((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+  // The collation's first use loads its locale: done before the clock
+  // starts, as the program has done it long before.
+  sqlite3_exec(db, "SELECT 'a' < 'b' COLLATE SWEDISH", nullptr, nullptr, nullptr);
   const char *next = script.c_str();
+  const auto start = std::chrono::steady_clock::now();
   unsigned long long characters = 0;
   int result = 0;
   while (*next && result == 0) {
@@ -51,8 +59,9 @@ int main(int argc, char *argv[]) {
     }
     sqlite3_finalize(statement);
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   sqlite3_close(db);
-  // The bytes read, so that no reading is left out as unused.
-  std::printf("%llu\n", characters);
+  // The bytes read too, so that no reading is left out as unused.
+  std::printf("%.3f\t%llu\n", took.count(), characters);
   return result;
 }
