@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "card_data_fixture.h"
-#include "common/messages/progress_reporter.h"
+#include "tests/support/recording_progress.h"
 #include "database/card_data/card_log.h"
 #include "database/record_set.h"
 
@@ -22,19 +22,6 @@ QStringList LogRows(DbConnection &db) {
   }
   return rows;
 }
-
-// Writes down what the work below the user interface reports.
-class RecordingReporter : public ProgressReporter {
- public:
-  RecordingReporter() { SetProgressReporter(this); }
-  ~RecordingReporter() override { SetProgressReporter(nullptr); }
-  void BeginSteps(const QString &caption, int maximum) override {
-    calls << caption + QStringLiteral(" /") + QString::number(maximum);
-  }
-  void Step(const QString &) override { calls << QStringLiteral("step"); }
-  void EndSteps() override { calls << QStringLiteral("end"); }
-  QStringList calls;
-};
 
 }  // namespace
 

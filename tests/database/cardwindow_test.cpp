@@ -9,13 +9,13 @@
 #include <algorithm>
 
 #include "card_register_cases.h"
-#include "common/messages/progress_reporter.h"
 #include "common/text/check_digits.h"
 #include "common/text/log_file.h"
 #include "database/record_set.h"
 #include "database/record_set_model.h"
 #include "database/sqlite_functions.h"
 #include "database/table_catalogue.h"
+#include "tests/support/recording_progress.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/ui_recorder.h"
 
@@ -106,23 +106,6 @@ CARD_WINDOW_CASE(TallyFromOneCount) {
             (QList<qint64>{3, 2, 1, 1, 2}));
 }
 
-namespace {
-
-// The counted steps a piece of work reports, as "caption/maximum" and one
-// "step" per step.
-class StepsSeen : public ProgressReporter {
- public:
-  StepsSeen() { SetProgressReporter(this); }
-  ~StepsSeen() override { SetProgressReporter(nullptr); }
-  void BeginSteps(const QString &caption, int maximum) override {
-    seen << caption + QLatin1Char('/') + QString::number(maximum);
-  }
-  void Step(const QString &) override { seen << QStringLiteral("step"); }
-  QStringList seen;
-};
-
-}  // namespace
-
 // The sort indexes a register lacks are made when it is opened, once, in
 // steps the progress window shows, never unseen.
 CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
@@ -134,18 +117,18 @@ CARD_WINDOW_CASE(SortIndexesAddedOnceAtOpening) {
 
   const qsizetype logged = SessionLogList().size();
   {
-    StepsSeen progress;
+    RecordingReporter progress;
     ASSERT_TRUE(OpenDatabase());
-    EXPECT_EQ(progress.seen, QStringList{QStringLiteral("Skapar index för kortlistans sortering.../10")} +
-                                 QStringList(10, QStringLiteral("step")));
+    EXPECT_EQ(progress.calls, QStringList{QStringLiteral("Skapar index för kortlistans sortering... /10")} +
+                                  QStringList(10, QStringLiteral("step")) + QStringList{QStringLiteral("end")});
   }
   EXPECT_EQ(sortIndexes(), all);
   ASSERT_EQ(SessionLogList().size(), logged + 1);
   EXPECT_TRUE(SessionLogList().last().contains(QStringLiteral("Registret fick 10 index för kortlistans sortering.")));
   {
-    StepsSeen progress;
+    RecordingReporter progress;
     ASSERT_TRUE(OpenDatabase());
-    EXPECT_TRUE(progress.seen.isEmpty());
+    EXPECT_TRUE(progress.calls.isEmpty());
   }
   EXPECT_EQ(SessionLogList().size(), logged + 1);
 
