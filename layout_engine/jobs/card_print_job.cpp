@@ -17,7 +17,6 @@
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
-#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/view/preview.h"
@@ -388,7 +387,6 @@ bool PrintAt(const QString &layoutFile, PrintAtMode mode, int orientation, MmOff
   }
   // 2
   engine.PrintBusy = true;
-  platform::ClearMetafileCache();  // metafiles are converted once per job
   const LogSession logs;           // the job's log lines through one open file
   CardJob job(layoutFile, mode);
   bool result = false;

@@ -11,7 +11,6 @@
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
-#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
@@ -231,7 +230,6 @@ bool PrintLabels(const QString &layoutFile, PrintAtMode mode, int orientation, i
   }
   engine.PrintBusy = true;
   engine.CurrentPrintMode = mode;
-  platform::ClearMetafileCache();  // metafiles are converted once per job
   const LogSession logs;           // the job's log lines through one open file
   bool result = false;
   try {
