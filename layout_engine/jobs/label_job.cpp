@@ -143,6 +143,7 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
       options.OrientationSet = true;
       beginDocument(QStringLiteral("Tessark"));
     }
+    if (!TargetForPrinter(printer_).beginPage()) throw AppError(QStringLiteral("Skrivaren tog inte emot en ny sida"));
     engine_.PixelsPerMmX = engine_.PrintCanvasCaps->DpiX / 25.4;
     engine_.PixelsPerMmY = engine_.PrintCanvasCaps->DpiY / 25.4;
     engine_.LogPixelsY = engine_.PrintCanvasCaps->DpiY;
