@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # make bench, printing: a 3 x 8 label sheet of 2,400 labels (three data texts
 # and a Code 128 barcode each), a list of 10,000 rows of five columns and a
-# batch of BENCH_CARDS permit cards (front and back, photo and signature),
-# each printed to PDF by the layout engine (bench/print-bench), and the same
-# label sheet made by glabels-3-batch from the same rows in the same run. Both
-# label PDFs must hold 100 pages and the same 2,400 names. Prints one table
-# and writes it to $BENCH_DIR/print-results.md.
+# batch of BENCH_CARDS permit cards (front and back, photo and signature, on
+# card-sized pages, as the program prints the cards ready for print to
+# "PDF-fil": one file), each printed to PDF by the layout engine
+# (bench/print-bench); and in the same run the same label sheet made by
+# glabels-3-batch from the same rows, and the same cards made by it from
+# bench/card.glabels, the card's equivalent. Both label PDFs must hold 100
+# pages and the same 2,400 names, both card PDFs two pages a card and every
+# permit number. Prints one table and writes it to
+# $BENCH_DIR/print-results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$(pwd)
@@ -40,9 +44,38 @@ with open(f"{work}/list.tsv", "w", encoding="cp1252", newline="") as tsv:
     for i in range(1, 10001):
         tsv.write(f"Person {i}\tStorgatan {i % 200}\t{10000 + i % 89999} Ort {i % 7}\t{100000 + i}\t2023-06-{1 + i % 28:02d}\r\n")
 PY
+# The cards' rows for glabels: two a card, the front's and the back's, with
+# the values of bench/card.vars and the permit numbers print-bench gives.
+/usr/bin/python3 - "$work" "$cards" "$source/bench/card.vars" <<'PY'
+import csv, sys
+work, cards, vars_file = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+values = dict(line.rstrip("\r\n").split("\t", 1) for line in open(vars_file, encoding="cp1252") if "\t" in line)
+band = "#1e3c8c"
+keys = ["FrontBand", "Rubrik", "Logo", "Rad1", "Rad2", "NrText", "Nr", "GiltigText", "Giltig", "Streckkod",
+        "BackBand", "Foto", "InnehavareText", "Namn", "Namnteckning", "Linje", "NamnteckningText"]
+with open(f"{work}/cards.csv", "w", encoding="utf-8", newline="") as out:
+    rows = csv.DictWriter(out, keys, restval="")
+    rows.writeheader()
+    for i in range(1, cards + 1):
+        permit = f"4711-{i:05d}"
+        rows.writerow({"FrontBand": band, "Rubrik": "PARKERINGSTILLSTÅND", "Logo": values["kommunlogo"],
+                       "Rad1": values["kommunqzeurad1"], "Rad2": values["kommunqzeurad2"], "NrText": "Tillstånd nr",
+                       "Nr": permit, "GiltigText": "Giltigt t.o.m.", "Giltig": values["giltigttom"],
+                       "Streckkod": "0780" + permit[-5:]})
+        rows.writerow({"BackBand": band, "Foto": "photo.jpg", "InnehavareText": "Innehavare",
+                       "Namn": values["fnamnenamn"], "Namnteckning": "signature.png", "Linje": "#000000",
+                       "NamnteckningText": "Innehavarens namnteckning"})
+PY
+# The pictures: the holder's in the work folder (glabels reads them from
+# there), the issuer's logo in the program folder's logo folder, where the
+# card's logo object looks for it.
+cp "$source/tests/fixtures/img/photo.jpg" "$source/tests/fixtures/img/signature.png" "$source/tests/fixtures/img/logo.jpg" "$work/"
+mkdir -p "$work/folder/logo"
+cp "$source/tests/fixtures/img/logo.jpg" "$work/folder/logo/"
 
 pages_of() { pdfinfo "$1" | awk '/^Pages:/ { print $2 }'; }
 names_in() { pdftotext "$1" - | grep -oE 'Person [0-9]+' | sort -u | wc -l; }
+permits_in() { pdftotext "$1" - | grep -oE '4711-[0-9]{5}' | sort -u | wc -l; }
 fail() { echo "print.sh: $*" >&2; exit 1; }
 
 rows=()
@@ -63,9 +96,11 @@ labels_s=$seconds
 [[ $(names_in "$work/labels.pdf") == 2400 ]] || fail "our label sheet does not hold the 2,400 names"
 run_ours "10,000-row list (5 columns)" 200 "$work/list.pdf" \
   list "$source/bench/list_5col.vxl" "$work/list.tsv" "$work/list.pdf"
-run_ours "$cards permit cards, front and back" 2 "$work/card.pdf" \
-  cards "$cards" "$source/data/Layout/morvikFP.vxb" "$source/tests/fixtures/layout/card.vars" \
-  "$source/tests/fixtures/img/photo.jpg" "$source/tests/fixtures/img/signature.png" "$work/card.pdf"
+run_ours "$cards permit cards, front and back" $((2 * cards)) "$work/cards.pdf" \
+  cards "$cards" "$source/data/Layout/morvikFP.vxb" "$source/bench/card.vars" \
+  "$work/photo.jpg" "$work/signature.png" "$work/cards.pdf"
+cards_s=$seconds
+[[ $(permits_in "$work/cards.pdf") == "$cards" ]] || fail "our card batch does not hold the $cards permit numbers"
 
 # glabels finds a relative merge file from the current folder.
 cp "$source/bench/labels_3x8.glabels" "$work/"
@@ -79,6 +114,19 @@ glabels_s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 
 ratio=$(awk -v o="$labels_s" -v g="$glabels_s" 'BEGIN { printf "%.2f", o / g }')
 rows+=("| 2,400 labels by glabels-3-batch | $glabels_s | |")
 rows+=("| ratio ours / glabels (labels) | $ratio | |")
+
+cp "$source/bench/card.glabels" "$work/"
+start=$(date +%s%N)
+(cd "$work" && glabels-3-batch -o glabels-cards.pdf card.glabels >glabels-cards.log 2>&1) ||
+  fail "glabels-3-batch failed on the cards: $(tail -3 "$work/glabels-cards.log")"
+end=$(date +%s%N)
+glabels_cards_s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
+[[ $(pages_of "$work/glabels-cards.pdf") == $((2 * cards)) ]] ||
+  fail "glabels made $(pages_of "$work/glabels-cards.pdf") card pages, not $((2 * cards))"
+[[ $(permits_in "$work/glabels-cards.pdf") == "$cards" ]] || fail "the glabels cards do not hold the $cards permit numbers"
+cards_ratio=$(awk -v o="$cards_s" -v g="$glabels_cards_s" 'BEGIN { printf "%.2f", o / g }')
+rows+=("| $cards permit cards by glabels-3-batch | $glabels_cards_s | |")
+rows+=("| ratio ours / glabels (cards) | $cards_ratio | |")
 
 {
   echo "| printing to PDF | seconds | peak memory (MB) |"

@@ -5,6 +5,11 @@
 //
 //   print-bench labels|list LAYOUT ROWS.tsv OUT.pdf
 //   print-bench cards COUNT LAYOUT VARS PHOTO SIGNATURE OUT.pdf
+//
+// The cards are printed as the program prints the cards ready for print on
+// "PDF-fil": one card batch, one card job a card with the holder's values
+// and pictures put in again (the permit number and barcode differ from card
+// to card), all into one file.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -12,6 +17,12 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "common/messages/ui_hook.h"
+#include "layout_engine/jobs/card_batch.h"
+#include "layout_engine/jobs/card_print_job.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
+#include "layout_engine/jobs/printers.h"
+#include "layout_engine/layout_engine.h"
 #include "tools/layoutctl/layoutctl.h"
 
 namespace {
@@ -56,15 +67,27 @@ int main(int argc, char **argv) {
     bool ok = false;
     const int count = args.at(1).toInt(&ok);
     if (!ok || count < 1) return Usage();
-    // One print job a card, each with its holder's values and pictures read
-    // again, as when the ready cards are printed one after another.
+    QStringList vars;
+    if (!ReadVarsFile(args.at(3), &vars, err)) return 1;
+    const QString pdf = args.at(6);
+    UiHook hook = CurrentUiHook();
+    hook.chooseFiles = [pdf](const FileChooserRequest &) { return QStringList{pdf}; };
+    SetUiHook(hook);
+    SelectPrinter(PdfFilePrinterName());
+    LayoutEngine &engine = Engine();
+    CardBatch batch(QStringLiteral("Kort"));
     for (int i = 0; i < count; ++i) {
-      const QStringList print = {QStringLiteral("print"),  QStringLiteral("--target"),    QStringLiteral("pdf:") + args.at(6),
-                                 QStringLiteral("--vars"), args.at(3),                   QStringLiteral("--photo"),
-                                 args.at(4),              QStringLiteral("--signature"), args.at(5),
-                                 args.at(2)};
-      if (RunLayoutctl(print, out, err) != 0) return 1;
+      const QString permit = QStringLiteral("4711-%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+      QStringList card = vars;
+      card << QStringLiteral("tillstnr\t") + permit << QStringLiteral("streckkod\t0780") + permit.right(5);
+      engine.PrintVariableList = card;
+      engine.FixedTextList.emplace();
+      if (!LoadPrintPictures(args.at(4), args.at(5), err)) return 1;
+      engine.PdfFileDefaultName = permit;
+      engine.CardPageJob = true;
+      if (!PrintAtSimple(args.at(2), PrintAtMode::Printer, 0, MmOffset{}, 100)) return 1;
     }
+    if (!batch.finish()) return 1;
   } else {
     return Usage();
   }

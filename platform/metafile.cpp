@@ -1,11 +1,9 @@
 #include "platform/metafile.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QProcess>
 #include <QtEndian>
 #include <csignal>
@@ -271,18 +269,6 @@ bool EmfPrecheck(const QByteArray &d, QString *error) {
   return true;
 }
 
-// Converted metafiles by the hash of their data, failures included.
-struct CachedConversion {
-  bool Ok = false;
-  MetafileSvg Svg;
-  QString Error;
-};
-QHash<QByteArray, CachedConversion> &Cache() {
-  static QHash<QByteArray, CachedConversion> cache;
-  return cache;
-}
-qint64 g_cacheBytes = 0;
-constexpr qint64 kCacheLimitBytes = 256LL << 20;
 int g_helperRuns = 0;
 
 QString HelperFailure(const QString &what) { return QStringLiteral("metafile conversion ") + what; }
@@ -336,31 +322,6 @@ bool ConvertMetafileHere(const QByteArray &data, MetafileSvg *out, QString *erro
   return ok;
 }
 
-bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error) {
-  *out = MetafileSvg();
-  QString reason;
-  // What can be seen from here is refused before a helper runs; the fonts
-  // are looked for here, where tests can point their folder elsewhere.
-  bool ok = MetafilePrecheck(data, &reason) &&
-            (SniffMetafile(data) != MetafileKind::Wmf || WmfFontsPresent(&reason));
-  if (ok) {
-    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    auto found = Cache().constFind(key);
-    if (found == Cache().constEnd()) {
-      CachedConversion made;
-      made.Ok = ConvertMetafileInHelper(data, &made.Svg, &made.Error);
-      if (g_cacheBytes > kCacheLimitBytes) ClearMetafileCache();
-      g_cacheBytes += made.Svg.svg.size() + 64;
-      found = Cache().insert(key, made);
-    }
-    ok = found->Ok;
-    if (ok) *out = found->Svg;
-    reason = found->Error;
-  }
-  if (!ok && error) *error = reason;
-  return ok;
-}
-
 QString MetafileHelperPath() {
 #ifdef MORVIK_METAFILE_HELPER_BUILT
   const QString built = QStringLiteral(MORVIK_METAFILE_HELPER_BUILT);
@@ -370,9 +331,12 @@ QString MetafileHelperPath() {
   return HelperProgramPath("MORVIK_METAFILE_HELPER", QStringLiteral("morvik-metafile"), built);
 }
 
-bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,
-                             const MetafileHelperLimits &limits) {
+namespace {
+
+bool RunHelper(const QByteArray &data, MetafileSvg *out, QString *error, const MetafileHelperLimits &limits,
+               bool *started) {
   *out = MetafileSvg();
+  *started = true;
   ++g_helperRuns;
   const QString helper = MetafileHelperPath();
   QProcess process;
@@ -391,6 +355,7 @@ bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *
   process.start(QIODevice::ReadWrite);
   if (!process.waitForStarted(10000)) {
     *error = QStringLiteral("metafile helper %1 could not be started: %2").arg(helper, process.errorString());
+    *started = false;
     return false;
   }
   process.write(data);
@@ -450,9 +415,26 @@ bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *
   return true;
 }
 
-void ClearMetafileCache() {
-  Cache().clear();
-  g_cacheBytes = 0;
+}  // namespace
+
+bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error, bool *lasting) {
+  *out = MetafileSvg();
+  QString reason;
+  bool started = true;
+  // What can be seen from here is refused before a helper runs; the fonts
+  // are looked for here, where tests can point their folder elsewhere.
+  const bool checked = MetafilePrecheck(data, &reason);
+  const bool fonts = !checked || SniffMetafile(data) != MetafileKind::Wmf || WmfFontsPresent(&reason);
+  bool ok = checked && fonts && RunHelper(data, out, &reason, MetafileHelperLimits(), &started);
+  if (lasting) *lasting = fonts && started;
+  if (!ok && error) *error = reason;
+  return ok;
+}
+
+bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,
+                             const MetafileHelperLimits &limits) {
+  bool started = true;
+  return RunHelper(data, out, error, limits, &started);
 }
 
 int MetafileHelperRuns() { return g_helperRuns; }

@@ -33,10 +33,11 @@ void SetWmfFontFolder(const QString &folder);
 // Converts the metafile; false with a reason when its records do not hold
 // together, a header or bitmap of it cannot be right (MetafilePrecheck) or
 // the library cannot read it. The libraries run in the helper program
-// (ConvertMetafileInHelper); results, failures included, are kept by the
-// data's hash until ClearMetafileCache, so a logo repeated over a job is
-// converted once.
-bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error);
+// (ConvertMetafileInHelper), once a call: the caller keeps what it needs
+// again. lasting, when given, tells whether the outcome belongs to the data
+// (the same data gives it again), rather than to this installation at this
+// moment: libwmf's fonts missing, the helper not started.
+bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error, bool *lasting = nullptr);
 
 // What the libraries are never given: an EMF header description outside
 // the header record; a WMF whose largest record is larger than the data; a
@@ -69,8 +70,6 @@ struct MetafileHelperLimits {
 bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *error,
                              const MetafileHelperLimits &limits = MetafileHelperLimits());
 
-// Forgets the converted metafiles; a job calls it as it starts.
-void ClearMetafileCache();
 // Helper runs since the start of the process.
 int MetafileHelperRuns();
 

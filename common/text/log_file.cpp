@@ -58,8 +58,8 @@ bool OpenLog(QFile &file) {
   return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly | QIODevice::Unbuffered);
 }
 
-// The files of the running session by folder and name; a null entry for a
-// log that is not there.
+// The files of the running session by name (and whether the module's
+// folder was asked for); a null entry for a log that is not there.
 struct SessionFiles {
   int depth = 0;
   QHash<QString, std::shared_ptr<QFile>> files;
@@ -67,6 +67,19 @@ struct SessionFiles {
 SessionFiles &Session() {
   static SessionFiles session;
   return session;
+}
+
+// The session's open file for fileName, looked up at its first line; null
+// when that log is not there.
+QFile *SessionLog(bool moduleFolder, const QString &fileName) {
+  SessionFiles &session = Session();
+  const QString key = (moduleFolder ? QStringLiteral("module|") : QStringLiteral("program|")) + fileName;
+  auto found = session.files.find(key);
+  if (found == session.files.end()) {
+    auto file = std::make_shared<QFile>(ChooseLogFile(LogFolder(moduleFolder), fileName));
+    found = session.files.insert(key, OpenLog(*file) ? file : nullptr);
+  }
+  return found->get();
 }
 
 }  // namespace
@@ -78,25 +91,18 @@ LogSession::~LogSession() {
 }
 
 void WriteLogFile(const QString &text, bool moduleFolder, const QString &fileName) {
-  const QByteArray line = platform::EncodeCp1252(Stamped(text)) + "\r\n";
-  const QString folder = LogFolder(moduleFolder);
-  SessionFiles &session = Session();
-  if (session.depth > 0) {
-    const QString key = folder + QLatin1Char('|') + fileName;
-    auto found = session.files.find(key);
-    if (found == session.files.end()) {
-      auto file = std::make_shared<QFile>(ChooseLogFile(folder, fileName));
-      found = session.files.insert(key, OpenLog(*file) ? file : nullptr);
-    }
-    if (*found) (*found)->write(line);
+  if (Session().depth > 0) {
+    if (QFile *file = SessionLog(moduleFolder, fileName)) file->write(platform::EncodeCp1252(Stamped(text)) + "\r\n");
     return;
   }
-  QFile file(ChooseLogFile(folder, fileName));
-  if (OpenLog(file)) file.write(line);
+  QFile file(ChooseLogFile(LogFolder(moduleFolder), fileName));
+  if (OpenLog(file)) file.write(platform::EncodeCp1252(Stamped(text)) + "\r\n");
 }
 
 void WriteLogFileFmt(const QString &format, const QVariantList &args, bool moduleFolder,
                      const QString &fileName) {
+  // Inside a session a log that is not there costs a look-up, no formatting.
+  if (Session().depth > 0 && !SessionLog(moduleFolder, fileName)) return;
   QString message = format;
   if (!args.isEmpty()) {
     try {

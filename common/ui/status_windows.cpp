@@ -7,6 +7,7 @@
 #include "common/text/text_helpers.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +29,10 @@ struct DispStatusState {
 
 struct ProgressState {
   QPointer<TdlgProgress> window;
+  // When the window was last let paint, and the timer that lets it paint
+  // again (a child of the window).
+  QElapsedTimer painted;
+  QPointer<QTimer> paintTimer;
   int counter = 0;
   int max = 0;
   QDateTime started;
@@ -258,11 +264,39 @@ void TdlgProgress::btAbortClick() {
 
 namespace {
 
+// The progress window shows every step's values but paints at most ten
+// times a second, and only from the event loop, never from the work that
+// steps it: its values are set with its updates off (a progress bar would
+// repaint at once), and they are let on again only 100 ms after they last
+// were, by a timer when a step comes sooner.
+constexpr int kProgressPaintMs = 100;
+
+void HoldProgressPaint(TdlgProgress *window) { window->setUpdatesEnabled(false); }
+
+void LetProgressPaint(ProgressState &state) {
+  TdlgProgress *window = state.window;
+  if (!window) return;
+  const qint64 since = state.painted.isValid() ? state.painted.elapsed() : kProgressPaintMs;
+  if (since >= kProgressPaintMs) {
+    window->setUpdatesEnabled(true);  // asks for one paint, which the event loop makes
+    state.painted.restart();
+    return;
+  }
+  if (!state.paintTimer) {
+    state.paintTimer = new QTimer(window);
+    state.paintTimer->setSingleShot(true);
+    QObject::connect(state.paintTimer, &QTimer::timeout, window, [] { LetProgressPaint(progress()); });
+  }
+  if (!state.paintTimer->isActive()) state.paintTimer->start(int(kProgressPaintMs - since));
+}
+
 void ShowProgressWindow(const QString &caption, int max, bool abortable,
                         const QString &cancelText) {
   ProgressState &state = progress();
   if (!state.window) state.window = new TdlgProgress;
   TdlgProgress *window = state.window;
+  const bool shown = window->isVisible();
+  if (shown) HoldProgressPaint(window);
   state.aborted = false;
   state.counter = 0;
   state.max = max;
@@ -277,7 +311,13 @@ void ShowProgressWindow(const QString &caption, int max, bool abortable,
   // A maximum below 1 still gives an empty bar (not a busy indicator).
   window->ProgressBar1->setRange(0, qMax(max, 1));
   window->ProgressBar1->setValue(0);
-  ShowAndPaint(window);
+  if (shown) {
+    LetProgressPaint(state);
+  } else {
+    window->setUpdatesEnabled(true);
+    ShowAndPaint(window);
+    state.painted.restart();
+  }
 }
 
 }  // namespace
@@ -299,6 +339,7 @@ void StepProgressBy(int steps, const QString &text) {
   TdlgProgress *window = state.window;
   if (!window) return;
   state.counter += steps;
+  HoldProgressPaint(window);
   window->ProgressBar1->setValue(qBound(0, state.counter, window->ProgressBar1->maximum()));
   const QString count = QStringLiteral("%1/%2").arg(state.counter).arg(state.max);
   if (!text.isEmpty()) {
@@ -308,9 +349,9 @@ void StepProgressBy(int steps, const QString &text) {
     window->lStat->setText(count);
   }
   window->laEstimated->clear();
+  LetProgressPaint(state);
   // A Cancel click arrives here.
   QCoreApplication::processEvents();
-  if (state.window) state.window->repaint();
 }
 
 void StepProgress() { StepProgressDlg(QString()); }

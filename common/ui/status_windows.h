@@ -2,7 +2,9 @@
 // work on the busy main thread is doing: the status window, the counted
 // progress window with its Cancel flag, and the start-up status window.
 // Each is a single window, created on first use and freed by its close
-// routine; every change repaints it at once.
+// routine. The status windows repaint at every change; the progress window,
+// stepped in tight loops, shows every step's values but paints at most ten
+// times a second, from the event loop.
 #pragma once
 
 #include <QImage>

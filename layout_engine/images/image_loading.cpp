@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include "common/net/http_helper.h"
@@ -12,8 +11,8 @@
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/image_kind.h"
 #include "layout_engine/images/opacity.h"
+#include "layout_engine/images/picture_cache.h"
 #include "layout_engine/reader/layout_lines.h"
-#include "platform/metafile.h"
 
 namespace {
 
@@ -70,7 +69,7 @@ bool FitMetafileIntoBox(Picture &picture, const Picture &metafile, QSize box, bo
     height = int(RoundHalfEven(double(natural.height()) * box.width() / natural.width()));
   }
   if (width < 1 || height < 1) return false;
-  picture.setMetafile(metafile.svg(), metafile.size());
+  picture.setMetafile(metafile);
   RenderPictureTransparentAtSize(width, height, picture, box);
   picture.Stretch = false;
   return true;
@@ -78,31 +77,14 @@ bool FitMetafileIntoBox(Picture &picture, const Picture &metafile, QSize box, bo
 
 }  // namespace
 
-QImage DecodeImageData(const QByteArray &data, const char *format) {
-  if (data.isEmpty()) return QImage();
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-  if (format) reader.setDecideFormatFromContent(false);
-  reader.setAutoTransform(false);
-  return reader.read();
-}
+QImage DecodeImageData(const QByteArray &data, const char *format) { return CachedImageDecode(data, format); }
 
 bool LoadMetafileIntoPicture(Picture &picture, const QByteArray &data, const QString &name) {
-  platform::MetafileSvg converted;
   QString reason;
-  if (!platform::ConvertMetafileToSvg(data, &converted, &reason)) {
+  if (!CachedMetafile(data, &picture, &reason)) {
     WriteEngineLog(QStringLiteral("Metafile %s not drawn: %s"), {name, reason});
     return false;
   }
-  const QSize natural(int(RoundHalfEven(converted.naturalSize.width())),
-                      int(RoundHalfEven(converted.naturalSize.height())));
-  if (natural.isEmpty()) {
-    WriteEngineLog(QStringLiteral("Metafile %s not drawn: %s"), {name, QStringLiteral("empty size")});
-    return false;
-  }
-  picture.setMetafile(converted.svg, natural);
   return true;
 }
 

@@ -51,8 +51,9 @@ bool LoadImageFromStream(const QByteArray &stream, Picture &picture);
 qint64 LoadJpegStreamToBitmap(QImage &bitmap, const QByteArray &stream);
 qint64 LoadJpegStreamToBitmap(Picture &picture, const QByteArray &stream);
 
-// A metafile from memory as a picture kept as vectors. A metafile neither
-// library reads is written to the engine log and gives false.
+// A metafile from memory as a picture kept as vectors, converted and parsed
+// once in the process (picture_cache.h). A metafile neither library reads
+// is written to the engine log and gives false.
 bool LoadMetafileIntoPicture(Picture &picture, const QByteArray &data, const QString &name);
 
 // A metafile drawn, keeping its aspect, on a white bitmap that fits box (or
@@ -66,5 +67,6 @@ bool LoadMetafileFileIntoImage(ImageControl &control, const QString &fileName, b
 bool LoadMetafileStreamIntoImage(ImageControl &control, const QByteArray &stream, bool swap);
 
 // Decodes data with Qt's reader for format (empty: by content), keeping
-// QImageReader's allocation limit. Null on any failure.
+// QImageReader's allocation limit. Null on any failure. The same bytes
+// decode once (picture_cache.h): every call gets the same shared image.
 QImage DecodeImageData(const QByteArray &data, const char *format);

@@ -3,6 +3,31 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+namespace {
+int g_parses = 0;
+}  // namespace
+
+// The SVG and, once a picture that holds it was drawn, its parsed form.
+struct Picture::Vectors {
+  QByteArray Svg;
+  std::unique_ptr<QSvgRenderer> Parsed;
+
+  QSvgRenderer &parsed() {
+    if (!Parsed) {
+      ++g_parses;
+      Parsed = std::make_unique<QSvgRenderer>(Svg);
+    }
+    return *Parsed;
+  }
+};
+
+int MetafileParses() { return g_parses; }
+
+const QByteArray &Picture::svg() const {
+  static const QByteArray none;
+  return vectors_ ? vectors_->Svg : none;
+}
+
 QSize Picture::size() const {
   switch (kind_) {
     case Kind::Empty: return QSize();
@@ -21,15 +46,25 @@ void Picture::setImage(const QImage &image, Kind kind) {
 void Picture::setMetafile(const QByteArray &svg, const QSize &naturalSize) {
   clear();
   if (svg.isEmpty() || naturalSize.isEmpty()) return;
-  svg_ = svg;
+  vectors_ = std::make_shared<Vectors>();
+  vectors_->Svg = svg;
   naturalSize_ = naturalSize;
+  kind_ = Kind::Metafile;
+}
+
+void Picture::setMetafile(const Picture &source) {
+  if (&source == this) return;
+  clear();
+  if (!source.isMetafile()) return;
+  vectors_ = source.vectors_;
+  naturalSize_ = source.naturalSize_;
   kind_ = Kind::Metafile;
 }
 
 void Picture::clear() {
   kind_ = Kind::Empty;
   image_ = QImage();
-  svg_.clear();
+  vectors_.reset();
   naturalSize_ = QSize();
 }
 
@@ -67,8 +102,7 @@ QImage WithColorLeftOut(const QImage &image, QRgb key) {
 void Picture::draw(QPainter &painter, const QRectF &target) const {
   if (kind_ == Kind::Empty || target.isEmpty()) return;
   if (kind_ == Kind::Metafile) {
-    QSvgRenderer renderer(svg_);
-    renderer.render(&painter, target);
+    vectors_->parsed().render(&painter, target);
     return;
   }
   const QImage shown = Transparent ? WithColorLeftOut(image_, effectiveTransparentColor()) : image_;

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 class QPainter;
 
@@ -24,7 +25,7 @@ class Picture {
   // The raster graphic; null for a metafile or an empty picture.
   const QImage &image() const { return image_; }
   // The metafile as SVG; empty unless isMetafile().
-  const QByteArray &svg() const { return svg_; }
+  const QByteArray &svg() const;
   int width() const { return size().width(); }
   int height() const { return size().height(); }
   QSize size() const;
@@ -32,6 +33,9 @@ class Picture {
   // An empty image makes the picture empty.
   void setImage(const QImage &image, Kind kind = Kind::Bitmap);
   void setMetafile(const QByteArray &svg, const QSize &naturalSize);
+  // The metafile of source (nothing when it holds none), sharing its SVG's
+  // parsed form: parsed at the first draw of any picture that shares it.
+  void setMetafile(const Picture &source);
   // Empties the graphic; the other members stay.
   void clear();
 
@@ -58,11 +62,15 @@ class Picture {
   QImage Cache;
 
  private:
+  struct Vectors;
   Kind kind_ = Kind::Empty;
   QImage image_;
-  QByteArray svg_;
+  std::shared_ptr<Vectors> vectors_;
   QSize naturalSize_;
 };
+
+// How many times a metafile's SVG was parsed in this process.
+int MetafileParses();
 
 // The image with every pixel of colour key made fully transparent (ARGB32).
 QImage WithColorLeftOut(const QImage &image, QRgb key);

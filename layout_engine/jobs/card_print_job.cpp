@@ -14,10 +14,10 @@
 #include "common/text/lang.h"
 #include "common/text/log_session.h"
 #include "common/ui/status_windows.h"
+#include "layout_engine/jobs/card_batch.h"
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
-#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/view/preview.h"
@@ -58,7 +58,7 @@ class CardJob {
     if (preview_.isActive()) preview_.end();
     engine_.PrintCanvas = nullptr;
     engine_.PrintCanvasCaps.reset();
-    CloseProgressDlg();
+    closeProgress();
     engine_.PrintBusy = false;
     engine_.PdfFileDefaultName.clear();
     engine_.CardPageJob = false;
@@ -74,7 +74,11 @@ class CardJob {
   void setOrientation(const QString &value);
   void beginDocument();
   void restartDocument(const QString &orientation);
+  // The job's progress window; a card of a batch has none of its own.
   void showProgress(int count);
+  void closeProgress();
+  // The printer's first page, before anything is drawn on it.
+  void beginPage();
   // The printer by its installed name, else as it was asked for.
   QString NotSentMessage() const {
     return PrinterFailureText(printer_, LangText(QStringLiteral("The print could not be sent to the printer "),
@@ -142,7 +146,16 @@ void CardJob::restartDocument(const QString &orientation) {
 }
 
 void CardJob::showProgress(int count) {
-  ShowProgressDlg(QFileInfo(engine_.CurrentLayoutName).fileName(), count);
+  if (!InCardBatch()) ShowProgressDlg(QFileInfo(engine_.CurrentLayoutName).fileName(), count);
+}
+
+void CardJob::closeProgress() {
+  if (!InCardBatch()) CloseProgressDlg();
+}
+
+void CardJob::beginPage() {
+  if (printer() && !TargetForPrinter(printer_).beginPage())
+    throw AppError(QStringLiteral("The printer refused a new page"));
 }
 
 // Shows the preview picture cut to what was drawn; with a back page, the
@@ -284,6 +297,7 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     }
     Log("PrintAt - 8");
     showProgress(count);
+    beginPage();
     engine_.pumpMessages();
     const MmSize pageSize{GetLayFloat(QStringLiteral("wid"), pageHeader),
                           GetLayFloat(QStringLiteral("hei"), pageHeader)};
@@ -307,13 +321,14 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
         PrintOut(engine_.LayoutLines, mode_, PageRotation(angle), MmOffset{top + front.Top, left + front.Left});
       }
     }
-    CloseProgressDlg();
+    closeProgress();
     Log("PrintAt - 9");
   } else {
     // 14: the front, and the back on a page of its own when asked for.
     Log("PrintAt - 10");
     if (printer() && !Key("ori", header).isEmpty()) restartDocument(Key("ori", header));
     showProgress(int(engine_.LayoutLines.size() + (backPage ? engine_.BackLayoutLines.size() : 0)));
+    beginPage();
     engine_.pumpMessages();
     Log("PrintAt - 11");
     PrintOut(engine_.LayoutLines, mode_, PageRotation(0), front);
@@ -325,7 +340,7 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
       Log("PrintAt - 13");
       PrintOut(engine_.BackLayoutLines, mode_, PageRotation(0), back);
     }
-    CloseProgressDlg();
+    closeProgress();
     Log("PrintAt - 14");
   }
 
@@ -388,7 +403,6 @@ bool PrintAt(const QString &layoutFile, PrintAtMode mode, int orientation, MmOff
   }
   // 2
   engine.PrintBusy = true;
-  platform::ClearMetafileCache();  // metafiles are converted once per job
   const LogSession logs;           // the job's log lines through one open file
   CardJob job(layoutFile, mode);
   bool result = false;

@@ -11,7 +11,6 @@
 #include "layout_engine/jobs/page_painting.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
-#include "platform/metafile.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
@@ -144,6 +143,7 @@ bool LabelJob::run(int orientation, int labelsBefore, int labelTotal, const Next
       options.OrientationSet = true;
       beginDocument(QStringLiteral("Tessark"));
     }
+    if (!TargetForPrinter(printer_).beginPage()) throw AppError(QStringLiteral("Skrivaren tog inte emot en ny sida"));
     engine_.PixelsPerMmX = engine_.PrintCanvasCaps->DpiX / 25.4;
     engine_.PixelsPerMmY = engine_.PrintCanvasCaps->DpiY / 25.4;
     engine_.LogPixelsY = engine_.PrintCanvasCaps->DpiY;
@@ -231,7 +231,6 @@ bool PrintLabels(const QString &layoutFile, PrintAtMode mode, int orientation, i
   }
   engine.PrintBusy = true;
   engine.CurrentPrintMode = mode;
-  platform::ClearMetafileCache();  // metafiles are converted once per job
   const LogSession logs;           // the job's log lines through one open file
   bool result = false;
   try {

@@ -14,7 +14,6 @@
 #include "layout_engine/jobs/pdf_output.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
-#include "platform/metafile.h"
 #include "layout_engine/painters/list_painter.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -128,7 +127,6 @@ void ListCall::begin() {
   const PrintAtMode mode = job_.Mode;
   job_ = ListJobState();
   job_.Mode = mode;
-  platform::ClearMetafileCache();  // metafiles are converted once per job
   JobLogs() = std::make_unique<LogSession>();
   job_.Status = ListJobStatus::Running;
 

@@ -7,6 +7,7 @@
 #include "common/text/rounding.h"
 #include "common/ui/status_windows.h"
 #include "layout_engine/images/effect_keys.h"
+#include "layout_engine/jobs/card_batch.h"
 #include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/painters/print_log.h"
 #include "layout_engine/painters/text_painter.h"
@@ -64,7 +65,9 @@ bool NeedsCardCopy(const QStringList &job, PrintAtMode mode) {
   return barcodes && CheckIfPrinter(mode) && CheckRaster(engine.PrintCanvas);
 }
 
+// A card of a batch steps no window: the batch counts cards in its own.
 void StepJobProgress() {
+  if (InCardBatch()) return;
   const TdlgProgress *window = ProgressDlg();
   if (window && window->isVisible()) StepProgress();
 }

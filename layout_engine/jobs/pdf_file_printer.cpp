@@ -27,6 +27,13 @@ int MmToPixels(double mm) { return int(RoundHalfEven(mm * kDpi / 25.4)); }
 // One printer, "PDF-fil": A4 paper without margins, or the page size the
 // job asks for (a card's own). The document is kept in memory and written
 // to the chosen file at the end, so a failed job leaves no file behind.
+//
+// In a batch the jobs go on in one document: the first job begins it, each
+// later one adds its first page when it starts drawing (beginPage), and the
+// file is written when the batch ends. A later job that ends leaves its
+// pages in the document; one that fails before it drew leaves nothing, and
+// one that fails after it drew spoils the document, which is then not
+// written.
 class PdfFilePrinterTarget : public PrintTarget {
  public:
   ~PdfFilePrinterTarget() override { abort(); }
@@ -47,26 +54,121 @@ class PdfFilePrinterTarget : public PrintTarget {
   }
 
   QPainter *begin(const QString &printer, const QString &title) override {
-    abort();
+    lastJobHeld_ = false;
+    if (batch_ && writer_) {
+      if (spoiled_) return nullptr;
+      pendingLayout_ = pageLayout(printer);
+      pagePending_ = true;
+      jobMadeDocument_ = false;
+      return &painter_;
+    }
+    dropDocument();
     if (file_.isEmpty()) return nullptr;
     failed_ = false;
     if (!buffer_.open(QIODevice::WriteOnly)) return nullptr;
     writer_ = std::make_unique<QPdfWriter>(&buffer_);
     writer_->setTitle(title);
     writer_->setResolution(kDpi);
-    writer_->setPageLayout(QPageLayout(QPageSize(pageMm(jobOptions(printer)), QPageSize::Millimeter),
-                                       QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    writer_->setPageLayout(pageLayout(printer));
     if (!painter_.begin(writer_.get())) {
-      abort();
+      dropDocument();
       return nullptr;
     }
+    // A batch's later jobs start from the painter's state as it began.
+    if (batch_) {
+      painter_.save();
+      saved_ = true;
+    }
+    pagePending_ = false;
+    jobMadeDocument_ = true;
     return &painter_;
   }
 
-  bool newPage() override { return writer_ && writer_->newPage(); }
+  bool beginPage() override {
+    if (!writer_) return false;
+    if (!pagePending_) return true;
+    pagePending_ = false;
+    if (saved_) {
+      painter_.restore();
+      painter_.save();
+    }
+    writer_->setPageLayout(pendingLayout_);
+    return writer_->newPage();
+  }
+
+  bool newPage() override { return beginPage() && writer_->newPage(); }
 
   bool end() override {
     if (!writer_) return false;
+    if (batch_) {
+      if (spoiled_) return false;
+      pagePending_ = false;
+      jobMadeDocument_ = false;
+      lastJobHeld_ = true;
+      return true;
+    }
+    const bool saved = writeFile();
+    release();
+    return saved;
+  }
+
+  void abort() override {
+    if (batch_ && writer_ && !jobMadeDocument_) {
+      // A later job of the batch: what it drew cannot be taken out again.
+      if (!pagePending_) spoiled_ = true;
+      pagePending_ = false;
+      return;
+    }
+    dropDocument();
+  }
+
+  void setFile(const QString &file) { file_ = file; }
+  const QString &file() const { return file_; }
+  // The file of the last job that could not be written; empty when it was.
+  QString failedFile() const { return failed_ ? failedFile_ : QString(); }
+
+  void beginBatch(const QString &name) {
+    release();
+    batch_ = true;
+    batchName_ = name;
+    spoiled_ = false;
+    cancelled_ = false;
+    lastJobHeld_ = false;
+  }
+  // Ends the batch: writes its document when it has one and nothing spoiled
+  // it. Nothing: true.
+  bool endBatch(bool write) {
+    batch_ = false;
+    lastJobHeld_ = false;
+    bool written = true;
+    if (writer_) written = write && !spoiled_ && writeFile();
+    release();
+    spoiled_ = false;
+    cancelled_ = false;
+    return written;
+  }
+  bool inBatch() const { return batch_; }
+  const QString &batchName() const { return batchName_; }
+  bool spoiled() const { return spoiled_; }
+  bool cancelled() const { return cancelled_; }
+  void cancel() { cancelled_ = true; }
+  bool lastJobHeld() const { return lastJobHeld_; }
+
+ private:
+  // The job's own page when it asks for one, else the A4 sheet as the job's
+  // orientation turns it.
+  static QSizeF pageMm(const PrintJobOptions &options) {
+    if (options.PageMm.width() > 0 && options.PageMm.height() > 0) return options.PageMm;
+    return options.Orientation == PaperOrientation::Landscape ? kA4Mm.transposed() : kA4Mm;
+  }
+  QPageLayout pageLayout(const QString &printer) {
+    return QPageLayout(QPageSize(pageMm(jobOptions(printer)), QPageSize::Millimeter), QPageLayout::Portrait,
+                       QMarginsF(), QPageLayout::Millimeter);
+  }
+  // Ends the document and writes it to the file; false (noted as the failed
+  // file) when that cannot be done.
+  bool writeFile() {
+    endSaved();
     const bool drawn = painter_.end();
     writer_.reset();
     QSaveFile file(file_);
@@ -77,30 +179,23 @@ class PdfFilePrinterTarget : public PrintTarget {
       failedFile_ = file_;
       WriteEngineLog(QStringLiteral("PDF-fil: %s could not be written"), {file_});
     }
-    release();
     return saved;
   }
-
-  void abort() override {
+  void endSaved() {
+    if (saved_ && painter_.isActive()) painter_.restore();
+    saved_ = false;
+  }
+  void dropDocument() {
+    endSaved();
     if (painter_.isActive()) painter_.end();
     writer_.reset();
     if (buffer_.isOpen()) buffer_.close();
     buffer_.setData(QByteArray());
-  }
-
-  void setFile(const QString &file) { file_ = file; }
-  // The file of the last job that could not be written; empty when it was.
-  QString failedFile() const { return failed_ ? failedFile_ : QString(); }
-
- private:
-  // The job's own page when it asks for one, else the A4 sheet as the job's
-  // orientation turns it.
-  static QSizeF pageMm(const PrintJobOptions &options) {
-    if (options.PageMm.width() > 0 && options.PageMm.height() > 0) return options.PageMm;
-    return options.Orientation == PaperOrientation::Landscape ? kA4Mm.transposed() : kA4Mm;
+    pagePending_ = false;
+    jobMadeDocument_ = false;
   }
   void release() {
-    abort();
+    dropDocument();
     file_.clear();
   }
 
@@ -109,6 +204,16 @@ class PdfFilePrinterTarget : public PrintTarget {
   QPainter painter_;
   QString file_, failedFile_;
   bool failed_ = false;
+  // The batch, and the state of its jobs.
+  bool batch_ = false;
+  QString batchName_;
+  bool spoiled_ = false;
+  bool cancelled_ = false;
+  bool pagePending_ = false;
+  QPageLayout pendingLayout_;
+  bool jobMadeDocument_ = false;
+  bool lastJobHeld_ = false;
+  bool saved_ = false;
 };
 
 PdfFilePrinterTarget &PdfTarget() {
@@ -128,7 +233,12 @@ PrintTarget &TargetForPrinter(const QString &printer) {
 }
 
 bool ChoosePdfPrinterFile(const QString &defaultName) {
-  QString name = defaultName.isEmpty() ? Engine().PdfFileDefaultName : defaultName;
+  PdfFilePrinterTarget &target = PdfTarget();
+  // A batch asks once, under its own name; Cancel ends the batch.
+  if (target.inBatch() && (target.cancelled() || !target.file().isEmpty())) return !target.cancelled();
+  QString name = target.inBatch()       ? target.batchName()
+                 : defaultName.isEmpty() ? Engine().PdfFileDefaultName
+                                         : defaultName;
   if (name.isEmpty()) name = QStringLiteral("Utskrift");
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
@@ -138,9 +248,12 @@ bool ChoosePdfPrinterFile(const QString &defaultName) {
   request.fileName = name + QStringLiteral(".pdf");
   request.filter = QStringLiteral("PDF files (*.pdf)");
   QString chosen = HookChooseFiles(request).value(0);
-  if (chosen.isEmpty()) return false;
+  if (chosen.isEmpty()) {
+    if (target.inBatch()) target.cancel();
+    return false;
+  }
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
-  PdfTarget().setFile(chosen);
+  target.setFile(chosen);
   return true;
 }
 
@@ -149,3 +262,15 @@ QString PrinterFailureText(const QString &printer, const QString &notSent) {
     return QStringLiteral("Kunde inte spara PDF-filen ") + PdfTarget().failedFile();
   return notSent;
 }
+
+void BeginPdfFileBatch(const QString &defaultName) { PdfTarget().beginBatch(defaultName); }
+
+bool EndPdfFileBatch(bool write) { return PdfTarget().endBatch(write); }
+
+bool PdfFileBatchCancelled() { return PdfTarget().cancelled(); }
+
+bool PdfFileBatchSpoiled() { return PdfTarget().spoiled(); }
+
+bool PdfFileJobHeld() { return PdfTarget().lastJobHeld(); }
+
+QString PdfFileBatchFile() { return PdfTarget().file(); }

@@ -25,3 +25,20 @@ bool ChoosePdfPrinterFile(const QString &defaultName);
 // file could not be written "Kunde inte spara PDF-filen " and the file,
 // else notSent.
 QString PrinterFailureText(const QString &printer, const QString &notSent);
+
+// A batch on "PDF-fil" (see card_batch.h): while it lasts the jobs go on in
+// one document, the file is chosen once (under defaultName; Cancel stops the
+// batch) and EndPdfFileBatch writes it, when write is set and no job spoiled
+// it by failing after it drew. True when the file was written or the batch
+// held nothing; false when not (PrinterFailureText names a file that could
+// not be written).
+void BeginPdfFileBatch(const QString &defaultName);
+bool EndPdfFileBatch(bool write);
+// The user cancelled the batch's file choice; a job spoiled its document.
+bool PdfFileBatchCancelled();
+bool PdfFileBatchSpoiled();
+// The last job on "PDF-fil" ended into a batch's document, which is not
+// written yet.
+bool PdfFileJobHeld();
+// The batch's file; empty until it was chosen.
+QString PdfFileBatchFile();

@@ -53,6 +53,10 @@ class PrintTarget {
   // Starts a document on printer; null when that cannot be done. The
   // painter belongs to the target and draws from the printable area's corner.
   virtual QPainter *begin(const QString &printer, const QString &title) = 0;
+  // Called before a job draws on its first page. A target that adds that
+  // page only then (a card of a batch that goes on in one document) adds it
+  // here; the others have it from begin.
+  virtual bool beginPage() { return true; }
   virtual bool newPage() = 0;
   // Ends the document and hands it over; true when it was accepted.
   virtual bool end() = 0;

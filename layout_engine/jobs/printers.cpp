@@ -53,11 +53,12 @@ bool SelectPrinter(const QString &name) {
 }
 
 QString GetPrinterName() {
+  // "PDF-fil" is the engine's own: the print system need not be asked.
+  const QString &selected = Engine().PrinterInUse;
+  if (IsPdfFilePrinter(selected)) return PdfFilePrinterName();
   try {
     const PrintTarget &target = CurrentPrintTarget();
     const QStringList names = target.printerNames();
-    const QString &selected = Engine().PrinterInUse;
-    if (IsPdfFilePrinter(selected)) return PdfFilePrinterName();
     if (names.isEmpty()) return selected.isEmpty() ? PdfFilePrinterName() : QString();
     if (selected.isEmpty()) {
       const QString fallback = target.defaultPrinter();

@@ -139,6 +139,9 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
     const QString suffix = LowerSuffix(sourceName);
     meta = suffix == QLatin1String("wmf") || suffix == QLatin1String("emf");
   }
+  // A picture that carries transparency keeps it, whatever the object's
+  // name says (a signature object's is "sign.jpg").
+  png = png || workImage.kind() == Picture::Kind::Png;
 
   bool rendered = false;
   if (angle != 0) {

@@ -25,6 +25,7 @@
 #include "database/ui/db_grid.h"
 #include "online/card_orders.h"
 #include "records/editor/card_flows.h"
+#include "layout_engine/jobs/card_batch.h"
 #include "records/printing/print_card.h"
 
 namespace {
@@ -150,13 +151,21 @@ void TdlgSendQZ::DBGrid1DblClick(int row) {
 }
 
 bool PrintSelectedCards(RecordSet &cards, const QList<RecordSet::Bookmark> &selected) {
-  ProgressSteps steps(LangText(QStringLiteral("Printing cards"), QStringLiteral("Skriver ut kort")),
-                      int(selected.size()));
-  for (const RecordSet::Bookmark bookmark : selected) {
-    steps.Step();
-    cards.GotoBookmark(bookmark);
-    PrintCard(PrintMode::Printer, cards, PrintWhat::CardAndDocuments);
+  // One batch: on "PDF-fil" the cards go into one file, and a card there is
+  // marked printed once that file is written.
+  CardBatch batch(QStringLiteral("Kort ") + FormatDatePicture(QStringLiteral("yyyymmdd hhmmss"), Now()));
+  QList<RecordSet::Bookmark> held;
+  {
+    ProgressSteps steps(LangText(QStringLiteral("Printing cards"), QStringLiteral("Skriver ut kort")),
+                        int(selected.size()));
+    for (const RecordSet::Bookmark bookmark : selected) {
+      if (!batch.goingOn()) break;
+      steps.Step();
+      cards.GotoBookmark(bookmark);
+      PrintCard(PrintMode::Printer, cards, PrintWhat::CardAndDocuments, &held);
+    }
   }
+  if (batch.finish()) MarkCardsPrinted(cards, held);
   return true;
 }
 

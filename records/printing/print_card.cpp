@@ -10,6 +10,7 @@
 #include "database/db_error.h"
 #include "database/record_set.h"
 #include "database/sql_helpers.h"
+#include "layout_engine/jobs/card_batch.h"
 #include "layout_engine/jobs/card_print_job.h"
 #include "layout_engine/jobs/printers.h"
 #include "layout_engine/layout_engine.h"
@@ -71,7 +72,7 @@ bool MarkCardPrinted(RecordSet &cards) {
 
 }  // namespace
 
-bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what) {
+bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what, QList<RecordSet::Bookmark> *held) {
   BuildCardFieldValues(&cards);
   LoadPrintImages(cards);
   const CardPrinterSettingsRecord &settings = CardPrinterSettings();
@@ -96,7 +97,14 @@ bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what) {
       printed = PrintAtSimple(file, jobMode, settings.orientation, MmOffset{settings.top, settings.left}, 100);
     }
     if (!printed) return false;
-    if (mode == PrintMode::Printer && !MarkCardPrinted(cards)) return false;
+    if (mode == PrintMode::Printer) {
+      // In the batch's file the card is printed once that file is written.
+      if (CardJobHeldByBatch()) {
+        if (held) held->append(cards.GetBookmark());
+      } else if (!MarkCardPrinted(cards)) {
+        return false;
+      }
+    }
   }
 
   if (what != PrintWhat::CardOnly) {
@@ -107,4 +115,13 @@ bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what) {
     }
   }
   return true;
+}
+
+bool MarkCardsPrinted(RecordSet &cards, const QList<RecordSet::Bookmark> &held) {
+  bool all = true;
+  for (const RecordSet::Bookmark bookmark : held) {
+    cards.GotoBookmark(bookmark);
+    all = MarkCardPrinted(cards) && all;
+  }
+  return all;
 }

@@ -3,7 +3,9 @@
 // documents that the printer settings name.
 #pragma once
 
-class RecordSet;
+#include <QList>
+
+#include "database/record_set.h"
 
 enum class PrintMode { Preview = 1, Printer = 2 };
 enum class PrintWhat { CardAndDocuments = 0, CardOnly = 1, DocumentsOnly = 2 };
@@ -15,4 +17,13 @@ enum class PrintWhat { CardAndDocuments = 0, CardOnly = 1, DocumentsOnly = 2 };
 // one transaction. False when the print dialog is cancelled, the job did
 // not print, or the card could not be marked printed (the database error
 // is shown); nothing is marked and no document printed then.
-bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what);
+//
+// In a card batch (card_batch.h) a card whose job went into the batch's
+// "PDF-fil" file is not marked yet: its bookmark goes to held, for
+// MarkCardsPrinted once the batch's file is written.
+bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what, QList<RecordSet::Bookmark> *held = nullptr);
+
+// Marks each held card printed, as PrintCard does after a real print; false
+// when one could not be (its database error is shown; the others are
+// marked).
+bool MarkCardsPrinted(RecordSet &cards, const QList<RecordSet::Bookmark> &held);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include "common/messages/progress_reporter.h"
 #include "common/ui/status_windows.h"
@@ -88,6 +90,46 @@ TEST(ui, ProgressStepsCountAndTitle) {
   CloseProgressDlg();
   StepProgressDlg(QStringLiteral("efter"));
   EXPECT_EQ(ProgressDlg(), nullptr);
+}
+
+// Stepped in a tight loop, the progress window takes every step's count but
+// paints a new one at most ten times a second; the last count is painted
+// after the loop, from the event loop.
+TEST(ui, ProgressPaintsAtMostTenTimesASecond) {
+  ShowProgressDlg(QStringLiteral("Skriver ut kort"), 400);
+  TdlgProgress *window = ProgressDlg();
+  ASSERT_NE(window, nullptr);
+  // A paint that shows a count the bar did not show before.
+  struct PaintCounter : QObject {
+    QProgressBar *bar = nullptr;
+    int shown = -1;
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint && bar->value() != shown) {
+        shown = bar->value();
+        ++paints;
+      }
+      return false;
+    }
+  } counter;
+  counter.bar = window->ProgressBar1;
+  window->ProgressBar1->installEventFilter(&counter);
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 1; i <= 400; ++i) {
+    StepProgress();
+    EXPECT_EQ(window->ProgressBar1->value(), i);
+    QCoreApplication::processEvents();  // as a job pumps between its objects
+    QThread::usleep(500);
+  }
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_EQ(window->lStat->text(), QStringLiteral("400/400"));
+  EXPECT_LE(counter.paints, elapsed / 100 + 2) << counter.paints << " paints in " << elapsed << " ms";
+  // Within a tenth of a second it paints the last count.
+  QTest::qWait(250);
+  EXPECT_EQ(counter.shown, 400);
+  SaveTestShot(window);
+  CloseProgressDlg();
 }
 
 TEST(ui, ProgressReporterShowsTheWindows) {

@@ -1,6 +1,7 @@
 // Damaged and hostile metafiles: what the checks before the libraries
 // refuse, what the helper program's limits end, a helper that cannot be
-// started, and one conversion per job for a logo on every label.
+// started, and one conversion and one parse of a logo in the process, however
+// often it is drawn.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -98,12 +99,14 @@ TEST_F(metafileguard, HelperLimitsEndWhatTheLibrariesDo) {
   EXPECT_TRUE(svg.svg.contains("<svg"));
 }
 
+// A helper that cannot be started is the installation's fault, not the
+// file's: nothing of it is kept, and the file converts once the helper is
+// there again.
 TEST_F(metafileguard, HelperThatCannotStart) {
   QTemporaryDir dir;
   const QString notExecutable = WriteBytes(dir.filePath(QStringLiteral("morvik-metafile")), "#!/bin/sh\n");
   for (const QString &helper : {dir.filePath(QStringLiteral("missing")), notExecutable}) {
     qputenv("MORVIK_METAFILE_HELPER", QFile::encodeName(helper));
-    platform::ClearMetafileCache();
     Picture picture;
     const bool loaded = LoadMetafileIntoPicture(picture, MakeEmf(), QStringLiteral("logo.emf"));
     qunsetenv("MORVIK_METAFILE_HELPER");
@@ -111,7 +114,8 @@ TEST_F(metafileguard, HelperThatCannotStart) {
     EXPECT_TRUE(log().contains(QStringLiteral("metafile helper %1 could not be started").arg(helper)))
         << log().toStdString();
   }
-  platform::ClearMetafileCache();
+  Picture picture;
+  EXPECT_TRUE(LoadMetafileIntoPicture(picture, MakeEmf(), QStringLiteral("logo.emf")));
 }
 
 // A 3 x 8 sheet whose label carries a WMF logo: ten sheets, one conversion.
@@ -126,6 +130,30 @@ TEST_F(metafileguard, OneLogoOnManyLabelsConvertsOnce) {
   ASSERT_TRUE(PrintLabels(sheet, PrintAtMode::Printer, 0, 0, 240, [&](bool) { return left-- > 0; }));
   EXPECT_EQ(PdfPageCount(pdf_), 10);
   EXPECT_EQ(platform::MetafileHelperRuns(), runs + 1);
+  EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// The same metafile logo twelve times on a card, the card printed twice:
+// the file is converted once and its SVG parsed once; another file with
+// other bytes is converted on its own.
+TEST_F(metafileguard, OneConversionAndParseForEveryPaint) {
+  const QString logo = WriteBytes(folder_.top(QStringLiteral("lay/logo.wmf")), MakeWmf());
+  const QString other = WriteBytes(folder_.top(QStringLiteral("lay/logo.emf")), MakeEmf());
+  QStringList lines{QStringLiteral("typcsz|wid85,60|hei54,00")};
+  for (int i = 0; i < 12; ++i)
+    lines << QStringLiteral("typfim|lft%1|top%2|wid12|hei6|dat%3").arg(2 + (i % 6) * 14).arg(4 + (i / 6) * 20).arg(logo);
+  const QString card = writeLayout(QStringLiteral("logos.vxa"), lines);
+  const QString second = writeLayout(QStringLiteral("logos2.vxa"), lines + QStringList{
+      QStringLiteral("typfim|lft2|top45|wid12|hei6|dat") + other});
+  const int runs = platform::MetafileHelperRuns(), parses = MetafileParses();
+  ASSERT_TRUE(PrintAtSimple(card, PrintAtMode::Printer, 0, MmOffset{}, 100));
+  EXPECT_FALSE(InkRect(PdfPagePicture(pdf_)).isEmpty());
+  ASSERT_TRUE(PrintAtSimple(card, PrintAtMode::Printer, 0, MmOffset{}, 100));
+  EXPECT_EQ(platform::MetafileHelperRuns(), runs + 1);
+  EXPECT_EQ(MetafileParses(), parses + 1);
+  ASSERT_TRUE(PrintAtSimple(second, PrintAtMode::Printer, 0, MmOffset{}, 100));
+  EXPECT_EQ(platform::MetafileHelperRuns(), runs + 2);
+  EXPECT_EQ(MetafileParses(), parses + 2);
   EXPECT_TRUE(ui_.boxes().empty());
 }
 

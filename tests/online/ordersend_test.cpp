@@ -14,6 +14,7 @@
 #include "database/register/data_module.h"
 #include "online/card_order_file.h"
 #include "online/card_orders.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "online/ui/send_dialog.h"
 #include "records/printing/print_card.h"
 #include "tests/online/order_send_fixture.h"
@@ -267,6 +268,47 @@ ORDERSEND_CASE(PrintModePrintsTheSelection) {
   EXPECT_EQ(cardState(15), QStringLiteral("1|2018-06-12"));
   SetCardPrinterSettings({});
   SetPrintTarget(nullptr);
+  Engine().resetForTests();
+}
+
+// On "PDF-fil" the selected cards go into one file, asked for once; a card
+// there is marked printed once that file is written, and none is when the
+// file cannot be written.
+ORDERSEND_CASE(PrintModeToPdfFileIsOneFile) {
+  Engine().resetForTests();
+  Engine().PumpEnabled = false;
+  InstallDefaultPrintFiles();
+  CardPrinterSettingsRecord printing;
+  printing.printer = PdfFilePrinterName();
+  SetCardPrinterSettings(printing);
+  db_->execute(QStringLiteral("update QzData set LAYOUT = -1 where ID_KORT in (4, 15)"));
+  const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+
+  // A file where the folder should be.
+  ASSERT_TRUE(WriteFileBytes(dir_.filePath(QStringLiteral("fil")), "x"));
+  const QString blocked = dir_.filePath(QStringLiteral("fil/kort.pdf"));
+  recorder_->answerFiles({blocked});
+  recorder_->answerBox(IDOK);
+  EXPECT_TRUE(PrintSelectedCards(ready(), marks));
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  EXPECT_EQ(recorder_->boxes().front().text, QStringLiteral("Kunde inte spara PDF-filen ") + blocked);
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+  EXPECT_EQ(logRows(4, 4) + logRows(15, 4), 0);
+
+  const QString pdf = dir_.filePath(QStringLiteral("kort.pdf"));
+  recorder_->clear();
+  recorder_->answerFiles({pdf});
+  EXPECT_TRUE(PrintSelectedCards(ready(), marks));
+  EXPECT_TRUE(recorder_->boxes().empty());
+  EXPECT_EQ(PdfPageCount(pdf), 4);  // front and back of each
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(QStringLiteral("00014")) && text.contains(QStringLiteral("00015"))) << text.toStdString();
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(cardState(15), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(logRows(4, 4), 1);
+  EXPECT_EQ(logRows(15, 4), 1);
+  SetCardPrinterSettings({});
   Engine().resetForTests();
 }
 

@@ -195,6 +195,25 @@ int SaveImage(const QImage &image, const QString &file, QTextStream &err) {
   return kExitFailed;
 }
 
+}  // namespace
+
+bool LoadPrintPictures(const QString &photo, const QString &signature, QTextStream &err) {
+  CreatePrintImages();
+  LayoutEngine &engine = Engine();
+  for (const auto &[file, picture] : {std::pair{photo, engine.PrintPhotoImage.get()},
+                                      std::pair{signature, engine.PrintSignatureImage.get()}}) {
+    picture->clear();
+    if (file.isEmpty()) continue;
+    if (!LoadImageSourceIntoImage(*picture, file)) {
+      err << "layoutctl: cannot read the picture " << file << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
 int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
   double dpi = 254, zoom = 100, top = 0, left = 0;
   int mode = int(PrintAtMode::Printer), angle = 0;
@@ -269,17 +288,7 @@ int Render(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (!ReadVarsFile(varsFile, &vars, err)) return kExitUsage;
     engine.PrintVariableList = vars;
   }
-  // The photo and signature go into the print images, as the card print
-  // unit puts them there.
-  CreatePrintImages();
-  for (const auto &[file, picture] : {std::pair{photoFile, engine.PrintPhotoImage.get()},
-                                      std::pair{signatureFile, engine.PrintSignatureImage.get()}}) {
-    if (file.isEmpty()) continue;
-    if (!LoadImageSourceIntoImage(*picture, file)) {
-      err << "layoutctl: cannot read the picture " << file << '\n';
-      return kExitUsage;
-    }
-  }
+  if (!LoadPrintPictures(photoFile, signatureFile, err)) return kExitUsage;
   engine.CurrentPrintMode = PrintAtMode(mode);
   const QString header = engine.LayoutLines.value(0);
   double widMm = GetLayFloat(QStringLiteral("wid"), header) + left;
@@ -395,9 +404,7 @@ int Print(const QStringList &args, QTextStream &err) {
   if (!target.isEmpty()) SetPrintTarget(std::make_shared<PdfFilePrintTarget>(target.mid(4)));
   engine.FixedTextList.emplace();
   if (!varsFile.isEmpty() && !LoadVariables(varsFile, err)) return kExitUsage;
-  CreatePrintImages();
-  if (!photo.isEmpty()) LoadImageIntoPicture(*engine.PrintPhotoImage, photo);
-  if (!signature.isEmpty()) LoadImageIntoPicture(*engine.PrintSignatureImage, signature);
+  if (!LoadPrintPictures(photo, signature, err)) return kExitUsage;
 
   // A name that is not installed is still remembered as the selected one
   // ("pdf" turns a list job into PDF output), so the job goes on.

@@ -34,6 +34,11 @@ bool ParseSize(const QString &text, QSize *size);
 // when it cannot be read.
 bool ReadVarsFile(const QString &file, QStringList *lines, QTextStream &err);
 
+// The photo and signature files (either may be empty) in the engine's two
+// print images, as the card print unit puts pictures there; a PNG keeps its
+// transparency. False, told on err, when one cannot be read.
+bool LoadPrintPictures(const QString &photo, const QString &signature, QTextStream &err);
+
 // Installs the message hook of the tool: every box's text goes to err and
 // the box is answered with its default button.
 void InstallLayoutctlMessageHook(QTextStream &err);
