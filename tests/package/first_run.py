@@ -16,7 +16,9 @@ import os
 import re
 import signal
 import subprocess
+import shutil
 import sys
+import tempfile
 import time
 
 INNER = "MORVIK_FIRST_RUN_INNER"
@@ -104,6 +106,14 @@ def main():
     program = None
     signal.signal(signal.SIGALRM, lambda *_: fail(f"ran out of its {TIME_LIMIT} s"))
     signal.alarm(TIME_LIMIT)
+    # Private runtime, configuration and cache folders: the accessibility
+    # bus's socket lives there, and another session of the same user must
+    # not find or remove it.
+    private = tempfile.mkdtemp(prefix="morvik-first-run.")
+    for variable, sub in (("XDG_RUNTIME_DIR", "runtime"), ("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache")):
+        path = os.path.join(private, sub)
+        os.makedirs(path, mode=0o700)
+        os.environ[variable] = path
     try:
         xvfb, display = start_xvfb()
         procs.append(xvfb)
@@ -168,6 +178,7 @@ def main():
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait(timeout=5)
+        shutil.rmtree(private, ignore_errors=True)
 
 
 if __name__ == "__main__":
