@@ -116,16 +116,17 @@ if [[ $rc -eq 0 ]]; then
   else
     deb=$(cd "$root$tree/build-deb" && ls morvik_*_amd64.deb)
     echo "== $deb installed in a fresh root" >>"$log"
-    "${sudo_cmd[@]}" mkdir -p "$pkgroot/root/package"
-    "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/root/package/"
-    if in_root "$pkgroot" "bash /root/package/check-installed.sh /root/package/$deb /root/package/shots"; then
+    # A folder every user may read: the office user runs the check from it.
+    "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
+    "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/srv/package/"
+    if in_root "$pkgroot" "bash /srv/package/check-installed.sh /srv/package/$deb /srv/package/shots"; then
       package="$deb lintian-clean, installed with apt-get and started: first-run box reached"
     else
       rc=1
       package="$deb: $(grep "check-installed: FAILED" "$log" | tail -1 || true)"
     fi
     mkdir -p "$repo/build/test-shots"
-    cp "$pkgroot"/root/package/shots/*.png "$repo/build/test-shots/" 2>/dev/null || true
+    cp "$pkgroot"/srv/package/shots/*.png "$repo/build/test-shots/" 2>/dev/null || true
   fi
 fi
 seconds=$(($(date +%s) - start))
