@@ -1,6 +1,10 @@
 # make run: install what is missing, build, start the program.
 # make test: install what is missing, build, run every test headless.
-# make test-fresh: make test in a freshly made Debian 12 root (scripts/fresh-root-test.sh).
+# make test-fresh: make test in a freshly made Debian 12 root, then make deb
+# there and the package installed and started in a second fresh root
+# (scripts/fresh-root-test.sh).
+# make deb: the Debian package morvik_<version>_amd64.deb in DEB_DIR, an
+# optimised, hardened and stripped build, checked with lintian.
 # make fuzz: the libFuzzer targets (fuzz/) built with clang, ASan and UBSan in
 # a build folder of their own (FUZZ_DIR), each run for FUZZ_SECONDS.
 BUILD_DIR ?= build
@@ -8,7 +12,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build run test test-fresh bench fuzz stress clean
+.PHONY: all deps configure build run test test-fresh deb bench fuzz stress clean
 
 all: build
 
@@ -34,6 +38,24 @@ test: build
 
 test-fresh:
 	JOBS=$(JOBS) bash scripts/fresh-root-test.sh
+
+# Debian's build flags (hardening, -O2) without -g: the files are stripped.
+DEB_DIR ?= build-deb
+DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
+deb: deps
+	@if [ ! -f $(DEB_DIR)/build.ninja ]; then \
+	  export $(DEB_FLAGS); \
+	  CFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+	  CXXFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(DEB_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG \
+	    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON; \
+	fi
+	cmake --build $(DEB_DIR) -j $(JOBS) --target deb_contents
+	rm -f $(DEB_DIR)/morvik_*.deb
+	cd $(DEB_DIR) && cpack -G DEB
+	lintian --fail-on error $(DEB_DIR)/morvik_*.deb
 # make bench: the card list's figures beside the engines' command-line clients
 # (bench/run.sh), then the printing figures beside glabels (bench/print.sh);
 # BENCH_SIZES picks the register sizes, BENCH_CARDS the card batch.

@@ -5,10 +5,10 @@
 #include "capture/pdf_import.h"
 #include "capture/plugins/canon_plugin.h"
 #include "capture/plugins/epad_plugin.h"
-#include "common/text/program_folder.h"
+#include "common/plugins/plugin_folder.h"
 
 void LoadPlugins() {
   InitPdfPlugin(QString());
-  EpadPluginAvailable(GetProgramFolder() + QStringLiteral("Plugin/"));
+  EpadPluginAvailable(GetPluginBaseFolder() + QStringLiteral("Plugin/"));
   CheckCanonPlugins();
 }

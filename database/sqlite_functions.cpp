@@ -1,6 +1,14 @@
 #include "database/sqlite_functions.h"
 
+#ifdef MORVIK_SQLITE_EXTENSION
+// Built into the loadable extension (database/sqlite_extension/): every
+// sqlite3_ routine is called through the table the loading program hands
+// over, so the extension works in any program that embeds SQLite.
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 #include <QCollator>
 #include <QString>

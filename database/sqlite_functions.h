@@ -1,5 +1,7 @@
 // Unicode-aware upper, lower, ucase, lcase and like for SQLite, whose own
-// fold only ASCII letters.
+// fold only ASCII letters. The loadable extension morvik-sqlite
+// (database/sqlite_extension/) is built from the same source, so that other
+// programs get the same functions and collation.
 #pragma once
 
 #include <QString>

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Proves the set-up the way a new machine meets it: makes a minimal Debian 12
 # root (apt, make, git, ca-certificates), puts the committed tree in it, runs
-# `make test` there and removes the root again. Prints one line:
-#   fresh-root: passed|failed in N s: <test summary>
+# `make test` there, then `make deb` (lintian included), and installs the
+# package with apt-get in a second root, a copy of the first as mmdebstrap
+# left it, where an office user starts it (tests/package/check-installed.sh);
+# then removes both roots. Prints one line:
+#   fresh-root: passed|failed in N s: <test summary>; package: <outcome>
 # When mmdebstrap cannot reach the package archive it says so and exits 0.
-# The whole output of the run is kept in build/fresh-root-test.log.
+# The whole output of the run is kept in build/fresh-root-test.log; the
+# screenshots of the installed program's first start go to build/test-shots/.
 #
 # The build inside shares this machine's compiler cache (ccache), so that
 # after `make test` it costs little: ccache keys every object on the
@@ -27,6 +31,7 @@ bash scripts/install-deps.sh scripts/fresh-root-packages.txt || exit 1
 
 start=$(date +%s)
 root=$(mktemp -d "${TMPDIR:-/tmp}/morvik-fresh-root.XXXXXX")
+pkgroot=$(mktemp -d "${TMPDIR:-/tmp}/morvik-package-root.XXXXXX")
 mounted=()
 
 cleanup() {
@@ -36,11 +41,14 @@ cleanup() {
   done
   mounted=()
   # Never below a mount that is still there.
-  if ! findmnt -rn -o TARGET | grep -q "^$root/"; then
-    "${sudo_cmd[@]}" rm -rf --one-file-system "$root"
-  else
-    echo "fresh-root: $root still has mounts; left in place" >&2
-  fi
+  local dir
+  for dir in "$root" "$pkgroot"; do
+    if ! findmnt -rn -o TARGET | grep -q "^$dir/"; then
+      "${sudo_cmd[@]}" rm -rf --one-file-system "$dir"
+    else
+      echo "fresh-root: $dir still has mounts; left in place" >&2
+    fi
+  done
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -56,14 +64,27 @@ if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include=make,git,ca-certificate
   exit 1
 fi
 
-# The committed tree, as a new machine gets it from the repository.
-"${sudo_cmd[@]}" mkdir -p "$root/work/morvik"
-git archive HEAD | "${sudo_cmd[@]}" tar -x -C "$root/work/morvik"
+# The package is installed in a root as mmdebstrap made it: nothing of what
+# `make test` installs.
+"${sudo_cmd[@]}" cp -a "$root/." "$pkgroot/"
+
+# The committed tree, as a new machine gets it from the repository, at the
+# same path as here: the compiler then sees the same command lines and the
+# shared cache serves the objects this machine has compiled.
+tree=$repo
+"${sudo_cmd[@]}" mkdir -p "$root$tree"
+git archive HEAD | "${sudo_cmd[@]}" tar -x -C "$root$tree"
 "${sudo_cmd[@]}" cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-for dir in /dev /dev/pts /proc /sys; do
-  "${sudo_cmd[@]}" mount --bind "$dir" "$root$dir" && mounted+=("$root$dir")
+"${sudo_cmd[@]}" cp -L /etc/resolv.conf "$pkgroot/etc/resolv.conf"
+for base in "$root" "$pkgroot"; do
+  for dir in /dev /dev/pts /proc /sys; do
+    "${sudo_cmd[@]}" mount --bind "$dir" "$base$dir" && mounted+=("$base$dir")
+  done
+  [[ -d /dev/shm ]] && "${sudo_cmd[@]}" mount -t tmpfs tmpfs "$base/dev/shm" && mounted+=("$base/dev/shm")
 done
-[[ -d /dev/shm ]] && "${sudo_cmd[@]}" mount -t tmpfs tmpfs "$root/dev/shm" && mounted+=("$root/dev/shm")
+# The package root takes the packages the first root has downloaded.
+"${sudo_cmd[@]}" mount --bind "$root/var/cache/apt/archives" "$pkgroot/var/cache/apt/archives" &&
+  mounted+=("$pkgroot/var/cache/apt/archives")
 cache_env=()
 if [[ "${FRESH_ROOT_CCACHE:-1}" != 0 ]] && command -v ccache >/dev/null; then
   cache=$(ccache -k cache_dir 2>/dev/null || true)
@@ -75,17 +96,44 @@ if [[ "${FRESH_ROOT_CCACHE:-1}" != 0 ]] && command -v ccache >/dev/null; then
   fi
 fi
 
+in_root() {
+  "${sudo_cmd[@]}" chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    CI="${CI:-}" "${cache_env[@]}" bash -c "$2" >>"$log" 2>&1
+}
+
 echo "== make test" >>"$log"
-"${sudo_cmd[@]}" chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  CI="${CI:-}" "${cache_env[@]}" bash -c "cd /work/morvik && make test JOBS=$jobs" >>"$log" 2>&1
+in_root "$root" "cd '$tree' && make test JOBS=$jobs"
 rc=$?
-seconds=$(($(date +%s) - start))
-echo "== took $seconds s (ccache: ${cache_env[*]:-off})" >>"$log"
 summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
 [[ -n "$summary" ]] || summary="no test summary: $(tail -1 "$log")"
+
+package="not built"
 if [[ $rc -eq 0 ]]; then
-  echo "fresh-root: passed in $seconds s: $summary"
+  echo "== make deb" >>"$log"
+  if ! in_root "$root" "cd '$tree' && make deb JOBS=$jobs"; then
+    rc=1
+    package="make deb failed"
+  else
+    deb=$(cd "$root$tree/build-deb" && ls morvik_*_amd64.deb)
+    echo "== $deb installed in a fresh root" >>"$log"
+    # A folder every user may read: the office user runs the check from it.
+    "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
+    "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/srv/package/"
+    if in_root "$pkgroot" "bash /srv/package/check-installed.sh /srv/package/$deb /srv/package/shots"; then
+      package="$deb lintian-clean, installed with apt-get and started: first-run box reached"
+    else
+      rc=1
+      package="$deb: $(grep "check-installed: FAILED" "$log" | tail -1 || true)"
+    fi
+    mkdir -p "$repo/build/test-shots"
+    cp "$pkgroot"/srv/package/shots/*.png "$repo/build/test-shots/" 2>/dev/null || true
+  fi
+fi
+seconds=$(($(date +%s) - start))
+echo "== took $seconds s (ccache: ${cache_env[*]:-off})" >>"$log"
+if [[ $rc -eq 0 ]]; then
+  echo "fresh-root: passed in $seconds s: $summary; package: $package"
 else
-  echo "fresh-root: failed in $seconds s: $summary (see $log)"
+  echo "fresh-root: failed in $seconds s: $summary; package: $package (see $log)"
 fi
 exit $rc

@@ -16,9 +16,9 @@
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/plugins/generic_dll.h"
+#include "common/plugins/plugin_folder.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 #include "common/text/system_names.h"
 #include "common/text/tagged_records.h"
 
@@ -77,15 +77,16 @@ EosState &Eos() {
   return state;
 }
 
-QString ProgramFolderWithSeparator() {
-  QString folder = GetProgramFolder();
+// Where the plug-ins are: the program folder, or an installed program's own.
+QString PluginFolderWithSeparator() {
+  QString folder = GetPluginBaseFolder();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   return folder;
 }
 
-// The file in the "Plugin" folder, else in the program folder.
+// The file in the "Plugin" folder, else in the folder above it.
 QString FindPluginFile(const QString &name) {
-  const QString program = ProgramFolderWithSeparator();
+  const QString program = PluginFolderWithSeparator();
   for (const QString &folder : {program + QStringLiteral("Plugin/"), program}) {
     const QFileInfo info(ResolvePathNoCase(folder + name));
     if (info.isFile()) return info.absoluteFilePath();
@@ -112,7 +113,7 @@ template <typename Table, size_t N>
 int LoadCameraLibrary(CameraState<Table> &state, const QString &sdkFolder, const QString &library,
                       void *Table::*const (&exports)[N], const char *const (&names)[N]) {
   if (state.table) return 0;
-  AddToSearchPath(ProgramFolderWithSeparator() + sdkFolder);
+  AddToSearchPath(PluginFolderWithSeparator() + sdkFolder);
   const QString path = FindPluginFile(library);
   if (path.isEmpty()) return 4;
   auto module = std::make_unique<QLibrary>(path);
@@ -329,7 +330,7 @@ int CanonQzPluginSettings(QString &Result) {
 
 QString CanonEosLibraryPath() {
   const QString found = FindPluginFile(kEosLibrary);
-  return found.isEmpty() ? ProgramFolderWithSeparator() + QStringLiteral("Plugin/") + kEosLibrary : found;
+  return found.isEmpty() ? PluginFolderWithSeparator() + QStringLiteral("Plugin/") + kEosLibrary : found;
 }
 
 void CanonEosLanguage() {

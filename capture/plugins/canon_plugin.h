@@ -2,8 +2,9 @@
 // "vxPlugin_CanonQZ.so" with its command-line program "vxPlugin_CanonQZ_CL"
 // (Canon QZ), both on capture_plugin_abi.h, and "vxPlugin_CanonEOS.so"
 // (Canon EOS) on the program's generic plug-in interface. Each is looked for,
-// ignoring case, in the program folder's "Plugin" folder and then in the
-// program folder, and loaded by its absolute path. The first two hand back
+// ignoring case, in the "Plugin" folder of GetPluginBaseFolder() (the
+// program folder, or an installed program's own) and then in that folder,
+// and loaded by its absolute path. The first two hand back
 // a picture result: the picture file's path, a TAB and the camera's angle.
 #pragma once
 

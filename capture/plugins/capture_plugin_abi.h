@@ -4,8 +4,9 @@
  * the program's generic interface, common/plugins/plugin_abi.h.)
  *
  * The program looks for a plug-in, ignoring case, in the program folder's
- * "Plugin" folder and then in the program folder, and loads it by its
- * absolute path. Exports have C linkage and the platform's C calling
+ * "Plugin" folder and then in the program folder (an installed program: in
+ * its own folder's, /usr/lib/morvik/Plugin, and then in its own folder), and
+ * loads it by its absolute path. Exports have C linkage and the platform's C calling
  * convention. A plug-in that needs its maker's libraries finds them through
  * its own run path, e.g. -Wl,-rpath,'$ORIGIN/CanonSDK_redist' (or
  * "CanonQzSDK_redist", "Interlink_redist"); the program's PATH does not

@@ -9,8 +9,8 @@
 
 #include "capture/capture_sources.h"
 #include "capture/plugins/capture_plugin_abi.h"
+#include "common/plugins/plugin_folder.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 #include "layout_engine/images/image_loading.h"
 
 namespace {
@@ -85,7 +85,7 @@ bool EpadPluginAvailable(const QString &folder) {
   PadState &p = Pad();
   p.checked = false;
   p.found = false;
-  const QString program = WithSeparator(GetProgramFolder());
+  const QString program = WithSeparator(GetPluginBaseFolder());
   p.folder = folder.isEmpty() ? program : WithSeparator(folder);
   if (!LibraryIn(p.folder).isEmpty()) {
     p.found = true;

@@ -25,8 +25,9 @@ struct TePadPluginDll {
   void *dll_ePad_Settings = nullptr;
 };
 
-// Looks for the library in folder (the program folder when empty), else in
-// the program folder, which then becomes the plug-in folder.
+// Looks for the library in folder (GetPluginBaseFolder() when empty: the
+// program folder, or an installed program's own), else in that folder,
+// which then becomes the plug-in folder.
 bool EpadPluginAvailable(const QString &folder);
 bool EpadPluginChecked();
 bool EpadPluginFound();

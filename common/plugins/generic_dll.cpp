@@ -5,9 +5,9 @@
 #include <QLibrary>
 
 #include "common/messages/message_boxes.h"
+#include "common/plugins/plugin_folder.h"
 #include "common/text/log_file.h"
 #include "common/text/paths.h"
-#include "common/text/program_folder.h"
 
 TGenericDll::TGenericDll() = default;
 TGenericDll::~TGenericDll() = default;
@@ -25,7 +25,7 @@ QString ResolvePluginPath(const QString &path) {
   QString relative = path;
   while (!relative.isEmpty() && IsPathSeparator(relative.front())) relative.remove(0, 1);
   if (relative.isEmpty()) return QString();
-  const QString folder = GetProgramFolder();
+  const QString folder = GetPluginBaseFolder();
   for (const QString &base : {folder + QStringLiteral("Plugin/"), folder}) {
     const QString found = ExistingFile(ResolvePathNoCase(base + relative));
     if (!found.isEmpty()) return found;

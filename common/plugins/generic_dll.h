@@ -23,8 +23,9 @@ struct TGenericDll {
 
 // Unloads what Dll holds (false when that fails), then loads the library that
 // Path names. An absolute Path must exist as a file; a relative one is looked
-// up, ignoring case, below the program folder's "Plugin" folder and then below
-// the program folder; the system's library search path is never used. False,
+// up, ignoring case, below the "Plugin" folder of GetPluginBaseFolder() and
+// then below that folder (the program folder, unless the program is an
+// installed one); the system's library search path is never used. False,
 // with Dll cleared, when the file cannot be found or loaded. A missing export
 // is no failure.
 bool LoadGenericDll(const QString &Path, std::unique_ptr<TGenericDll> &Dll);

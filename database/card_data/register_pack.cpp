@@ -1,12 +1,20 @@
 #include "database/card_data/register_pack.h"
 
+#include <QFileInfo>
+
+#include "common/files/file_utils.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
 #include "database/card_data/person_sync.h"
-#include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
+#include "database/register_conversion.h"
 #include "database/sqlite_journal.h"
 
 namespace {
+
+const QString kCaption = QStringLiteral("Packa och reparera");
+// The findings a message lists; the rest are counted.
+const int kFaultsShown = 10;
 
 // SQLite's answer for a file another connection holds.
 bool IsBusy(const DbConnection &connection, const DbError &error) {
@@ -37,29 +45,214 @@ class NoBusyWait {
   DbConnection &connection_;
 };
 
-}  // namespace
+qint64 FileSize(const QString &path) {
+  const QFileInfo info(path);
+  return info.isFile() ? info.size() : 0;
+}
 
-bool DoPackTables(DbConnection &connection) {
-  const bool compact = connection.backend() == DbBackend::SQLite;
+// The register file with the WAL file beside it: what it takes on disk.
+qint64 SQLiteSize(const QString &file) { return FileSize(file) + FileSize(file + QStringLiteral("-wal")); }
+
+// What PRAGMA integrity_check reports beside "ok"; a file the engine cannot
+// even read through gives its error.
+QStringList IntegrityFaults(DbConnection &connection) {
+  QStringList faults;
   try {
-    StatusPass status(QStringLiteral("Kontrollerar personer..."));
-    if (!compact) {
-      FixLatestCardFlags(connection);
-      return false;
+    for (const QVariantList &row : connection.select(QStringLiteral("PRAGMA integrity_check")).rows) {
+      const QString line = row.value(0).toString();
+      if (line != QLatin1String("ok")) faults << line;
     }
+  } catch (const DbError &error) {
+    faults << error.message();
+  }
+  return faults;
+}
+
+PackReport PackSQLite(DbConnection &connection) {
+  PackReport report;
+  report.sqlite = true;
+  report.file = connection.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                    .toString();
+  report.sizeBefore = SQLiteSize(report.file);
+  ProgressSteps progress(kCaption, 4);
+  // A fault found here stops the work before anything is changed.
+  progress.Step(QStringLiteral("Kontrollerar databasen..."));
+  report.faults = IntegrityFaults(connection);
+  if (!report.faults.isEmpty()) {
+    report.outcome = PackReport::Outcome::FaultsFound;
+    return report;
+  }
+  try {
     const NoBusyWait noWait(connection);
+    progress.Step(QStringLiteral("Kontrollerar personer..."));
     FixLatestCardFlags(connection);
-    status.Text(QStringLiteral("Kontrollerar om exklusiv"));
-    status.Text(QStringLiteral("Packar databas"));
+    report.marked = true;
+    progress.Step(QStringLiteral("Packar databas"));
     connection.execute(QStringLiteral("VACUUM"));
     // In WAL mode the compacted pages are in the WAL file: they go into the
     // register, which shrinks, now rather than at some later checkpoint.
     if (SQLiteJournalMode(connection) == QLatin1String("wal"))
       connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    return true;
   } catch (const DbError &error) {
-    if (compact && IsBusy(connection, error))
-      MsgBox(QStringLiteral("Kunde inte få exklusiv tillgång till databasen"), MB_ICONWARNING);
-    return false;
+    report.outcome = IsBusy(connection, error) ? PackReport::Outcome::Busy : PackReport::Outcome::Failed;
+    report.error = error.message();
+    return report;
   }
+  progress.Step(QStringLiteral("Kontrollerar den packade databasen..."));
+  report.faults = IntegrityFaults(connection);
+  report.sizeAfter = SQLiteSize(report.file);
+  report.outcome = report.faults.isEmpty() ? PackReport::Outcome::Packed : PackReport::Outcome::FaultsAfter;
+  return report;
+}
+
+// The program's tables in the current schema: name, whether the program's
+// account may vacuum them (it owns them, or is a member of their owner), and
+// their size with their indexes.
+struct PgTable {
+  QString name;
+  bool owned = false;
+  qint64 size = 0;
+};
+
+QList<PgTable> PgProgramTables(DbConnection &connection) {
+  QList<PgTable> tables;
+  for (const QString &name : ConvertedTables()) {
+    const DbRows rows = connection.select(
+        QStringLiteral("SELECT pg_has_role(c.relowner, 'USAGE'), pg_total_relation_size(c.oid) FROM pg_class c "
+                       "WHERE c.oid = to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?)) "
+                       "AND c.relkind = 'r'"),
+        {name.toLower()});
+    if (rows.rows.isEmpty()) continue;
+    tables.append({name, rows.rows.first().value(0).toBool(), rows.rows.first().value(1).toLongLong()});
+  }
+  return tables;
+}
+
+qint64 SizeOf(const QList<PgTable> &tables) {
+  qint64 size = 0;
+  for (const PgTable &table : tables)
+    if (table.owned) size += table.size;
+  return size;
+}
+
+PackReport PackPostgreSQL(DbConnection &connection) {
+  PackReport report;
+  try {
+    const QList<PgTable> before = PgProgramTables(connection);
+    ProgressSteps progress(kCaption, 1 + int(before.size()));
+    progress.Step(QStringLiteral("Kontrollerar personer..."));
+    FixLatestCardFlags(connection);
+    report.marked = true;
+    report.sizeBefore = SizeOf(before);
+    for (const PgTable &table : before) {
+      if (!table.owned) {
+        report.notOwned << table.name;
+        continue;
+      }
+      progress.Step(QStringLiteral("Städar tabellen %1...").arg(table.name));
+      // VACUUM takes no parameters; the name is one of the program's own.
+      connection.execute(QStringLiteral("VACUUM (ANALYZE) ") + table.name);
+      report.tables << table.name;
+    }
+    report.sizeAfter = SizeOf(PgProgramTables(connection));
+  } catch (const DbError &error) {
+    report.outcome = PackReport::Outcome::Failed;
+    report.error = error.message();
+    return report;
+  }
+  report.outcome = PackReport::Outcome::Packed;
+  return report;
+}
+
+QString FaultList(const QStringList &faults) {
+  QStringList shown = faults.mid(0, kFaultsShown);
+  if (faults.size() > kFaultsShown)
+    shown << QStringLiteral("... och %1 fel till").arg(faults.size() - kFaultsShown);
+  return shown.join(QStringLiteral("\r\n"));
+}
+
+QString RepairAdvice(const QString &file) {
+  return QStringLiteral("Stäng programmet på alla datorer och ta en kopia av databasfilen ") + file +
+         QStringLiteral(". Systemansvarig kan sedan bygga om felaktiga index med sqlite3 och programmets "
+                        "tillägg morvik-sqlite (REINDEX); hjälper inte det, läs tillbaka den senaste "
+                        "säkerhetskopian.");
+}
+
+// "45 678 kB mindre: 12 345 kB i stället för 58 023 kB", or the sizes as
+// they are when nothing shrank.
+QString SizeChange(qint64 before, qint64 after) {
+  if (before < 0 || after < 0) return QString();
+  if (after < before)
+    return FormatSizeKB(before - after) + QStringLiteral(" mindre: ") + FormatSizeKB(after) +
+           QStringLiteral(" i stället för ") + FormatSizeKB(before);
+  if (after == before) return QStringLiteral("lika stor som förut: ") + FormatSizeKB(after);
+  return QStringLiteral("nu ") + FormatSizeKB(after) + QStringLiteral(" (förut ") + FormatSizeKB(before) +
+         QLatin1Char(')');
+}
+
+const QString kMarked = QStringLiteral("Varje persons senaste kort är markerat.");
+
+}  // namespace
+
+PackReport PackAndRepairRegister(DbConnection &connection) {
+  if (connection.backend() == DbBackend::SQLite) return PackSQLite(connection);
+  if (connection.backend() == DbBackend::PostgreSQL) return PackPostgreSQL(connection);
+  PackReport report;
+  try {
+    ProgressSteps progress(kCaption, 1);
+    progress.Step(QStringLiteral("Kontrollerar personer..."));
+    FixLatestCardFlags(connection);
+    report.marked = true;
+  } catch (const DbError &error) {
+    report.outcome = PackReport::Outcome::Failed;
+    report.error = error.message();
+  }
+  return report;
+}
+
+QString PackReportText(const PackReport &report) {
+  const QString marked = report.marked ? QStringLiteral(" ") + kMarked : QString();
+  switch (report.outcome) {
+    case PackReport::Outcome::Packed:
+      if (!report.sqlite) {
+        QString text = QStringLiteral("Databasen är packad.\r\n\r\n") + kMarked;
+        if (!report.tables.isEmpty())
+          text += QStringLiteral("\r\nTabellerna ") + report.tables.join(QStringLiteral(", ")) +
+                  QStringLiteral(" är städade och deras statistik uppdaterad (VACUUM ANALYZE); de tar ") +
+                  SizeChange(report.sizeBefore, report.sizeAfter) + QLatin1Char('.');
+        if (!report.notOwned.isEmpty())
+          text += QStringLiteral("\r\n\r\nTabellerna ") + report.notOwned.join(QStringLiteral(", ")) +
+                  QStringLiteral(" ägs av ett annat konto än programmets och städades inte: låt databasens "
+                                 "administratör köra VACUUM (ANALYZE) på dem.");
+        return text;
+      }
+      return QStringLiteral("Databasen är kontrollerad och packad.\r\n\r\nKontrollen före och efter packningen "
+                            "hittade inga fel. ") +
+             kMarked + QStringLiteral("\r\nDatabasfilen är ") + SizeChange(report.sizeBefore, report.sizeAfter) +
+             QLatin1Char('.');
+    case PackReport::Outcome::FaultsFound:
+      return QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n") +
+             FaultList(report.faults) + QStringLiteral("\r\n\r\n") + RepairAdvice(report.file);
+    case PackReport::Outcome::FaultsAfter:
+      return QStringLiteral("Databasen packades, men kontrollen efteråt hittade fel:\r\n\r\n") +
+             FaultList(report.faults) + QStringLiteral("\r\n\r\n") + RepairAdvice(report.file);
+    case PackReport::Outcome::Busy:
+      return QStringLiteral("Kunde inte få exklusiv tillgång till databasen\r\n\r\nDatabasen kontrollerades och "
+                            "hittades utan fel.") +
+             marked +
+             QStringLiteral(" Den packades inte, eftersom en annan dator eller ett annat program har den öppen: "
+                            "försök igen när den är stängd där.");
+    case PackReport::Outcome::Failed:
+      return QStringLiteral("Databasen kunde inte packas: ") + report.error + marked;
+    case PackReport::Outcome::NotPossible:
+      break;
+  }
+  return QStringLiteral("Databasen kan inte packas av programmet.") + marked;
+}
+
+bool DoPackTables(DbConnection &connection) {
+  const PackReport report = PackAndRepairRegister(connection);
+  const bool packed = report.outcome == PackReport::Outcome::Packed;
+  MsgBox(PackReportText(report), packed ? MB_ICONINFORMATION : MB_ICONWARNING);
+  return packed || report.outcome == PackReport::Outcome::FaultsAfter;
 }

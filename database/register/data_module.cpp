@@ -138,7 +138,8 @@ bool OpenDatabase() {
   std::unique_ptr<RecordSet> probe;
   const bool answered =
       OpenQuery(QStringLiteral("select * from QzData where 1 = 2"), connection, true, probe);
-  unit.CanCompactRegister = answered && connection.backend() == DbBackend::SQLite;
+  unit.CanCompactRegister = answered && (connection.backend() == DbBackend::SQLite ||
+                                         connection.backend() == DbBackend::PostgreSQL);
   EnableCompactCommand(module);
   if (!answered) {
     connection.close();

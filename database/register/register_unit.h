@@ -28,7 +28,8 @@ struct RegisterUnitState {
   // The register's engine is Jet/ACE; set by every OpenDatabase (no engine
   // opened here is).
   bool JetDialect = false;
-  // The register can be compacted (SQLite); set by every OpenDatabase.
+  // The register can be packed: compacted (SQLite) or vacuumed (PostgreSQL);
+  // set by every OpenDatabase.
   bool CanCompactRegister = false;
   // Set only by an OpenDatabase whose probe succeeds.
   QString CardTextColumns;  // TAB list, table order

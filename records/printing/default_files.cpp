@@ -1,18 +1,15 @@
 #include "records/printing/default_files.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
+#include "platform/helper_program.h"
 
 QString ShippedDataFolder() {
-  const QString build = QDir::cleanPath(QStringLiteral(MORVIK_BUILD_TREE));
-  const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath());
-  if (program == build || program.startsWith(build + QLatin1Char('/'))) return QStringLiteral(MORVIK_SOURCE_DATA);
-  return QStringLiteral(MORVIK_INSTALLED_DATA);
+  return RunsFromBuildTree() ? QStringLiteral(MORVIK_SOURCE_DATA) : QStringLiteral(MORVIK_INSTALLED_DATA);
 }
 
 int InstallDefaultPrintFiles() {

@@ -1,14 +1,21 @@
-// The register maintenance commands on the main window: synchronising card
-// holders.
+// The register maintenance commands on the main window: removing cards,
+// packing and repairing the register, synchronising card holders.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "app/cardlist/status_tabs.h"
 #include "app/main_settings.h"
 #include "commands_fixture.h"
+#include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
 #include "database/settings/settings_store.h"
 #include "records/block/block_reason.h"
 #include "records/register_dialogs/person_match_dialogs.h"
@@ -30,6 +37,24 @@ void AnswerFindPerson(UiRecorder &recorder, const QStringList &captions, bool su
     find.btOK->click();
     return find.result();
   });
+}
+
+// The steps a piece of work shows in its progress window.
+class StepRecorder : public ProgressReporter {
+ public:
+  StepRecorder() { SetProgressReporter(this); }
+  ~StepRecorder() override { SetProgressReporter(nullptr); }
+  void BeginSteps(const QString &caption, int maximum) override {
+    steps << caption + QStringLiteral(" /") + QString::number(maximum);
+  }
+  void Step(const QString &text) override { steps << text; }
+  QStringList steps;
+};
+
+QByteArray FileHash(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
 // Settings written by the commands go to the settings table.
@@ -115,4 +140,92 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisePersonsStoresItsChoice, Commands
   EXPECT_EQ(recorder_->boxes().front().text, QStringLiteral("1 personer har synkroniserats."));
   // Holder 8's latest card 15 is the larger: holder 6's cards join him.
   EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where ID_PERSON = 8")), 5);
+}
+
+CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairReportsWhatItDid, CommandsCase, CaseEngines::Both) {
+  db_->execute(QStringLiteral("update QzData set PFILTER = 0"));
+  if (!onPg()) {
+    // Room for the compaction to give back.
+    WriteTransaction transaction(*db_);
+    for (int i = 0; i < 2000; ++i)
+      db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, ENAMN, UTADRESS) values (?, ?, "
+                                  "'Fyllnad', 'Ett ganska långt värde för att ta plats')"),
+                   {1000 + i, 1000 + i});
+    transaction.commit();
+    db_->execute(QStringLiteral("delete from QzData where ID_KORT >= 1000"));
+  }
+  const StepRecorder progress;
+  recorder_->answerBox(1);
+  form_->Command(QStringLiteral("Packaochreparera1"))->trigger();
+
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  const UiRecorder::Call box = recorder_->boxes().front();
+  EXPECT_EQ(box.flags & 0xf0, unsigned(MB_ICONINFORMATION));
+  // Every holder's latest card is marked again.
+  EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where PFILTER = 1")),
+            count(QStringLiteral("select count(distinct ID_PERSON) from QzData")));
+  if (onPg()) {
+    EXPECT_EQ(progress.steps.value(0), QStringLiteral("Packa och reparera /7"));
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("Databasen är packad.\r\n\r\nVarje persons senaste kort är markerat."
+                                                   "\r\nTabellerna QzData, Images, Notes, Attachments, Settings, Log "
+                                                   "är städade och deras statistik uppdaterad (VACUUM ANALYZE); de tar ")))
+        << box.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from pg_stat_user_tables where relname = 'qzdata' "
+                                   "and last_vacuum is not null and last_analyze is not null")),
+              1);
+    return;
+  }
+  // The register is checked before and after it is compacted.
+  EXPECT_EQ(progress.steps,
+            (QStringList{QStringLiteral("Packa och reparera /4"), QStringLiteral("Kontrollerar databasen..."),
+                         QStringLiteral("Kontrollerar personer..."), QStringLiteral("Packar databas"),
+                         QStringLiteral("Kontrollerar den packade databasen...")}));
+  static const QRegularExpression packed(QStringLiteral(
+      "^Databasen är kontrollerad och packad\\.\r\n\r\nKontrollen före och efter packningen hittade inga fel\\. "
+      "Varje persons senaste kort är markerat\\.\r\nDatabasfilen är ([0-9\\s\\x{00A0}]+) kB mindre: ([0-9\\s\\x{00A0}]+) kB i stället "
+      "för ([0-9\\s\\x{00A0}]+) kB\\.$"));
+  const QRegularExpressionMatch match = packed.match(box.text);
+  ASSERT_TRUE(match.hasMatch()) << box.text.toStdString();
+  const auto kilobytes = [&match](int n) { return match.captured(n).remove(QRegularExpression(QStringLiteral("\\D"))).toLongLong(); };
+  EXPECT_GT(kilobytes(1), 0);
+  EXPECT_EQ(kilobytes(1) + kilobytes(2), kilobytes(3));
+  EXPECT_NEAR(double(kilobytes(2)), double(QFileInfo(sqlite_.selectValue(QStringLiteral(
+                                        "SELECT file FROM pragma_database_list WHERE name = 'main'")).toString()).size()) / 1024,
+              1);
+}
+
+// A register whose sort index no longer agrees with its cards (as cards
+// added by a program with another collation SWEDISH leave it): the check
+// finds it, and nothing is changed.
+CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairStopsAtAFault, CommandsCase, CaseEngines::SQLiteOnly) {
+  db_->execute(QStringLiteral("update QzData set PFILTER = 0"));
+  const QString file = sqlite_.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).toString();
+  {
+    // Another program's SWEDISH: the reverse order.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    sqlite3_create_collation(other, "SWEDISH", SQLITE_UTF8, nullptr,
+                             [](void *, int na, const void *a, int nb, const void *b) {
+                               return -QByteArray(static_cast<const char *>(a), na)
+                                           .compare(QByteArray(static_cast<const char *>(b), nb));
+                             });
+    EXPECT_EQ(sqlite3_exec(other, "insert into QzData (ID_KORT, ID_PERSON, ENAMN) values (100, 100, 'Aronsson'); "
+                                  "insert into QzData (ID_KORT, ID_PERSON, ENAMN) values (101, 101, 'Ödman')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  }
+  const QByteArray before = FileHash(file) + FileHash(file + QStringLiteral("-wal"));
+  recorder_->answerBox(1);
+  form_->Command(QStringLiteral("Packaochreparera1"))->trigger();
+
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  const UiRecorder::Call box = recorder_->boxes().front();
+  EXPECT_EQ(box.flags & 0xf0, unsigned(MB_ICONWARNING));
+  EXPECT_TRUE(box.text.startsWith(QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n")))
+      << box.text.toStdString();
+  EXPECT_TRUE(box.text.contains(QStringLiteral("idx_sort_enamn"))) << box.text.toStdString();
+  EXPECT_TRUE(box.text.endsWith(QStringLiteral("läs tillbaka den senaste säkerhetskopian."))) << box.text.toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where PFILTER = 1")), 0);
+  EXPECT_EQ(FileHash(file) + FileHash(file + QStringLiteral("-wal")), before);
 }

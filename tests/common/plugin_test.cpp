@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -133,6 +134,42 @@ TEST(plugin, BareNameIsNotTakenFromLibrarySearchPath) {
   ASSERT_TRUE(probe.waitForFinished(30000));
   // direct=1 shows the search path would find it; the caller must not.
   EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("generic=0 direct=1"));
+}
+
+// An installed program (the probe copied out of the build tree, as
+// /usr/lib/morvik holds the program) takes plug-ins and helper programs from
+// its own folder only: a plug-in planted in the program folder, which every
+// user of the office may write, is never loaded.
+TEST(plugin, InstalledProgramTakesCodeOnlyFromItsOwnFolder) {
+  QTemporaryDir root;
+  // The program knows its own folder by its canonical name.
+  const QString base = QFileInfo(root.path()).canonicalFilePath();
+  const QString own = base + QStringLiteral("/usr/lib/morvik");
+  const QString programFolder = base + QStringLiteral("/var/lib/morvik");
+  ASSERT_TRUE(QDir().mkpath(own + QStringLiteral("/Plugin")));
+  ASSERT_TRUE(QDir().mkpath(programFolder + QStringLiteral("/Plugin")));
+  const QString installed = own + QStringLiteral("/morvik");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_INSTALL_PROBE), installed));
+  for (const QString &planted : {programFolder + QStringLiteral("/Plugin/kamera.so"),
+                                 programFolder + QStringLiteral("/kamera.so")})
+    ASSERT_TRUE(QFile::copy(BuiltPlugin("full"), planted));
+
+  const auto run = [&programFolder](const QString &program) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVIK_PROGRAM_FOLDER"), programFolder);
+    env.remove(QStringLiteral("MORVIK_SCAN_HELPER"));
+    probe.setProcessEnvironment(env);
+    probe.start(program, {QStringLiteral("kamera.so")});
+    EXPECT_TRUE(probe.waitForFinished(30000));
+    return QString::fromLocal8Bit(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  };
+  EXPECT_EQ(run(installed), (QStringList{QStringLiteral("plugin="), QStringLiteral("scan=") + own + QStringLiteral("/morvik-scan")}));
+  ASSERT_TRUE(QFile::copy(BuiltPlugin("full"), own + QStringLiteral("/Plugin/kamera.so")));
+  EXPECT_EQ(run(installed).value(0), QStringLiteral("plugin=") + own + QStringLiteral("/Plugin/kamera.so"));
+  // Run from the build tree, the program folder holds the plug-ins.
+  EXPECT_EQ(run(QStringLiteral(MORVIK_INSTALL_PROBE)).value(0),
+            QStringLiteral("plugin=") + programFolder + QStringLiteral("/Plugin/kamera.so"));
 }
 
 TEST(plugin, SecondLoadUnloadsTheFirst) {

@@ -1,5 +1,6 @@
-// Packing an SQLite register: the latest-card marks rebuilt, the file
-// compacted in place, never while another connection holds it.
+// Packing an SQLite register: checked, the latest-card marks rebuilt, the
+// file compacted in place, never while another connection holds it and
+// never when the check finds a fault.
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -47,7 +48,8 @@ TEST_F(pack, RefusedWhileAnotherConnectionHoldsTheFile) {
   ui_.answerBox(1);
   EXPECT_FALSE(DoPackTables(db_));
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes().front().text, QStringLiteral("Kunde inte få exklusiv tillgång till databasen"));
+  EXPECT_TRUE(ui_.boxes().front().text.startsWith(QStringLiteral("Kunde inte få exklusiv tillgång till databasen\r\n")))
+      << ui_.boxes().front().text.toStdString();
   EXPECT_EQ(Sha256(file_), before);
   other.rollback();
   // The connection waits for locks again afterwards.
@@ -69,8 +71,10 @@ TEST_F(pack, Compacts) {
   db_.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   const qint64 before = QFileInfo(file_).size();
 
+  ui_.answerBox(1);
   EXPECT_TRUE(DoPackTables(db_));
-  EXPECT_TRUE(ui_.boxes().empty());
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_TRUE(ui_.boxes().front().text.startsWith(QStringLiteral("Databasen är kontrollerad och packad.")));
   EXPECT_LT(QFileInfo(file_).size(), before);
   EXPECT_EQ(db_.select(QStringLiteral("select ID_KORT from QzData where PFILTER = 1 order by ID_KORT")).rows,
             (QList<QVariantList>{{2}, {4}, {5}, {7}, {8}, {10}, {12}, {15}}));
@@ -102,8 +106,12 @@ TEST_F(pack, DamagedFileIsLeftAlone) {
   ASSERT_TRUE(WriteFileBytes(file_, bytes));
   const QByteArray before = Sha256(file_);
   db_.open(BuildConnectionString(file_, {}, {}, {}));
+  ui_.answerBox(1);
   EXPECT_FALSE(DoPackTables(db_));
-  EXPECT_TRUE(ui_.boxes().empty());
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_TRUE(ui_.boxes().front().text.startsWith(
+      QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n")))
+      << ui_.boxes().front().text.toStdString();
   db_.close();
   EXPECT_EQ(Sha256(file_), before);
 }

@@ -222,7 +222,8 @@ REGISTER_CASE(OpenAddsTheEmailColumnOnce) {
   EXPECT_EQ(columns.last().size, 50);
   EXPECT_TRUE(RegisterUnit().HasEmailColumn);
   EXPECT_FALSE(RegisterUnit().JetDialect);
-  EXPECT_EQ(RegisterUnit().CanCompactRegister, backend_ == DbBackend::SQLite);
+  // Both engines can be packed: SQLite compacted, PostgreSQL vacuumed.
+  EXPECT_TRUE(RegisterUnit().CanCompactRegister);
   QStringList expectedText;
   for (const CardColumn &column : kCardColumns)
     if (column.size > 0) expectedText.append(QString::fromLatin1(column.name));
