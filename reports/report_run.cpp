@@ -535,8 +535,8 @@ void RunReport(const QString &name, ReportMode mode, bool closeQueryAfterwards) 
       if (unit.LastFileFolder.isEmpty()) unit.LastFileFolder = folder;
       FileChooserRequest request;
       request.mode = FileChooserRequest::Mode::Save;
-      request.folder = unit.LastFileFolder;
-      request.fileName = IncludeTrailingBackslashIfAny(unit.LastFileFolder) + name + QStringLiteral(".txt");
+      request.folder = FolderPathOfSetting(unit.LastFileFolder);
+      request.fileName = request.folder + name + QStringLiteral(".txt");
       request.filter = QStringLiteral("Textfile (*.txt);;Excel-arbetsbok (*.xlsx)");
       const QStringList chosen = HookChooseFiles(request);
       if (chosen.isEmpty() || chosen.first().isEmpty()) return;
