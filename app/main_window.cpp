@@ -365,7 +365,9 @@ QWidget *TForm1::BuildInfoPage() {
 
   auto *earlier = new QHBoxLayout;
   earlier->addWidget(NamedLabel(tsInfo, "Label4", QStringLiteral("Personens kort:")));
-  earlier->addWidget(NamedLabel(tsInfo, "laSelectedPersonCardCount"), 1);
+  QLabel *count = NamedLabel(tsInfo, "laSelectedPersonCardCount");
+  count->setAccessibleName(QStringLiteral("Personens kort"));
+  earlier->addWidget(count, 1);
   layout->addLayout(earlier);
   DBGrid2 = NamedGrid(tsInfo, "DBGrid2");
   layout->addWidget(DBGrid2, 1);
@@ -406,9 +408,11 @@ void TForm1::BuildPages() {
         std::tuple{"paAntKort", "mKort", "SpeedButton1", "Kortets anteckningar"}}) {
     QWidget *panel = NamedPanel(notes, panelName);
     auto *row = new QGridLayout(panel);
-    row->addWidget(new QLabel(QString::fromUtf8(caption), panel), 0, 0);
+    auto *label = new QLabel(QString::fromUtf8(caption), panel);
+    row->addWidget(label, 0, 0);
     auto *memo = new QPlainTextEdit(panel);
     memo->setObjectName(QString::fromUtf8(memoName));
+    label->setBuddy(memo);  // the memo's accessible name
     memo->setReadOnly(true);
     row->addWidget(memo, 1, 0);
     row->addWidget(NamedButton(panel, buttonName, QStringLiteral("Ändra...")), 1, 1, Qt::AlignTop);

@@ -278,10 +278,12 @@ void TdlgEditKort::BuildControls() {
   PageControl1->addTab(tsKort, L("Kort"));
   tsAnteckningar = new QWidget;
   tsAnteckningar->setObjectName(QStringLiteral("tsAnteckningar"));
-  Caption(tsAnteckningar, "Person", 6, 4);
+  QLabel *personCaption = Caption(tsAnteckningar, "Person", 6, 4);
   mPerson = Place(new QPlainTextEdit(tsAnteckningar), "mPerson", 6, 22, 284, 190);
-  Caption(tsAnteckningar, "Kort", 6, 216);
+  personCaption->setBuddy(mPerson);
+  QLabel *cardCaption = Caption(tsAnteckningar, "Kort", 6, 216);
   mKort = Place(new QPlainTextEdit(tsAnteckningar), "mKort", 6, 234, 284, 180);
+  cardCaption->setBuddy(mKort);
   PageControl1->addTab(tsAnteckningar, L("Anteckningar"));
   BuildAttachmentAndLogPages();
   imPhoto = Place(new QLabel(this), "imPhoto", 776, 30, 76, 100);

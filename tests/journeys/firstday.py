@@ -12,26 +12,11 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cards import KOMMUNKOD, KUND, make_pictures, new_person  # noqa: E402
 from harness import (Journey, JourneyError, near, pdf_barcodes, pdf_pages, pdf_text, personnr,  # noqa: E402
                      register_rows)
 
-KOMMUNKOD = "0780"
 CARD_PT = (242.6, 153.1)  # 85,60 x 54,00 mm
-
-
-def make_pictures(folder):
-    from PIL import Image, ImageDraw
-    photo = Image.new("RGB", (300, 400), (200, 210, 230))
-    draw = ImageDraw.Draw(photo)
-    draw.ellipse((80, 60, 220, 220), fill=(230, 190, 160))
-    draw.rectangle((60, 240, 240, 400), fill=(40, 60, 120))
-    signature = Image.new("RGB", (600, 150), (255, 255, 255))
-    draw = ImageDraw.Draw(signature)
-    draw.line((20, 120, 150, 30, 260, 110, 380, 40, 560, 100), fill=(0, 0, 0), width=6)
-    paths = os.path.join(folder, "foto.jpg"), os.path.join(folder, "signatur.png")
-    photo.save(paths[0])
-    signature.save(paths[1])
-    return paths
 
 
 def check_card_pdf(j, pdf, permit):
@@ -52,45 +37,12 @@ def check_card_pdf(j, pdf, permit):
     j.step(f"{os.path.basename(pdf)}: 2 pages of {CARD_PT[0]} x {CARD_PT[1]} pt, text with {permit}, barcode {number}")
 
 
-def new_person(j, main, surname, first, number, pictures):
-    j.press(j.find(main, "push button", "Ny person"))
-    editor = j.window("Ny person")
-    j.step("the card editor of a new person")
-    barcode = j.wait_for(lambda: next((l for l in j.find_all(editor, "label")
-                                       if re.match(r"^\d{4}-\d{5}", j.text(l))), None),
-                         "the permit barcode text in the card editor")
-    if not j.text(barcode).startswith(KOMMUNKOD + "-"):
-        raise JourneyError(f'the permit number "{j.text(barcode)}" does not begin with the municipality code '
-                           f"{KOMMUNKOD}")
-    j.set_text(j.find(editor, "text", "Efternamn"), surname)
-    j.set_text(j.find(editor, "text", "Förnamn"), first)
-    j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)
-    j.press(j.find(editor, "push button", "Förare"))
-    j.wait_for(lambda: j.text(barcode).endswith("-F"), "the driver's letter in the permit barcode text")
-    permit = j.text(barcode)
-    # Photo and signature from files, through the capture dialog.
-    j.press(j.find(editor, "push button", "Importera"))
-    j.choose_file(pictures[0], caption="Öppna")
-    capture = j.window(re.compile(r"^Importera Foto"))
-    j.shot(f"photo-{surname}", capture)
-    j.press(j.find(capture, "push button", "OK"))
-    j.gone(capture)
-    j.choose_file(pictures[1], caption="Öppna")
-    capture = j.window(re.compile(r"^Importera Signatur"))
-    j.press(j.find(capture, "push button", "OK"))
-    j.gone(capture)
-    j.shot(f"editor-{surname}", editor)
-    j.press(j.find(editor, "push button", "OK"))
-    j.gone(editor)
-    return permit
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--database", default="sqlite")
     args = parser.parse_args()
     name = "firstday" if args.database == "sqlite" else "firstday.pg"
-    ini = {"Kund": {"Kundnummer": "12345678", "Kommunkod": KOMMUNKOD, "Kommunnamn": "Växjö kommun"}}
+    ini = {"Kund": dict(KUND)}
     with Journey(name, ini=ini, database=args.database, time_limit=280) as j:
         pictures = make_pictures(j.folder)
         main_window = j.start()

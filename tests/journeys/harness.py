@@ -25,7 +25,7 @@ window it looked in and what was there):
   morvik.ini with the given sections). `j.folder` is its path. The journey
   runs on its own Xvfb display inside dbus-run-session with the
   accessibility bus; the module re-runs the script there by itself.
-- j.start(login=True): starts the program (MORVIK_PROGRAM_FOLDER, as
+- j.start(login=True, env=None, program=None): starts the program (MORVIK_PROGRAM_FOLDER, as
   `make run` does) and, with login, answers the first-run box and the login
   dialog as "SYS"; returns the main window. j.login(user, password) logs in
   at a login dialog that is showing.
@@ -277,8 +277,8 @@ class Journey:
 
     # -------------------------------------------------------- the program
 
-    def start(self, login=True, args=(), env=None):
-        program = os.path.join(BUILD_DIR, "app", "morvik")
+    def start(self, login=True, args=(), env=None, program=None):
+        program = program or os.path.join(BUILD_DIR, "app", "morvik")
         if not os.path.exists(program):
             raise JourneyError(f"{program} is not built")
         environment = dict(os.environ)
@@ -491,7 +491,6 @@ class Journey:
         bar = self.find(window, "menu bar", None)
         node = bar
         for depth, label in enumerate(path):
-            role = "menu" if depth < len(path) - 1 else "menu item"
             node = self.find(node, None, label, showing=False, timeout=5)
             if depth == len(path) - 1:
                 self.step(f'menu {" > ".join(path)}')
