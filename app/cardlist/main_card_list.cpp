@@ -583,7 +583,7 @@ void MainCardList::DS1DataChange() {
     if (currentCardId_.isEmpty()) return;
     currentCardId_.clear();
     timOpenKort.stop();
-    ApplyRights(&form_, true);
+    ApplyRights(&form_, false);
     pages_->ClearCardView();
     return;
   }

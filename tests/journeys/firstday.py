@@ -83,7 +83,7 @@ def main():
         j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}", 30)
         check_card_pdf(j, pdf, permit)
         j.shot("printed", main_window)
-        rows = register_rows(j, "select STATUS, UTSKRIVET from QzData where ENAMN = 'Lind'")
+        rows = [r[1:] for r in register_rows(j, "select ENAMN, STATUS, UTSKRIVET from QzData") if r[0] == "Lind"]
         if not rows or rows[0][0] != "1" or not rows[0][1]:
             raise JourneyError(f"the printed card is not marked printed: {rows}")
         logs = register_rows(j, "select LogType from Log where LogType = 4")

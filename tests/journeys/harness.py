@@ -41,12 +41,19 @@ window it looked in and what was there):
   editable-text interface; j.text(widget) reads what a widget shows;
   j.click(widget) and j.key("Delete") go through xdotool for the few things
   the accessibility interface cannot do.
+- j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
   j.answer(box, "OK") presses its button. j.choose_file(path) answers the
   file dialog that is showing (caption optional).
 - j.shot(step, window=None) saves a screenshot; j.step(text) logs a step.
 - pdf_pages(path) -> [(width_pt, height_pt)], pdf_text(path),
-  pdf_barcodes(path, page, dpi), xlsx_rows(path): the outputs read back.
+  pdf_barcodes(path, page, dpi), xlsx_rows(path): the outputs read back;
+  register_rows(j, sql) reads the journey's register where no window shows
+  what is checked; personnr(birth, serial) makes a valid identity number.
+
+Steps several journeys share (a new person through the card editor, with
+pictures from files) are in cards.py. Each journey also needs a line in
+CMakeLists.txt here (morvik_add_journey).
 """
 
 import os
@@ -117,7 +124,14 @@ def _start_xvfb():
 
 # ---------------------------------------------------------------- accessibility helpers
 
-_ROLE_ALIASES = {}
+# Buttons that check, or carry a menu, are buttons to a journey too.
+_ROLE_ALIASES = {"push button": {"push button", "toggle button", "push button menu", "button"}}
+
+
+def _role_matches(acc, role):
+    if role is None:
+        return True
+    return _role_name(acc) in _ROLE_ALIASES.get(role, {role})
 
 
 def _role_name(acc):
@@ -174,6 +188,13 @@ class Journey:
         signal.signal(signal.SIGTERM, self._terminated)
         os.makedirs(self.shots, exist_ok=True)
         self._make_folder()
+        # Folders of the journey's own: the single-instance lock, settings
+        # and caches of one journey never meet another's or a user's.
+        for variable, sub in (("XDG_RUNTIME_DIR", ".runtime"), ("XDG_CONFIG_HOME", ".config"),
+                              ("XDG_CACHE_HOME", ".cache")):
+            path = os.path.join(self.folder, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            os.environ[variable] = path
         xvfb, display = _start_xvfb()
         self.procs.append(xvfb)
         os.environ["DISPLAY"] = display
@@ -431,7 +452,7 @@ class Journey:
 
     def find_all(self, root, role=None, name=None, showing=True, into_tables=False):
         return [acc for acc in self._walk(root, showing, into_tables)
-                if (role is None or _role_name(acc) == role) and _matches(_name(acc), name)]
+                if _role_matches(acc, role) and _matches(_name(acc), name)]
 
     def find(self, root, role=None, name=None, index=0, timeout=10, showing=True, into_tables=False):
         """The index-th widget below root with the role and accessible name."""
@@ -648,6 +669,9 @@ def register_rows(journey, sql):
                              text=True, check=True)
         return [line.split("\t") for line in out.stdout.splitlines() if line]
     import sqlite3
+    # The register's sort indexes use the program's own collation, which this
+    # client lacks: the query reads the tables without them.
+    sql = re.sub(r"\b(from\s+\w+)", r"\1 NOT INDEXED", sql, flags=re.IGNORECASE)
     path = os.path.join(journey.folder, "Db", "Morvik.sqlite")
     connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     try:

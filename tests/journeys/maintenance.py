@@ -7,6 +7,7 @@ pick-list data field is deleted in its open list.
 
 import os
 import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,17 +62,22 @@ def main():
         j.wait_for(lambda: "Antal kort: 1" in j.text(tally), 'the tally line "Antal kort: 1"')
         j.menu(main_window, "Data", "Datafält...")
         fields = j.window("Synliga datafält")
-        extra = j.find(fields, "list item", re.compile(r"1$"), index=0, into_tables=True)
-        x, y = j.center(extra)
-        left = extra.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)[0]
-        import subprocess
-        subprocess.run(["xdotool", "mousemove", "--sync", str(left + 10), str(y), "click", "1"], check=True)
+        lists = j.find_all(fields, "list")
+        if len(lists) < 2:
+            raise JourneyError(f"the data-field dialog shows {len(lists)} lists, wanted the list's and the others'")
+        extra = j.find(lists[1], "list item", re.compile(r"\b1$"), into_tables=True)  # Extra1 by its caption
+        left, top, width, height = extra.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(left + 10), str(top + height // 2), "click", "1"],
+                       check=True)
+        j.wait_for(lambda: j.is_checked(extra), f"\"{extra.name}\" to be ticked")
         j.press(j.find(fields, "push button", "OK"))
         j.gone(fields)
 
         j.press(j.find(main_window, "push button", "Ändra"))
         editor = j.window("Ändra kort")
-        pick = j.find(editor, "combo box", index=1)  # after "Postnummer & Ort"
+        pick = j.wait_for(lambda: next((c for c in j.find_all(editor, "combo box")
+                                        if j.find_all(c, "list item", "Stockholm", showing=False,
+                                                      into_tables=True)), None), "the pick list of Extra1")
         names = j.actions(pick)
         j.press(pick, next((n for n in names if n.lower() in ("press", "show menu", "open")), names[0]))
         item = j.wait_for(lambda: next((i for w in j.windows() for i in j.find_all(w, "list item", "Stockholm")),

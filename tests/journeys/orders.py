@@ -49,7 +49,7 @@ def main():
         if len(orders) != 1 or os.path.getsize(os.path.join(outbox, orders[0])) < 100:
             raise JourneyError(f"the order folder holds {files}, wanted one order file for {number}")
         j.step(f"order file {orders[0]}, {os.path.getsize(os.path.join(outbox, orders[0]))} bytes")
-        rows = register_rows(j, "select STATUS from QzData where ENAMN = 'Lind'")
+        rows = [r[1:] for r in register_rows(j, "select ENAMN, STATUS from QzData") if r[0] == "Lind"]
         if rows != [["1"]]:
             raise JourneyError(f"the sent card is not marked sent: {rows}")
 

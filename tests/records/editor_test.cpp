@@ -5,6 +5,7 @@
 // the typing help, removed cards, the e-mail caption and the pictures.
 #include "tests/records/card_print_fixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTabWidget>
