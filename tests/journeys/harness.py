@@ -125,7 +125,9 @@ def _start_xvfb():
 # ---------------------------------------------------------------- accessibility helpers
 
 # Buttons that check, or carry a menu, are buttons to a journey too.
-_ROLE_ALIASES = {"push button": {"push button", "toggle button", "push button menu", "button"}}
+# (A tool button that checks is a "check box", one with a drop-down menu a
+# "push button menu" or a "push button".)
+_ROLE_ALIASES = {"push button": {"push button", "toggle button", "push button menu", "button", "check box"}}
 
 
 def _role_matches(acc, role):
@@ -485,10 +487,19 @@ class Journey:
         """Runs the widget's action (the first, or the one named) without
         waiting for it to return."""
         names = self.actions(acc)
-        if not names:
-            raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" has no action')
         if action is None:
-            preferred = [n for n in names if n.lower() in ("press", "click", "activate")]
+            preferred = [n for n in names if n.lower() in ("press", "click", "activate", "toggle")]
+            if not preferred and _role_name(acc) in _ROLE_ALIASES["push button"]:
+                # A tool button with a drop-down menu offers only its menu:
+                # its own part, left of the arrow, takes a real click.
+                if not self.is_enabled(acc):
+                    raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" is disabled')
+                x, y, w, h = acc.queryComponent().getExtents(self._a11y.DESKTOP_COORDS)
+                subprocess.run(["xdotool", "mousemove", "--sync", str(x + max(4, (w - 14) // 2)),
+                                str(y + h // 2), "click", "1"], check=True)
+                return
+            if not names:
+                raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" has no action')
             action = preferred[0] if preferred else names[0]
         if action not in names:
             raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" has no action "{action}" ({names})')
