@@ -4,6 +4,7 @@
 // actions, and the character case.
 #include "tests/records/field_editor_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
