@@ -563,11 +563,15 @@ class Journey:
         self.wait_for(lambda: self.text(acc) == text, f'"{text}" in {_role_name(acc)} "{_name(acc)}"', 5)
 
     def text(self, acc):
+        """What the widget shows: its text, or its name; a rich-text label's
+        markup taken off."""
         try:
-            t = acc.queryText()
-            return t.getText(0, -1)
+            text = acc.queryText().getText(0, -1)
         except NotImplementedError:
-            return _name(acc)
+            text = _name(acc)
+        if _role_name(acc) == "label" and re.search(r"<[a-zA-Z/][^>]*>", text):
+            text = re.sub(r"<[^>]+>", "", text).replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">")
+        return text
 
     def focus(self, acc):
         acc.queryComponent().grabFocus()
