@@ -377,39 +377,33 @@ class Journey:
                 result.append(child)
         return result
 
-    def window(self, title, role=None, timeout=20):
-        """A top-level window of the program whose title matches."""
-        def found():
-            for win in self.windows():
-                if _matches(_name(win), title) and (role is None or _role_name(win) == role):
-                    if win.getState().contains(self._a11y.STATE_SHOWING) or win.getState().contains(
-                            self._a11y.STATE_VISIBLE):
-                        return win
-            return None
+    def _shown(self, win):
         try:
-            return self.wait_for(found, f"the window {_describe(title)}", timeout)
+            state = win.getState()
+            return state.contains(self._a11y.STATE_SHOWING) or state.contains(self._a11y.STATE_VISIBLE)
+        except Exception:
+            return False
+
+    def _wait_window(self, test, what, timeout):
+        """The first shown top-level window that passes test; the failure
+        names the windows the program shows."""
+        try:
+            return self.wait_for(lambda: next((w for w in self.windows() if self._shown(w) and test(w)), None),
+                                 what, timeout)
         except JourneyError as error:
             shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
             raise JourneyError(f"{error}; the program shows: {shown or 'no window'}") from None
 
+    def window(self, title, role=None, timeout=20):
+        """A top-level window of the program whose title matches."""
+        return self._wait_window(lambda w: _matches(_name(w), title) and (role is None or _role_name(w) == role),
+                                 f"the window {_describe(title)}", timeout)
+
     def window_with(self, role, name, timeout=20):
         """A top-level window of the program that holds a widget of that role
         and accessible name."""
-        def found():
-            for win in self.windows():
-                try:
-                    if not win.getState().contains(self._a11y.STATE_SHOWING):
-                        continue
-                except Exception:
-                    continue
-                if self.find_all(win, role, name):
-                    return win
-            return None
-        try:
-            return self.wait_for(found, f"a window with {role} {_describe(name)}", timeout)
-        except JourneyError as error:
-            shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
-            raise JourneyError(f"{error}; the program shows: {shown or 'no window'}") from None
+        return self._wait_window(lambda w: bool(self.find_all(w, role, name)),
+                                 f"a window with {role} {_describe(name)}", timeout)
 
     def gone(self, window, timeout=20):
         def closed():
