@@ -20,7 +20,7 @@ def make_pictures(folder):
     signature = Image.new("RGB", (600, 150), (255, 255, 255))
     draw = ImageDraw.Draw(signature)
     draw.line((20, 120, 150, 30, 260, 110, 380, 40, 560, 100), fill=(0, 0, 0), width=6)
-    paths = os.path.join(folder, "foto.jpg"), os.path.join(folder, "signatur.png")
+    paths = os.path.join(folder, "foto.jpg"), os.path.join(folder, "signatur.jpg")
     photo.save(paths[0])
     signature.save(paths[1])
     return paths
