@@ -554,6 +554,8 @@ class Journey:
         except NotImplementedError:
             raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" cannot be typed into') from None
         editable.setTextContents(text)
+        if _role_name(acc) == "password text":  # it does not show what it holds
+            return
         self.wait_for(lambda: self.text(acc) == text, f'"{text}" in {_role_name(acc)} "{_name(acc)}"', 5)
 
     def text(self, acc):

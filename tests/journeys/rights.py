@@ -56,7 +56,7 @@ def main():
         editor = j.window("Ny användare")
         j.set_text(j.find(editor, "text", "Användare (signatur)"), "lena")
         j.set_text(j.find(editor, "text", "Namn"), "Lena Låg")
-        j.choose(j.find(editor, "combo box", "Behörighet"), "Låg")
+        j.choose(j.find(editor, "combo box", index=0), "Låg")  # "Behörighet"
         j.press(j.find(editor, "push button", "...", index=-1))  # beside "Lösenord"
         password = j.window("Nytt lösenord")
         j.set_text(j.find(password, "password text", "Nytt lösenord:"), "Hemligt1")
