@@ -365,9 +365,7 @@ QWidget *TForm1::BuildInfoPage() {
 
   auto *earlier = new QHBoxLayout;
   earlier->addWidget(NamedLabel(tsInfo, "Label4", QStringLiteral("Personens kort:")));
-  QLabel *count = NamedLabel(tsInfo, "laSelectedPersonCardCount");
-  count->setAccessibleName(QStringLiteral("Personens kort"));
-  earlier->addWidget(count, 1);
+  earlier->addWidget(NamedLabel(tsInfo, "laSelectedPersonCardCount"), 1);
   layout->addLayout(earlier);
   DBGrid2 = NamedGrid(tsInfo, "DBGrid2");
   layout->addWidget(DBGrid2, 1);

@@ -34,7 +34,9 @@ def main():
 
         # The card's panes show it.
         j.press(j.find(main_window, "page tab", "Info"))
-        count = j.find(main_window, "label", "Personens kort")
+        # The count stands in the label after "Personens kort:".
+        caption = j.find(main_window, "label", "Personens kort:")
+        count = caption.parent.getChildAtIndex(caption.getIndexInParent() + 1)
         j.wait_for(lambda: j.text(count) == "1", 'the count "1" of the person\'s cards')
         j.press(j.find(main_window, "page tab", "Anteckningar"))
         memo = j.find(main_window, "text", "Personens anteckningar")
