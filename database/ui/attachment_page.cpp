@@ -197,16 +197,17 @@ qint64 AttachmentPage::PersonId() const { return options_.personId ? options_.pe
 bool AttachmentPage::Allowed() const { return !options_.allowed || options_.allowed(); }
 
 bool AttachmentPage::eventFilter(QObject *watched, QEvent *event) {
-  // A double click opens the attachment under it by itself: on X11 the press
-  // before it can arrive beside the item, and the view then takes the double
-  // click for a new press and opens nothing.
+  // A double click opens the attachment under the pointer by itself: on X11
+  // the press before it, and at times the double click too, can arrive with a
+  // position beside the item (the position on the screen is right), and the
+  // view then takes the double click for a new press and opens nothing.
   if (event->type() == QEvent::MouseButtonDblClick &&
       (watched == lvAttachment->viewport() || watched == lvAttachmentIcons->viewport())) {
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton) return false;
     QAbstractItemView *view = watched == lvAttachment->viewport() ? static_cast<QAbstractItemView *>(lvAttachment)
                                                                    : lvAttachmentIcons;
-    const QModelIndex index = view->indexAt(mouse->position().toPoint());
+    const QModelIndex index = view->indexAt(view->viewport()->mapFromGlobal(mouse->globalPosition().toPoint()));
     if (!index.isValid()) return true;
     view->selectionModel()->setCurrentIndex(index,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -310,7 +310,7 @@ class Journey:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QT_QPA_PLATFORM": "xcb",
-            "NO_AT_BRIDGE": "0",
+            "NO_AT_BRIDGE": "1",
         })
         environment.update(env or {})
         self.step("start the program")
