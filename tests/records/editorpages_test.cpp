@@ -87,7 +87,8 @@ EDITOR_PAGES_CASE(newPersonFilesStoredOnSave) {
     EXPECT_EQ(AttachmentItemPath(page.lvAttachment->topLevelItem(0)), letter);
     // A pending file opens from where it was chosen.
     page.lvAttachment->topLevelItem(1)->setSelected(true);
-    emit page.lvAttachmentIcons->doubleClicked(page.lvAttachment->model()->index(1, 0));
+    QTest::mouseDClick(page.lvAttachmentIcons->viewport(), Qt::LeftButton, {},
+                       page.lvAttachmentIcons->visualRect(page.lvAttachment->model()->index(1, 0)).center());
     EXPECT_EQ(ui.openedUrls(), QStringList{certificate});
     page.SetViewStyle(kAttachDetails);
     SaveTestShot(&e, QStringLiteral("-bilagor"));

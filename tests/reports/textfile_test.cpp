@@ -31,7 +31,7 @@ TEST_P(textfile, TextFileHoldsOneLinePerCardInTheReportsOrder) {
   ASSERT_EQ(requests_.size(), 1);
   EXPECT_EQ(requests_.first().fileName, folder_ + QStringLiteral("fil.txt"));
   EXPECT_EQ(requests_.first().folder, folder_);
-  EXPECT_EQ(requests_.first().filter, QStringLiteral("Textfile (*.txt);;Excel-arbetsbok (*.xlsx)"));
+  EXPECT_EQ(requests_.first().filter, QStringLiteral("Textfiler (*.txt);;Excel-arbetsböcker (*.xlsx)"));
   // No extension: ".txt"; Windows-1252 and CR LF; TAB as ";", line breaks as a blank.
   const QByteArray bytes = ReadFileBytes(out + QStringLiteral(".txt"));
   EXPECT_EQ(bytes, QByteArray("Efternamn\tStatus\t\xd6vrigt 1\tG\xe4ller f\xf6r\r\n"
@@ -48,6 +48,26 @@ TEST_P(textfile, TextFileHoldsOneLinePerCardInTheReportsOrder) {
   EXPECT_EQ(QString::fromUtf8(utf8.mid(3)),
             QStringLiteral("Efternamn\tStatus\tÖvrigt 1\tGäller för\r\nLind\tGiltigt\ta;b c d e\tPassagerare\r\n"
                            "Lind\tEj utskrivet\tŁukasz\tPassagerare\r\n"));
+}
+
+// The folder settings keep their stored form ("Rapporter\", relative to the
+// program folder): the file is proposed as the report's name in that folder
+// of this system, never as a name holding "\".
+TEST_P(textfile, StoredFolderFormsBecomeFoldersOfThisSystem) {
+  if (!ready()) return;
+  const QString program = TestProgramFolder() + QLatin1Char('/');
+  QDir(program).mkpath(QStringLiteral("Rapporter"));
+  ASSERT_TRUE(QFile::copy(folder_ + QStringLiteral("Rapport.vxl"), program + QStringLiteral("Rapporter/Rapport.vxl")));
+  folder_ = QStringLiteral("Rapporter\\");
+  ReportUnit().LastFileFolder = QStringLiteral("Rapporter\\");
+  WriteFileBytes(program + QStringLiteral("Rapporter/Alla kort.rep"), "Fields=Enamn\r\nPrintOut=Method=File\r\n");
+  const QString out = program + QStringLiteral("Rapporter/Alla kort.txt");
+  EXPECT_TRUE(RunReportToFile(QStringLiteral("Alla kort"), out).isEmpty());
+  ASSERT_EQ(requests_.size(), 1);
+  EXPECT_EQ(requests_.first().folder, program + QStringLiteral("Rapporter/"));
+  EXPECT_EQ(requests_.first().fileName, program + QStringLiteral("Rapporter/Alla kort.txt"));
+  EXPECT_TRUE(QFileInfo(out).isFile());
+  QDir(program + QStringLiteral("Rapporter")).removeRecursively();
 }
 
 TEST_P(textfile, FilesThatCannotBeWrittenKeepTheOldOneAndSaySo) {
