@@ -535,9 +535,10 @@ void RunReport(const QString &name, ReportMode mode, bool closeQueryAfterwards) 
       if (unit.LastFileFolder.isEmpty()) unit.LastFileFolder = folder;
       FileChooserRequest request;
       request.mode = FileChooserRequest::Mode::Save;
+      request.caption = QStringLiteral("Skapa fil");
       request.folder = unit.LastFileFolder;
       request.fileName = IncludeTrailingBackslashIfAny(unit.LastFileFolder) + name + QStringLiteral(".txt");
-      request.filter = QStringLiteral("Textfile (*.txt);;Excel-arbetsbok (*.xlsx)");
+      request.filter = QStringLiteral("Textfiler (*.txt);;Excel-arbetsböcker (*.xlsx)");
       const QStringList chosen = HookChooseFiles(request);
       if (chosen.isEmpty() || chosen.first().isEmpty()) return;
       QString fileName = chosen.first();

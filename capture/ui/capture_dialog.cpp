@@ -52,10 +52,10 @@ constexpr double kZoomFactor = 1.1;
 constexpr double kFineZoomFactor = 1.01;
 
 const QString kOpenFilter = QStringLiteral(
-    "All (*.jpg *.jpeg *.bmp *.pdf);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;Bitmaps (*.bmp);;"
-    "Pdf (*.pdf)");
+    "Bilder (*.jpg *.jpeg *.png *.bmp *.pdf);;JPEG-bilder (*.jpg *.jpeg);;PNG-bilder (*.png);;BMP-bilder (*.bmp);;"
+    "PDF-filer (*.pdf)");
 const QString kAcquireFilter =
-    QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp)");
+    QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp);;JPEG-bilder (*.jpg *.jpeg);;PNG-bilder (*.png);;BMP-bilder (*.bmp)");
 
 void Log(const QString &text) { WriteLogFile(text, true, QStringLiteral("log.txt")); }
 

@@ -2,6 +2,7 @@
 
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
+#include "common/ui/file_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -144,25 +145,17 @@ void InstallRealUiHook() {
   };
   hook.modalDialog = [](QDialog *dialog) { return dialog->exec(); };
   hook.chooseFiles = [](const FileChooserRequest &request) {
-    QWidget *owner = ActiveOwner();
-    const QString start = request.fileName.isEmpty()
-                              ? request.folder
-                              : QDir(request.folder).filePath(request.fileName);
-    QString chosen;
-    switch (request.mode) {
-      case FileChooserRequest::Mode::OpenMany:
-        return QFileDialog::getOpenFileNames(owner, request.caption, start, request.filter);
-      case FileChooserRequest::Mode::Save:
-        chosen = QFileDialog::getSaveFileName(owner, request.caption, start, request.filter);
-        break;
-      case FileChooserRequest::Mode::Open:
-        chosen = QFileDialog::getOpenFileName(owner, request.caption, start, request.filter);
-        break;
-    }
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request, ActiveOwner());
+    if (dialog->exec() != QDialog::Accepted) return QStringList();
+    QStringList chosen = dialog->selectedFiles();
+    chosen.removeAll(QString());
+    if (request.mode != FileChooserRequest::Mode::OpenMany && chosen.size() > 1) chosen = chosen.mid(0, 1);
+    return chosen;
   };
   hook.chooseFolder = [](const QString &caption, const QString &startFolder) {
-    return QFileDialog::getExistingDirectory(ActiveOwner(), caption, startFolder);
+    const std::unique_ptr<QFileDialog> dialog = MakeFolderDialog(caption, startFolder, ActiveOwner());
+    if (dialog->exec() != QDialog::Accepted) return QString();
+    return dialog->selectedFiles().value(0);
   };
   hook.openUrl = [](const QString &target) {
     // A path is opened as a local file; anything with a scheme as it stands.

@@ -203,6 +203,7 @@ int ExportAttachments(DbConnection &connection, const QList<qint64> &ids) {
   for (rows->First(); !rows->Eof(); rows->Next()) {
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::Save;
+    request.caption = QStringLiteral("Spara bilaga");
     request.fileName = CleanAttachmentFileName(rows->FieldByName(QStringLiteral("FileName"))->AsString());
     const QStringList chosen = HookChooseFiles(request);
     if (chosen.isEmpty()) continue;

@@ -297,7 +297,8 @@ void AttachmentPage::Fil1Click() {
   if (!Allowed()) return;
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
-  request.filter = QStringLiteral("Alla filer (*.*)|*.*");
+  request.caption = QStringLiteral("Lägg till bilaga");
+  request.filter = QStringLiteral("Alla filer (*)");
   const QStringList chosen = HookChooseFiles(request);
   if (chosen.isEmpty()) return;
   AddAttachment(chosen.first(), !options_.storeAtOnce || options_.storeAtOnce());

@@ -97,6 +97,7 @@ TdlgKonvertData::TdlgKonvertData(QWidget *parent) : QDialog(parent) {
 void TdlgKonvertData::btBrowseClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
+  request.caption = QStringLiteral("Välj det tidigare programmet");
   request.folder = edPath->text();
   request.filter = QStringLiteral("Morvik Version 2.xx (Morvik.exe)");
   const QStringList chosen = HookChooseFiles(request);

@@ -316,6 +316,7 @@ void TdlgSelectDatabase::rbFilClick() {
 void TdlgSelectDatabase::spFilClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
+  request.caption = QStringLiteral("Databasfil");
   request.fileName = edFil->text();
   request.folder = edFil->text().isEmpty() ? QString() : QFileInfo(edFil->text()).absolutePath();
   request.filter = QStringLiteral("SQLite-databaser (*.sqlite *.sqlite3 *.db3);;Alla filer (*)");

@@ -398,6 +398,7 @@ void TMain::miExportImageClick() {
   const QString fln = Entry(*object, "fln");
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
+  request.caption = QStringLiteral("Exportera bild");
   request.fileName = QFileInfo(fln).fileName();
   const QStringList chosen = HookChooseFiles(request);
   if (chosen.isEmpty()) return;

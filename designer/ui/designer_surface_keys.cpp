@@ -288,6 +288,7 @@ void TMain::pmBgPopup() {
 void TMain::miExportBackgroundClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
+  request.caption = QStringLiteral("Exportera bakgrund");
   request.fileName = QFileInfo(layout_.background).fileName();
   const QStringList chosen = HookChooseFiles(request);
   if (chosen.isEmpty()) return;

@@ -213,7 +213,7 @@ bool TMain::ChooseNewFixedPicture(int objectId) {
   if (object == nullptr || image == nullptr) return false;
   FileChooserRequest request;
   request.caption = QStringLiteral("Öppna bild");
-  request.filter = QStringLiteral("Bilder (*.jpg *.jpeg *.bmp *.png *.ico *.emf *.wmf);;Alla filer (*)");
+  request.filter = QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp *.ico *.emf *.wmf);;Alla filer (*)");
   const QStringList chosen = HookChooseFiles(request);
   FToolType = 100;
   ToolButton1->setChecked(true);

@@ -87,10 +87,11 @@ TdlgFelSokvag::TdlgFelSokvag(const QString &missingFile, QWidget *parent) : QDia
 void TdlgFelSokvag::btOKClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
+  request.caption = QStringLiteral("Ange annan sökväg till logon");
   request.fileName = missing_;
   request.filter = QStringLiteral(
-      "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf);;JPEG (*.jpg;*.jpeg);;Bitmap (*.bmp);;Ikon (*.ico);;"
-      "Enhanced Metafile (*.emf);;Metafile (*.wmf)");
+      "Bilder (*.jpg *.jpeg *.png *.bmp *.ico *.emf *.wmf);;JPEG-bilder (*.jpg *.jpeg);;PNG-bilder (*.png);;"
+      "BMP-bilder (*.bmp);;Ikoner (*.ico);;EMF-metafiler (*.emf);;WMF-metafiler (*.wmf)");
   const QStringList files = HookChooseFiles(request);
   if (files.isEmpty() || !QFileInfo(files.first()).isFile()) return;
   chosen_ = files.first();

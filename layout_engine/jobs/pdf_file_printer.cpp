@@ -136,7 +136,7 @@ bool ChoosePdfPrinterFile(const QString &defaultName) {
   request.folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (request.folder.isEmpty()) request.folder = QDir::homePath();
   request.fileName = name + QStringLiteral(".pdf");
-  request.filter = QStringLiteral("PDF files (*.pdf)");
+  request.filter = QStringLiteral("PDF-filer (*.pdf)");
   QString chosen = HookChooseFiles(request).value(0);
   if (chosen.isEmpty()) return false;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");

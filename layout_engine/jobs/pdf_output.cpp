@@ -76,7 +76,7 @@ QString ChoosePdfFile(double now) {
   request.caption = QStringLiteral("Spara PDF-fil");
   request.folder = folder;
   request.fileName = offered;
-  request.filter = QStringLiteral("PDF files (*.pdf)");
+  request.filter = QStringLiteral("PDF-filer (*.pdf)");
   QString chosen = HookChooseFiles(request).value(0);
   if (!chosen.isEmpty() && QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".pdf");
   return chosen;

@@ -635,8 +635,9 @@ void TdlgProperty::ckCounterFileClick() {
 void TdlgProperty::btCounterFileClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Save;
+  request.caption = QStringLiteral("Räknarfil");
   request.fileName = edCounterFile->text();
-  request.filter = QStringLiteral("Textfil (*.txt);;Alla (*.*)");
+  request.filter = QStringLiteral("Textfiler (*.txt);;Alla filer (*)");
   const QStringList files = HookChooseFiles(request);
   if (files.isEmpty() || files.first().isEmpty()) return;
   QString path = files.first();

@@ -241,6 +241,7 @@ TdlgSettingsIssuer::TdlgSettingsIssuer(QWidget *parent) : QDialog(parent) {
 void TdlgSettingsIssuer::btKLogoClick() {
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
+  request.caption = QStringLiteral("Öppna logotyp");
   request.folder = GetProgramFolder();
   request.filter = QStringLiteral("Bilder (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.wmf *.emf);;Alla filer (*)");
   const QStringList files = HookChooseFiles(request);

@@ -28,6 +28,7 @@
 #include "app/users/rights.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/system_names.h"
+#include "common/ui/file_dialog.h"
 #include "common/users/current_user.h"
 #include "database/card_data/attachments.h"
 #include "database/settings/settings_store.h"
@@ -38,6 +39,7 @@
 #include "tests/app/attachment_window.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/support/box_texts.h"
+#include "tests/support/file_dialog_view.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
@@ -108,6 +110,28 @@ ATTACHMENT_CASE(addTwiceRemoveByNameOnly) {
   EXPECT_EQ(list().topLevelItemCount(), 0);
   EXPECT_EQ(pageIcon(), kPageIconNoAttachments);
   EXPECT_EQ(rows(), 1);
+}
+
+// "Lägg till" asks Qt's own file dialog for a file of any type: with the
+// request the button makes, the dialog lists every file of the folder, with
+// or without an extension, under a Swedish caption and filter.
+CARD_REGISTER_CASE_WITH(attachments, addDialogListsFilesOfEveryType, AttachmentWindow, CaseEngines::SQLiteOnly) {
+  UiRecorder ui;
+  selectCard(2);  // holder 1
+  showPage();
+  for (const char *name : {"brev.odt", "LÄSMIG", "intyg.pdf", "foto.JPG"}) file(QString::fromUtf8(name), "x");
+  FileChooserRequest asked;
+  ui.answerFilesWith([&asked](const FileChooserRequest &request) {
+    asked = request;
+    return QStringList();
+  });
+  page().btAttachAdd->click();
+  EXPECT_FALSE(asked.caption.isEmpty());
+  asked.folder = files_;
+  const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(asked, nullptr);
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Alla filer (*)")});
+  EXPECT_EQ(ListedFileNames(*dialog, 4), (QStringList{"LÄSMIG", "brev.odt", "foto.JPG", "intyg.pdf"}));
+  SaveTestShot(dialog.get(), QStringLiteral("add_dialog"));
 }
 
 ATTACHMENT_CASE(exportInQueryOrderWithTimes) {

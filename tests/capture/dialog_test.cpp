@@ -56,7 +56,7 @@ TEST_F(dialog, FilePhoto) {
   UiRecorder recorder;
   recorder.answerFilesWith([&](const FileChooserRequest &request) {
     EXPECT_EQ(request.fileName, file);  // the proposed name
-    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("All (*.jpg *.jpeg *.bmp *.pdf)")));
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("Bilder (*.jpg *.jpeg *.png *.bmp *.pdf)")));
     return QStringList{file};
   });
   QImage shown;

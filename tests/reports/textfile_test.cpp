@@ -31,7 +31,7 @@ TEST_P(textfile, TextFileHoldsOneLinePerCardInTheReportsOrder) {
   ASSERT_EQ(requests_.size(), 1);
   EXPECT_EQ(requests_.first().fileName, folder_ + QStringLiteral("fil.txt"));
   EXPECT_EQ(requests_.first().folder, folder_);
-  EXPECT_EQ(requests_.first().filter, QStringLiteral("Textfile (*.txt);;Excel-arbetsbok (*.xlsx)"));
+  EXPECT_EQ(requests_.first().filter, QStringLiteral("Textfiler (*.txt);;Excel-arbetsböcker (*.xlsx)"));
   // No extension: ".txt"; Windows-1252 and CR LF; TAB as ";", line breaks as a blank.
   const QByteArray bytes = ReadFileBytes(out + QStringLiteral(".txt"));
   EXPECT_EQ(bytes, QByteArray("Efternamn\tStatus\t\xd6vrigt 1\tG\xe4ller f\xf6r\r\n"
