@@ -179,7 +179,7 @@ void TdlgCapture::VideoClicked() {
 QMenu *TdlgCapture::BuildVideoMenu() {
   if (FCapMethod != CaptureMethodCode::VideoDriver) return nullptr;
   auto *menu = new QMenu(this);
-  QMenu *drivers = menu->addMenu(QStringLiteral("Driver"));
+  QMenu *drivers = menu->addMenu(QStringLiteral("Drivrutin"));
   const QStringList cameras = DsDeviceList().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
   for (int i = 0; i < cameras.size() && i < kMaxVideoDrivers; ++i) {
     QAction *entry = drivers->addAction(EscapeHotkeyMarks(cameras[i]));

@@ -204,7 +204,7 @@ TEST_F(live, ScannerInTheDialog) {
   UseSaneConfig("default");
   UiRecorder recorder;
   AnswerCapture(recorder, [&](TdlgCapture *d) {
-    EXPECT_EQ(d->spCap->text(), QStringLiteral("Scan"));
+    EXPECT_EQ(d->spCap->text(), QStringLiteral("Skanna"));
     EXPECT_EQ(d->laOrgSize->text(), QStringLiteral("Orginalstorlek: 314 x 393"));
     EXPECT_TRUE(d->btOK->isEnabled());
     QTest::mouseClick(d->spCap, Qt::LeftButton);  // scans again
