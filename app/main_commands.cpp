@@ -158,6 +158,8 @@ void TForm1::miVudarUvavUpdateThisClick() {
 
 // Cards sent or printed left status 2: the list and the tally follow.
 void TForm1::Skrivutallaklarafrutskrift1Click() {
+  if (!HasRight(IssuerConfiguration().orderMode ? QStringLiteral("Skicka kort") : QStringLiteral("Skriva ut")))
+    return;
   if (!ShowSendQZ()) return;
   CardList->btSokClick();
   RecountCardTally();

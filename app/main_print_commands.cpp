@@ -187,6 +187,7 @@ void TForm1::miPrintDocHandlerClick(QAction *item) {
     if (QAction *manager = Command(QStringLiteral("miPrintDoc"))) manager->trigger();
     return;
   }
+  if (!HasRight(QStringLiteral("Dokument"))) return;
   RecordSet *cards = CurrentMainCard();
   if (!cards) return;
   QString params = SetTagValue(QStringLiteral("Layout"), layout, QString());

@@ -406,9 +406,11 @@ void TForm1::BuildPages() {
         std::tuple{"paAntKort", "mKort", "SpeedButton1", "Kortets anteckningar"}}) {
     QWidget *panel = NamedPanel(notes, panelName);
     auto *row = new QGridLayout(panel);
-    row->addWidget(new QLabel(QString::fromUtf8(caption), panel), 0, 0);
+    auto *label = new QLabel(QString::fromUtf8(caption), panel);
+    row->addWidget(label, 0, 0);
     auto *memo = new QPlainTextEdit(panel);
     memo->setObjectName(QString::fromUtf8(memoName));
+    label->setBuddy(memo);  // the memo's accessible name
     memo->setReadOnly(true);
     row->addWidget(memo, 1, 0);
     row->addWidget(NamedButton(panel, buttonName, QStringLiteral("Ändra...")), 1, 1, Qt::AlignTop);

@@ -536,8 +536,8 @@ void RunReport(const QString &name, ReportMode mode, bool closeQueryAfterwards) 
       FileChooserRequest request;
       request.mode = FileChooserRequest::Mode::Save;
       request.caption = QStringLiteral("Skapa fil");
-      request.folder = unit.LastFileFolder;
-      request.fileName = IncludeTrailingBackslashIfAny(unit.LastFileFolder) + name + QStringLiteral(".txt");
+      request.folder = FolderPathOfSetting(unit.LastFileFolder);
+      request.fileName = request.folder + name + QStringLiteral(".txt");
       request.filter = QStringLiteral("Textfiler (*.txt);;Excel-arbetsböcker (*.xlsx)");
       const QStringList chosen = HookChooseFiles(request);
       if (chosen.isEmpty() || chosen.first().isEmpty()) return;

@@ -40,11 +40,8 @@ ReportUnitState &ReportUnit() {
 void SetReportFolderSource(std::function<QString()> source) { FolderSource() = std::move(source); }
 
 QString ReportFolder() {
-  QString folder = FolderSource() ? FolderSource()() : QString();
-  if (folder.isEmpty()) folder = GetProgramFolder() + QStringLiteral("Rapporter");
-  folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder;
+  const QString folder = FolderPathOfSetting(FolderSource() ? FolderSource()() : QString());
+  return folder.isEmpty() ? FolderPathOfSetting(GetProgramFolder() + QStringLiteral("Rapporter")) : folder;
 }
 
 void PrepareReportSelection(const ReportSelection &selection) {

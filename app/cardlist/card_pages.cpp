@@ -159,6 +159,26 @@ void CardPages::LoadCardView() {
               attachments < 1 ? kNoAttachmentsIcon : kAttachmentsIcon);
 }
 
+void CardPages::ClearCardView() {
+  if (pKort_) pKort_->hide();
+  for (QLabel *holder : {imFoto_.data(), imSign_.data()}) {
+    if (!holder) continue;
+    holder->clear();
+    holder->setToolTip(QString());
+  }
+  if (mPerson_) mPerson_->clear();
+  if (mKort_) {
+    mKort_->clear();
+    mKort_->setProperty("tag", QString());
+  }
+  SetNotesIcon();
+  if (TfrmDB *module = frmDB()) module->TKortTidigare.Close();
+  if (QLabel *count = form_.findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"))) count->clear();
+  if (log_) log_->Close();
+  if (form_.Attachments) form_.Attachments->ClearAttachments();
+  SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAttachments")), kNoAttachmentsIcon);
+}
+
 void CardPages::LoadCardNote() {
   TfrmDB *module = frmDB();
   if (!module || !mKort_) return;

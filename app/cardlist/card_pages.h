@@ -30,6 +30,10 @@ class CardPages {
 
   // Runs 200 ms after the selected card last changed.
   void LoadCardView();
+  // The list has no card any more: the card view, the pictures, the notes,
+  // the earlier cards and their count, the log and the attachments of the
+  // card shown before are cleared.
+  void ClearCardView();
   void LoadCardNote();
   void OpenCardLog();
   // Loads the log or the attachments when their page is shown.

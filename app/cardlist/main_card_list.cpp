@@ -577,7 +577,18 @@ void MainCardList::CardSetMoved() {
 
 void MainCardList::DS1DataChange() {
   TfrmDB *module = frmDB();
-  if (!module || !ListHasCards(module->TKort) || module->TKort.RecNo() < 1) return;
+  if (!module) return;
+  if (module->TKort.Active() && module->TKort.IsEmpty()) {
+    // A search left no card: nothing of the card shown before may stay
+    // beside the empty list.
+    if (currentCardId_.isEmpty()) return;
+    currentCardId_.clear();
+    timOpenKort.stop();
+    ApplyRights(&form_, false);
+    pages_->ClearCardView();
+    return;
+  }
+  if (!ListHasCards(module->TKort) || module->TKort.RecNo() < 1) return;
   const RecordField *field = module->TKort.FindField(QStringLiteral("ID_Kort"));
   const QString id = field ? field->AsString() : QString();
   if (id == currentCardId_) return;

@@ -58,7 +58,7 @@ const RightDefinition kRightDefinitions[] = {
     {"Verktyg", nullptr, nullptr, nullptr, "", "", true},
     {nullptr, "Rapporter", nullptr, "", "Rapporter1", "", true},
     {nullptr, "Statistik", nullptr, "1", "Statistik1", "", true},
-    {nullptr, "Dokument", nullptr, "1", "miPrintDoc", "", true},
+    {nullptr, "Dokument", nullptr, "1", "miPrintDoc btPrintDoc", "", true},
     {nullptr, "Spärrtjänst", nullptr, "", "VudarUvav1", "", true},
     {nullptr, "Ersätt", nullptr, "1", "Ersttvrdeglobalt1", "", true},
     {nullptr, "Systemunderhåll", nullptr, "", "Systemunderhll1", "", true},
@@ -199,6 +199,10 @@ void RegisterAndApplyRights(QWidget *root, OrderMode orderMode, bool listHasCard
     if (item.orderModeKey)
       SetCommandsState(root, Utf8(item.orderModeTargets), HasRight(Utf8(item.orderModeKey), true));
   }
+  // "Skriv ut alla klara för utskrift..." opens the dialog that prints (in
+  // order mode: sends) every card ready for it.
+  SetCommandsState(root, QStringLiteral("Skrivutallaklarafrutskrift1"),
+                   HasRight(orderMode == OrderMode::On ? kSendCards : kPrint, true));
   ApplyRights(root, listHasCards);
 }
 

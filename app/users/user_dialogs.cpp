@@ -102,6 +102,7 @@ TdlgLoginEdit::TdlgLoginEdit(bool details, const QString &allClients, const QStr
   auto *grid = new QGridLayout;
   int row = 0;
   const auto place = [&](QLabel *label, QWidget *field, QWidget *button) {
+    label->setBuddy(field);  // the field's accessible name
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
     if (button) grid->addWidget(button, row, 2);
@@ -266,6 +267,9 @@ TdlgChangePassword::TdlgChangePassword(QWidget *parent) : QDialog(parent) {
   btCreate->hide();
   laNewPassword2 = Label(this, QStringLiteral("Bekräfta nytt lösenord:"));
   edNewPassword2 = Edit(this, "edNewPassword2", true);
+  laOldPassword->setBuddy(edOldPassword);
+  laNewPassword->setBuddy(edNewPassword);
+  laNewPassword2->setBuddy(edNewPassword2);
   grid->addWidget(laOldPassword, 0, 0);
   grid->addWidget(edOldPassword, 0, 1);
   grid->addWidget(laNewPassword, 1, 0);

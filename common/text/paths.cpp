@@ -51,6 +51,15 @@ QString IncludeTrailingBackslashIfAny(const QString &path) {
   return path + SeparatorFor(path);
 }
 
+QString FolderPathOfSetting(const QString &folder) {
+  if (folder.trimmed().isEmpty()) return QString();
+  QString path = WithSeparators(ExpandRelativePath(folder), QLatin1Char('/'));
+  if (QDir::isRelativePath(path)) path = WithSeparators(GetProgramFolder(), QLatin1Char('/')) + path;
+  path = QDir::cleanPath(path);
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  return path;
+}
+
 QString ParentFolderOf(const QString &folder) {
   QString result = folder;
   if (!result.isEmpty() && IsPathSeparator(result.back())) result.chop(1);

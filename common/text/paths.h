@@ -21,6 +21,12 @@ int LastPathDelimiter(const QString &path);
 // Path with a separator appended when it is non-empty and does not end with one.
 QString IncludeTrailingBackslashIfAny(const QString &path);
 
+// A folder as settings store it ("Rapporter\", "..\Delat\", "/srv/kort/":
+// relative to the program folder or absolute, with "\" or "/") as a folder
+// of this system, to join file names to: absolute, "/" as separator and a
+// trailing "/". Empty stays empty.
+QString FolderPathOfSetting(const QString &folder);
+
 // The parent of Folder, with a trailing separator: one trailing separator is
 // dropped, then everything after the last separator or ":". A root ("/",
 // "C:\") is its own parent.

@@ -3,6 +3,7 @@
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/ui/file_dialog.h"
+#include "platform/open_document.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -161,7 +163,16 @@ void InstallRealUiHook() {
     // A path is opened as a local file; anything with a scheme as it stands.
     const QUrl url = QUrl(target, QUrl::StrictMode);
     const bool hasScheme = url.isValid() && url.scheme().size() > 1;
-    return QDesktopServices::openUrl(hasScheme ? url : QUrl::fromLocalFile(target));
+    if (hasScheme) return QDesktopServices::openUrl(url);
+    // A file no program opens is said so, not passed over in silence.
+    const QString name = QFileInfo(target).fileName();
+    if (platform::OpenDocument(target, [name](int exitCode) {
+          MsgInfo(exitCode == platform::kOpenerNoProgram
+                      ? QStringLiteral("Det finns inget program som kan öppna filen %1.").arg(name)
+                      : QStringLiteral("Filen %1 kunde inte öppnas.").arg(name));
+        }))
+      return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
   };
   SetUiHook(std::move(hook));
 }

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
@@ -75,6 +77,7 @@ AttachmentPage::AttachmentPage(AttachmentPageOptions options, QWidget *parent)
   btAttachAdd->setText(QStringLiteral("Lägg till"));
   btAttachAdd->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   btAttachAdd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btAttachAdd->setToolTip(btAttachAdd->text());
   btAttachAdd->setPopupMode(QToolButton::MenuButtonPopup);
   pmAttachImport = new QMenu(btAttachAdd);
   pmAttachImport->setObjectName(QStringLiteral("pmAttachImport"));
@@ -103,6 +106,7 @@ AttachmentPage::AttachmentPage(AttachmentPageOptions options, QWidget *parent)
   btAttachVisa->setObjectName(QStringLiteral("btAttachVisa"));
   btAttachVisa->setText(QStringLiteral("Visa"));
   btAttachVisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  btAttachVisa->setToolTip(btAttachVisa->text());
   btAttachVisa->setPopupMode(QToolButton::MenuButtonPopup);
   pmAttachVisa = new QMenu(btAttachVisa);
   pmAttachVisa->setObjectName(QStringLiteral("pmAttachVisa"));
@@ -158,16 +162,32 @@ AttachmentPage::AttachmentPage(AttachmentPageOptions options, QWidget *parent)
   connect(btAttachDelete, &QAction::triggered, this, [this] { GuardUi([this] { btAttachDeleteClick(); }); });
   connect(btAttachShow, &QAction::triggered, this, [this] { GuardUi([this] { btAttachShowClick(); }); });
   connect(btAttachVisa, &QToolButton::clicked, this, [this] { GuardUi([this] { btAttachVisaClick(); }); });
-  connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this, [this] { GuardUi([this] { btAttachShowClick(); }); });
-  connect(lvAttachmentIcons, &QListView::doubleClicked, this, [this] { GuardUi([this] { btAttachShowClick(); }); });
   connect(lvAttachment->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { GuardUi([&] { lvAttachmentColumnClick(column); }); });
   connect(lvAttachment, &QTreeWidget::itemSelectionChanged, this, [this] { lvAttachmentSelectItem(); });
   lvAttachment->installEventFilter(this);
   lvAttachmentIcons->installEventFilter(this);
+  lvAttachment->viewport()->installEventFilter(this);
+  lvAttachmentIcons->viewport()->installEventFilter(this);
 
   SetViewStyle(kAttachIcons);
   lvAttachmentSelectItem();
+}
+
+void AttachmentPage::resizeEvent(QResizeEvent *event) {
+  FitToolBar(event->size().width());
+  QWidget::resizeEvent(event);
+}
+
+void AttachmentPage::FitToolBar(int width) {
+  const QMargins margins = layout()->contentsMargins();
+  const auto setStyle = [this](Qt::ToolButtonStyle style) {
+    ToolBar6->setToolButtonStyle(style);
+    btAttachAdd->setToolButtonStyle(style);
+    btAttachVisa->setToolButtonStyle(style);
+  };
+  setStyle(Qt::ToolButtonTextBesideIcon);
+  if (ToolBar6->sizeHint().width() > width - margins.left() - margins.right()) setStyle(Qt::ToolButtonIconOnly);
 }
 
 DbConnection *AttachmentPage::Connection() const { return options_.connection ? options_.connection() : nullptr; }
@@ -177,6 +197,22 @@ qint64 AttachmentPage::PersonId() const { return options_.personId ? options_.pe
 bool AttachmentPage::Allowed() const { return !options_.allowed || options_.allowed(); }
 
 bool AttachmentPage::eventFilter(QObject *watched, QEvent *event) {
+  // A double click opens the attachment under it by itself: on X11 the press
+  // before it can arrive beside the item, and the view then takes the double
+  // click for a new press and opens nothing.
+  if (event->type() == QEvent::MouseButtonDblClick &&
+      (watched == lvAttachment->viewport() || watched == lvAttachmentIcons->viewport())) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    QAbstractItemView *view = watched == lvAttachment->viewport() ? static_cast<QAbstractItemView *>(lvAttachment)
+                                                                   : lvAttachmentIcons;
+    const QModelIndex index = view->indexAt(mouse->position().toPoint());
+    if (!index.isValid()) return true;
+    view->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    GuardUi([this] { btAttachShowClick(); });
+    return true;
+  }
   if ((watched == lvAttachment || watched == lvAttachmentIcons) && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
     GuardUi([this] { btAttachDeleteClick(); });

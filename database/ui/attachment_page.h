@@ -102,8 +102,12 @@ class AttachmentPage : public QWidget {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // The tool bar's buttons show their captions where there is room for all
+  // of them, else their pictures only, so that no command is out of sight.
+  void FitToolBar(int width);
   DbConnection *Connection() const;
   qint64 PersonId() const;
   bool Allowed() const;

@@ -18,6 +18,7 @@
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
 #include "platform/metafile.h"
+#include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_files.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/view/preview.h"
@@ -118,6 +119,11 @@ void CardJob::setCardPage(const QString &header, bool onTemplate) {
       WriteEngineLog(QStringLiteral("PrintAt - %s has no card size; the printer's paper is kept"), {file_});
       card = QSizeF();
     }
+  } else if (IsPdfFilePrinter(printer_)) {
+    // A PDF file has no paper of its own: its page is the layout's (the
+    // template's page when the layout has one), as a PDF list job's is.
+    double width = 0, height = 0;
+    if (GetLayoutSize(file_, width, height, 1) && width > 0 && height > 0) card = QSizeF(width, height);
   }
   TargetForPrinter(printer_).jobOptions(printer_).PageMm = card;
 }
@@ -189,6 +195,9 @@ bool CardJob::run(int orientation, MmOffset offset, double zoom, bool fromPaperE
     printer_ = GetPrinterName();
     // "PDF-fil" asks for its file; Cancel ends the job with nothing printed.
     if (IsPdfFilePrinter(printer_) && !ChoosePdfPrinterFile(QString())) return false;
+    // The card's page is measured at the job's zoom: the zoom left by the
+    // on-screen card view (fitted to its panel) would shrink the page.
+    engine_.LayoutZoom = zoom;
     if (!engine_.LayoutLines.isEmpty()) {
       const QString first = engine_.LayoutLines.first();
       const QString mal = Key("mal", first);

@@ -308,9 +308,11 @@ void ListCall::fail(const QString &message) {
 void ListCall::run() {
   if (args_.Step == ListStep::Begin) {
     job_.Mode = args_.Mode;
+    // "PDF-fil" also when it is the printer in use without having been
+    // selected by name (no printer installed, or chosen before).
     if (job_.Mode == PrintAtMode::Printer &&
         (engine_.SelectedPrinterName.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ||
-         IsPdfFilePrinter(engine_.SelectedPrinterName)))
+         IsPdfFilePrinter(engine_.SelectedPrinterName) || IsPdfFilePrinter(GetPrinterName())))
       job_.Mode = PrintAtMode::PdfPage;
     job_.Status = ListJobStatus::Running;
     job_.MissingShown = false;

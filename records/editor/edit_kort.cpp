@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -160,8 +161,9 @@ void TdlgEditKort::BuildControls() {
   };
   // A caption with its edit below it; the next row 44 pixels further down.
   const auto row = [this, &y, &edit](const char *caption, const char *name, int x, int w) {
-    Caption(this, caption, x, y);
+    QLabel *label = Caption(this, caption, x, y);
     QLineEdit *line = edit(name, x, y + 16, w);
+    label->setBuddy(line);  // the edit's accessible name
     y += 44;
     return line;
   };
@@ -276,10 +278,12 @@ void TdlgEditKort::BuildControls() {
   PageControl1->addTab(tsKort, L("Kort"));
   tsAnteckningar = new QWidget;
   tsAnteckningar->setObjectName(QStringLiteral("tsAnteckningar"));
-  Caption(tsAnteckningar, "Person", 6, 4);
+  QLabel *personCaption = Caption(tsAnteckningar, "Person", 6, 4);
   mPerson = Place(new QPlainTextEdit(tsAnteckningar), "mPerson", 6, 22, 284, 190);
-  Caption(tsAnteckningar, "Kort", 6, 216);
+  personCaption->setBuddy(mPerson);
+  QLabel *cardCaption = Caption(tsAnteckningar, "Kort", 6, 216);
   mKort = Place(new QPlainTextEdit(tsAnteckningar), "mKort", 6, 234, 284, 180);
+  cardCaption->setBuddy(mKort);
   PageControl1->addTab(tsAnteckningar, L("Anteckningar"));
   BuildAttachmentAndLogPages();
   imPhoto = Place(new QLabel(this), "imPhoto", 776, 30, 76, 100);
@@ -299,11 +303,16 @@ void TdlgEditKort::BuildControls() {
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(cbStatus, &QComboBox::activated, this, [this] { cbStatusChange(true); });
   connect(eTillstnr, &QLineEdit::textChanged, this, [this] { eTillstnrChange(eTillstnr); });
+  // The sex and passage buttons are followed by their state, however it
+  // changes: a click, Space, the accessibility interface's toggle, code.
   for (QToolButton *b : {spMan, spKvinna})
-    connect(b, &QToolButton::clicked, this, [this, b] { eTillstnrChange(b); });
+    connect(b, &QToolButton::toggled, this, [this, b](bool on) {
+      if (on) eTillstnrChange(b);
+    });
   for (QToolButton *b : {btPassenger, btDriver})
-    connect(b, &QToolButton::clicked, this, [this, b] {
-      PassageClick(b);
+    connect(b, &QToolButton::toggled, this, [this, b](bool on) {
+      if (FJustExit || passageSync_) return;
+      PassageToggled(b, on);
       eTillstnrChange(b);
     });
   connect(ePersonnr, &QLineEdit::textChanged, this, [this] { ePersonnrChange(); });
@@ -527,11 +536,12 @@ void TdlgEditKort::SetPassageValue(int passage) {
   btDriver->setChecked(passage == 2);
 }
 
-void TdlgEditKort::PassageClick(QToolButton *button) {
+void TdlgEditKort::PassageToggled(QToolButton *button, bool on) {
   QToolButton *other = button == btPassenger ? btDriver : btPassenger;
-  if (button->isChecked()) {
+  const QScopedValueRollback<bool> syncing(passageSync_, true);
+  if (on) {
     other->setChecked(false);
-  } else if (!passageMayBeEmpty_) {
+  } else if (!passageMayBeEmpty_ && !other->isChecked()) {
     button->setChecked(true);  // one stays pressed
   }
 }

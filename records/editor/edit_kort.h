@@ -222,7 +222,9 @@ class TdlgEditKort : public QDialog {
   void CaptureWithFileMethod(bool photo);
   QString ScreenTags() const;
   void UpdateScreenTexts(const QStringList &names);
-  void PassageClick(QToolButton *button);
+  // Keeps the passage group as the flow allows: pressing one releases the
+  // other; releasing the last one is undone unless both may be released.
+  void PassageToggled(QToolButton *button, bool on);
   int PassageValue() const;
   void SetPassageValue(int passage);
   bool IsMan() const;
@@ -238,6 +240,7 @@ class TdlgEditKort : public QDialog {
   bool FDelDown = false;
   bool FBackDown = false;
   bool FJustExit = false;
+  bool passageSync_ = false;  // PassageToggled is setting the other button
   bool passageMayBeEmpty_ = true;
   bool numberTaken_ = false;
   int loadedStatus_ = 0;

@@ -93,6 +93,13 @@ void SetBoxCharCase(QLineEdit *box, int format) {
 // The box text as the user would have typed it: the change handlers run.
 void GiveBox(QLineEdit *box, const QString &text) { box->setText(text); }
 
+// The pick list whose drop-down list view is widget; null for any other.
+QComboBox *ComboOfListView(QWidget *widget) {
+  for (QObject *parent = widget->parent(); parent; parent = parent->parent())
+    if (auto *combo = qobject_cast<QComboBox *>(parent)) return combo->view() == widget ? combo : nullptr;
+  return nullptr;
+}
+
 class FieldEvents : public QObject {
  public:
   static FieldEvents *instance() {
@@ -118,7 +125,9 @@ class FieldEvents : public QObject {
         break;
       }
       case QEvent::KeyPress: {
+        // While the list is dropped down its view has the keys.
         auto *combo = qobject_cast<QComboBox *>(widget);
+        if (!combo) combo = ComboOfListView(widget);
         if (combo && combo->view()->isVisible() &&
             static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
           const int row = combo->view()->currentIndex().row();
@@ -353,6 +362,7 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
         combo->lineEdit()->installEventFilter(events);
       }
       combo->installEventFilter(events);
+      combo->view()->installEventFilter(events);
       break;
     }
     case kFieldChoice: {

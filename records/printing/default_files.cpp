@@ -35,5 +35,5 @@ int InstallDefaultPrintFiles() {
 }
 
 QString FolderOrProgramSubfolder(const QString &folder, const QString &subfolder) {
-  return IncludeTrailingBackslashIfAny(folder.isEmpty() ? GetProgramFolder() + subfolder : folder);
+  return FolderPathOfSetting(folder.isEmpty() ? GetProgramFolder() + subfolder : folder);
 }

@@ -260,8 +260,17 @@ void TdlgStatistik::PrintStatistik(int mode) {
   engine.PrintVariableList.emplace();
   AddPrintVariable(QStringLiteral("År"), cbYear->currentText());
   AddPrintVariable(QStringLiteral("Diagram"), picture);
-  if (mode == 2 && GetPrinterName().compare(printer, Qt::CaseInsensitive) != 0) SelectPrinter(printer);
-  PrintAtSimple(layout, mode == 2 ? PrintAtMode::Printer : PrintAtMode::Preview, 0, MmOffset{}, 100);
+  if (mode != 2) {
+    // The preview offers "Skriv ut", which prints the chart it shows.
+    engine.ShowPreviewPrintButton = true;
+    engine.PreviewPrintRequested = false;
+    PrintAtSimple(layout, PrintAtMode::Preview, 0, MmOffset{}, 100);
+    engine.ShowPreviewPrintButton = false;
+    if (!engine.PreviewPrintRequested) return;
+    engine.PreviewPrintRequested = false;
+  }
+  if (GetPrinterName().compare(printer, Qt::CaseInsensitive) != 0) SelectPrinter(printer);
+  PrintAtSimple(layout, PrintAtMode::Printer, 0, MmOffset{}, 100);
 }
 
 bool ShowStatistik(DbConnection &connection, StatisticsSettings &settings) {

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "app/cardlist/card_pages.h"
@@ -177,6 +178,70 @@ ATTACHMENT_CASE(exportInQueryOrderWithTimes) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{"foto.png", "stor fil.bin"}));
 }
 
+// The mouse as a user works it: a click on an attachment's icon selects it, a
+// double click opens it; in every style of the list.
+ATTACHMENT_CASE(clickSelectsAndDoubleClickOpens) {
+  UiRecorder ui;
+  selectCard(2);  // holder 1
+  showPage();
+  addThroughButton(ui, file(QStringLiteral("intyg.txt"), "Läkarintyg"));
+  addThroughButton(ui, file(QStringLiteral("remiss.txt"), "Remiss"));
+  ASSERT_EQ(list().topLevelItemCount(), 2);
+  for (int style : {kAttachIcons, kAttachSmallIcons, kAttachList, kAttachDetails}) {
+    SCOPED_TRACE(style);
+    page().SetViewStyle(style);
+    list().clearSelection();
+    QApplication::processEvents();
+    QAbstractItemView *view = style == kAttachDetails ? static_cast<QAbstractItemView *>(&list())
+                                                      : page().lvAttachmentIcons;
+    const QModelIndex second = list().model()->index(1, 0);
+    const QPoint at = view->visualRect(second).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(list().selectedItems().size(), 1);
+    EXPECT_EQ(list().selectedItems().first()->text(0), QStringLiteral("remiss.txt"));
+    EXPECT_TRUE(page().btAttachShow->isEnabled());
+    // The X11 platform has been seen to deliver the press of a double click
+    // beside the item (the double-click event itself where the pointer is):
+    // the double click alone selects and opens the attachment under it.
+    ui.clear();
+    list().clearSelection();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at + QPoint(view->viewport()->width(), 0));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(ui.openedUrls().size(), 1);
+    EXPECT_TRUE(QFileInfo(ui.openedUrls().first()).fileName().startsWith(QStringLiteral("remiss")));
+    ASSERT_EQ(list().selectedItems().size(), 1);
+    EXPECT_EQ(list().selectedItems().first()->text(0), QStringLiteral("remiss.txt"));
+  }
+}
+
+// Every command of the page's tool bar shows, also in a window of the size
+// the program first opens with; the captions come back when there is room.
+ATTACHMENT_CASE(toolBarShowsEveryCommand) {
+  selectCard(2);
+  showPage();
+  const auto hidden = [this] {
+    QStringList names;
+    for (QAction *action : page().ToolBar6->actions()) {
+      if (!action->isVisible() || action->isSeparator()) continue;
+      QWidget *button = page().ToolBar6->widgetForAction(action);
+      const QRect inside = page().ToolBar6->contentsRect();
+      if (!button || !button->isVisible() || !inside.contains(button->geometry()))
+        names << (button && qobject_cast<QToolButton *>(button) ? qobject_cast<QToolButton *>(button)->text()
+                                                                : action->text());
+    }
+    return names;
+  };
+  for (const QSize size : {QSize(1024, 700), QSize(800, 600), QSize(1600, 900)}) {
+    SCOPED_TRACE(size.width());
+    form_->resize(size);
+    QApplication::processEvents();
+    EXPECT_EQ(hidden(), QStringList());
+  }
+  page().resize(800, page().height());
+  EXPECT_EQ(page().btAttachVisa->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  EXPECT_EQ(page().btAttachAdd->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
 ATTACHMENT_CASE(openInsidePrivateFolderOnly) {
   UiRecorder ui;
   selectCard(5);  // holder 3
@@ -208,7 +273,9 @@ ATTACHMENT_CASE(openInsidePrivateFolderOnly) {
     list().topLevelItem(c.item)->setSelected(true);
     list().setCurrentItem(list().topLevelItem(c.item));
     // A double click opens as "Granska" does.
-    emit page().lvAttachmentIcons->doubleClicked(list().model()->index(c.item, 0));
+    QListView *icons = page().lvAttachmentIcons;
+    QTest::mouseDClick(icons->viewport(), Qt::LeftButton, {},
+                       icons->visualRect(list().model()->index(c.item, 0)).center());
     ASSERT_EQ(ui.openedUrls().size(), 1);
     const QFileInfo opened(ui.openedUrls().first());
     EXPECT_EQ(opened.fileName(), QString::fromUtf8(c.written));

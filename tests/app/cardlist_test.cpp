@@ -481,6 +481,44 @@ CARD_LIST_CASE(cardview, loadsOnceForTheLastCard) {
   EXPECT_EQ(form_->findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"))->text(), QStringLiteral("2"));
 }
 
+// A search that finds no card leaves nothing of the card shown before: not
+// its holder's note, pictures, earlier cards or their count, nor its log.
+CARD_LIST_CASE(cardview, emptiedListClearsThePanes) {
+  CardPages &pages = list().Pages();
+  QImage photo(60, 80, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  ASSERT_TRUE(SavePersonImages(*db_, 1, photo, QImage()));
+  ASSERT_EQ(ExecSql(QStringLiteral("insert into Notes (NoteType, id, Data) values (1, 1, 'Ringer före besök')"), *db_,
+                    true),
+            1);
+  selectCard(2);
+  pages.LoadCardView();
+  auto *count = form_->findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"));
+  auto *person = form_->findChild<QPlainTextEdit *>(QStringLiteral("mPerson"));
+  auto *foto = form_->findChild<QLabel *>(QStringLiteral("ImFoto"));
+  ASSERT_FALSE(count->text().isEmpty());
+  ASSERT_FALSE(foto->pixmap().isNull());
+  ASSERT_EQ(person->toPlainText(), QStringLiteral("Ringer före besök"));
+
+  box(1)->setEditText(QStringLiteral("Zzzz"));
+  list().btSokClick();
+  QApplication::processEvents();
+  ASSERT_TRUE(cards().IsEmpty());
+  EXPECT_TRUE(count->text().isEmpty()) << count->text().toStdString();
+  EXPECT_TRUE(person->toPlainText().isEmpty());
+  EXPECT_TRUE(form_->findChild<QPlainTextEdit *>(QStringLiteral("mKort"))->toPlainText().isEmpty());
+  EXPECT_TRUE(foto->pixmap().isNull());
+  EXPECT_FALSE(frmDB()->TKortTidigare.Active());
+  EXPECT_FALSE(form_->findChild<QWidget *>(QStringLiteral("pKort"))->isVisible());
+  EXPECT_FALSE(form_->Command(QStringLiteral("btEdit"))->isEnabled());
+
+  // The card found again is shown again.
+  box(1)->setEditText(QString());
+  list().btSokClick();
+  waitMs(260);
+  EXPECT_FALSE(count->text().isEmpty());
+}
+
 CARD_LIST_CASE(cardview, notesAttachmentsAndPictures) {
   CardPages &pages = list().Pages();
   QWidget *notes = form_->findChild<QWidget *>(QStringLiteral("tsAnt"));

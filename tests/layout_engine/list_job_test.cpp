@@ -9,6 +9,7 @@
 #include "common/text/date_time_value.h"
 #include "layout_engine/jobs/label_job.h"
 #include "layout_engine/jobs/list_job.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/pdf_output.h"
 #include "layout_engine/reader/print_variables.h"
 #include "tests/layout_engine/print_test_support.h"
@@ -129,6 +130,20 @@ TEST_F(listjob, PrinterNamedPdfWritesAFileOrCancels) {
   EXPECT_EQ(ListJob().Status, ListJobStatus::Cancelled);
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_TRUE(ui_.boxes().empty());
+}
+
+// "PDF-fil" as the printer in use, never selected by name: the only printer
+// of a machine without any, or the one the job's printer name already is.
+TEST_F(listjob, PdfFilePrinterInUseWritesAFile) {
+  SetPrintTarget(std::make_shared<PdfFilePrintTarget>(folder_.top("unused.pdf"), QList<PdfFilePrinter>{}));
+  ASSERT_EQ(GetPrinterName(), PdfFilePrinterName());
+  ASSERT_TRUE(Engine().SelectedPrinterName.isEmpty());
+  const QString file = folder_.top("rapport.pdf");
+  ui_.answerFiles({file});
+  ASSERT_TRUE(PrintListRows(kListLayout, PrintAtMode::Printer, Rows(3)));
+  EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+  EXPECT_EQ(PdfPageCount(file), 1);
+  EXPECT_TRUE(PdfText(file).contains("Person 3"));
 }
 
 TEST_F(listjob, FailuresShowOneMessageAndSendNothing) {

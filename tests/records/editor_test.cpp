@@ -5,6 +5,7 @@
 // the typing help, removed cards, the e-mail caption and the pictures.
 #include "tests/records/card_print_fixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QTabWidget>
@@ -178,6 +179,44 @@ TEST_F(editor, LockedCardRevertsSexAndViewDisablesAll) {
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_TRUE(dialog.btCancel->isEnabled());
   SaveTestShot(&dialog);
+}
+
+// The sex and passage buttons change by a click, by Space, by the
+// accessibility interface's "Toggle" (which emits no click) or by code: the
+// editor follows their state each time.
+TEST_F(editor, SexAndPassageFollowTheButtonsHoweverTheyChange) {
+  const auto toggle = [](QToolButton *button) {
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  dialog.SetMode(kEditNewPerson, nullptr);
+  dialog.SetPassageMayBeEmpty(false);
+  dialog.ePersonnr->setText(QStringLiteral("8112189876"));  // a man's number
+  toggle(dialog.btDriver);
+  EXPECT_TRUE(dialog.lTillstnr->text().endsWith(QStringLiteral("-F"))) << dialog.lTillstnr->text().toStdString();
+  toggle(dialog.btPassenger);
+  EXPECT_FALSE(dialog.btDriver->isChecked());
+  EXPECT_TRUE(dialog.lTillstnr->text().endsWith(QStringLiteral("-P"))) << dialog.lTillstnr->text().toStdString();
+  toggle(dialog.btPassenger);  // the last pressed one stays pressed
+  EXPECT_TRUE(dialog.btPassenger->isChecked());
+  dialog.btDriver->setChecked(true);
+  EXPECT_FALSE(dialog.btPassenger->isChecked());
+  EXPECT_TRUE(dialog.lTillstnr->text().endsWith(QStringLiteral("-F"))) << dialog.lTillstnr->text().toStdString();
+  const QString man = dialog.lTillstnr->text();
+  toggle(dialog.spKvinna);
+  EXPECT_NE(dialog.lTillstnr->text(), man);
+  EXPECT_TRUE(dialog.lTillstnr->text().contains(QStringLiteral("K-F"))) << dialog.lTillstnr->text().toStdString();
+
+  // A card the block service knows keeps its passage and sex.
+  UiRecorder ui;
+  dialog.LockPermitInputs(true);
+  ui.answerBox(IDOK);
+  toggle(dialog.btPassenger);
+  EXPECT_TRUE(dialog.btDriver->isChecked());
+  EXPECT_FALSE(dialog.btPassenger->isChecked());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Det går inte att ändra uppgifter som påverkar tillståndsnummret."));
 }
 
 TEST_F(editor, BlockedStatusShowsReasonButton) {

@@ -4,6 +4,7 @@
 // actions, and the character case.
 #include "tests/records/field_editor_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -146,6 +147,27 @@ TEST_F(fieldctl, PickListCompletesAndKeepsNewValues) {
   EXPECT_TRUE(written.contains("18\t2\tG\xF6teborg;Stockholm;Umea;")) << written.toStdString();
   EXPECT_TRUE(written.contains("19\t2\tX;Y;\t1")) << written.toStdString();
   EXPECT_FALSE(written.contains("a;b"));
+}
+
+// Delete in the dropped-down list removes the value it highlights (the keys
+// go to the open list, not to the combo box); with the list closed Delete
+// edits the text as usual.
+TEST_F(fieldctl, DeleteInTheOpenListRemovesTheHighlightedValue) {
+  TdlgEditKort &e = open("18\t2\tG\xF6teborg;Stockholm;V\xE4xj\xF6;\r\n");
+  e.show();
+  auto *list = qobject_cast<QComboBox *>(GetFieldCompanion(e.eExtra1));
+  ASSERT_NE(list, nullptr);
+  list->showPopup();
+  ASSERT_TRUE(list->view()->isVisible());
+  const int stockholm = list->findText(QStringLiteral("Stockholm"));
+  ASSERT_GE(stockholm, 0);
+  list->view()->setCurrentIndex(list->model()->index(stockholm, 0));
+  QTest::keyClick(list->view(), Qt::Key_Delete);
+  EXPECT_EQ(list->findText(QStringLiteral("Stockholm")), -1);
+  EXPECT_EQ(list->count(), 2);
+  list->hidePopup();
+  const QByteArray written = close();
+  EXPECT_TRUE(written.contains("18\t2\tG\xF6teborg;V\xE4xj\xF6;")) << written.toStdString();
 }
 
 TEST_F(fieldctl, ChoicesFollowTheirBox) {

@@ -71,6 +71,19 @@ TEST_F(pdfprinter, CardOnACardSizedPage) {
   EXPECT_EQ(printedLogs(), 1);
 }
 
+// The main window's card view fits the card to its panel and leaves the
+// engine's zoom at that fit (84 % for its 286-pixel panels) while a card is
+// printed: the page is still the card's own size.
+TEST_F(pdfprinter, CardPageIgnoresTheZoomOfTheCardView) {
+  install();
+  Engine().LayoutZoom = 84;
+  ui_.answerFiles({pdf_});
+  ASSERT_TRUE(PrintCard(PrintMode::Printer, cards(), PrintWhat::CardOnly));
+  const QSizeF page = PdfPageSizePt(pdf_);
+  EXPECT_NEAR(page.width(), 242.6, 0.5);
+  EXPECT_NEAR(page.height(), 153.1, 0.5);
+}
+
 TEST_F(pdfprinter, CancelAndUnwritableFolderMarkNothing) {
   install();
   // Cancel in the file chooser: no box, no file, nothing marked.

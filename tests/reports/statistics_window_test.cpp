@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QToolButton>
 #include <QValueAxis>
@@ -194,3 +196,36 @@ TEST_P(statistics, WindowChoices) {
 
 
 }  // namespace
+
+// "PDF-fil" has no paper: the chart's page is the layout's 297 x 210 mm
+// (842 x 595 pt), all twelve months on it. "Skriv ut" in the preview prints
+// the chart it shows.
+TEST_P(statistics, PdfFileAndThePreviewsPrintButton) {
+  if (!ready()) return;
+  const QString file = QStringLiteral(MORVIK_TEST_SHOTS_DIR "/") + TestName() + QStringLiteral("-pdffil.pdf");
+  QFile::remove(file);
+  SetPreviewResponder([this](TdlgPreview &preview) {
+    ++previews_;
+    EXPECT_TRUE(preview.btPrint->isVisibleTo(&preview));
+    return PreviewAnswer::Print;
+  });
+  UiRecorder recorder;
+  recorder.answerDialog([&](QDialog *dialog) {
+    auto *window = static_cast<TdlgStatistik *>(dialog);
+    window->cbPrinters->setCurrentText(QStringLiteral("PDF-fil"));
+    window->btPreview->click();
+    return int(QDialog::Accepted);
+  });
+  recorder.answerFiles({file});
+  StatisticsSettings settings;
+  ShowStatistik(*db_, settings);
+  EXPECT_EQ(previews_, 1);
+  EXPECT_TRUE(target_->jobs().isEmpty());
+  const QString info = Output(QStringLiteral("pdfinfo"), {file});
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+  const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(size.captured(1).toDouble(), 842, 1);
+  EXPECT_NEAR(size.captured(2).toDouble(), 595, 1);
+  EXPECT_TRUE(Output(QStringLiteral(MORVIK_PDFTOTEXT), {file, QStringLiteral("-")}).contains(QStringLiteral("Statistik")));
+}

@@ -50,6 +50,26 @@ TEST_P(textfile, TextFileHoldsOneLinePerCardInTheReportsOrder) {
                            "Lind\tEj utskrivet\tŁukasz\tPassagerare\r\n"));
 }
 
+// The folder settings keep their stored form ("Rapporter\", relative to the
+// program folder): the file is proposed as the report's name in that folder
+// of this system, never as a name holding "\".
+TEST_P(textfile, StoredFolderFormsBecomeFoldersOfThisSystem) {
+  if (!ready()) return;
+  const QString program = TestProgramFolder() + QLatin1Char('/');
+  QDir(program).mkpath(QStringLiteral("Rapporter"));
+  ASSERT_TRUE(QFile::copy(folder_ + QStringLiteral("Rapport.vxl"), program + QStringLiteral("Rapporter/Rapport.vxl")));
+  folder_ = QStringLiteral("Rapporter\\");
+  ReportUnit().LastFileFolder = QStringLiteral("Rapporter\\");
+  WriteFileBytes(program + QStringLiteral("Rapporter/Alla kort.rep"), "Fields=Enamn\r\nPrintOut=Method=File\r\n");
+  const QString out = program + QStringLiteral("Rapporter/Alla kort.txt");
+  EXPECT_TRUE(RunReportToFile(QStringLiteral("Alla kort"), out).isEmpty());
+  ASSERT_EQ(requests_.size(), 1);
+  EXPECT_EQ(requests_.first().folder, program + QStringLiteral("Rapporter/"));
+  EXPECT_EQ(requests_.first().fileName, program + QStringLiteral("Rapporter/Alla kort.txt"));
+  EXPECT_TRUE(QFileInfo(out).isFile());
+  QDir(program + QStringLiteral("Rapporter")).removeRecursively();
+}
+
 TEST_P(textfile, FilesThatCannotBeWrittenKeepTheOldOneAndSaySo) {
   if (!ready()) return;
   WriteReport(QStringLiteral("Fil"), "Fields=Enamn\r\nPrintOut=Method=File\r\n");

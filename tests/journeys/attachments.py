@@ -1,0 +1,92 @@
+"""Attachments: a file added through the real file dialog, opened by a double
+click and by "Granska" with a viewer the desktop associates with its type (a
+stand-in script that records what it opens), then with no program for the
+type: a Swedish message says so.
+
+    /usr/bin/python3 tests/journeys/attachments.py
+"""
+
+import os
+import re
+import stat
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cards import KUND, new_person  # noqa: E402
+from harness import Journey, JourneyError, personnr  # noqa: E402
+
+
+def desktop_with_viewer(folder):
+    """A viewer on PATH and the desktop's association of text files with it."""
+    bin_dir = os.path.join(folder, "bin")
+    data = os.path.join(folder, "xdg-data")
+    config = os.path.join(folder, "xdg-config")
+    for path in (bin_dir, os.path.join(data, "applications"), config):
+        os.makedirs(path, exist_ok=True)
+    record = os.path.join(folder, "opened.txt")
+    viewer = os.path.join(bin_dir, "journey-viewer")
+    with open(viewer, "w") as f:
+        f.write(f'#!/bin/sh\nfor f in "$@"; do printf "%s\\n" "$f" >> "{record}"; '
+                f'cat "$f" >> "{record}.content"; done\n')
+    os.chmod(viewer, os.stat(viewer).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    with open(os.path.join(data, "applications", "journey-viewer.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Journey viewer\nExec=journey-viewer %f\n"
+                "MimeType=text/plain;\n")
+    associations = os.path.join(config, "mimeapps.list")
+    with open(associations, "w") as f:
+        f.write("[Default Applications]\ntext/plain=journey-viewer.desktop\n")
+    env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "XDG_DATA_HOME": data,
+           "XDG_CONFIG_HOME": config, "XDG_DATA_DIRS": data + ":/usr/local/share:/usr/share", "XDG_CURRENT_DESKTOP": "", "DESKTOP_SESSION": ""}
+    return env, record, associations
+
+
+def opened(record):
+    if not os.path.exists(record):
+        return []
+    with open(record) as f:
+        return f.read().splitlines()
+
+
+def main():
+    with Journey("attachments", ini={"Kund": dict(KUND)}) as j:
+        env, record, associations = desktop_with_viewer(j.folder)
+        document = os.path.join(j.folder, "intyg.txt")
+        with open(document, "w") as f:
+            f.write("Läkarintyg för Per Lind\n")
+        main_window = j.start(env=env)
+        new_person(j, main_window, "Lind", "Per", personnr("811218", "987"))
+
+        j.press(j.find(main_window, "page tab", "Bilagor"))
+        add = j.find(main_window, "push button", "Lägg till")
+        tools = add.parent
+        j.press(add)
+        j.choose_file(document)
+        item = j.find(main_window, "list item", "intyg.txt", into_tables=True, timeout=20)
+        j.shot("added", main_window)
+
+        j.step("open the attachment by a double click")
+        j.click(item, double=True)
+        j.wait_for(lambda: len(opened(record)) >= 1, "the viewer to open the attachment", 20)
+        with open(record + ".content", encoding="utf-8") as f:
+            if "Läkarintyg för Per Lind" not in f.read():
+                raise JourneyError("the viewer was given a file without the attachment's content")
+        if os.path.basename(opened(record)[0]) != "intyg.txt":
+            raise JourneyError(f"the viewer opened {opened(record)[0]}, not a copy named intyg.txt")
+
+        j.step('open it by "Granska"')
+        j.click(item)
+        j.press(j.find(tools, "push button", "Granska"))
+        j.wait_for(lambda: len(opened(record)) >= 2, 'the viewer to open the attachment for "Granska"', 20)
+
+        j.step("no program for the file's type")
+        os.remove(associations)
+        j.press(j.find(tools, "push button", "Granska"))
+        box = j.message_box(re.compile(r"inget program som kan öppna filen intyg\.txt"), timeout=30)
+        j.shot("no-program", box)
+        j.answer(box, "OK")
+        if len(opened(record)) != 2:
+            raise JourneyError("the viewer was run without an association")
+
+
+if __name__ == "__main__":
+    main()
