@@ -29,6 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # first-run user, two cards, no printer, no network, no scanner), by the
 # path the walk names them with.
 RIGHTLY_SILENT = {
+    # The object tool that is already chosen: choosing it again changes nothing.
+    "designer: Markera",
 }
 
 # Windows whose English is a name: the administrator's settings-table editor.
@@ -338,6 +340,17 @@ def tool_buttons(j, window, showing=True):
     return buttons
 
 
+def shown_popup_menu(j, walk):
+    """A drop-down menu that shows: a window of its own, or one the
+    accessibility tree keeps below the window that owns it."""
+    for win in walk.shown_windows():
+        candidates = [win] if _role_name(win) == "popup menu" else j.find_all(win, "popup menu", None)
+        for menu in candidates:
+            if j._shown(menu) and j.find_all(menu, "menu item", None):
+                return menu
+    return None
+
+
 def open_popup(j, walk, button):
     """Opens a tool button's menu by a click on its arrow; the menu."""
     before = {w.path for w in walk.shown_windows()}
@@ -345,12 +358,11 @@ def open_popup(j, walk, button):
     import subprocess
     subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 5), str(y + h // 2), "click", "1"], check=True)
     try:
-        menus = j.wait_for(lambda: [m for m in walk.new_windows(before) if j.find_all(m, "menu item", None)],
-                           f'the menu of "{_name(button)}"', 3)
+        menu = j.wait_for(lambda: shown_popup_menu(j, walk), f'the menu of "{_name(button)}"', 3)
     except JourneyError:
         close_menus(j, walk, before)
         return None, before
-    return menus[0], before
+    return menu, before
 
 
 def popup_items(j, walk, button, has_menu):
@@ -362,7 +374,8 @@ def popup_items(j, walk, button, has_menu):
         return None
     items = [_name(i) for i in j.find_all(menu, "menu item", None) if _name(i) and j.is_enabled(i)]
     walk.check_texts(menu, f'menu of "{_name(button)}"')
-    close_menus(j, walk, before)
+    j.key("Escape")
+    j.wait_for(lambda: not shown_popup_menu(j, walk), f'the menu of "{_name(button)}" to close', 5)
     return items
 
 
@@ -443,8 +456,7 @@ def designer_from_documents(walk, manager):
     time.sleep(1)
     walk.check_texts(designer)
     walk.shot(designer)
-    walk_tool_bar(j, walk, designer, "designer:", {}, menus=("Ny", "Zoom", "Justera"),
-                  showing=False)
+    walk_tool_bar(j, walk, designer, "designer:", {}, menus=("Ny", "Zoom", "Justera"))
     walk.close(designer)
     # Closing the designer may ask to save: "Nej".
     time.sleep(0.5)
@@ -485,7 +497,7 @@ def main():
         unexpected = [c for c in walk.silent if c not in RIGHTLY_SILENT]
         j.step("Arkiv > Logga ut, then Arkiv > Avsluta")
         j.menu(main_window, "Arkiv", "Logga ut")
-        j.login(None, None)
+        j.first_login()
         main_window = j.main_window()
         j.menu(main_window, "Arkiv", "Avsluta")
         j.wait_for(lambda: j.program.poll() is not None, "the program to end", 30)
