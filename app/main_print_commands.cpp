@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
+#include "common/text/hotkey_marks.h"
 #include "database/settings/settings_store.h"
 #include "database/ui/card_list_controls.h"
 #include "common/messages/message_boxes.h"
@@ -170,7 +171,7 @@ void TForm1::BuildDocumentMenu() {
   QAction *before = menu->actions().value(0);
   const QString names = GetDocumentTemplateList();
   for (const QString &name : names.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-    auto *item = new QAction(name, menu);
+    auto *item = new QAction(EscapeHotkeyMarks(name), menu);
     item->setProperty(kTemplateItem, true);
     item->setData(name);  // the item's hint: the template it previews
     item->setToolTip(name);

@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "database/settings/settings_store.h"
 #include "common/files/file_utils.h"
+#include "common/text/hotkey_marks.h"
 #include "common/messages/ui_guard.h"
 #include "database/card_data/person_images.h"
 #include "database/dataset_utils.h"
@@ -56,7 +57,7 @@ void TForm1::BuildReportMenu() {
   const QStringList names = SortedReportNames();
   if (!names.isEmpty() && ReportUnit().LastReport.isEmpty()) ReportUnit().LastReport = names.first();
   for (const QString &name : names) {
-    auto *item = new QAction(name, menu);
+    auto *item = new QAction(EscapeHotkeyMarks(name), menu);
     item->setProperty(kReportItem, true);
     item->setData(name);  // the item's hint: the report it runs
     item->setToolTip(name);

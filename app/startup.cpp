@@ -58,7 +58,9 @@
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
+#include "common/ui/caption_dump.h"
 #include "common/ui/status_windows.h"
+#include "common/ui/swedish_ui.h"
 #include "records/printing/card_printer_settings.h"
 #include "records/printing/default_files.h"
 #include "records/printing/documents.h"
@@ -369,6 +371,11 @@ ProgramStart StartProgram(const StartOptions &options) {
 }
 
 int RunProgram(const StartOptions &options) {
+  // Swedish in every window, Qt's own included, before the first one.
+  if (!InstallSwedishUi())
+    WriteLogFile(QStringLiteral("Programmets svenska texter för Qts dialogrutor kunde inte läsas in."), true,
+                 QStringLiteral("log.txt"));
+  InstallCaptionDumpFromEnvironment();
   // Scanners and cameras for the capture settings and the capture dialog.
   SetCameraBackend(MakeQtCameraBackend());
   InstallDeviceSourceProviders();

@@ -27,6 +27,7 @@
 #include "app/users/rights.h"
 #include "database/settings/settings_store.h"
 #include "common/text/tagged_records.h"
+#include "common/text/hotkey_marks.h"
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
 #include "database/filter_clauses.h"
@@ -452,7 +453,7 @@ void MainCardList::BuildFieldMenu() {
                         : type == QLatin1String("Integer") ? 1
                         : type == QLatin1String("DateTime") ? 2
                                                             : -1;
-      auto *item = new QAction(field->DisplayLabel(), pmFields_);
+      auto *item = new QAction(EscapeHotkeyMarks(field->DisplayLabel()), pmFields_);
       item->setProperty("hint", field->FieldName());
       item->setData(image);
       if (image >= 0) item->setIcon(typeImages.Icon(image));
@@ -462,7 +463,7 @@ void MainCardList::BuildFieldMenu() {
       for (const char *name : kPeriodColumns)
         if (field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) period = true;
       if (period && miPeriod_) {
-        auto *periodItem = new QAction(field->DisplayLabel(), miPeriod_);
+        auto *periodItem = new QAction(EscapeHotkeyMarks(field->DisplayLabel()), miPeriod_);
         periodItem->setProperty("hint", kPeriodPrefix + field->FieldName());
         periodItem->setData(image);
         if (image >= 0) periodItem->setIcon(typeImages.Icon(image));
@@ -495,7 +496,7 @@ void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button,
     caption = QString(all->text()).remove(QLatin1Char('&'));
   }
   if (auto *filterBox = dynamic_cast<FilterComboBox *>(box)) filterBox->simpleEdit = fieldName.isEmpty();
-  button->setText(caption);
+  button->setText(EscapeHotkeyMarks(caption));
   const int width = button->fontMetrics().horizontalAdvance(caption) + 20;
   button->resize(box->width() > 0 ? qMin(width, box->width()) : width, button->sizeHint().height());
   if (focus && form_.isVisible()) box->setFocus();

@@ -42,6 +42,10 @@ QPushButton *Button(QWidget *parent, const char *name, const QString &text) {
   auto *button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
+  // A "..." button beside a field is as narrow as its text, so the rows'
+  // captions keep their room in the fixed-size forms.
+  if (text == QLatin1String("..."))
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(text) + 16);
   return button;
 }
 
@@ -138,7 +142,7 @@ TdlgLoginEdit::TdlgLoginEdit(bool details, const QString &allClients, const QStr
   btClient = Button(paClient, "btClient", QStringLiteral("..."));
   client->addWidget(edClient, 1);
   client->addWidget(btClient);
-  grid->addWidget(Label(paClient, QStringLiteral("Client")), row, 0);
+  grid->addWidget(Label(paClient, QStringLiteral("Klient")), row, 0);
   grid->addWidget(paClient, row++, 1, 1, 2);
   QHBoxLayout *buttons = OkCancelRow(this, btOK, btCancel);
   auto *layout = new QVBoxLayout(this);

@@ -81,7 +81,7 @@ QString CaptureButtonCaption(CaptureMethodCode method) {
     case CaptureMethodCode::VideoDriver:
       return QStringLiteral("Video");
     case CaptureMethodCode::Twain:
-      return QStringLiteral("Scan");
+      return QStringLiteral("Skanna");
     case CaptureMethodCode::CanonCd:
     case CaptureMethodCode::CanonQz:
     case CaptureMethodCode::CanonEos:

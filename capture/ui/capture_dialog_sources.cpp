@@ -14,6 +14,7 @@
 #include "capture/ui/capture_dialog.h"
 #include "capture/ui/capture_video_panel.h"
 #include "common/messages/message_boxes.h"
+#include "common/text/hotkey_marks.h"
 #include "common/messages/ui_guard.h"
 #include "common/ui/status_windows.h"
 #include "layout_engine/images/rotation.h"
@@ -178,10 +179,10 @@ void TdlgCapture::VideoClicked() {
 QMenu *TdlgCapture::BuildVideoMenu() {
   if (FCapMethod != CaptureMethodCode::VideoDriver) return nullptr;
   auto *menu = new QMenu(this);
-  QMenu *drivers = menu->addMenu(QStringLiteral("Driver"));
+  QMenu *drivers = menu->addMenu(QStringLiteral("Drivrutin"));
   const QStringList cameras = DsDeviceList().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
   for (int i = 0; i < cameras.size() && i < kMaxVideoDrivers; ++i) {
-    QAction *entry = drivers->addAction(cameras[i]);
+    QAction *entry = drivers->addAction(EscapeHotkeyMarks(cameras[i]));
     entry->setCheckable(true);
     entry->setChecked(cameras[i].compare(DsCurrentDevice(), Qt::CaseInsensitive) == 0);
     const QString camera = cameras[i];
@@ -201,13 +202,13 @@ QMenu *TdlgCapture::BuildVideoMenu() {
     });
   }
   // The driver dialogs of the older video interface do not exist here.
-  for (const char *text : {"Source...", "Format...", "Display..."})
-    connect(menu->addAction(QLatin1String(text)), &QAction::triggered, this,
+  for (const char *text : {"Källa...", "Format...", "Visning..."})
+    connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
             [] { MsgInfo(QStringLiteral("fel")); });
-  QMenu *connectAs = menu->addMenu(QStringLiteral("Connect as"));
-  connect(connectAs->addAction(QStringLiteral("Overlay")), &QAction::triggered, this,
-          [] { MsgInfo(QStringLiteral("Overlay is not possible")); });
-  QAction *preview = connectAs->addAction(QStringLiteral("Preview"));
+  QMenu *connectAs = menu->addMenu(QStringLiteral("Anslut som"));
+  connect(connectAs->addAction(QStringLiteral("Överlagring")), &QAction::triggered, this,
+          [] { MsgInfo(QStringLiteral("Överlagring är inte möjlig")); });
+  QAction *preview = connectAs->addAction(QStringLiteral("Förhandsvisning"));
   preview->setCheckable(true);
   preview->setChecked(true);
   return menu;

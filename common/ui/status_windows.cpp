@@ -23,7 +23,7 @@ namespace {
 struct DispStatusState {
   QPointer<TdlgDispStatus> window;
   QString caption;
-  QString cancelText = QStringLiteral("Cancel");
+  QString cancelText = QStringLiteral("Avbryt");
   bool aborted = false;
 };
 
@@ -37,7 +37,7 @@ struct ProgressState {
   int max = 0;
   QDateTime started;
   QString baseCaption;
-  QString cancelText = QStringLiteral("Cancel");
+  QString cancelText = QStringLiteral("Avbryt");
   bool aborted = false;
 };
 

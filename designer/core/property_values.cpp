@@ -199,12 +199,15 @@ int ShownRtfFontSize(double editorSize) { return int(RoundHalfEven(editorSize * 
 
 int RtfSizeToEditor(double shownSize) { return int(RoundHalfEven(shownSize / 0.945)); }
 
+QStringList StandardColourNames() {
+  return {QStringLiteral("Svart"),   QStringLiteral("Rödgul"),  QStringLiteral("Grön"),    QStringLiteral("Olivgrön"),
+          QStringLiteral("Marinblå"), QStringLiteral("Lila"),    QStringLiteral("Blågrön"), QStringLiteral("Grå"),
+          QStringLiteral("Ljusgrå"), QStringLiteral("Röd"),     QStringLiteral("Gröngul"), QStringLiteral("Gul"),
+          QStringLiteral("Blå"),     QStringLiteral("Magenta"), QStringLiteral("Turkos"),  QStringLiteral("Vit")};
+}
+
 QStringList FontColourMenuCaptions() {
-  return {QStringLiteral("Black"), QStringLiteral("Maroon"), QStringLiteral("Green"),  QStringLiteral("Olive"),
-          QStringLiteral("Navy"),  QStringLiteral("Purple"), QStringLiteral("Teal"),   QStringLiteral("Gray"),
-          QStringLiteral("Silver"), QStringLiteral("Red"),   QStringLiteral("Lime"),   QStringLiteral("Yellow"),
-          QStringLiteral("Blue"),  QStringLiteral("Fuchsia"), QStringLiteral("Aqua"),  QStringLiteral("White"),
-          QStringLiteral("Automatic"), QStringLiteral("Other...")};
+  return StandardColourNames() << QStringLiteral("Automatisk") << QStringLiteral("Välj...");
 }
 
 std::optional<qint32> FontColourOfTag(int tag) {

@@ -95,8 +95,11 @@ int RtfSizeToEditor(double shownSize);
 
 // The window-text system colour of layouts made on Windows.
 inline constexpr qint32 kAutomaticColour = -16777208;
-// "Black" ... "White", "Automatic", "Other..." (tags 0 to 17).
+// The Swedish names of the 16 standard colours, in table order: "Svart",
+// "Rödgul", ... "Vit".
+QStringList StandardColourNames();
+// The standard colours, "Automatisk" and "Välj..." (tags 0 to 17).
 QStringList FontColourMenuCaptions();
-// The layout colour of tags 0 to 16; nullopt for "Other..." (17) and
+// The layout colour of tags 0 to 16; nullopt for "Välj..." (17) and
 // anything else.
 std::optional<qint32> FontColourOfTag(int tag);

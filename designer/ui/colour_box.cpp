@@ -9,14 +9,12 @@
 #include "common/messages/ui_hook.h"
 #include "common/text/errors.h"
 #include "common/text/text_helpers.h"
+#include "designer/core/property_values.h"
 #include "layout_engine/images/bitmap_helpers.h"
 #include "layout_engine/images/pixel_effects.h"
 
 namespace {
 
-const char *const kColourNames[] = {"Svart", "Rödgul", "Grön",    "Olivgrön", "Marinblå", "Lila",
-                                    "Blågrön", "Grå",  "Ljusgrå", "Röd",      "Gröngul",  "Gul",
-                                    "Blå",   "Magenta", "Turkos",  "Vit"};
 const char *const kColourHex[] = {"000000", "800000", "008000", "808000", "000080", "800080",
                                   "008080", "808080", "C0C0C0", "FF0000", "00FF00", "FFFF00",
                                   "0000FF", "FF00FF", "00FFFF", "FFFFFF"};
@@ -83,7 +81,7 @@ TColourCombo::TColourCombo(QWidget *parent, bool withCorners) : QComboBox(parent
   addItem(QStringLiteral("(Ingen)"));
   if (withCorners)
     for (const char *corner : kCorners) addItem(QString::fromUtf8(corner));
-  for (const char *name : kColourNames) addItem(QString::fromUtf8(name));
+  for (const QString &name : StandardColourNames()) addItem(name);
   addItem(QStringLiteral("Välj..."));
   setItemDelegate(new ColourItemDelegate(this));
   setHint(QStringLiteral("000000"));

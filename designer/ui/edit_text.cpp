@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "common/messages/ui_hook.h"
+#include "common/text/hotkey_marks.h"
 #include "common/text/tagged_records.h"
 #include "common/ui/dialog_parts.h"
 #include "common/ui/field_tokens.h"
@@ -120,12 +121,12 @@ void FillFieldTokenMenu(QMenu *menu, const QString &fields, bool flat, QTextEdit
       const QString name = QStringLiteral("miFldGroup") + group;
       parentMenu = menu->findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
       if (!parentMenu) {
-        parentMenu = menu->addMenu(group);
+        parentMenu = menu->addMenu(EscapeHotkeyMarks(group));
         parentMenu->setObjectName(name);
       }
       caption = entry.mid(bar + 1);
     }
-    QAction *item = parentMenu->addAction(caption);
+    QAction *item = parentMenu->addAction(EscapeHotkeyMarks(caption));
     QObject::connect(item, &QAction::triggered, edit, [edit, entry] { InsertFieldToken(entry, edit); });
   }
 }

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "common/text/tagged_records.h"
+#include "common/text/hotkey_marks.h"
 #include "common/ui/field_tokens.h"
 #include "designer/fields/edit_field.h"
 
@@ -49,7 +50,7 @@ TInsertFieldMenu::TInsertFieldMenu(QWidget *parent, bool withDataFieldMenu) : QM
 }
 
 void TInsertFieldMenu::AddFieldItem(const QString &caption, const QString &hint) {
-  QAction *item = miDataFields->addAction(caption);
+  QAction *item = miDataFields->addAction(EscapeHotkeyMarks(caption));
   item->setStatusTip(hint);
   connect(item, &QAction::triggered, this, [this, hint] {
     if (target_) target_->textCursor().insertText(QLatin1Char('{') + hint + QLatin1Char('}'));

@@ -321,8 +321,7 @@ void TMain::BuildPropertyPages() {
   const QStringList captions = FontColourMenuCaptions();
   for (int tag = 0; tag < captions.size(); ++tag) {
     QAction *item = pmFontColor->addAction(captions[tag]);
-    item->setObjectName(captions[tag] == QLatin1String("Other...") ? QStringLiteral("Other1")
-                                                                   : captions[tag] + QStringLiteral("1"));
+    item->setObjectName(QStringLiteral("FontColour%1").arg(tag));
     item->setData(tag);
   }
   pmInsertField = new TInsertFieldMenu(this);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/hotkey_marks.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
 #include "common/ui/field_tokens.h"
@@ -131,7 +132,7 @@ TdlgSendMail::TdlgSendMail(QWidget *parent) : QDialog(parent) {
   paBodyStyle->setObjectName(QStringLiteral("paBodyStyle"));
   auto *style = new QHBoxLayout(paBodyStyle);
   style->setContentsMargins(4, 2, 4, 2);
-  style->addWidget(new QLabel(QStringLiteral("Font:"), paBodyStyle));
+  style->addWidget(new QLabel(QStringLiteral("Teckensnitt:"), paBodyStyle));
   cbFontName = new QComboBox(paBodyStyle);
   cbFontName->setObjectName(QStringLiteral("cbFontName"));
   cbFontName->setMinimumWidth(180);
@@ -275,14 +276,14 @@ void TdlgSendMail::Load(const MailComposerValues &values) {
     const qsizetype equals = entry.indexOf(QLatin1Char('='));
     const QString token = equals < 0 ? entry : entry.left(equals);
     const QString caption = equals < 0 ? entry : entry.mid(equals + 1);
-    QAction *item = pmFields->addAction(caption);
+    QAction *item = pmFields->addAction(EscapeHotkeyMarks(caption));
     connect(item, &QAction::triggered, this, [this, token] { GuardUi([this, token] { InsertField(token); }); });
   }
   QFileIconProvider icons;
   for (const QString &path : values.attachments.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
     const QFileInfo file(path);
     if (!file.isFile()) continue;
-    QAction *item = pmAtt->addAction(icons.icon(file), file.fileName());
+    QAction *item = pmAtt->addAction(icons.icon(file), EscapeHotkeyMarks(file.fileName()));
     connect(item, &QAction::triggered, this, [path] { GuardUi([path] { HookOpenUrl(path); }); });
   }
   paAtt->setVisible(!pmAtt->actions().isEmpty());

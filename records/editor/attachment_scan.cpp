@@ -12,6 +12,7 @@
 #include "capture/ui/method_icons.h"
 #include "capture/ui/save_scan_dialog.h"
 #include "common/messages/message_boxes.h"
+#include "common/text/hotkey_marks.h"
 #include "common/text/system_names.h"
 #include "common/text/tagged_records.h"
 #include "database/settings/settings_store.h"
@@ -46,7 +47,7 @@ void FillScannerEntries(QMenu *menu, const std::function<void(const QString &)> 
   for (const QString &line : GetTwainSourceList().split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
     const QString source = line.trimmed();
     if (source.isEmpty()) continue;
-    QAction *action = menu->addAction(icon, source);
+    QAction *action = menu->addAction(icon, EscapeHotkeyMarks(source));
     action->setToolTip(source);
     action->setStatusTip(source);
     QObject::connect(action, &QAction::triggered, menu, [scan, source] { scan(source); });

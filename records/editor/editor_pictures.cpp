@@ -12,6 +12,7 @@
 #include "capture/ui/capture_dialog.h"
 #include "capture/ui/import_image_settings.h"
 #include "common/messages/ui_guard.h"
+#include "common/text/hotkey_marks.h"
 #include "common/text/lang.h"
 #include "common/text/tagged_records.h"
 #include "database/ui/attachment_page.h"
@@ -53,7 +54,7 @@ void TdlgEditKort::BuildPictureControls() {
   PopupMenu1 = new QMenu(btImport);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   const auto add = [this](QMenu *menu, const char *name, const char *caption, void (TdlgEditKort::*handler)()) {
-    QAction *action = menu->addAction(L(caption));
+    QAction *action = menu->addAction(EscapeHotkeyMarks(L(caption)));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, [this, handler] { GuardUi([this, handler] { (this->*handler)(); }); });
     return action;

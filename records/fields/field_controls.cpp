@@ -25,6 +25,7 @@
 #include "common/messages/ui_hook.h"
 #include "common/text/dates.h"
 #include "common/text/tagged_records.h"
+#include "common/text/hotkey_marks.h"
 #include "common/ui/control_helpers.h"
 #include "common/ui/get_date.h"
 #include "records/fields/field_definitions.h"
@@ -142,13 +143,18 @@ class FieldEvents : public QObject {
   }
 };
 
+// The value a radio button stands for; its caption shows it with any "&".
+const char kChoiceValue[] = "choiceValue";
+QString ChoiceValue(const QRadioButton *button) { return button->property(kChoiceValue).toString(); }
+
 // One radio button per item, in rows of at most 16 columns.
 void FillChoiceGroup(QGroupBox *group, const QStringList &items) {
   auto *grid = static_cast<QGridLayout *>(group->layout());
   qDeleteAll(group->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly));
   const int columns = qMin(int(items.size()), 16);
   for (int i = 0; i < items.size(); ++i) {
-    auto *button = new QRadioButton(items.at(i), group);
+    auto *button = new QRadioButton(EscapeHotkeyMarks(items.at(i)), group);
+    button->setProperty(kChoiceValue, items.at(i));
     grid->addWidget(button, i / qMax(columns, 1), i % qMax(columns, 1));
     QObject::connect(button, &QRadioButton::clicked, group, [group] { ChoiceClick(group); });
   }
@@ -360,7 +366,7 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
       break;
     }
     case kFieldChoice: {
-      auto *group = new QGroupBox(label ? label->text() : QString(), box->parentWidget());
+      auto *group = new QGroupBox(label ? EscapeHotkeyMarks(label->text()) : QString(), box->parentWidget());
       group->setGeometry(box->x(), box->y() - 16, box->width(), box->height() + 16);
       auto *grid = new QGridLayout(group);
       grid->setContentsMargins(4, 2, 4, 2);
@@ -370,7 +376,7 @@ void ApplyFieldProperty(const QString &propertyString, QLineEdit *box) {
       break;
     }
     case kFieldCheckBox: {
-      auto *check = new QCheckBox(label ? label->text() : QString(), box->parentWidget());
+      auto *check = new QCheckBox(label ? EscapeHotkeyMarks(label->text()) : QString(), box->parentWidget());
       check->setGeometry(box->x(), box->y() - 16, box->width(), box->height() + 16);
       check->setTristate(true);
       if (label) label->hide();
@@ -438,7 +444,7 @@ bool SaveFieldProperties() {
         for (int i = 0; i < combo->count(); ++i) companion.items.append(combo->itemText(i));
       } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
         companion.kind = FieldCompanionKind::RadioGroup;
-        for (QRadioButton *button : group->findChildren<QRadioButton *>()) companion.items.append(button->text());
+        for (QRadioButton *button : group->findChildren<QRadioButton *>()) companion.items.append(ChoiceValue(button));
       } else if (qobject_cast<QCheckBox *>(widget)) {
         companion.kind = FieldCompanionKind::CheckBox;
       }
@@ -470,7 +476,7 @@ void SyncFieldCompanion(QWidget *companion) {
     const auto buttons = group->findChildren<QRadioButton *>();
     for (QRadioButton *b : buttons) b->setAutoExclusive(false), b->setChecked(false);
     for (QRadioButton *b : buttons)
-      if (b->text().compare(text, Qt::CaseInsensitive) == 0) {
+      if (ChoiceValue(b).compare(text, Qt::CaseInsensitive) == 0) {
         b->setChecked(true);
         break;
       }
@@ -636,7 +642,7 @@ void ChoiceClick(QWidget *companion) {
   if (auto *group = qobject_cast<QGroupBox *>(companion)) {
     QString text;
     for (QRadioButton *b : group->findChildren<QRadioButton *>())
-      if (b->isChecked()) text = b->text();
+      if (b->isChecked()) text = ChoiceValue(b);
     box->setText(text);
   } else if (auto *check = qobject_cast<QCheckBox *>(companion)) {
     const QStringList values = Field(companion, 1).split(QLatin1Char(';'));

@@ -29,6 +29,8 @@
 #include "app/cardlist/status_tabs.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
+#include "common/text/hotkey_marks.h"
+#include "common/ui/caption_dump.h"
 #include "common/users/current_user.h"
 #include "app/users/rights.h"
 #include "database/settings/settings_store.h"
@@ -386,6 +388,19 @@ CARD_LIST_CASE(cardlist, fieldmenu) {
   form_->Command(QStringLiteral("miAllFields"))->trigger();
   EXPECT_EQ(box(1)->toolTip(), QString());
   EXPECT_EQ(form_->btFilter[1]->text(), QStringLiteral("Alla fält"));
+
+  // A caption with "&" shows it on the menu item and the button ("&&"); the
+  // item keeps the column's name as its hint.
+  QAction *postal = nullptr;
+  for (QAction *item : menu->actions())
+    if (item->property("hint").toString().compare(QLatin1String("Postnrort"), Qt::CaseInsensitive) == 0) postal = item;
+  ASSERT_TRUE(postal);
+  EXPECT_EQ(postal->text(), QStringLiteral("Postnr && ort"));
+  postal->trigger();
+  EXPECT_EQ(box(1)->toolTip().toUpper(), QStringLiteral("POSTNRORT"));
+  EXPECT_EQ(form_->btFilter[1]->text(), QStringLiteral("Postnr && ort"));
+  for (const QString &line : RawCaptions(form_.get()))
+    EXPECT_FALSE(HasLoneHotkeyMark(line.section(QLatin1Char('\t'), 3))) << line.toStdString();
 }
 
 CARD_LIST_CASE(cardlist, replacevalues) {

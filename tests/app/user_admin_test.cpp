@@ -3,6 +3,7 @@
 // the test's program folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,31 @@ TEST_F(userdialogs, editorForms) {
   const QString edited = EditUserDialog(QStringLiteral("bo"), QStringLiteral("pbkdf2-sha256$1$x$y"),
                                         QStringLiteral("Bo Lind"), QString(), QString(), QString(), true, 2);
   EXPECT_EQ(edited, QStringLiteral("bo\tnytt\tBo Lind\t2"));
+}
+
+// "Ny användare" with every row shown (telephone and e-mail, the rights'
+// "...", the client row): Swedish captions, and each label wide enough for
+// its whole text.
+TEST_F(userdialogs, newUserFormShowsWholeSwedishLabels) {
+  UserRights().rows = QStringList();
+  UserRights().namesLine = QStringLiteral("Normal\tLåg");
+  ui_.answerDialog([](QDialog *editor) {
+    auto &form = static_cast<TdlgLoginEdit &>(*editor);
+    form.show();
+    QApplication::processEvents();
+    QStringList labels;
+    for (QLabel *label : form.findChildren<QLabel *>()) {
+      if (!label->isVisible()) continue;
+      labels << label->text();
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"Användare (signatur)", "Behörighet", "E-post", "Klient", "Lösenord", "Namn",
+                                   "Telefon"}));
+    SaveTestShot(&form, QStringLiteral("-labels"));
+    return int(QDialog::Rejected);
+  });
+  NewUserDialog(false, true, QStringLiteral("1001\tKund ett"), QString());
 }
 
 TEST_F(userdialogs, passwords) {

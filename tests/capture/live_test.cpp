@@ -158,9 +158,9 @@ TEST_F(live, OlderVideoInterfaceServedByTheCameras) {
     }
     EXPECT_FALSE(b->isChecked());
     EXPECT_TRUE(FindAction(menu.get(), QStringLiteral("Kamera A"))->isChecked());
-    EXPECT_TRUE(FindAction(menu.get(), QStringLiteral("Preview"))->isChecked());
-    FindAction(menu.get(), QStringLiteral("Overlay"))->trigger();
-    FindAction(menu.get(), QStringLiteral("Source..."))->trigger();
+    EXPECT_TRUE(FindAction(menu.get(), QStringLiteral("Förhandsvisning"))->isChecked());
+    FindAction(menu.get(), QStringLiteral("Överlagring"))->trigger();
+    FindAction(menu.get(), QStringLiteral("Källa..."))->trigger();
     b->trigger();
     EXPECT_EQ(fake_->runningId, QStringLiteral("v1"));
     fake_->sendFrame();
@@ -175,7 +175,7 @@ TEST_F(live, OlderVideoInterfaceServedByTheCameras) {
   QImage got;
   ASSERT_TRUE(capture.GetImageTw(request, got));
   ASSERT_EQ(recorder.boxes().size(), 2u);
-  EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Overlay is not possible"));
+  EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("Överlagring är inte möjlig"));
   EXPECT_EQ(recorder.boxes()[1].text, QStringLiteral("fel"));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("användarens urklipp"));
 }
@@ -204,7 +204,7 @@ TEST_F(live, ScannerInTheDialog) {
   UseSaneConfig("default");
   UiRecorder recorder;
   AnswerCapture(recorder, [&](TdlgCapture *d) {
-    EXPECT_EQ(d->spCap->text(), QStringLiteral("Scan"));
+    EXPECT_EQ(d->spCap->text(), QStringLiteral("Skanna"));
     EXPECT_EQ(d->laOrgSize->text(), QStringLiteral("Orginalstorlek: 314 x 393"));
     EXPECT_TRUE(d->btOK->isEnabled());
     QTest::mouseClick(d->spCap, Qt::LeftButton);  // scans again

@@ -2,6 +2,7 @@
 
 #include "common/text/errors.h"
 #include "common/text/locale_formats.h"
+#include "common/text/hotkey_marks.h"
 #include "common/text/text_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -77,6 +78,18 @@ TEST(text, StripHotkeyMarks) {
   EXPECT_EQ(StripHotkeyMarks(U("a&&&b&")), U("a&b"));
   // A caption holding ÿ keeps it.
   EXPECT_EQ(StripHotkeyMarks(U("ÿ&x")), U("ÿx"));
+}
+
+// A literal "&" in a caption is written "&&" and shows as itself; a lone one
+// before a space underlines the space.
+TEST(text, EscapedHotkeyMarksShowThemselves) {
+  for (const char *text : {"Foto & signatur", "Postnr & ort", "&&", "A&B", "", "Lån & bidrag & stöd"}) {
+    EXPECT_EQ(StripHotkeyMarks(EscapeHotkeyMarks(U(text))), U(text)) << text;
+    EXPECT_FALSE(HasLoneHotkeyMark(EscapeHotkeyMarks(U(text)))) << text;
+  }
+  for (const char *lone : {"Foto & signatur", "Postnr &", "&Arkiv & mer"}) EXPECT_TRUE(HasLoneHotkeyMark(U(lone))) << lone;
+  for (const char *fine : {"&Arkiv", "Foto && signatur", "Skriv && spara &alla", "Utan"})
+    EXPECT_FALSE(HasLoneHotkeyMark(U(fine))) << fine;
 }
 
 TEST(text, Replacing) {

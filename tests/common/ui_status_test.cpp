@@ -183,13 +183,13 @@ TEST(ui, ProgressAbortable) {
   ShowProgressDlgAbortable(QStringLiteral("Konverterar databasen"), 5, QString());
   TdlgProgress *window = ProgressDlg();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Avbryt"));
 
-  SetProgressCancelText(QStringLiteral("Avbryt"));
+  SetProgressCancelText(QStringLiteral("Avbryt konverteringen"));
   ShowProgressDlgAbortable(QStringLiteral("Konverterar databasen"), 5, QString());
   EXPECT_EQ(window->size(), QSize(392, 87));
   EXPECT_TRUE(window->btAbort->isVisible());
-  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Avbryt"));
+  EXPECT_EQ(window->btAbort->text(), QStringLiteral("Avbryt konverteringen"));
   StepProgressDlg(QStringLiteral("Kopierar QzData"));
   SaveTestShot(window);
 

@@ -349,9 +349,15 @@ TEST(panel, ColourMenuAutomaticAndOther) {
   w.select({0});
   QMenu *menu = w.window.pmFontColor;
   ASSERT_EQ(menu->actions().size(), 18);
+  // The standard colours by their Swedish names, as the colour boxes show them.
+  QStringList captions;
+  for (QAction *action : menu->actions()) captions << action->text();
+  EXPECT_EQ(captions, (QStringList{"Svart", "Rödgul", "Grön", "Olivgrön", "Marinblå", "Lila", "Blågrön", "Grå",
+                                   "Ljusgrå", "Röd", "Gröngul", "Gul", "Blå", "Magenta", "Turkos", "Vit",
+                                   "Automatisk", "Välj..."}));
   const auto item = [menu](const char *caption) {
     for (QAction *action : menu->actions())
-      if (action->text() == QLatin1String(caption)) return action;
+      if (action->text() == QString::fromUtf8(caption)) return action;
     return static_cast<QAction *>(nullptr);
   };
   QColor preset;
@@ -359,7 +365,7 @@ TEST(panel, ColourMenuAutomaticAndOther) {
     preset = QColorDialog::customColor(0);
     return int(QDialog::Rejected);
   });
-  item("Other...")->trigger();
+  item("Välj...")->trigger();
   EXPECT_EQ(preset, QColor(255, 0, 0));  // col 255: red in the low byte
   EXPECT_EQ(w.object(0).font.color, 255);
 
@@ -367,13 +373,13 @@ TEST(panel, ColourMenuAutomaticAndOther) {
     static_cast<QColorDialog *>(dialog)->setCurrentColor(QColor(0x12, 0x34, 0x56));
     return int(QDialog::Accepted);
   });
-  item("Other...")->trigger();
+  item("Välj...")->trigger();
   EXPECT_EQ(w.object(0).font.color, 0x563412);
 
-  item("Automatic")->trigger();
+  item("Automatisk")->trigger();
   EXPECT_EQ(w.object(0).font.color, kAutomaticColour);
   EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tcol-16777208\t")));
-  item("Navy")->trigger();
+  item("Marinblå")->trigger();
   EXPECT_EQ(w.object(0).font.color, 0x800000);
 }
 

@@ -432,7 +432,7 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
   Select(*editor, 1, 2);
   EXPECT_EQ(sizeBox->currentText(), QStringLiteral("10"));
 
-  // "Other..." of the colour menu, cancelled: the characters stay red.
+  // "Välj..." of the colour menu, cancelled: the characters stay red.
   Select(*editor, 0, 4);
   w.ui.answerDialog(QDialog::Rejected);
   for (QAction *item : w.window.pmFontColor->actions())

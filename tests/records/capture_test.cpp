@@ -16,6 +16,8 @@
 #include "capture/capture_settings.h"
 #include "capture/twain_service.h"
 #include "capture/ui/import_image_settings.h"
+#include "common/text/hotkey_marks.h"
+#include "common/ui/caption_dump.h"
 #include "layout_engine/images/image_control.h"
 #include "records/editor/card_flows.h"
 #include "records/editor/edit_kort.h"
@@ -213,6 +215,11 @@ TEST_F(capture, ImportMenuFollowsTheMethods) {
   };
   ui_.answerDialog(Look([&](TdlgEditKort &e) {
     EXPECT_EQ(e.miImportSignatureFile->text(), QStringLiteral("Signatur  (importera från fil)"));
+    // "Foto & signatur" shows its "&": no caption of the editor has an "&"
+    // that would underline the space after it.
+    EXPECT_EQ(e.Fotosignatur1->text(), QStringLiteral("Foto && signatur"));
+    for (const QString &line : RawCaptions(&e))
+      EXPECT_FALSE(HasLoneHotkeyMark(line.section(QLatin1Char('\t'), 3))) << line.toStdString();
     for (const auto &c : cases) {
       SCOPED_TRACE(int(c.method));
       CurrentCaptureSettings().photo.method = c.method;
