@@ -710,11 +710,8 @@ void TMain::cbFontNameChange(QObject *sender, int colourTag) {
   if (grouped) {
     const QString group = GroupOf(*current);
     OrderGroup(layout_, registry_, group);
-    LayOutGroup(layout_, registry_, group, [](const DesignObject &object) {
-      return QFontMetrics(DesignQFont(object.font)).horizontalAdvance(object.caption);
-    });
-    registry_.AlignTextBaselines(
-        [](const DesignObject &object) { return QFontMetrics(DesignQFont(object.font)).ascent(); });
+    LayOutGroup(layout_, registry_, group, [this](const DesignObject &object) { return PrintTextWidth(object); });
+    registry_.AlignTextBaselines([this](const DesignObject &object) { return PrintFontAscent(object); });
     for (const std::unique_ptr<DesignObject> &object : layout_.objects)
       if (GroupOf(*object) == group) RefreshPanelControl(*object);
     RestackControls();

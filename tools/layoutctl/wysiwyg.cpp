@@ -76,17 +76,12 @@ void TakePicture(ImageControl *target, const QString &file) {
   if (LoadImageSourceIntoImage(picture, file) && !picture.isEmpty()) target->picture().setImage(picture.toImage());
 }
 
-// The card panel with its objects as the window shows them; the background
-// control (a background picture, the sheet of a label or list layout) is a
-// guide and stays out.
+// The card panel as the window shows it, with its guides and marks off and
+// nothing selected.
 QImage GrabDesignerSurface(TMain &window) {
   window.ClearObjectRegistry();
-  window.RefreshAllImages();
-  const bool background = window.imBG->isVisible();
-  window.imBG->hide();
-  const QImage image = window.pCard->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  window.imBG->setVisible(background);
-  return image;
+  window.SetSurfaceOptions(SurfaceOptions{false, false});
+  return window.pCard->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -129,12 +124,16 @@ WysiwygResult DrawDesignerAndEngine(const WysiwygInputs &inputs) {
     TMain window;
     TakePicture(window.ImP34, inputs.photoFile);
     TakePicture(window.ImP41, inputs.signatureFile);
+    window.SetFieldValues(inputs.variables);
     if (!window.OpenLayout(inputs.layout)) {
       result.error = QStringLiteral("the designer cannot open ") + inputs.layout;
       return result;
     }
     if (inputs.zoom != 100) window.SetDesignerZoom(inputs.zoom);
     result.designer = GrabDesignerSurface(window);
+    // The engine prints with what the designer drew with: the values given
+    // and its samples for the fields without one.
+    engineInputs.variables = window.SurfaceValues().Variables.value_or(QStringList());
     photo = window.ImP34->picture();
     signature = window.ImP41->picture();
   }
