@@ -29,6 +29,11 @@ bool ParseCount(const QString &field, qsizetype *count) {
   return true;
 }
 
+// A fixed picture's line, whose picture travels with the copy text.
+bool IsPictureLine(const QString &line) {
+  return FindTagValueExact(QStringLiteral("typ"), line).toLower() == QLatin1String("fim");
+}
+
 QString Base64Lines(const QByteArray &bytes) {
   const QByteArray encoded = bytes.toBase64();
   QString out;
@@ -44,7 +49,7 @@ QString WriteClipboardContainer(const QStringList &lines, const LogoStore &store
   QString header = QString::number(text.size()) + u'\t';
   QByteArray embedded;
   for (const QString &line : lines) {
-    if (FindTagValueExact(QStringLiteral("typ"), line).toLower() != QLatin1String("fim")) continue;
+    if (!IsPictureLine(line)) continue;
     const QString name = FindTagValueExact(QStringLiteral("dat"), line);
     const std::optional<QByteArray> bytes = FindLayoutPicture(name, store);
     if (!bytes && missing) missing->append(name);
@@ -108,10 +113,11 @@ CopyTextParse ParseLayoutCopyText(const QString &text, LayoutCopyText *result) {
   if (block.isEmpty()) return CopyTextParse::Malformed;
   parsed.handleLine = block.takeFirst();
   parsed.lines = block;
+  // The counts belong to the lines the writer counts: a typ of "fim" in any
+  // case, as the designer reads a line's kind.
   QStringList names;
   for (const QString &line : parsed.lines)
-    if (FindTagValueExact(QStringLiteral("typ"), line) == QLatin1String("fim"))
-      names.append(FindTagValueExact(QStringLiteral("dat"), line));
+    if (IsPictureLine(line)) names.append(FindTagValueExact(QStringLiteral("dat"), line));
   if (counts.size() > names.size()) return CopyTextParse::Malformed;
   qsizetype offset = 0;
   for (qsizetype k = 0; k < counts.size(); ++k) {

@@ -1,6 +1,8 @@
 #include "designer/core/design_objects.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <optional>
 #include <QImage>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -22,6 +24,12 @@
 namespace {
 
 const QChar kTab = u'\t';
+
+// The line the designer writes for the object and for the list, before the
+// values they keep as read (ObjectToText, ListLine).
+QString WrittenLine(const DesignLayout &layout, const DesignObject &object);
+QString WrittenListLine(const DesignLayout &layout);
+
 
 QString V(const char *key, const QString &line) { return FindTagValueExact(QLatin1String(key), line); }
 
@@ -118,8 +126,23 @@ QString BoundsEntries(const DesignLayout &layout, const QRect &bounds, bool with
   return text;
 }
 
+// A measure of the object: the millimetres of its key text (as read, or as
+// last set) while its pixels still show them, else the pixels' millimetres.
+// So an object that was not moved or sized keeps the values it was read with.
+QString KeptMeasure(const DesignLayout &layout, const QString &keyText, const char *key, int pixels) {
+  const QString kept = V(key, keyText);
+  return PixelsShowMM(kept, pixels, layout.zoom) ? kept : PixelsToMM(pixels, layout.zoom);
+}
+
 QString BoundsEntries(const DesignLayout &layout, const DesignObject &object, bool withHeight = true) {
-  return BoundsEntries(layout, object.bounds, withHeight);
+  const QString &k = object.keyText;
+  const QRect &b = object.bounds;
+  QString text;
+  Put(text, "lft", KeptMeasure(layout, k, "lft", b.left()));
+  Put(text, "top", KeptMeasure(layout, k, "top", b.top()));
+  Put(text, "wid", KeptMeasure(layout, k, "wid", b.width()));
+  if (withHeight) Put(text, "hei", KeptMeasure(layout, k, "hei", b.height()));
+  return text;
 }
 
 // The font colour (0 when empty) and name (kept when empty) of a line.
@@ -132,7 +155,7 @@ void ReadFontColourAndName(DesignObject &o, const QString &line) {
 
 bool IsSpecial(const QString &text) { return text.left(10).toLower() == QLatin1String("!!special:"); }
 
-int HeightOfPoints(double points, double zoom) { return -int(RoundHalfEven(points * 96 / 72 * zoom)); }
+int HeightOfPoints(double points, double zoom) { return CardFontHeightOfPoints(points, zoom); }
 
 // --- Reading ---------------------------------------------------------------
 
@@ -148,15 +171,14 @@ void ReadText(DesignLayout &layout, DesignObject &o, const QString &line, const 
   const QString fsp = V("fsp", line);
   if (!fsp.isEmpty()) {
     const double points = StrToFloatAnySep(fsp);
-    Put(o.keyText, "fsz", FormatUpTo2(points * 96 / 72 / 4));
+    Put(o.keyText, "fsz", TextPointsToMM(points));
     Put(o.keyText, "fsp", fsp);
     o.font.height = HeightOfPoints(points, layout.zoom);
   } else {
     const QString fsz = V("fsz", line);
     o.font.height = -MMToPixels(fsz, layout.zoom);
     Put(o.keyText, "fsz", fsz);
-    const double q = StrToFloatAnySep(FormatUpTo2(StrToFloatAnySep(fsz) * 4));
-    Put(o.keyText, "fsp", FloatToStr(q * 72 / 96));
+    Put(o.keyText, "fsp", TextMMToPoints(StrToFloatAnySep(fsz)));
   }
   o.font.style = StyleOf(StrictInt(V("fst", line)));
   if (V("prn", line) == QLatin1String("0")) Put(o.keyText, "prn", QStringLiteral("0"));
@@ -482,7 +504,7 @@ void ReadListLine(DesignLayout &layout, const QString &line) {
   QString size = V("fsp", line);
   if (size.isEmpty()) {
     const QString fsz = V("fsz", line);
-    size = fsz.isEmpty() ? QStringLiteral("8") : FloatToStr(MMToPixels(fsz, z) * 72.0 / 96.0);
+    size = fsz.isEmpty() ? QStringLiteral("8") : TextMMToPoints(StrToFloatAnySep(fsz));
   }
   list.RowFontSize = size;
   list.RowFont.height = HeightOfPoints(StrToFloatAnySep(size), 1.0);
@@ -503,6 +525,8 @@ void ReadListLine(DesignLayout &layout, const QString &line) {
   // change the printed list.
   list.RowsPerPage = IntOr(V("rco", line), 0);
   SetBackgroundImage(layout, QStringLiteral("list"));
+  layout.listReadLine = line;
+  layout.listWrittenAsRead = WrittenListLine(layout);
 }
 
 // --- Writing -----------------------------------------------------------------
@@ -543,7 +567,7 @@ QString DataFieldLine(const DesignLayout &layout, const DesignObject &o) {
   QString line = QStringLiteral("typdfl\t") + BoundsEntries(layout, o, multi);
   Put(line, "bcl", QString::number(o.fillColor));
   Put(line, "fnm", o.font.name);
-  Put(line, "fsz", PixelsToMM(qAbs(o.font.height), layout.zoom));
+  Put(line, "fsz", KeptMeasure(layout, o.keyText, "fsz", qAbs(o.font.height)));
   Put(line, "fst", StyleText(o.font));
   Put(line, "col", QString::number(o.font.color));
   if (V("prn", o.keyText) == QLatin1String("0")) Put(line, "prn", QStringLiteral("0"));
@@ -604,7 +628,7 @@ QString ShapeLine(const DesignLayout &layout, const DesignObject &o) {
   QString line = QStringLiteral("typshp\t") + BoundsEntries(layout, o);
   Put(line, "bcl", o.brushClear ? QStringLiteral("-1") : QString::number(o.fillColor));
   Put(line, "pcl", o.penClear ? QStringLiteral("-1") : QString::number(o.penColor));
-  Put(line, "psz", PixelsToMM(o.penWidth, layout.zoom));
+  Put(line, "psz", KeptMeasure(layout, o.keyText, "psz", o.penWidth));
   if (o.opacity < 100) Put(line, "opa", QString::number(o.opacity));
   Put(line, "knd", QString::number(o.figure));
   if (o.keyText == QLatin1String("0")) Put(line, "prn", QStringLiteral("0"));
@@ -770,6 +794,8 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
     default: return nullptr;
   }
   object.kept = UneditedEntries(line, EditedKeys(object.kind, line));
+  object.readLine = line;
+  object.writtenAsRead = WrittenLine(layout, object);
   if (target) {
     object.id = target->id;
     *target = object;
@@ -791,7 +817,7 @@ DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType) {
       o.font = layout.lastFont;
       o.keyText = BoundsEntries(layout, o.bounds);
       if (!layout.lastFontReal.isEmpty()) Put(o.keyText, "fsz", layout.lastFontReal);
-      const int points = int(RoundHalfEven(qAbs(o.font.height) * 72.0 / 96.0));
+      const int points = int(RoundHalfEven(PointsOfCardFontHeight(o.font.height, 1.0)));
       Put(o.keyText, "fsp", QString::number(points));
       if (z != 0) o.font.height = HeightOfPoints(points, z);
       o.caption = kind == DesignKind::DataText    ? QStringLiteral("Data text[DB]")
@@ -819,7 +845,7 @@ DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType) {
       o.bounds = QRect(0, 0, 185, 89);
       o.keyText = BoundsEntries(layout, o.bounds);
       if (!layout.lastFontReal.isEmpty()) Put(o.keyText, "fsz", layout.lastFontReal);
-      const int points = int(RoundHalfEven(qAbs(layout.lastFont.height) * 72.0 / 96.0));
+      const int points = int(RoundHalfEven(PointsOfCardFontHeight(layout.lastFont.height, 1.0)));
       Put(o.keyText, "fsp", QString::number(points));
       QTextDocument document;
       QTextCharFormat format;
@@ -856,7 +882,63 @@ DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType) {
   return layout.objects.back().get();
 }
 
-QString ObjectToText(const DesignLayout &layout, const DesignObject &object) {
+namespace {
+
+struct LineEntry {
+  QString key;
+  QString value;
+};
+
+QList<LineEntry> EntriesOf(const QString &line) {
+  QList<LineEntry> entries;
+  for (const QString &part : line.split(kTab)) {
+    if (part.isEmpty()) continue;
+    const QString key = EntryKey(part);
+    entries.append({key, part.mid(key.size())});
+  }
+  return entries;
+}
+
+// The value of the n-th entry (from 0) of the key, or nullopt.
+std::optional<QString> NthValue(const QList<LineEntry> &entries, const QString &key, int n) {
+  for (const LineEntry &entry : entries) {
+    if (entry.key != key) continue;
+    if (n-- == 0) return entry.value;
+  }
+  return std::nullopt;
+}
+
+// Measures whose pixels decide whether they changed (KeptMeasure), at any zoom.
+bool IsPixelMeasure(const QString &key, int kind) {
+  if (kind == DesignKind::ListObject) return false;  // its measures are texts of its settings
+  static const QStringList measures = {"lft", "top", "wid", "hei", "psz", "tic", "tin"};
+  return measures.contains(key) || (kind == DesignKind::DataField && key == QLatin1String("fsz"));
+}
+
+}  // namespace
+
+QString WithValuesAsRead(const QString &written, const QString &readLine, const QString &writtenAsRead, int kind) {
+  if (readLine.isEmpty() || written.isEmpty()) return written;
+  const QList<LineEntry> asWritten = EntriesOf(writtenAsRead);
+  const QList<LineEntry> asRead = EntriesOf(readLine);
+  QHash<QString, int> seen;
+  QString out;
+  for (LineEntry entry : EntriesOf(written)) {
+    const int n = seen[entry.key]++;
+    if (!IsPixelMeasure(entry.key, kind)) {
+      const std::optional<QString> before = NthValue(asWritten, entry.key, n);
+      const std::optional<QString> read = NthValue(asRead, entry.key, n);
+      if (before && read && *before == entry.value) entry.value = *read;
+    }
+    out += entry.key + entry.value + kTab;
+  }
+  if (!written.endsWith(kTab)) out.chop(1);
+  return out;
+}
+
+namespace {
+
+QString WrittenLine(const DesignLayout &layout, const DesignObject &object) {
   switch (object.kind) {
     case DesignKind::FixedText:
     case DesignKind::DataText:
@@ -871,6 +953,12 @@ QString ObjectToText(const DesignLayout &layout, const DesignObject &object) {
     case DesignKind::Photo: return PhotoLine(layout, object);
     default: return QString();
   }
+}
+
+}  // namespace
+
+QString ObjectToText(const DesignLayout &layout, const DesignObject &object) {
+  return WithValuesAsRead(WrittenLine(layout, object), object.readLine, object.writtenAsRead, object.kind);
 }
 
 namespace {
@@ -918,7 +1006,9 @@ QString HeaderLine(const DesignLayout &layout) {
   return line;
 }
 
-QString ListLine(const DesignLayout &layout) {
+namespace {
+
+QString WrittenListLine(const DesignLayout &layout) {
   const ListLayoutSettings &list = CurrentListLayoutSettings();
   const auto n = [](const QString &text) { return StrToFloatAnySep(text); };
   QString line = QStringLiteral("typlob\t");
@@ -947,6 +1037,13 @@ QString ListLine(const DesignLayout &layout) {
   return line;
 }
 
+}  // namespace
+
+QString ListLine(const DesignLayout &layout) {
+  return WithValuesAsRead(WrittenListLine(layout), layout.listReadLine, layout.listWrittenAsRead,
+                          DesignKind::ListObject);
+}
+
 QString BackgroundLine(const DesignLayout &layout) {
   QString line = QStringLiteral("typfim\t");
   const QRect b(0, 0, layout.cardWidth, layout.cardHeight);
@@ -970,6 +1067,12 @@ QStringList LayoutLines(const DesignLayout &layout) {
 }
 
 DesignObject *FindDesignObject(DesignLayout &layout, int id) {
+  for (const auto &object : layout.objects)
+    if (object->id == id) return object.get();
+  return nullptr;
+}
+
+const DesignObject *FindDesignObject(const DesignLayout &layout, int id) {
   for (const auto &object : layout.objects)
     if (object->id == id) return object.get();
   return nullptr;

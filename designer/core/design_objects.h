@@ -145,6 +145,12 @@ struct DesignObject {
   // Rich text: the dat as read, written back as it is until the text is
   // edited (then richText holds the new dat).
   QString richText;
+
+  // The line the object was read from, and the line the designer wrote for
+  // it right after reading: an entry the object still writes as it did then
+  // was not changed, and is written with its value as read.
+  QString readLine;
+  QString writtenAsRead;
 };
 
 // What a layout window holds besides its objects.
@@ -185,6 +191,10 @@ struct DesignLayout {
   QString lastFontReal;
   DesignFont dataFieldFont;
   int dataFieldHeight = 21;
+  // The list line as read and as the designer wrote it right after reading
+  // (see DesignObject::readLine).
+  QString listReadLine;
+  QString listWrittenAsRead;
   QStringList messages;  // what a read or write had to tell the user
 };
 
@@ -204,7 +214,9 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
 DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType = 0);
 
 // The line of one object; empty for an object that writes none (a fixed
-// picture without a file).
+// picture without a file). The entries of an object read from a line that it
+// has not changed keep their values as read, so that saving a layout without
+// a change leaves what it prints as it was.
 QString ObjectToText(const DesignLayout &layout, const DesignObject &object);
 
 // The header line (extension decides on mal and bak), the list line and the
@@ -215,6 +227,12 @@ QString BackgroundLine(const DesignLayout &layout);
 
 // Every line of the layout in the order they are saved.
 QStringList LayoutLines(const DesignLayout &layout);
+
+// The written line with each entry that is written as it was right after
+// reading (in writtenAsRead) given its value in readLine, the line it was
+// read from; measures whose pixels decide (lft, top, wid, hei, psz, tic,
+// tin, and a data field's fsz) are left as written.
+QString WithValuesAsRead(const QString &written, const QString &readLine, const QString &writtenAsRead, int kind);
 
 // Sets the background reference: "etik" and "list" keep it (the sheet and
 // list drawings), the empty text clears it, a name (a leading "bgb_" is
@@ -228,3 +246,4 @@ void LoadDataFieldTable(DesignLayout &layout, const QString &fileName);
 
 // The object with the id, or nullptr.
 DesignObject *FindDesignObject(DesignLayout &layout, int id);
+const DesignObject *FindDesignObject(const DesignLayout &layout, int id);

@@ -3,6 +3,7 @@
 #include "common/text/rounding.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
+#include "designer/core/units.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void RescaleDesignObjects(DesignLayout &layout, double oldZoom) {
               Rescaled(k, "wid", b.width(), ratio, z), Rescaled(k, "hei", b.height(), ratio, z));
     if (IsTextKind(object->kind)) {
       const QString fsp = FindTagValue(QStringLiteral("fsp"), k);
-      if (!fsp.trimmed().isEmpty()) object->font.height = -int(RoundHalfEven(StrToFloatAnySep(fsp) * 96 / 72 * z));
+      if (!fsp.trimmed().isEmpty()) object->font.height = CardFontHeightOfPoints(StrToFloatAnySep(fsp), z);
     }
     if (object->kind == DesignKind::Shape) {
       const QString psz = FindTagValueExact(QStringLiteral("psz"), k);

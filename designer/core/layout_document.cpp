@@ -25,6 +25,8 @@ bool IsContainerExt(const QString &ext) {
 
 void ClearCard(DesignLayout &layout) {
   layout.objects.clear();
+  layout.listReadLine.clear();
+  layout.listWrittenAsRead.clear();
   layout.background.clear();
   layout.backgroundShown = false;
   layout.backgroundInLayout = false;

@@ -19,14 +19,12 @@ FontSizePair FontSizePairOf(const QString &keyText) {
   FontSizePair pair;
   const QString fsp = FindTagValueExact(QStringLiteral("fsp"), keyText);
   if (!fsp.isEmpty()) {
-    const double pixels = StrToFloatAnySep(FloatToStr(StrToFloatAnySep(fsp) * 96 / 72));
-    pair.fsz = FormatUpTo2(pixels / 4);
+    pair.fsz = TextPointsToMM(StrToFloatAnySep(fsp));
     pair.fsp = fsp;
     return pair;
   }
   pair.fsz = FindTagValueExact(QStringLiteral("fsz"), keyText);
-  const double pixels = StrToFloatAnySep(FormatUpTo2(StrToFloatAnySep(pair.fsz) * 4));
-  pair.fsp = FloatToStr(pixels * 72 / 96);
+  pair.fsp = TextMMToPoints(StrToFloatAnySep(pair.fsz));
   return pair;
 }
 

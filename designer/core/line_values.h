@@ -20,7 +20,8 @@ struct FontSizePair {
   QString fsp;  // points
 };
 // With fsp in the key text: fsz from it and fsp as written; else fsp from
-// the key text's fsz. A value that is no number throws ConversionError.
+// the key text's fsz, a point being 25,4 / 72 mm as the engine prints it. A
+// value that is no number throws ConversionError.
 FontSizePair FontSizePairOf(const QString &keyText);
 
 // "1" bold, "2" italic, "3" both; "0" for none and whenever underline or

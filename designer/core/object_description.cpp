@@ -60,7 +60,7 @@ QString ObjectDescription(const DesignObjectFacts &o) {
     case 107: {
       const QString fsz = Key("fsz", o.keyText);
       const QString size = fsz.isEmpty() ? PointSizeText(o.fontHeight)
-                                         : FormatUpTo2(StrToFloatAnySep(fsz) * 4.0 * 72.0 / 96.0);
+                                         : FormatUpTo2(StrToFloatAnySep(fsz) * 72.0 / 25.4);
       return prefix + o.fontName + QLatin1Char(' ') + size;
     }
     case 131:

@@ -218,3 +218,13 @@ std::optional<qint32> FontColourOfTag(int tag) {
   if (tag == 16) return kAutomaticColour;
   return std::nullopt;
 }
+
+QString ShownFontSize(const QString &fsp) {
+  const qsizetype separator = qMax(fsp.indexOf(u','), fsp.indexOf(u'.'));
+  if (separator < 0 || fsp.size() - separator - 1 <= 2) return fsp;
+  try {
+    return FormatUpTo2(StrToFloatAnySep(fsp));
+  } catch (const AppError &) {
+    return fsp;
+  }
+}

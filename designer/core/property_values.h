@@ -27,6 +27,10 @@ std::optional<double> ReadPanelLineWidth(const QString &text, QString *error);
 // pixels, so that a fractional size shows at its true height.
 int FontHeightOfPointSize(double points, double zoom);
 
+// A text's size in points as the size box shows it: at most two decimals
+// (a size worked out from millimetres has many); any other text as it is.
+QString ShownFontSize(const QString &fsp);
+
 // A shape's pen width for a millimetre text: the pixels at the zoom, but 1
 // when a width above 0 comes to 0 pixels. Throws ConversionError for a text
 // that is not a number.

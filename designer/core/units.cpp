@@ -107,3 +107,26 @@ int FontPointSize(const QFont &font) {
   const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
   return int(RoundHalfEven(pixels * 72.0 / 96.0));
 }
+
+int CardFontHeightOfPoints(double points, double zoom) {
+  return -int(RoundHalfEven(points * kCardPixelsPerInch / 72 * zoom));
+}
+
+double PointsOfCardFontHeight(int height, double zoom) {
+  return zoom > 0 ? qAbs(height) * 72 / kCardPixelsPerInch / zoom : 0;
+}
+
+QString TextPointsToMM(double points) { return FormatUpTo2(points * 25.4 / 72); }
+
+QString TextMMToPoints(double mm) { return FloatToStr(mm * 72 / 25.4); }
+
+bool PixelsShowMM(const QString &mm, int pixels, double zoom) {
+  if (mm.trimmed().isEmpty()) return false;
+  double value = 0;
+  try {
+    value = StrToFloatAnySep(mm);
+  } catch (const AppError &) {
+    return false;
+  }
+  return RoundHalfEven(value * 4 * zoom) == pixels || RoundHalfEven(RoundHalfEven(value * 4) * zoom) == pixels;
+}

@@ -31,3 +31,21 @@ QString MMToPixelsText(const QString &mm);
 QString MMToPointsText(const QString &mm);
 // The point size of a font whose height is given in pixels, halves to even.
 int FontPointSize(const QFont &font);
+
+// The card's resolution at 100 %: 4 pixels per millimetre are 101,6 per
+// inch, and a point is 25,4 / 72 mm, as the print engine counts them.
+inline constexpr double kCardPixelsPerInch = 101.6;
+// The character height (negative) in card pixels at the zoom of a text of
+// the size in points, as the engine makes it: round(points x 101,6 / 72 x zoom).
+int CardFontHeightOfPoints(double points, double zoom);
+// The point size of a character height in card pixels at the zoom.
+double PointsOfCardFontHeight(int height, double zoom);
+// A text size in points as millimetres ("#.##") and millimetres as points
+// (up to 15 significant digits, so that either prints the same height).
+QString TextPointsToMM(double points);
+QString TextMMToPoints(double mm);
+
+// True when the millimetre text is shown at pixels at the zoom: the pixels
+// it was read at (MMToPixels) or rescaled to (round(round(mm x 4) x zoom)).
+// An empty or malformed text is never.
+bool PixelsShowMM(const QString &mm, int pixels, double zoom);

@@ -291,7 +291,11 @@ void TMain::ShowLayoutPage() {
 
 void TMain::HideToolSeparator(bool visible, QAction *separator) { separator->setVisible(visible); }
 
-void TMain::SetModified(bool modified) { Save1->setEnabled(modified); }
+void TMain::SetModified(bool modified) {
+  Save1->setEnabled(modified);
+  // A change shows on the card surface; one that moved no control as well.
+  pCard->update();
+}
 
 bool TMain::IsModified() const { return Save1->isEnabled(); }
 

@@ -242,11 +242,11 @@ namespace {
 
 bool IsRotatedLabel(QWidget *control) { return dynamic_cast<TzrRotateLabel *>(control) != nullptr; }
 
-// A text fitted to its font: a word-wrapped one as tall as its lines when
-// they need more than it has; a one-line one as thick as a line plus 1,
-// keeping the edge its text stands on when keepEdge is set.
-QRect FittedLabelBounds(const DesignObject &object, bool keepEdge) {
-  const int line = QFontMetrics(DesignQFont(object.font)).height();
+// A text fitted to its font (line: the height of one of its printed lines):
+// a word-wrapped one as tall as its lines when they need more than it has; a
+// one-line one as thick as a line plus 1, keeping the edge its text stands
+// on when keepEdge is set.
+QRect FittedLabelBounds(const DesignObject &object, int line, bool keepEdge) {
   QRect bounds = object.bounds;
   if (object.wordWrap)
     bounds.setHeight(qMax(line * CaptionLineCount(object.caption), bounds.height()));
@@ -262,20 +262,19 @@ QRect FittedLabelBounds(const DesignObject &object, bool keepEdge) {
 void TMain::FitLabelToFont() {
   DesignObject *object = FindDesignObject(layout_, Fcomponent);
   if (object != nullptr && IsRotatedLabel(ControlOf(object->id)))
-    PlaceFittedObject(*object, FittedLabelBounds(*object, false));
+    PlaceFittedObject(*object, FittedLabelBounds(*object, PrintLineHeight(*object), false));
 }
 
 void TMain::FitLabelThickness(int objectId) {
   DesignObject *object = FindDesignObject(layout_, objectId);
   if (object != nullptr && IsRotatedLabel(ControlOf(objectId)))
-    PlaceFittedObject(*object, FittedLabelBounds(*object, true));
+    PlaceFittedObject(*object, FittedLabelBounds(*object, PrintLineHeight(*object), true));
 }
 
 void TMain::GrowLabelToText(int objectId) {
   DesignObject *object = FindDesignObject(layout_, objectId);
   if (object == nullptr || object->wordWrap || !IsRotatedLabel(ControlOf(objectId))) return;
-  const int w = QFontMetrics(DesignQFont(object->font)).horizontalAdvance(object->caption);
-  PlaceFittedObject(*object, GrowLabelBounds(object->bounds, object->angle, w));
+  PlaceFittedObject(*object, GrowLabelBounds(object->bounds, object->angle, PrintTextWidth(*object)));
 }
 
 // --- The background's popup ----------------------------------------------------------

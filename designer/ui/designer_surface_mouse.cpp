@@ -484,14 +484,14 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
   if (placedTool == DesignKind::Text) {
     const int placed = Fcomponent;
     if (EditTextOfObject(placed, true)) {
-      // The new text is as wide as its caption in its own font.
+      // The new text is as wide as the text it prints, in its print font.
       QCoreApplication::processEvents();
       Fcomponent = placed;
       FitLabelToFont();
       DesignObject *text = FindDesignObject(layout_, placed);
       QWidget *label = ControlOf(placed);
       if (text != nullptr && label != nullptr) {
-        text->bounds.setWidth(QFontMetrics(label->font()).horizontalAdvance(text->caption));
+        text->bounds.setWidth(PrintTextWidth(*text));
         label->resize(text->bounds.size());
         ClearObjectRegistry();
         SelectObject(placed);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QShowEvent>
 #include <QWheelEvent>
 #include <QSpinBox>
@@ -45,6 +46,7 @@
 #include "layout_engine/images/image_effects.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/rotation.h"
+#include "layout_engine/painters/text_painter.h"
 #include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/rotate_label.h"
 #include "layout_engine/view/transparent_rich_edit.h"
@@ -78,13 +80,19 @@ class DataFieldBox : public QWidget {
 
 namespace {
 
-// The card panel: white, whatever the scroll box around it shows.
+// The card panel: the card surface as the print engine draws it.
 class CardPanel : public QWidget {
+ public:
+  explicit CardPanel(TMain &window) : window_(window) {}
+
  protected:
-  void paintEvent(QPaintEvent *) override {
+  void paintEvent(QPaintEvent *event) override {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    window_.PaintCardPanel(painter, event->rect());
   }
+
+ private:
+  TMain &window_;
 };
 
 // The placeholders of photo objects, drawn once.
@@ -199,6 +207,9 @@ void TExShapeAtt::paintEvent(QPaintEvent *) {
 
 TMain::TMain(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Main"));
+  // The fonts layouts name (Arial, MS Sans Serif, ...) are the print's from
+  // the first drawing on.
+  installFontSubstitutions();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -267,7 +278,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
 
-  pCard = new CardPanel;
+  pCard = new CardPanel(*this);
   pCard->setObjectName(QStringLiteral("pCard"));
   ScrollBox1->setWidget(pCard);
   ScrollBox1->hide();
@@ -475,6 +486,7 @@ void TMain::ShowDesignObjects() {
   ShowBackgroundPicture();
   for (const std::unique_ptr<DesignObject> &object : layout_.objects) AddObjectControl(*object);
   UpdateHandleControls();
+  pCard->update();
 }
 
 QWidget *TMain::MakeControl(DesignObject &object) {
@@ -772,24 +784,20 @@ void SetControlHint(QWidget *control, const QString &keyText) {
   else if (control != nullptr) control->setProperty("hint", keyText);
 }
 
-int FontAscent(const DesignObject &object) { return QFontMetrics(DesignQFont(object.font)).ascent(); }
-
-int TextWidth(const DesignObject &object) {
-  return QFontMetrics(DesignQFont(object.font)).horizontalAdvance(object.caption);
-}
-
 }  // namespace
 
 void TMain::AlignSelection(int code) {
   if (code == 4012)
-    registry_.AlignTextBaselines(FontAscent);
+    registry_.AlignTextBaselines([this](const DesignObject &object) { return PrintFontAscent(object); });
   else
     registry_.AlignSelection(code);
   SyncSelectionControls();
 }
 
 void TMain::SetSelectionGroup(bool on) {
-  ::SetSelectionGroup(layout_, registry_, on, TextWidth, FontAscent);
+  ::SetSelectionGroup(
+      layout_, registry_, on, [this](const DesignObject &object) { return PrintTextWidth(object); },
+      [this](const DesignObject &object) { return PrintFontAscent(object); });
   for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
     PlaceControl(*object);
     SetControlHint(ControlOf(object->id), object->keyText);
@@ -850,6 +858,7 @@ bool TMain::SetDesignerZoom(int percent) {
   registry_.SyncHandlesToObjects();
   UpdateHandleControls();
   AlignRulers();
+  pCard->update();
   return true;
 }
 
@@ -943,6 +952,8 @@ DataFieldMeasures TMain::MeasuresFor(const DesignObject &object) const {
 }
 
 bool TMain::eventFilter(QObject *watched, QEvent *event) {
+  // The design objects' controls are drawn by the card surface beneath them.
+  if (event->type() == QEvent::Paint && SuppressesPaint(watched)) return true;
   // The rulers follow their panels' sizes.
   if (CardMouseEvent(watched, event)) return true;
   if ((watched == Panel2 || watched == Panel3) && event->type() == QEvent::Resize) AlignRulers();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "designer/core/card_surface.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/design_pictures.h"
 #include "designer/core/layout_document.h"
@@ -69,10 +70,42 @@ class TExShapeAtt : public QWidget {
 QString NoneEntryText();
 QString CardFrontBackEntryText();
 
+// What the card surface shows besides what prints: guides (the background
+// picture, the drawn sheet of a label or list layout) and marks (objects the
+// print leaves out, hatched and dimmed; the frames of rich texts and
+// pictures). With both off the surface is exactly what prints.
+struct SurfaceOptions {
+  bool guides = true;
+  bool marks = true;
+};
+
 class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
  public:
   explicit TMain(QWidget *parent = nullptr);
   ~TMain() override;
+
+  // The card surface (designer_surface.cpp): the objects drawn by the print
+  // engine's painters at the zoom, with the field values given (samples for
+  // the fields without one) and the window's photo and signature (ImP34,
+  // ImP41); the design objects' controls lie over it unpainted, as the
+  // targets of the mouse, with the selection handles above them.
+  void SetSurfaceOptions(const SurfaceOptions &options);
+  const SurfaceOptions &surfaceOptions() const { return surfaceOptions_; }
+  // The field values the objects print (lines of name, TAB, value).
+  void SetFieldValues(const QStringList &values);
+  // The values the surface is drawn with: the given ones and the samples.
+  FieldValues SurfaceValues() const;
+  // The surface as it is shown now, without the selection.
+  QImage CardSurfaceImage() const;
+  // Paints the card panel: the surface, drawn again when what it shows changed.
+  void PaintCardPanel(class QPainter &painter, const QRect &rect);
+  // The font a text object prints in, at the zoom's resolution, and what is
+  // measured with it: the width of the text it prints, the height of one
+  // line and the ascent.
+  QFont PrintFontOf(const DesignObject &object) const;
+  int PrintTextWidth(const DesignObject &object) const;
+  int PrintLineHeight(const DesignObject &object) const;
+  int PrintFontAscent(const DesignObject &object) const;
 
   DesignLayout &designLayout() { return layout_; }
   ObjectRegistry &registry() { return registry_; }
@@ -755,6 +788,20 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   void UpdateHandleControls();
   void PlaceControl(DesignObject &object);
   DataFieldMeasures MeasuresFor(const DesignObject &object) const;
+
+  // The card surface.
+  bool IsShownOnSurface(const DesignObject &object) const;
+  QList<SurfaceLine> CurrentSurfaceLines() const;
+  SurfacePaintInputs SurfaceInputs(const QList<SurfaceLine> &lines) const;
+  QString SurfaceKey(const QList<SurfaceLine> &lines) const;
+  QImage ComposeSurface(const QList<SurfaceLine> &lines) const;
+  void RenderOwnControls(QImage &image, const QList<SurfaceLine> &lines, const std::function<bool(int)> &kind) const;
+  bool SuppressesPaint(const QObject *watched) const;
+  SurfaceOptions surfaceOptions_;
+  QStringList fieldValues_;
+  QImage surface_;
+  QString surfaceKey_;
+  mutable bool proxiesPaint_ = false;  // set while the marks render controls
 
   DesignLayout layout_;
   OpenState openState_;

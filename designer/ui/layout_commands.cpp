@@ -86,6 +86,8 @@ void TMain::tLayoutPropertiesClick() { CardSize1->trigger(); }
 void TMain::StartNewLayoutPage() {
   if (!FNewLayout) return;
   layout_.objects.clear();
+  layout_.listReadLine.clear();
+  layout_.listWrittenAsRead.clear();
   ClearObjectRegistry();
   ClearUndoHistory();
   FNewLayout = false;

@@ -475,7 +475,7 @@ void TMain::FillTextPage(const QList<DesignObject *> &objects) {
     const bool bold = object.font.style & 1, italic = object.font.style & 2;
     if (i == 0) {
       cbFontName->setEditText(object.font.name);
-      fontSizeShown_ = Entry(object, "fsp");
+      fontSizeShown_ = ShownFontSize(Entry(object, "fsp"));
       cbFontSize->setEditText(fontSizeShown_);
       toBold->setChecked(bold);
       toItalic->setChecked(italic);
@@ -709,11 +709,8 @@ void TMain::cbFontNameChange(QObject *sender, int colourTag) {
   if (grouped) {
     const QString group = GroupOf(*current);
     OrderGroup(layout_, registry_, group);
-    LayOutGroup(layout_, registry_, group, [](const DesignObject &object) {
-      return QFontMetrics(DesignQFont(object.font)).horizontalAdvance(object.caption);
-    });
-    registry_.AlignTextBaselines(
-        [](const DesignObject &object) { return QFontMetrics(DesignQFont(object.font)).ascent(); });
+    LayOutGroup(layout_, registry_, group, [this](const DesignObject &object) { return PrintTextWidth(object); });
+    registry_.AlignTextBaselines([this](const DesignObject &object) { return PrintFontAscent(object); });
     for (const std::unique_ptr<DesignObject> &object : layout_.objects)
       if (GroupOf(*object) == group) RefreshPanelControl(*object);
     RestackControls();
@@ -728,8 +725,8 @@ void TMain::ApplyTextProperty(QObject *sender, DesignObject &object, int colourT
     const QString text = cbFontSize->currentText();
     const double value = StrToFloatAnySep(text);
     SetEntry(object, "fsp", text);
-    SetEntry(object, "fsz", FormatUpTo2(value * 96 / 72 / 4));
-    object.font.height = FontHeightOfPointSize(value, layout_.zoom);
+    SetEntry(object, "fsz", TextPointsToMM(value));
+    object.font.height = CardFontHeightOfPoints(value, layout_.zoom);
   } else if (sender == toBold || sender == toItalic) {
     const int bit = sender == toBold ? 1 : 2;
     const bool down = static_cast<QToolButton *>(sender)->isChecked();

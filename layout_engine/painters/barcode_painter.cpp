@@ -16,6 +16,7 @@
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
+#include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/reader/print_variables.h"
 
 namespace {
@@ -73,18 +74,18 @@ QString WithLineBreaks(QString value) { return value.replace(QChar(0xFF), QStrin
 // A transparent symbol bitmap (white left out) into the box. A printer
 // canvas that needs raster output gets it composed over the page beneath
 // (from the card copy, else from the canvas) and sent as one opaque bitmap.
-void PlaceSymbol(ObjectContext &ctx, const QImage &symbol) {
+void PlaceSymbol(ObjectContext &ctx, const PaintContext &paint, const QImage &symbol) {
   QPainter &canvas = *ctx.Canvas;
   const QRect box(ctx.X, ctx.Y, ctx.W, ctx.H);
   if (!CheckIfPrinter(ctx.Mode) || !CheckRaster(&canvas)) {
     canvas.drawImage(box, symbol);
     return;
   }
-  const LayoutEngine &engine = Engine();
   QImage composite;
-  const QRect inCopy = box.translated(-CardCopyOrigin());
-  if (!engine.CardCopyBitmap.isNull() && engine.CardCopyBitmap.rect().contains(inCopy)) {
-    composite = engine.CardCopyBitmap.copy(inCopy).convertToFormat(QImage::Format_RGB32);
+  const QRect inCopy = box.translated(-paint.CardCopyOrigin);
+  const QImage *copy = paint.CardCopy;
+  if (copy != nullptr && !copy->isNull() && copy->rect().contains(inCopy)) {
+    composite = copy->copy(inCopy).convertToFormat(QImage::Format_RGB32);
   } else {
     composite = CopyCanvasRectToBitmap(box, canvas).convertToFormat(QImage::Format_RGB32);
   }
@@ -102,13 +103,14 @@ void PlaceSymbol(ObjectContext &ctx, const QImage &symbol) {
 }  // namespace
 
 bool PrintBarcodeObject(ObjectContext &ctx) {
+  const PaintOf paint(ctx);
   const QString &line = ctx.Line;
   QPainter &canvas = *ctx.Canvas;
   const Choice choice = ChooseSymbology(GetLayValue(QStringLiteral("btp"), line));
   const QString ang = GetLayValue(QStringLiteral("ang"), line);
   const int angle = (ang.isEmpty() ? 0 : LayStrToInt(ang)) + ctx.Rotation.Degrees;
 
-  QString value = BarcodeValue(line, ctx.Mode);
+  QString value = BarcodeValue(line, ctx.Mode, paint->Values);
   if (choice.symbology == Symbology::Linear && choice.kind == kBarcodeInterleaved2of5) {
     value.remove(QRegularExpression(QStringLiteral("[^0-9]")));
   }
@@ -157,7 +159,7 @@ bool PrintBarcodeObject(ObjectContext &ctx) {
       painter.end();
       if (!drawn) break;
       if (angle != 0) RotateBitmap(angle, bitmap);
-      PlaceSymbol(ctx, WithColorLeftOut(bitmap, qRgb(255, 255, 255)));
+      PlaceSymbol(ctx, *paint, WithColorLeftOut(bitmap, qRgb(255, 255, 255)));
       break;
     }
     case Symbology::Linear:

@@ -30,25 +30,25 @@ QString LowerSuffix(const QString &name) { return QFileInfo(name).suffix().toLow
 
 bool StartsWithHttp(const QString &text) { return text.startsWith(QLatin1String("http"), Qt::CaseInsensitive); }
 
-void ShowLogoFailure(const QString &name) {
-  MsgBox(QStringLiteral("Failed to load logo ") + name, MB_OK | MB_ICONINFORMATION);
+void ShowLogoFailure(const PaintContext &paint, const QString &name) {
+  if (paint.ShowFailures) MsgBox(QStringLiteral("Failed to load logo ") + name, MB_OK | MB_ICONINFORMATION);
 }
 
-bool PrintFixedImage(ObjectContext &ctx) {
+bool PrintFixedImage(ObjectContext &ctx, const PaintContext &paint) {
   const QString name = GetLayValue(QStringLiteral("dat"), ctx.Line);
   Picture work;
   WriteEngineLog(QStringLiteral("PrintOutRow fim: %s"), {name});
   QByteArray stream;
-  if (GetEmbeddedLogo(name, &stream)) {
+  if (paint.EmbeddedLogo && paint.EmbeddedLogo(name, &stream)) {
     if (!LoadImageFromStream(work, name, &stream)) {
       WriteEngineLog(QStringLiteral("PrintOutRow fim: %s LoadLayLogo Failed"), {name});
-      ShowLogoFailure(name);
+      ShowLogoFailure(paint, name);
       return false;
     }
     WriteEngineLog(QStringLiteral("PrintOutRow fim: %s LoadLayLogo OK"), {name});
   } else {
     if (!LoadImageSourceIntoImage(work, ResolveLayoutPath(name)) || work.isEmpty()) {
-      ShowLogoFailure(name);
+      ShowLogoFailure(paint, name);
       return true;
     }
     WriteEngineLog(QStringLiteral("PrintOutRow fim: %s OpenAsBitmap OK"), {name});
@@ -57,8 +57,8 @@ bool PrintFixedImage(ObjectContext &ctx) {
   return true;
 }
 
-bool PrintRecordImage(ObjectContext &ctx) {
-  QString source = RecordImageValue(ctx.Line, ctx.Mode);
+bool PrintRecordImage(ObjectContext &ctx, const PaintContext &paint) {
+  QString source = RecordImageValue(ctx.Line, ctx.Mode, paint.Values);
   if (!IsAnyStreamImageName(source) && !StartsWithHttp(source) && !FindLogoFile(source)) return true;
   WriteEngineLog(QStringLiteral("Var Logo - fil: %s, exists: %d"),
                  {source, QFileInfo(source).isFile() ? 1 : 0});
@@ -92,24 +92,30 @@ bool IsPngStreamImageName(const QString &name) { return IsSlot(name, QStringLite
 bool IsAnyStreamImageName(const QString &name) { return IsStreamImageName(name) || IsPngStreamImageName(name); }
 
 bool PrintImageObject(ObjectContext &ctx) {
+  const PaintOf paint(ctx);
+  ObjectContext local = ctx;
+  local.Paint = paint.get();
   const QString typ = GetLayValue(QStringLiteral("typ"), ctx.Line);
-  if (typ == QLatin1String("fim")) return PrintFixedImage(ctx);
+  bool result = true;
   const QString kind = GetLayValue(QStringLiteral("knd"), ctx.Line);
-  const LayoutEngine &engine = Engine();
-  if (kind == QLatin1String("DB")) return PrintRecordImage(ctx);
-  if (kind == QLatin1String("11")) return true;
-  if (kind == QLatin1String("41")) {
-    PrintPersonImage(ctx, engine.PrintSignatureImage.get(), QStringLiteral("PrintOut DoPrintTempImage 41: %s OK "),
+  if (typ == QLatin1String("fim")) {
+    result = PrintFixedImage(local, *paint);
+  } else if (kind == QLatin1String("DB")) {
+    result = PrintRecordImage(local, *paint);
+  } else if (kind == QLatin1String("11")) {
+  } else if (kind == QLatin1String("41")) {
+    PrintPersonImage(local, paint->Signature.get(), QStringLiteral("PrintOut DoPrintTempImage 41: %s OK "),
                      QStringLiteral("PrintOut DoPrintTempImage 41: err %s "), QString());
   } else {
-    PrintPersonImage(ctx, engine.PrintPhotoImage.get(), QStringLiteral("PrintOut DoPrintTempImage: %s OK "),
+    PrintPersonImage(local, paint->Photo.get(), QStringLiteral("PrintOut DoPrintTempImage: %s OK "),
                      QStringLiteral("PrintOut DoPrintTempImage: err %s "), kind);
   }
-  return true;
+  ctx.Pos = local.Pos;
+  return result;
 }
 
 bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage) {
-  LayoutEngine &engine = Engine();
+  const PaintOf paint(ctx);
   QPainter &canvas = *ctx.Canvas;
   const int x = ctx.X, y = ctx.Y, w = ctx.W, h = ctx.H;
   workImage.Hint = ctx.Line;
@@ -159,10 +165,10 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
     workImage.Stretch = true;
     workImage.setImage(ToOpaqueBitmap(workImage.toImage()));
     WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx1 - od: %s"), {ctx.Line});
-    if (!engine.CardCopyBitmap.isNull()) {
+    if (paint->CardCopy != nullptr && !paint->CardCopy->isNull()) {
       WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx2 - od: %s OK"), {ctx.Line});
-      const QPoint origin = CardCopyOrigin();
-      MakeImageAdvancedPrintBitmap(x - origin.x(), y - origin.y(), w, h, &workImage, &engine.CardCopyBitmap);
+      const QPoint origin = paint->CardCopyOrigin;
+      MakeImageAdvancedPrintBitmap(x - origin.x(), y - origin.y(), w, h, &workImage, paint->CardCopy);
     }
   }
 
@@ -170,7 +176,7 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
   if (!meta || rendered) anchor = ctx.Pos = GetLayValue(QStringLiteral("pos"), ctx.Line);
 
   const bool dib = CheckIfPrinter(ctx.Mode) && CheckRaster(&canvas) && (!meta || rendered) && !png && !http &&
-                   !engine.DrawingCardCopy;
+                   !paint->DrawingCardCopy;
   if (dib) {
     WriteEngineLog(QStringLiteral("BltTBitmapAsDib ex - ObjData: %s"), {ctx.Line});
     DrawGraphicFitted(canvas, x, y, keepRatio, anchor, workImage, h, w);

@@ -1,7 +1,5 @@
 #include "layout_engine/painters/object_dispatch.h"
 
-#include "layout_engine/painters/image_painter.h"
-
 #include <QColor>
 #include <QFontMetrics>
 #include <QPainter>
@@ -14,6 +12,7 @@
 #include "layout_engine/painters/text_painter.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
+#include "layout_engine/images/effect_keys.h"
 #include "layout_engine/reader/print_variables.h"
 
 namespace {
@@ -22,14 +21,19 @@ QString Key(const char *key, const QString &line) { return GetLayValue(QLatin1St
 
 int Px(double mm, double pixelsPerMm) { return int(RoundHalfEven(mm * pixelsPerMm)); }
 
+// A zoomed measure of the object's line, in millimetres at the context's zoom.
+double Mm(const ObjectContext &ctx, const char *key) {
+  return GetLayFloatAt(QLatin1String(key), ctx.Line, ctx.Paint->LayoutZoom);
+}
+
 // The object's box in device pixels: converted, turned with the page and
 // moved by the offsets.
 void PlaceBox(ObjectContext &ctx, int cardWidthPx, int cardHeightPx) {
-  const LayoutEngine &engine = Engine();
-  const int y = Px(GetLayFloat(QStringLiteral("top"), ctx.Line), engine.PixelsPerMmY);
-  const int x = Px(GetLayFloat(QStringLiteral("lft"), ctx.Line), engine.PixelsPerMmX);
-  const int w = Px(GetLayFloat(QStringLiteral("wid"), ctx.Line), engine.PixelsPerMmX);
-  const int h = Px(GetLayFloat(QStringLiteral("hei"), ctx.Line), engine.PixelsPerMmY);
+  const PaintContext &paint = *ctx.Paint;
+  const int y = Px(Mm(ctx, "top"), paint.PixelsPerMmY);
+  const int x = Px(Mm(ctx, "lft"), paint.PixelsPerMmX);
+  const int w = Px(Mm(ctx, "wid"), paint.PixelsPerMmX);
+  const int h = Px(Mm(ctx, "hei"), paint.PixelsPerMmY);
   ctx.X = x, ctx.Y = y, ctx.W = w, ctx.H = h;
   switch (ctx.Rotation.Degrees) {
     case 90:
@@ -44,12 +48,12 @@ void PlaceBox(ObjectContext &ctx, int cardWidthPx, int cardHeightPx) {
     default:
       break;
   }
-  ctx.Y += Px(ctx.Offset.Top, engine.PixelsPerMmY);
-  ctx.X += Px(ctx.Offset.Left, engine.PixelsPerMmX);
+  ctx.Y += Px(ctx.Offset.Top, paint.PixelsPerMmY);
+  ctx.X += Px(ctx.Offset.Left, paint.PixelsPerMmX);
 }
 
 // An opacity percentage of opa; a value that is no whole number counts as 100.
-double OpacityOf(const QString &opa) {
+double ShapeOpacityOf(const QString &opa) {
   bool ok = false;
   const int percent = opa.trimmed().toInt(&ok);
   return ok ? qBound(0, percent, 100) / 100.0 : 1.0;
@@ -57,10 +61,10 @@ double OpacityOf(const QString &opa) {
 
 void PaintShape(ObjectContext &ctx) {
   QPainter &canvas = *ctx.Canvas;
-  const LayoutEngine &engine = Engine();
+  const PaintContext &paint = *ctx.Paint;
   if (CheckIfPrinter(ctx.Mode)) {
-    ctx.W = Px(GetLayFloat(QStringLiteral("wid"), ctx.Line) - 0.25, engine.PixelsPerMmX);
-    ctx.H = Px(GetLayFloat(QStringLiteral("hei"), ctx.Line) - 0.25, engine.PixelsPerMmY);
+    ctx.W = Px(Mm(ctx, "wid") - 0.25, paint.PixelsPerMmX);
+    ctx.H = Px(Mm(ctx, "hei") - 0.25, paint.PixelsPerMmY);
   }
   const QString kindText = Key("knd", ctx.Line);
   const int kind = kindText.isEmpty() ? 0 : LayStrToInt(kindText);
@@ -81,14 +85,14 @@ void PaintShape(ObjectContext &ctx) {
   }
   const QString penText = Key("psz", ctx.Line);
   const double penMm = penText.isEmpty() ? 0.25 : LayStrToFloat(penText);
-  pen.setWidth(Px(penMm, engine.PixelsPerMmX));
+  pen.setWidth(Px(penMm, paint.PixelsPerMmX));
   if (penMm == 0) pen.setColor(brushColor);
   if (kind > 1) brush = QBrush(Qt::NoBrush);
 
   canvas.setPen(pen);
   canvas.setBrush(brush);
   const QString opa = Key("opa", ctx.Line);
-  if (!opa.isEmpty()) canvas.setOpacity(OpacityOf(opa));
+  if (!opa.isEmpty()) canvas.setOpacity(ShapeOpacityOf(opa));
   const int x = ctx.X, y = ctx.Y, w = ctx.W, h = ctx.H;
   switch (kind) {
     case 1: {
@@ -111,14 +115,14 @@ void PaintShape(ObjectContext &ctx) {
 
 void PaintCardPlaceholder(const ObjectContext &ctx) {
   QPainter &canvas = *ctx.Canvas;
-  const LayoutEngine &engine = Engine();
+  const PaintContext &paint = *ctx.Paint;
   canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
   canvas.setPen(QPen(Qt::black, 0, Qt::SolidLine));
   canvas.setBrush(QBrush(QColor(0xC0, 0xC0, 0xC0), Qt::BDiagPattern));
   gdiRect(canvas, ctx.X, ctx.Y, ctx.X + ctx.W, ctx.Y + ctx.H);
 
   QFont font(QStringLiteral("Arial"));
-  const int height = int(RoundHalfEven(engine.LayoutZoom / 100 * 36 * engine.LogPixelsY / 72));
+  const int height = int(RoundHalfEven(paint.LayoutZoom / 100 * 36 * paint.LogPixelsY / 72));
   font.setPixelSize(qMax(1, height));
   canvas.setFont(font);
   const QString label = (Key("bak", ctx.Line) == QLatin1String("1") ? QStringLiteral("B ")
@@ -131,17 +135,17 @@ void PaintCardPlaceholder(const ObjectContext &ctx) {
 }
 
 // The filled-field rule: a text naming a field in dbl is drawn only when
-// that print variable has a value.
-bool FieldIsFilled(const QString &line) {
+// that field has a value.
+bool FieldIsFilled(const QString &line, const FieldValues &values) {
   const QString field = Key("dbl", line);
-  return field.isEmpty() || !GetPrintVariable(RemoveDbMarkers(field)).isEmpty();
+  return field.isEmpty() || !GetFieldValue(RemoveDbMarkers(field), values).isEmpty();
 }
 
 bool Dispatch(ObjectContext &ctx, const QString &typ) {
   auto hooked = [&ctx](const ObjectPainter &painter) { return painter ? painter(ctx) : true; };
   if (typ == QLatin1String("ftx") || typ == QLatin1String("dtx")) {
-    if (!FieldIsFilled(ctx.Line)) return true;
-    for (const DrawnTextLine &drawn : TextObjectValue(ctx.Line, ctx.Mode)) {
+    if (!FieldIsFilled(ctx.Line, ctx.Paint->Values)) return true;
+    for (const DrawnTextLine &drawn : TextObjectValue(ctx.Line, ctx.Mode, ctx.Paint->Values)) {
       ctx.Value = drawn.Text;
       PrintTextObject(ctx, drawn.LineNumber, drawn.Text);
     }
@@ -154,7 +158,7 @@ bool Dispatch(ObjectContext &ctx, const QString &typ) {
   if (typ == QLatin1String("fim") || typ == QLatin1String("pho")) return hooked(ObjectPainters().Image);
   if (typ == QLatin1String("bam")) return hooked(ObjectPainters().Barcode);
   if (typ == QLatin1String("rtf")) {
-    PaintRichTextObject(Key("dat", ctx.Line), ctx.X, ctx.Y, ctx.W, ctx.H, *ctx.Canvas, ctx.Line);
+    PaintRichTextObject(*ctx.Paint, Key("dat", ctx.Line), ctx.X, ctx.Y, ctx.W, ctx.H, *ctx.Canvas, ctx.Line);
     return true;
   }
   return true;
@@ -191,8 +195,17 @@ ObjectPainterHooks &ObjectPainters() {
 bool PrintOutRow(int index, const QStringList &lines, PrintAtMode mode, MmOffset offset,
                  MmSize card, PageRotation rotation, QPainter &canvas) {
   LayoutEngine &engine = Engine();
-  engine.pumpMessages();
+  engine.DrawnExtent.Height = qMax(engine.DrawnExtent.Height, Px(card.Height, engine.PixelsPerMmY));
+  engine.DrawnExtent.Width = qMax(engine.DrawnExtent.Width, Px(card.Width, engine.PixelsPerMmX));
+  return PrintOutRow(EnginePaintContext(), index, lines, mode, offset, card, rotation, canvas);
+}
+
+bool PrintOutRow(const PaintContext &paint, int index, const QStringList &lines, PrintAtMode mode,
+                 MmOffset offset, MmSize card, PageRotation rotation, QPainter &canvas) {
+  const EngineLogPause quiet(!paint.Logging);
+  PumpContextMessages(paint);
   ObjectContext ctx;
+  ctx.Paint = &paint;
   ctx.Index = index;
   ctx.Lines = &lines;
   ctx.Mode = mode;
@@ -203,10 +216,8 @@ bool PrintOutRow(int index, const QStringList &lines, PrintAtMode mode, MmOffset
   ctx.Line = lines.value(index);
   WriteEngineLog(QStringLiteral("PrintOutRow ObjData: %s"), {ctx.Line});
 
-  const int cardHeightPx = Px(card.Height, engine.PixelsPerMmY);
-  const int cardWidthPx = Px(card.Width, engine.PixelsPerMmX);
-  engine.DrawnExtent.Height = qMax(engine.DrawnExtent.Height, cardHeightPx);
-  engine.DrawnExtent.Width = qMax(engine.DrawnExtent.Width, cardWidthPx);
+  const int cardHeightPx = Px(card.Height, paint.PixelsPerMmY);
+  const int cardWidthPx = Px(card.Width, paint.PixelsPerMmX);
 
   bool result = true;
   const QString typ = Key("typ", ctx.Line);
@@ -225,4 +236,47 @@ bool PrintOutRow(int index, const QStringList &lines, PrintAtMode mode, MmOffset
   }
   WriteEngineLog(QStringLiteral("PrintOut End"));
   return result;
+}
+
+namespace {
+
+// The card copy of a context's own: what has been painted so far, readable.
+bool NeedsOwnCardCopy(const QStringList &lines) {
+  for (const QString &line : lines) {
+    const QString typ = Key("typ", line);
+    if ((typ == QLatin1String("fim") || typ == QLatin1String("pho")) &&
+        HasImageEffectKeys(LayoutLineToTaggedRecord(line)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PaintLayoutLines(const PaintContext &paint, const QStringList &lines, PrintAtMode mode, QPainter &canvas,
+                      const QSize &canvasSize) {
+  if (lines.isEmpty()) return;
+  installFontSubstitutions();
+  const MmSize card{GetLayFloatAt(QStringLiteral("wid"), lines.first(), paint.LayoutZoom),
+                    GetLayFloatAt(QStringLiteral("hei"), lines.first(), paint.LayoutZoom)};
+  PaintContext onCanvas = paint;
+  QImage copy;
+  if (NeedsOwnCardCopy(lines) && canvasSize.isValid() && !canvasSize.isEmpty()) {
+    copy = QImage(canvasSize, QImage::Format_RGB32);
+    copy.fill(Qt::white);
+  }
+  onCanvas.CardCopy = copy.isNull() ? nullptr : &copy;
+  onCanvas.CardCopyOrigin = QPoint();
+  onCanvas.DrawingCardCopy = false;
+  PaintContext onCopy = onCanvas;
+  onCopy.DrawingCardCopy = true;
+  QPainter copyPainter;
+  if (!copy.isNull()) {
+    copyPainter.begin(&copy);
+    copyPainter.setBrush(Qt::NoBrush);
+  }
+  for (int i = 0; i < lines.size(); ++i) {
+    PrintOutRow(onCanvas, i, lines, mode, MmOffset{}, card, PageRotation(0), canvas);
+    if (copyPainter.isActive()) PrintOutRow(onCopy, i, lines, mode, MmOffset{}, card, PageRotation(0), copyPainter);
+  }
 }

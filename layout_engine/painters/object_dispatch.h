@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "layout_engine/layout_engine.h"
+#include "layout_engine/painters/paint_context.h"
 
 class QPainter;
 
@@ -33,6 +35,8 @@ struct PageRotation {
 
 // The working values of one PrintOutRow call, shared with the painters.
 struct ObjectContext {
+  // What the painters draw with (never null inside a painter).
+  const PaintContext *Paint = nullptr;
   int Index = 0;
   const QStringList *Lines = nullptr;
   PrintAtMode Mode = PrintAtMode::Preview;
@@ -51,11 +55,40 @@ struct ObjectContext {
   QString Pos;    // the image anchor ("pos")
 };
 
+// The paint context of an object context: its own, or the engine's when the
+// caller gave none.
+class PaintOf {
+ public:
+  explicit PaintOf(const ObjectContext &ctx) {
+    if (ctx.Paint == nullptr) own_ = EnginePaintContext();
+    paint_ = ctx.Paint != nullptr ? ctx.Paint : &*own_;
+  }
+  const PaintContext &operator*() const { return *paint_; }
+  const PaintContext *operator->() const { return paint_; }
+  const PaintContext *get() const { return paint_; }
+
+ private:
+  std::optional<PaintContext> own_;
+  const PaintContext *paint_ = nullptr;
+};
+
 // Draws line index of lines on canvas. True, except when a painter reports
 // a failure that ends the object. A shape with a missing or non-numeric bcl
 // or pcl, or a non-numeric knd, throws ConversionError.
 bool PrintOutRow(int index, const QStringList &lines, PrintAtMode mode, MmOffset offset,
                  MmSize card, PageRotation rotation, QPainter &canvas);
+// The same with what the painters draw with given by the caller instead of
+// taken from the engine-wide state (EnginePaintContext); the job's drawn
+// extent is not kept.
+bool PrintOutRow(const PaintContext &paint, int index, const QStringList &lines, PrintAtMode mode,
+                 MmOffset offset, MmSize card, PageRotation rotation, QPainter &canvas);
+
+// Every line of a layout painted as PrintOut paints it, with the caller's
+// context: onto the canvas and, when an image line needs what lies beneath
+// it, onto a card copy of the canvas's size that the context's own copy
+// gives way to. offset moves every object; the card is the header's size.
+void PaintLayoutLines(const PaintContext &paint, const QStringList &lines, PrintAtMode mode, QPainter &canvas,
+                      const QSize &canvasSize);
 
 // True for the printer mode only.
 bool CheckIfPrinter(PrintAtMode mode);

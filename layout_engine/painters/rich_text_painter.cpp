@@ -10,6 +10,7 @@
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/picture.h"
 #include "layout_engine/layout_engine.h"
+#include "layout_engine/painters/paint_context.h"
 #include "layout_engine/reader/image_placement.h"
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
@@ -70,11 +71,16 @@ void RenderRichText(const QTextDocument &document, const QRect &box, QPainter &p
 }
 
 void PaintRichTextObject(const QString &text, int x, int y, int w, int h, QPainter &canvas, const QString &line) {
+  PaintRichTextObject(EnginePaintContext(), text, x, y, w, h, canvas, line);
+}
+
+void PaintRichTextObject(const PaintContext &paint, const QString &text, int x, int y, int w, int h, QPainter &canvas,
+                         const QString &line) {
   QTextDocument document;
-  LoadRichText(document, GetPrintVariableRtf(text));
+  LoadRichText(document, GetFieldValueRtf(text, paint.Values));
   const QRect box(x, y, w, h);
-  if (Engine().LayoutZoom == 100) {
-    RenderRichText(document, box, canvas, canvas.device()->logicalDpiY());
+  if (paint.LayoutZoom == 100) {
+    RenderRichText(document, box, canvas, paint.LogPixelsY > 0 ? paint.LogPixelsY : canvas.device()->logicalDpiY());
     return;
   }
   const QSize size(static_cast<int>(RoundHalfEven(LayStrToFloat(GetLayValueNoCase(QStringLiteral("wid"), line)) * 4)),

@@ -8,6 +8,7 @@
 class ImageControl;
 class QPainter;
 class QTextDocument;
+struct PaintContext;
 
 // Lays the document out for a device of ppi dots per inch with the box's
 // width as its text width and draws it into the box, on a transparent
@@ -21,6 +22,9 @@ void RenderRichText(const QTextDocument &document, const QRect &box, QPainter &p
 // vertical resolution; at any other zoom it goes through a picture of four
 // pixels per millimetre of the unzoomed size, fitted into the box.
 void PaintRichTextObject(const QString &text, int x, int y, int w, int h, QPainter &canvas, const QString &line);
+// The same with the field values, zoom and resolution of a paint context.
+void PaintRichTextObject(const PaintContext &paint, const QString &text, int x, int y, int w, int h,
+                         QPainter &canvas, const QString &line);
 
 // Gives an image control of the card view the picture of the rich text of
 // its line (the dat of its picture's Hint): the text drawn at 96 dpi,

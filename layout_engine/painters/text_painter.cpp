@@ -9,6 +9,7 @@
 #include "layout_engine/painters/object_dispatch.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/layout_lines.h"
+#include "layout_engine/reader/print_variables.h"
 
 namespace {
 
@@ -25,12 +26,14 @@ int TextWidth(const QPainter &canvas, const QString &text) { return Metrics(canv
 
 // The font height of a text line in device pixels, as a GDI character
 // height (negative); 0 when the line gives none.
-int RecordFontHeight(const QString &line) {
-  const LayoutEngine &engine = Engine();
+int RecordFontHeight(const QString &line, const PaintContext &paint) {
   const QString points = Key("fsp", line);
-  if (!points.isEmpty())
-    return -Round(LayStrToFloat(points) * engine.LayoutZoom / 100 * engine.LogPixelsY / 72);
-  return -Round(GetLayFloat(QStringLiteral("fsz"), line) * engine.PixelsPerMmY);
+  if (!points.isEmpty()) return -Round(LayStrToFloat(points) * paint.LayoutZoom / 100 * paint.LogPixelsY / 72);
+  return -Round(GetLayFloatAt(QStringLiteral("fsz"), line, paint.LayoutZoom) * paint.PixelsPerMmY);
+}
+
+double MmAt(const char *key, const QString &line, const PaintContext &paint) {
+  return GetLayFloatAt(QLatin1String(key), line, paint.LayoutZoom);
 }
 
 // A value that is not a whole number counts as absent (0).
@@ -86,7 +89,7 @@ bool IsBreakChar(QChar c) {
 // Shrinks the canvas font until text fits length pixels: first to the
 // proportional height, then one pixel at a time, at most 30 steps. Returns
 // how far the ascent went down.
-int FitFont(QPainter &canvas, const QString &text, int length) {
+int FitFont(QPainter &canvas, const QString &text, int length, const PaintContext &paint) {
   if (length <= 0 || TextWidth(canvas, text) <= length) return 0;
   const int ascent0 = Metrics(canvas).ascent();
   QFont font = canvas.font();
@@ -96,17 +99,17 @@ int FitFont(QPainter &canvas, const QString &text, int length) {
   for (int step = 0; step < kMaxFitSteps && TextWidth(canvas, text) > length && font.pixelSize() > 1; ++step) {
     font.setPixelSize(font.pixelSize() - 1);
     canvas.setFont(font);
-    Engine().pumpMessages();
+    PumpContextMessages(paint);
   }
   return ascent0 - Metrics(canvas).ascent();
 }
 
-void DrawText(ObjectContext &ctx, int lineNumber, const QString &text) {
+void DrawText(ObjectContext &ctx, const PaintContext &paint, int lineNumber, const QString &text) {
   QPainter &canvas = *ctx.Canvas;
   const QString &line = ctx.Line;
   const int angle = TextAngle(ctx);
   canvas.setPen(LayColor(OptionalInt(Key("col", line))));
-  canvas.setFont(RecordFont(line, canvas.font()));
+  canvas.setFont(RecordFont(line, canvas.font(), paint));
   const int spacing = OptionalInt(Key("fxs", line));
   const QString opaText = Key("opa", line);
   bool opacityOk = false;
@@ -159,7 +162,7 @@ void DrawText(ObjectContext &ctx, int lineNumber, const QString &text) {
   } else {
     if (Key("afs", line) == QLatin1String("1") && !wrap) {
       const int length = angle == 90 || angle == 270 ? h : w;
-      Advance(angle, FitFont(canvas, s, length), x, y);
+      Advance(angle, FitFont(canvas, s, length, paint), x, y);
     }
     DrawTextPiece(canvas, s, x, y, w, h, angle, ha, va, opacity, wrap);
   }
@@ -183,11 +186,13 @@ void installFontSubstitutions() {
                              {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
 }
 
-QFont RecordFont(const QString &line, const QFont &base) {
+QFont RecordFont(const QString &line, const QFont &base) { return RecordFont(line, base, EnginePaintContext()); }
+
+QFont RecordFont(const QString &line, const QFont &base, const PaintContext &paint) {
   QFont font = base;
   const QString name = Key("fnm", line);
   if (!name.isEmpty()) font.setFamily(name);
-  const int height = RecordFontHeight(line);
+  const int height = RecordFontHeight(line, paint);
   if (height != 0) font.setPixelSize(qAbs(height));
   const int style = LayStrToInt(Key("fst", line));
   font.setBold(style == 1 || style == 3);
@@ -201,13 +206,17 @@ void SetRecordFont(const QString &line, QPainter *canvas) {
 }
 
 void PrintTextObject(ObjectContext &ctx, int lineNumber, const QString &text) {
+  const PaintOf paint(ctx);
   QPainter &canvas = *ctx.Canvas;
   canvas.save();
   try {
-    DrawText(ctx, lineNumber, text);
+    DrawText(ctx, *paint, lineNumber, text);
   } catch (const std::exception &) {
     canvas.restore();
-    ShowTextBox(QStringLiteral("error: 89 - ") + ctx.Line);
+    if (paint->ShowFailures)
+      ShowTextBox(QStringLiteral("error: 89 - ") + ctx.Line);
+    else
+      WriteEngineLog(QStringLiteral("error: 89 - %s"), {ctx.Line});
     return;
   }
   canvas.restore();
@@ -285,7 +294,7 @@ QString WrapTextToWidth(QString text, int maxWidth, const QPainter &canvas) {
 }
 
 QPoint PlaceGroupedText(const ObjectContext &ctx) {
-  const LayoutEngine &engine = Engine();
+  const PaintOf paint(ctx);
   const QString group = Key("grp", ctx.Line);
   QStringList members;
   int current = -1;
@@ -300,25 +309,24 @@ QPoint PlaceGroupedText(const ObjectContext &ctx) {
   if (current <= 0) return QPoint(ctx.X, ctx.Y);
 
   const QString &first = members.first();
-  const int top0 = Round(GetLayFloat(QStringLiteral("top"), first) * engine.PixelsPerMmY) +
-                   Round(ctx.Offset.Top * engine.PixelsPerMmY);
-  const int left0 = Round(GetLayFloat(QStringLiteral("lft"), first) * engine.PixelsPerMmX) +
-                    Round(ctx.Offset.Left * engine.PixelsPerMmX);
+  const int top0 = Round(MmAt("top", first, *paint) * paint->PixelsPerMmY) + Round(ctx.Offset.Top * paint->PixelsPerMmY);
+  const int left0 =
+      Round(MmAt("lft", first, *paint) * paint->PixelsPerMmX) + Round(ctx.Offset.Left * paint->PixelsPerMmX);
   const bool right = Key("ali", first).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
 
-  QPainter &measure = engine.PrintCanvas ? *engine.PrintCanvas : *ctx.Canvas;
+  QPainter &measure = paint->MeasureCanvas ? *paint->MeasureCanvas : *ctx.Canvas;
   measure.save();
-  SetRecordFont(first, &measure);
+  measure.setFont(RecordFont(first, measure.font(), *paint));
   const int ascent0 = Metrics(measure).ascent();
   int x = left0;
   for (int j = 0; j < members.size(); ++j) {
-    SetRecordFont(members.at(j), &measure);
-    const int width = Round(GetLayFloat(QStringLiteral("wid"), members.at(j)) * engine.PixelsPerMmX);
+    measure.setFont(RecordFont(members.at(j), measure.font(), *paint));
+    const int width = Round(MmAt("wid", members.at(j), *paint) * paint->PixelsPerMmX);
     if (right && j >= 1) x -= width;
     if (j == current) break;
     // A layout picture draws the texts as written, so it measures them so.
     const QString memberText = ctx.Mode == PrintAtMode::LayoutPicture ? Key("dat", members.at(j))
-                                                                      : GetRecordText(members.at(j));
+                                                                      : GetRecordText(members.at(j), paint->Values);
     const int textWidth = TextWidth(measure, memberText);
     x += right ? width - textWidth : textWidth;
   }

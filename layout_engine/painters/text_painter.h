@@ -8,6 +8,7 @@
 
 class QPainter;
 struct ObjectContext;
+struct PaintContext;
 
 // Maps the Windows font names that layouts use to the installed metric-
 // compatible families. Called once by the engine; repeated calls are cheap.
@@ -34,5 +35,7 @@ QPoint PlaceGroupedText(const ObjectContext &ctx);
 // The font of a text line (fnm, fsp or fsz, fst) built on base. A fst that
 // is missing or not a whole number throws ConversionError.
 QFont RecordFont(const QString &line, const QFont &base);
+// The same at the resolution and zoom of a paint context.
+QFont RecordFont(const QString &line, const QFont &base, const PaintContext &paint);
 // Sets RecordFont on the canvas, or on the job's PrintCanvas when null.
 void SetRecordFont(const QString &line, QPainter *canvas);

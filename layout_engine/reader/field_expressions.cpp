@@ -31,10 +31,10 @@ QString MemoPrefix(const QString &name) {
 }
 
 // Memo values by line number, up to "***" or 256 variables.
-QList<DrawnTextLine> MemoLines(const QString &prefix) {
+QList<DrawnTextLine> MemoLines(const QString &prefix, const FieldValues &values) {
   QList<DrawnTextLine> lines;
   for (int i = 0; i < kMemoLines; ++i) {
-    const QString value = GetPrintVariable(prefix + QString::number(i + 1));
+    const QString value = GetFieldValue(prefix + QString::number(i + 1), values);
     if (value == QLatin1String("***")) break;
     if (!value.isEmpty()) lines.append({i, value});
   }
@@ -49,12 +49,12 @@ void SplitFieldReference(const QString &dat, QString *name, QString *format) {
 }
 
 // The lines of a text object before special texts and function_mod10.
-QList<DrawnTextLine> RawTextLines(const QString &line, PrintAtMode mode) {
+QList<DrawnTextLine> RawTextLines(const QString &line, PrintAtMode mode, const FieldValues &values) {
   const QString typ = Typ(line);
   const QString dat = Dat(line);
   QString value;
   if (typ == QLatin1String("ftx")) {
-    const std::optional<QStringList> &fixed = Engine().FixedTextList;
+    const std::optional<QStringList> &fixed = values.FixedTexts;
     value = mode == PrintAtMode::LayoutPicture ? dat : LookupListValueOrName(dat, fixed ? &*fixed : nullptr);
   } else if (typ == QLatin1String("dtx")) {
     if (mode == PrintAtMode::LayoutPicture) {
@@ -63,8 +63,8 @@ QList<DrawnTextLine> RawTextLines(const QString &line, PrintAtMode mode) {
       QString name, format;
       SplitFieldReference(dat, &name, &format);
       const QString prefix = MemoPrefix(name);
-      if (!prefix.isEmpty()) return MemoLines(prefix);
-      value = GetPrintVariable(name);
+      if (!prefix.isEmpty()) return MemoLines(prefix, values);
+      value = GetFieldValue(name, values);
       if (!format.isEmpty()) value = ApplyValueFormat(format, value);
     }
   }
@@ -75,9 +75,14 @@ QList<DrawnTextLine> RawTextLines(const QString &line, PrintAtMode mode) {
 }  // namespace
 
 QList<DrawnTextLine> TextObjectValue(const QString &line, PrintAtMode mode) {
-  QList<DrawnTextLine> lines = RawTextLines(line, mode);
+  return TextObjectValue(line, mode, EngineFieldValues());
+}
+
+QList<DrawnTextLine> TextObjectValue(const QString &line, PrintAtMode mode, const FieldValues &values) {
+  QList<DrawnTextLine> lines = RawTextLines(line, mode, values);
   for (DrawnTextLine &drawn : lines) {
-    if (mode != PrintAtMode::LayoutPicture && IsSpecialText(drawn.Text)) drawn.Text = ExpandSpecialText(drawn.Text);
+    if (mode != PrintAtMode::LayoutPicture && IsSpecialText(drawn.Text))
+      drawn.Text = ExpandSpecialText(drawn.Text, values);
     drawn.Text = EvalFunctionMod10(drawn.Text);
   }
   return lines;
@@ -90,36 +95,38 @@ bool IsMemoReference(const QString &line, PrintAtMode mode) {
   return !MemoPrefix(name).isEmpty();
 }
 
-QString GetRecordText(const QString &line) {
+QString GetRecordText(const QString &line) { return GetRecordText(line, EngineFieldValues()); }
+
+QString GetRecordText(const QString &line, const FieldValues &values) {
   QStringList texts;
-  for (const DrawnTextLine &drawn : RawTextLines(line, PrintAtMode::Printer)) texts.append(drawn.Text);
+  for (const DrawnTextLine &drawn : RawTextLines(line, PrintAtMode::Printer, values)) texts.append(drawn.Text);
   return texts.join(QStringLiteral("\r\n"));
 }
 
 QString CollectMemoLines(const QString &prefix) {
   QStringList texts;
-  for (const DrawnTextLine &drawn : MemoLines(prefix)) texts.append(drawn.Text);
+  for (const DrawnTextLine &drawn : MemoLines(prefix, EngineFieldValues())) texts.append(drawn.Text);
   return texts.join(QStringLiteral("\r\n"));
 }
 
 namespace {
 
-bool IsCardValueName(const QString &name) {
-  return Engine().CardValueNames.contains(name, Qt::CaseInsensitive);
+bool IsCardValueName(const QString &name, const FieldValues &values) {
+  return values.CardValueNames.contains(name, Qt::CaseInsensitive);
 }
 
-// GetPrintVariable, refusing a card value that is no plain path part when
+// The field's value, refusing a card value that is no plain path part when
 // the text builds an image path (badField set: the first refused name).
-QString TokenValue(const QString &name, QString *badField) {
-  const QString value = GetPrintVariable(name);
-  if (badField && IsCardValueName(name) && !IsPlainPathValue(value)) {
+QString TokenValue(const QString &name, const FieldValues &values, QString *badField) {
+  const QString value = GetFieldValue(name, values);
+  if (badField && IsCardValueName(name, values) && !IsPlainPathValue(value)) {
     if (badField->isEmpty()) *badField = name;
     return QString();
   }
   return value;
 }
 
-QString ExpandSpecialTextChecked(const QString &text, QString *badField) {
+QString ExpandSpecialTextChecked(const QString &text, const FieldValues &values, QString *badField) {
   // Positions below are 1-based, as the token layout is described:
   // code (2 characters), content, "!".
   QString rest = text.mid(kSpecial.size());
@@ -136,7 +143,7 @@ QString ExpandSpecialTextChecked(const QString &text, QString *badField) {
     if (code == QLatin1String("ft")) {
       out += Chars(rest, 4, bang - 2);
     } else if (code == QLatin1String("kd") && rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
-      out += TokenValue(Chars(rest, 4, bang - 2), badField);
+      out += TokenValue(Chars(rest, 4, bang - 2), values, badField);
     } else if (code == QLatin1String("kd")) {
       // kd<format>"name"!: the format runs to the first double quote, which
       // must lie inside the token.
@@ -144,7 +151,7 @@ QString ExpandSpecialTextChecked(const QString &text, QString *badField) {
       if (quote > 0 && quote < bang) {
         const QString format = Chars(rest, 3, quote - 1);
         const QString name = Chars(rest, quote + 1, bang - 2);
-        out += ApplyValueFormat(format, TokenValue(name, badField));
+        out += ApplyValueFormat(format, TokenValue(name, values, badField));
       }
     }
     rest = rest.mid(bang);
@@ -158,10 +165,18 @@ void LogRefusedPathValue(const QString &field) {
 
 }  // namespace
 
-QString ExpandSpecialText(const QString &text) { return ExpandSpecialTextChecked(text, nullptr); }
+QString ExpandSpecialText(const QString &text) { return ExpandSpecialTextChecked(text, EngineFieldValues(), nullptr); }
+
+QString ExpandSpecialText(const QString &text, const FieldValues &values) {
+  return ExpandSpecialTextChecked(text, values, nullptr);
+}
 
 bool CardPathValueAllowed(const QString &name, const QString &value) {
-  if (!IsCardValueName(name) || IsPlainPathValue(value)) return true;
+  return CardPathValueAllowed(name, value, EngineFieldValues());
+}
+
+bool CardPathValueAllowed(const QString &name, const QString &value, const FieldValues &values) {
+  if (!IsCardValueName(name, values) || IsPlainPathValue(value)) return true;
   LogRefusedPathValue(name);
   return false;
 }
@@ -215,10 +230,14 @@ QString EvalFunctionMod10(const QString &text) {
 }
 
 QString RecordImageValue(const QString &line, PrintAtMode mode) {
+  return RecordImageValue(line, mode, EngineFieldValues());
+}
+
+QString RecordImageValue(const QString &line, PrintAtMode mode, const FieldValues &values) {
   const QString dat = Dat(line);
   if (mode != PrintAtMode::LayoutPicture && IsSpecialText(dat)) {
     QString refused;
-    const QString path = ExpandSpecialTextChecked(dat, &refused);
+    const QString path = ExpandSpecialTextChecked(dat, values, &refused);
     if (refused.isEmpty()) return path;
     LogRefusedPathValue(refused);
     return QString();
@@ -226,8 +245,8 @@ QString RecordImageValue(const QString &line, PrintAtMode mode) {
   const int width = GetDbMarkerWidth(dat);
   const qsizetype marker = dat.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
   const QString name = marker < 0 ? dat : dat.left(marker);
-  QString value = GetPrintVariable(name);
-  if (!CardPathValueAllowed(name, value)) return QString();
+  QString value = GetFieldValue(name, values);
+  if (!CardPathValueAllowed(name, value, values)) return QString();
   if (width >= 0) {
     if (value.size() > width)
       value.truncate(width);
@@ -237,14 +256,16 @@ QString RecordImageValue(const QString &line, PrintAtMode mode) {
   return value;
 }
 
-QString BarcodeValue(const QString &line, PrintAtMode mode) {
+QString BarcodeValue(const QString &line, PrintAtMode mode) { return BarcodeValue(line, mode, EngineFieldValues()); }
+
+QString BarcodeValue(const QString &line, PrintAtMode mode, const FieldValues &values) {
   if (mode == PrintAtMode::LayoutPicture) return GetLayValue(QStringLiteral("tdt"), line);
   const QString dat = Dat(line);
-  if (IsSpecialText(dat)) return ExpandSpecialText(dat);
+  if (IsSpecialText(dat)) return ExpandSpecialText(dat, values);
   // The width after "[DB]" belongs to the barcode painter, not to the name.
   QString name, tail;
   SplitFieldReference(dat, &name, &tail);
-  const std::optional<QStringList> &variables = Engine().PrintVariableList;
+  const std::optional<QStringList> &variables = values.Variables;
   const QString value = LookupListValueOrName(name, variables ? &*variables : nullptr);
   return value == name ? QString() : value;
 }

@@ -53,16 +53,22 @@ QString FormatLayNumber(double value) {
 }  // namespace
 
 QString GetLayValue(const QString &key, const QString &record) {
+  return GetLayValueAt(key, record, Engine().LayoutZoom);
+}
+
+double GetLayFloat(const QString &key, const QString &record) { return GetLayFloatAt(key, record, Engine().LayoutZoom); }
+
+QString GetLayValueAt(const QString &key, const QString &record, double zoomPercent) {
   bool found = false;
   const QString value = RawValue(key, record, &found);
   if (!found || !IsZoomedKey(key)) return value;
-  return FormatLayNumber(LayStrToFloat(value) * Engine().LayoutZoom / 100.0);
+  return FormatLayNumber(LayStrToFloat(value) * zoomPercent / 100.0);
 }
 
-double GetLayFloat(const QString &key, const QString &record) {
+double GetLayFloatAt(const QString &key, const QString &record, double zoomPercent) {
   bool found = false;
   const double value = LayStrToFloat(RawValue(key, record, &found));
-  return IsZoomedKey(key) ? value * Engine().LayoutZoom / 100.0 : value;
+  return IsZoomedKey(key) ? value * zoomPercent / 100.0 : value;
 }
 
 QString GetLayValueNoCase(const QString &key, const QString &record) {
@@ -123,6 +129,21 @@ int CountFieldsBySeparator(const QString &text, const QString &separator) {
   return CountTabFields(ReplaceAllStr(separator, QStringLiteral("\t"), text));
 }
 
+namespace {
+
+int g_logPauses = 0;
+
+}  // namespace
+
 void WriteEngineLog(const QString &format, const QVariantList &args) {
+  if (g_logPauses > 0) return;
   WriteLogFileFmt(format, args, false, QStringLiteral("log.txt"));
+}
+
+EngineLogPause::EngineLogPause(bool pause) : pause_(pause) {
+  if (pause_) ++g_logPauses;
+}
+
+EngineLogPause::~EngineLogPause() {
+  if (pause_) --g_logPauses;
 }

@@ -18,6 +18,10 @@ QString GetLayValue(const QString &key, const QString &record);
 // zoomed keys scaled, the others as written; a missing key gives 0.
 double GetLayFloat(const QString &key, const QString &record);
 
+// The same two with the zoom in percent given instead of LayoutZoom.
+QString GetLayValueAt(const QString &key, const QString &record, double zoomPercent);
+double GetLayFloatAt(const QString &key, const QString &record, double zoomPercent);
+
 // Value of a key of any length matched without regard to case; never scaled.
 QString GetLayValueNoCase(const QString &key, const QString &record);
 
@@ -45,3 +49,16 @@ int GetFontAscent(const QPainter &canvas);
 
 // One line into "log.txt" of the program folder, only when that file exists.
 void WriteEngineLog(const QString &format, const QVariantList &args = {});
+
+// While one that pauses lives, WriteEngineLog writes nothing (a drawing that
+// is no print, repeated at every change, would fill the log).
+class EngineLogPause {
+ public:
+  explicit EngineLogPause(bool pause);
+  ~EngineLogPause();
+  EngineLogPause(const EngineLogPause &) = delete;
+  EngineLogPause &operator=(const EngineLogPause &) = delete;
+
+ private:
+  bool pause_;
+};

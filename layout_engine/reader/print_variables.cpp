@@ -84,6 +84,19 @@ QString GetPrintVariable(const QString &name) { return LookupListValue(name, Pri
 
 QString GetPrintVariableRtf(const QString &name) { return LookupListValueRtf(name, PrintVariablesOrNull(), name); }
 
+FieldValues EngineFieldValues() {
+  const LayoutEngine &engine = Engine();
+  return FieldValues{engine.PrintVariableList, engine.FixedTextList, engine.CardValueNames};
+}
+
+QString GetFieldValue(const QString &name, const FieldValues &values) {
+  return LookupListValue(name, values.Variables ? &*values.Variables : nullptr, QString());
+}
+
+QString GetFieldValueRtf(const QString &name, const FieldValues &values) {
+  return LookupListValueRtf(name, values.Variables ? &*values.Variables : nullptr, name);
+}
+
 int GetDbMarkerWidth(const QString &text) {
   const qsizetype at = text.indexOf(kMarker);
   if (at < 0) return -1;

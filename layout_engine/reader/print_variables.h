@@ -4,6 +4,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// The values the fields of a layout print: the print variables (lines of
+// name, TAB, value), the fixed-text list and the names of the variables that
+// hold a card's own register values. An absent list and an empty one differ
+// in look-ups (see LookupListValue).
+struct FieldValues {
+  std::optional<QStringList> Variables;
+  std::optional<QStringList> FixedTexts;
+  QStringList CardValueNames;
+};
+
+// The engine-wide lists (PrintVariableList, FixedTextList, CardValueNames).
+FieldValues EngineFieldValues();
 
 // Replaces the first line of that name (compared ignoring case) or appends.
 void SetPrintVariable(const QString &name, const QString &value);
@@ -22,6 +36,9 @@ QString LookupListValueOrName(const QString &name, const QStringList *lines);
 // Look-ups in PrintVariableList: empty default, and for rich text the name.
 QString GetPrintVariable(const QString &name);
 QString GetPrintVariableRtf(const QString &name);
+// The same look-ups in the variables of values.
+QString GetFieldValue(const QString &name, const FieldValues &values);
+QString GetFieldValueRtf(const QString &name, const FieldValues &values);
 
 // The integer after the first "[DB]"; -1 without marker, tail or integer.
 int GetDbMarkerWidth(const QString &text);

@@ -338,6 +338,9 @@ class RtfReader {
     if (!c.isLowSurrogate()) pendingHigh_ = 0;
     switch (state_.destination) {
       case Destination::Text:
+        // Control characters (from \' and \u escapes) and the object mark
+        // stand for nothing a rich text shows, and cannot be written back.
+        if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::ObjectReplacementCharacter) return;
         if (current_.runs.isEmpty() || !(current_.runs.last().chars == state_.chars))
           current_.runs.append(Run{QString(), state_.chars});
         current_.runs.last().text.append(c);

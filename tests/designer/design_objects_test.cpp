@@ -71,19 +71,20 @@ TEST_F(objects, TextsTakeTheirFontCaptionAndAngle) {
   DesignObject *data = Read(QStringLiteral("typdtx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsp8\tfst1\tdatFNAMN[DB]"));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->caption, QStringLiteral("{Förnamn[DB]}"));
-  EXPECT_EQ(Key("fsz", *data), QStringLiteral("2,67"));
+  // A point is 25,4 / 72 mm, and 8 points are 11,3 card pixels, as printed.
+  EXPECT_EQ(Key("fsz", *data), QStringLiteral("2,82"));
   EXPECT_EQ(Key("fsp", *data), QStringLiteral("8"));
   EXPECT_EQ(data->font.height, -11);
   EXPECT_EQ(data->font.style, 1);
 
   // Both sizes: fsp holds, both are kept.
   DesignObject *both = Read(Text(QStringLiteral("fsz9\tfsp12\tfst0\tdatA")));
-  EXPECT_EQ(Key("fsz", *both), QStringLiteral("4"));
-  EXPECT_EQ(both->font.height, -16);
-  // Only fsz: the height in pixels, fsp worked out.
+  EXPECT_EQ(Key("fsz", *both), QStringLiteral("4,23"));
+  EXPECT_EQ(both->font.height, -17);
+  // Only fsz: the height in pixels, fsp worked out (the same height printed).
   DesignObject *mm = Read(Text(QStringLiteral("fsz4,50\tfst0\tdatA")));
   EXPECT_EQ(mm->font.height, -18);
-  EXPECT_EQ(Key("fsp", *mm), QStringLiteral("13,5"));
+  EXPECT_EQ(Key("fsp", *mm), QStringLiteral("12,755905511811"));
 
   const QString wrapped = QStringLiteral("fsz3\tfst0\twwp1\tdatA") + QChar(0xFF) + QStringLiteral("B");
   EXPECT_EQ(Read(Text(wrapped))->caption, QStringLiteral("A\r\nB"));

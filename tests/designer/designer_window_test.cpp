@@ -741,7 +741,8 @@ TEST(zoom, PixelsOfMillimetresAndFonts) {
   text->keyText = QStringLiteral("lft10,125\ttop1\twid20\thei5\tfsz3,53\tfsp10\t");
   layout.objects.push_back(std::move(text));
   EXPECT_TRUE(SetDesignerZoom(layout, 200));
-  EXPECT_EQ(layout.objects[0]->font.height, -27);
+  // 10 points at 200 %: 10 x 101,6 / 72 x 2 = 28,2 pixels, as the print makes them.
+  EXPECT_EQ(layout.objects[0]->font.height, -28);
   EXPECT_EQ(layout.objects[0]->bounds, QRect(80, 8, 160, 40));
   EXPECT_EQ(layout.cardWidth, 684);
   EXPECT_FALSE(SetDesignerZoom(layout, 200));

@@ -31,10 +31,10 @@ TEST(objectlist, DescriptionsAndMainTextsByKind) {
   text.fontHeight = -16;
   text.caption = QStringLiteral("Namn");
   EXPECT_EQ(ObjectListCaption(text), QStringLiteral("[ Fast text ] Arial 12 (Namn)"));
-  text.keyText = QStringLiteral("fsz2,5\t");  // 2,5 x 4 x 72 / 96 = 7,5
-  EXPECT_EQ(ObjectDescription(text), QStringLiteral("[ Fast text ] Arial 7,5"));
+  text.keyText = QStringLiteral("fsz2,5\t");  // 2,5 x 72 / 25,4 = 7,09 points
+  EXPECT_EQ(ObjectDescription(text), QStringLiteral("[ Fast text ] Arial 7,09"));
   text.kind = 102;
-  EXPECT_EQ(ObjectDescription(text), QStringLiteral("[ Data text ] Arial 7,5"));
+  EXPECT_EQ(ObjectDescription(text), QStringLiteral("[ Data text ] Arial 7,09"));
 
   DesignObjectFacts bar;
   bar.kind = 113;

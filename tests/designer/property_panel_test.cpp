@@ -125,7 +125,8 @@ TEST(panel, MixedBoldFollowsTheCurrentObject) {
 }
 
 TEST(panel, FontSizeKeepsItsTextAndShowsItsTrueHeight) {
-  for (const auto &c : {std::pair{100, -13}, std::pair{200, -25}}) {
+  // 9,5 points are 13,4 card pixels at 100 % and 26,8 at 200 %, as printed.
+  for (const auto &c : {std::pair{100, -13}, std::pair{200, -27}}) {
     PanelWindow w(Lines({kPlainText}));
     w.window.SetDesignerZoom(c.first);
     w.select({0});
@@ -464,7 +465,8 @@ TEST(panel, Code128LayoutSavedFromThePanel) {
   ASSERT_TRUE(w.window.saveToFile(saved));
   const QString text = QString::fromLatin1(ReadFileBytes(saved));
   EXPECT_TRUE(text.contains(QLatin1String("\tbtpCode128\t"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QLatin1String("kd\"tillstnr\""))) << text.toStdString();
+  // The data, not changed, is written as it was read.
+  EXPECT_TRUE(text.contains(QLatin1String("\tdattillstnr[DB]"))) << text.toStdString();
 }
 
 TEST(panel, ValuesOfTheBoxes) {

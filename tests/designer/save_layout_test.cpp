@@ -47,18 +47,20 @@ TEST_F(save, ObjectLinesAreWrittenInTheirKeyOrder) {
     const char *written;
   };
   const Case cases[] = {
-      // Centred, wrapped, bottom-aligned; opacity below 100.
+      // Centred, wrapped, bottom-aligned; opacity below 100. The millimetres
+      // of 8 points: 8 x 25,4 / 72.
       {"typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\talicenter\tfsp8\tfst0\twwp1\tvalBottom\topa60\tdatA",
-       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\talicenter\tang0\tfnmMS Sans Serif\tfsz2,67\tfsp8\tfst0\t"
+       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\talicenter\tang0\tfnmMS Sans Serif\tfsz2,82\tfsp8\tfst0\t"
        "col0\tfxs0\topa60\twwp1\tvalBottom\tdatA"},
       // Unwrapped: no val even when the line had one; opa 100 is not written.
       {"typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsp8\tfst0\tvalBottom\topa100\tdatA",
-       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,67\tfsp8\tfst0\tcol0\tfxs0\t"
+       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,82\tfsp8\tfst0\tcol0\tfxs0\t"
        "datA"},
-      // One field token is a data text.
+      // One field token, not changed: the kind and the text as read (it is
+      // written as a data text once the text changes, below).
       {"typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsp8\tfst0\tdat!!special:kd\"FNAMN\"!",
-       "typdtx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,67\tfsp8\tfst0\tcol0\tfxs0\t"
-       "datFNAMN[DB]"},
+       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,82\tfsp8\tfst0\tcol0\tfxs0\t"
+       "dat!!special:kd\"FNAMN\"!"},
       {"typshp\tlft1,00\ttop1,00\twid20,00\thei5,00\tbcl-1\tpcl0\tpsz0,25\tprn0\t",
        "typshp\tlft1,00\ttop1,00\twid20,00\thei5,00\tbcl-1\tpcl0\tpsz0,25\tknd0\tprn0\t"},
       // A data field without mul writes no hei.
@@ -67,11 +69,12 @@ TEST_F(save, ObjectLinesAreWrittenInTheirKeyOrder) {
        "datFNAMN[DB]"},
       {"typbam\tlft1,00\ttop1,00\twid20,00\thei5,00\tbtpcode39\tang0\ttdt1\tchk0\tdat!!special:ft\"12345\"!",
        "typbam\tlft1,00\ttop1,00\twid20,00\thei5,00\tbtpcode39\tang0\ttdt1\tdat!!special:ft\"12345\"!"},
+      // An empty data, not changed, stays empty.
       {"typbam\tlft1,00\ttop1,00\twid20,00\thei5,00\tbtpcode39\tang0\ttdt1\tchk2\tdat",
-       "typbam\tlft1,00\ttop1,00\twid20,00\thei5,00\tbtpcode39\tang0\ttdt1\tchk2\tdat!!special:"},
+       "typbam\tlft1,00\ttop1,00\twid20,00\thei5,00\tbtpcode39\tang0\ttdt1\tchk2\tdat"},
       // A colour number is written as read, a system colour included.
       {"typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsp8\tfst0\tcol-16777208\tdatA",
-       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,67\tfsp8\tfst0\t"
+       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tang0\tfnmMS Sans Serif\tfsz2,82\tfsp8\tfst0\t"
        "col-16777208\tfxs0\tdatA"},
   };
   layout.fields = DataFieldList({QStringLiteral("Förnamn=FNAMN")});
@@ -117,12 +120,16 @@ TEST_F(save, KeysTheDesignerDoesNotEditAreKept) {
 }
 
 TEST_F(save, MeasuresFollowTheGridAndTheDecimalSeparator) {
+  // Read measures stay as read while the object sits at their pixels; a
+  // moved one is written from its pixels, on the 0,25 mm grid.
   const QString line = QStringLiteral("typshp\tlft10,30\ttop1.00\twid20,00\thei5,00\tbcl0\tpcl0\tpsz0,25\t");
   for (double zoom : {1.0, 2.0}) {
     layout.zoom = zoom;
     DesignObject *shape = TextToObject(layout, line);
     EXPECT_EQ(shape->bounds.left(), zoom == 1.0 ? 41 : 82);
-    EXPECT_TRUE(ObjectToText(layout, *shape).contains(QStringLiteral("\tlft10,25\ttop1,00\t")));
+    EXPECT_TRUE(ObjectToText(layout, *shape).contains(QStringLiteral("\tlft10,30\ttop1.00\t")));
+    shape->bounds.translate(zoom == 1.0 ? 1 : 2, 0);
+    EXPECT_TRUE(ObjectToText(layout, *shape).contains(QStringLiteral("\tlft10,50\ttop1.00\t")));
   }
   layout.zoom = 1.0;
   ScopedLocaleFormats dots(DotFormats());
@@ -206,8 +213,10 @@ TEST_F(save, TextsOutsideTheCodePageAndLostPictures) {
 
 TEST_F(save, PictureBelowTheProgramFolderIsStoredRelative) {
   WriteBytes(program.path() + QStringLiteral("/logo/bild.jpg"), ReadFileBytes(FixturePath(QStringLiteral("img/logo.jpg"))));
-  DesignObject *picture = TextToObject(
-      layout, QStringLiteral("typfim\t") + kBox + QStringLiteral("rat1\tang0\tdat") + program.path() +
-                  QStringLiteral("/logo/bild.jpg"));
+  DesignObject *picture =
+      TextToObject(layout, QStringLiteral("typfim\t") + kBox + QStringLiteral("rat1\tang0\tdatannan.jpg"));
+  // The picture chosen for the object: its file, as the image page sets it.
+  picture->keyText = PutTagValueSep(QStringLiteral("fln"), program.path() + QStringLiteral("/logo/bild.jpg"),
+                                    picture->keyText, QStringLiteral("\t"));
   EXPECT_TRUE(ObjectToText(layout, *picture).endsWith(QStringLiteral("\tdat\\logo\\bild.jpg")));
 }

@@ -344,24 +344,30 @@ TEST(surface, FittingTextsToFontAndCaption) {
   EXPECT_EQ(ApplyPositionValue(QRect(0, 0, 1, 1), 3, 6, QSize(4, 1)).height(), 2);
 
   // A font grown in the window: the 0 degree text keeps its top, the 180
-  // degree text its bottom; both are lengthened to their caption.
+  // degree text its bottom; both are lengthened to their caption. They are
+  // measured in the font they print in, at the card's 101,6 pixels per inch.
   UiRecorder ui;
   SurfaceWindow w(QStringLiteral(
       "typftx\tlft25\ttop25\twid5\thei2,5\tfnmArial\tfsp8\tfst0\tdatEn text\r\n"
       "typftx\tlft25\ttop50\twid5\thei2,5\tfnmArial\tfsp8\tfst0\tang180\tdatEn text\r\n"
       "typftx\tlft50\ttop10\twid20\thei2\tfnmArial\tfsp8\tfst0\twwp1\tdatett\r\n"));
   ASSERT_EQ(w.object(1).angle, 180);
+  QImage card(1, 1, QImage::Format_RGB32);
+  card.setDotsPerMeterX(4000);
+  card.setDotsPerMeterY(4000);
   w.window.SelectObject(w.object(1).id);
   for (int i : {0, 1}) {
     DesignObject &text = w.object(i);
     const QRect before = text.bounds;
-    text.font.height = -40;
+    // 28 points, set as the size box sets them.
+    text.keyText = PutTagValueSep(QStringLiteral("fsp"), QStringLiteral("28"), text.keyText, QStringLiteral("\t"));
+    text.font.height = CardFontHeightOfPoints(28, 1.0);
     auto *label = static_cast<TzrRotateLabel *>(w.window.ControlOf(text.id));
     label->setFont(DesignQFont(text.font));
     label->setFontHeight(text.font.height);
     w.window.FitLabelThickness(text.id);
     w.window.GrowLabelToText(text.id);
-    const QFontMetrics metrics(DesignQFont(text.font));
+    const QFontMetrics metrics(w.window.PrintFontOf(text), &card);
     const int t = metrics.height() + 1;
     ASSERT_GT(t, before.height());
     EXPECT_EQ(text.bounds.height(), t);
@@ -384,7 +390,7 @@ TEST(surface, FittingTextsToFontAndCaption) {
   w.window.ClearObjectRegistry();
   w.window.SelectObject(wrapped.id);
   w.window.FitLabelToFont();
-  EXPECT_EQ(wrapped.bounds.height(), 3 * QFontMetrics(DesignQFont(wrapped.font)).height());
+  EXPECT_EQ(wrapped.bounds.height(), 3 * QFontMetrics(w.window.PrintFontOf(wrapped), &card).height());
   EXPECT_EQ(w.window.HandleControls().first()->geometry(), wrapped.bounds);
   SaveTestShot(&w.window, QStringLiteral("fitted"));
 
@@ -403,7 +409,7 @@ TEST(surface, FittingTextsToFontAndCaption) {
   w.window.ShHookMouseUp(Qt::LeftButton);
   EXPECT_EQ(text.bounds.topLeft(), dragged.topLeft());
   EXPECT_GT(text.bounds.width(), dragged.width());
-  EXPECT_EQ(text.bounds.height(), QFontMetrics(DesignQFont(text.font)).height() + 1);
+  EXPECT_EQ(text.bounds.height(), QFontMetrics(w.window.PrintFontOf(text), &card).height() + 1);
   EXPECT_EQ(w.window.HandleControls().first()->geometry(), text.bounds);
   EXPECT_EQ(w.key(0, "hei"), PixelsToMM(text.bounds.height(), 1.0));
 }

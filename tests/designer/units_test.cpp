@@ -74,14 +74,15 @@ TEST(units, NumberPatternsAndConversionTexts) {
 
 TEST(linevalues, FontSizesAndStyle) {
   ScopedLocaleFormats swedish(LocaleFormats::Swedish());
+  // A point is 25,4 / 72 mm both ways, so that fsp prints what fsz does.
   FontSizePair pair = FontSizePairOf(QStringLiteral("fnmArial\tfsz9,99\tfsp8\t"));
-  EXPECT_EQ(pair.fsz, QStringLiteral("2,67"));
+  EXPECT_EQ(pair.fsz, QStringLiteral("2,82"));
   EXPECT_EQ(pair.fsp, QStringLiteral("8"));
   pair = FontSizePairOf(QStringLiteral("fsz2,75\t"));
   EXPECT_EQ(pair.fsz, QStringLiteral("2,75"));
-  EXPECT_EQ(pair.fsp, QStringLiteral("8,25"));
+  EXPECT_EQ(pair.fsp, QStringLiteral("7,79527559055118"));
   pair = FontSizePairOf(QStringLiteral("fsz2.75\t"));
-  EXPECT_EQ(pair.fsp, QStringLiteral("8,25"));
+  EXPECT_EQ(pair.fsp, QStringLiteral("7,79527559055118"));
   EXPECT_THROW(FontSizePairOf(QStringLiteral("fspx\t")), ConversionError);
 
   struct Style {

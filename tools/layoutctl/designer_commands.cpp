@@ -16,12 +16,15 @@
 #include "designer/ui/layout_entry.h"
 #include "layout_engine/reader/layout_files.h"
 #include "tools/layoutctl/layoutctl.h"
+#include "tools/layoutctl/wysiwyg.h"
 
 const char kDesignerUsage[] =
     "       layoutctl pack --out OUT TEXT [FILE...]\n"
     "       layoutctl unpack CONTAINER DIR\n"
     "       layoutctl roundtrip LAYOUT OUT\n"
     "       layoutctl shot [--zoom P] LAYOUT OUT.png\n"
+    "       layoutctl wysiwyg [--zoom P] [--shift N] [--vars FILE] [--photo F] [--signature F]\n"
+    "                         [--diff OUT.png] LAYOUT\n"
     "       layoutctl edit LAYOUT [SAVEFILE]\n";
 
 namespace {
@@ -151,6 +154,59 @@ int Shot(const QStringList &args, QTextStream &err) {
   return kExitDone;
 }
 
+// The designer's card surface compared with the engine's print of the
+// layout at the same scale and values: the share of pixels that differ.
+int Wysiwyg(const QStringList &args, QTextStream &out, QTextStream &err) {
+  WysiwygInputs inputs;
+  int shift = 0;
+  QString diffFile, varsFile;
+  QStringList files;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (arg == QLatin1String("--zoom") && hasValue) {
+      inputs.zoom = args.at(++i).toInt(&ok);
+      ok = ok && inputs.zoom > 0;
+    } else if (arg == QLatin1String("--shift") && hasValue) {
+      shift = args.at(++i).toInt(&ok);
+      ok = ok && shift >= 0 && shift <= 16;
+    } else if (arg == QLatin1String("--vars") && hasValue) {
+      varsFile = args.at(++i);
+    } else if (arg == QLatin1String("--photo") && hasValue) {
+      inputs.photoFile = args.at(++i);
+    } else if (arg == QLatin1String("--signature") && hasValue) {
+      inputs.signatureFile = args.at(++i);
+    } else if (arg == QLatin1String("--diff") && hasValue) {
+      diffFile = args.at(++i);
+    } else if (!arg.startsWith(QLatin1String("--"))) {
+      files.append(arg);
+    } else {
+      return Usage(err, QStringLiteral("unexpected argument ") + arg);
+    }
+    if (!ok) return Usage(err, QStringLiteral("bad value for ") + arg);
+  }
+  if (files.size() != 1) return Usage(err, QStringLiteral("wysiwyg needs one LAYOUT"));
+  inputs.layout = files.first();
+  if (!varsFile.isEmpty()) {
+    if (!QFileInfo(varsFile).isFile()) return Usage(err, QStringLiteral("no such file: ") + varsFile);
+    inputs.variables = ReadFieldValues(varsFile);
+  }
+  const WysiwygResult drawn = DrawDesignerAndEngine(inputs);
+  if (!drawn.error.isEmpty()) {
+    err << "layoutctl: " << drawn.error << '\n';
+    return kExitFailed;
+  }
+  const PictureDifference difference = ComparePictures(drawn.designer, drawn.engine, shift);
+  out << QString::number(difference.percent(), 'f', 2) << " % (" << difference.differing << " of "
+      << difference.total << " pixels) differ\n";
+  if (!diffFile.isEmpty() && !difference.diff.save(diffFile, "PNG")) {
+    err << "layoutctl: cannot write " << diffFile << '\n';
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
 // The designer on a display, on the layout; saved to SAVEFILE (or the
 // layout itself) when confirmed.
 int Edit(const QStringList &args, QTextStream &err) {
@@ -163,11 +219,11 @@ int Edit(const QStringList &args, QTextStream &err) {
 
 bool IsDesignerCommand(const QString &command) {
   return command == QLatin1String("pack") || command == QLatin1String("unpack") ||
-         command == QLatin1String("roundtrip") || command == QLatin1String("shot") || command == QLatin1String("edit");
+         command == QLatin1String("roundtrip") || command == QLatin1String("shot") || command == QLatin1String("edit") ||
+         command == QLatin1String("wysiwyg");
 }
 
 int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStream &err) {
-  Q_UNUSED(out);
   const QString command = arguments.value(0);
   const QStringList rest = arguments.mid(1);
   try {
@@ -176,6 +232,7 @@ int RunDesignerCommand(const QStringList &arguments, QTextStream &out, QTextStre
     if (command == QLatin1String("roundtrip")) return Roundtrip(rest, err);
     if (command == QLatin1String("shot")) return Shot(rest, err);
     if (command == QLatin1String("edit")) return Edit(rest, err);
+    if (command == QLatin1String("wysiwyg")) return Wysiwyg(rest, out, err);
   } catch (const FileError &error) {
     err << error.message() << '\n';
     return kExitUsage;

@@ -11,6 +11,10 @@
 //     OUT's extension)
 //   layoutctl shot [--zoom P] LAYOUT OUT.png
 //     saves a picture of the designer window on LAYOUT
+//   layoutctl wysiwyg [--zoom P] [--shift N] [--vars FILE] [--photo F] [--signature F] [--diff OUT.png] LAYOUT
+//     the share of pixels of the designer's card surface that differ from
+//     the engine's print of LAYOUT at the same scale and values (each
+//     pixel may match within N pixels); --diff saves where they differ
 //   layoutctl edit LAYOUT [SAVEFILE]
 //     runs the designer on a display
 #pragma once

@@ -1,0 +1,81 @@
+// The layouts the designer's card surface is compared on with the engine's
+// print (designer.wysiwyg) and that an untouched save must keep
+// (designer.roundtrip.untouched), with what both draw them with: the field
+// values, the photo and the signature, and a program folder whose logo folder
+// holds the pictures the values name.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include "tests/layout_engine/engine_test_support.h"
+#include "tests/support/test_support.h"
+#include "tools/layoutctl/wysiwyg.h"
+
+struct WysiwygLayout {
+  const char *name;
+  const char *file;  // below the source tree
+};
+
+// The shipped layouts, and fixtures that between them hold every object
+// kind: texts sized in millimetres and in points, groups, fitted fonts,
+// texts shown only with a filled field, line breaks, turned objects,
+// pictures with and without kept proportions, photo and signature, every
+// barcode kind, rich text, shapes with thick outlines, objects not to be
+// printed, a list and a label sheet.
+inline constexpr WysiwygLayout kWysiwygLayouts[] = {
+    {"morvikFP_front", "data/Layout/morvikFP.vxb"},
+    {"morvikFP_back", "data/Layout/morvikFP.vxc"},
+    {"Statistik", "data/Layout/Statistik.vxb"},
+    {"Foljebrev", "data/Dokument/Följebrev.vxb"},
+    {"Rapport", "data/Rapporter/Rapport.vxl"},
+    {"texts_fsz", "tests/fixtures/wysiwyg/texts_fsz.vxa"},
+    {"texts_fsp", "tests/fixtures/wysiwyg/texts_fsp.vxa"},
+    {"windows_fonts", "tests/fixtures/wysiwyg/windows_fonts.vxa"},
+    {"groups_afs_dbl", "tests/fixtures/wysiwyg/groups_afs_dbl.vxa"},
+    {"line_breaks", "tests/fixtures/wysiwyg/line_breaks.vxa"},
+    {"rotation", "tests/fixtures/wysiwyg/rotation.vxb"},
+    {"pictures", "tests/fixtures/wysiwyg/pictures.vxb"},
+    {"photo_signature", "tests/fixtures/wysiwyg/photo_signature.vxa"},
+    {"barcodes", "tests/fixtures/wysiwyg/barcodes.vxa"},
+    {"richtext", "tests/fixtures/wysiwyg/richtext.vxa"},
+    {"shapes", "tests/fixtures/wysiwyg/shapes.vxa"},
+    {"not_printed", "tests/fixtures/wysiwyg/not_printed.vxb"},
+    {"special_texts", "tests/fixtures/wysiwyg/special_texts.vxa"},
+    {"list", "tests/fixtures/wysiwyg/list.vxl"},
+    {"labels", "tests/fixtures/wysiwyg/labels.vxe"},
+};
+
+inline QString SourceTreeFile(const char *file) {
+  return QStringLiteral(MORVIK_SOURCE_DIR "/") + QString::fromUtf8(file);
+}
+
+// The inputs of a layout of the table, at 100 %.
+inline WysiwygInputs WysiwygInputsOf(const char *file) {
+  WysiwygInputs inputs;
+  inputs.layout = SourceTreeFile(file);
+  inputs.variables = ReadFieldValues(FixturePath(QStringLiteral("wysiwyg/wysiwyg.vars")));
+  inputs.photoFile = FixturePath(QStringLiteral("img/photo.jpg"));
+  inputs.signatureFile = FixturePath(QStringLiteral("img/signature.png"));
+  return inputs;
+}
+
+// A program folder of the test's own whose logo folder holds the pictures
+// the field values name ("kommunlogo", "Diagram"), where the engine looks
+// for them.
+class WysiwygProgram {
+ public:
+  WysiwygProgram() {
+    QDir().mkpath(program_.path() + QStringLiteral("/logo"));
+    for (const char *picture : {"logo.jpg", "logo_palette.png"})
+      QFile::copy(FixturePath(QStringLiteral("img/") + QLatin1String(picture)),
+                  program_.path() + QStringLiteral("/logo/") + QLatin1String(picture));
+  }
+  // A path inside the test's temporary tree, beside the program folder.
+  QString top(const QString &relative) const { return program_.top(relative); }
+
+ private:
+  ScopedProgramFolder program_;
+};
