@@ -23,7 +23,8 @@ QString LookupListValueOrName(const QString &name, const QStringList *lines);
 QString GetPrintVariable(const QString &name);
 QString GetPrintVariableRtf(const QString &name);
 
-// The integer after the first "[DB]"; -1 without marker, tail or integer.
+// The integer after the first "[DB]", at most kMaxFieldWidth; -1 without
+// marker, tail or integer.
 int GetDbMarkerWidth(const QString &text);
 // The text after the first "[DB]"; empty when none.
 QString GetDbMarkerSuffix(const QString &text);
