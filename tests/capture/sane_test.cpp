@@ -309,7 +309,7 @@ TEST_F(sane, FrameGuardHoldsFramesToThePage) {
       {100, FrameFormat::Gray, 1708, 1708, 1708, 8, true},   // the largest page and the rounding's pixels
       {100, FrameFormat::Gray, 1709, 1709, 10, 8, false},    // one pixel wider
       {100, FrameFormat::Gray, 100, 100, 1709, 8, false},    // one line higher
-      {100, FrameFormat::Rgb, 600, 200, -1, 16, true},       // unknown height
+      {100, FrameFormat::Rgb, 600, 200, -1, 8, true},        // unknown height
       {0, FrameFormat::Gray, 20000, 20000, 10, 8, true},     // resolution not known: 1200 dpi
       {100, FrameFormat::Rgb, 200, 100, 10, 8, false},       // a line shorter than its pixels
       {100, FrameFormat::Gray, 100000, 100, 10, 8, false},   // bytes per line far past the pixels
