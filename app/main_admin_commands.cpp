@@ -66,14 +66,6 @@ void OpenCommandTarget(const QAction *command) {
   HookOpenUrl(target);
 }
 
-// The user's name and login in the status bar, with the details as hint.
-void ShowCurrentUser(TForm1 &form) {
-  const CurrentUserRecord &user = CurrentUser();
-  form.LUser->setText(user.fullName + QStringLiteral(" (") + user.login + QLatin1Char(')'));
-  form.LUser->setToolTip(FormatText(QStringLiteral("Namn: %s, AnvändarID: %s, Telefon: %s, E-post: %s"),
-                                    {user.fullName, user.login, user.phone, user.email}));
-}
-
 OrderMode CurrentOrderMode() { return RegisterUnit().OrderMode ? OrderMode::On : OrderMode::Off; }
 
 bool ListHasCards() {
@@ -82,6 +74,13 @@ bool ListHasCards() {
 }
 
 }  // namespace
+
+void ShowCurrentUser(TForm1 &form) {
+  const CurrentUserRecord &user = CurrentUser();
+  form.LUser->setText(user.fullName + QStringLiteral(" (") + user.login + QLatin1Char(')'));
+  form.LUser->setToolTip(FormatText(QStringLiteral("Namn: %s, AnvändarID: %s, Telefon: %s, E-post: %s"),
+                                    {user.fullName, user.login, user.phone, user.email}));
+}
 
 void TForm1::ConnectAdminCommands() {
   ConnectCommand("Allmnnainstllningar1", &TForm1::Allmnnainstllningar1Click);
@@ -248,9 +247,8 @@ void TForm1::Loggaut1Click() {
     close();
     return;
   }
-  // 3
-  CurrentUserRecord &user = CurrentUser();
-  CompleteUserFromDirectory(platform::EffectiveUserName(), user.login, user.fullName, user.email, user.phone);
+  // 3: asked beside the rest; the user's line follows when it answers.
+  CompleteCurrentUserLater(this, platform::EffectiveUserName(), [this] { ShowCurrentUser(*this); });
   // 4
   OpenDatabase();
   btUpdateInfoClick();

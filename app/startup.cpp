@@ -229,13 +229,10 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // 7
   SetStatusVersionText(QStringLiteral("Version ") + GetProgramVersion(true));
   status.Show(QStringLiteral("Startar..."));
-  // 8: the system account's name, e-mail and telephone from the directory.
+  // 8: the system account's name, e-mail and telephone from the directory,
+  // asked beside the start-up: the user's line shows them once they come.
   LoadDirectorySettings();
-  {
-    CurrentUserRecord &current = CurrentUser();
-    CompleteUserFromDirectory(platform::EffectiveUserName(), current.login, current.fullName, current.email,
-                              current.phone);
-  }
+  CompleteCurrentUserLater(&form, platform::EffectiveUserName(), [&form] { ShowCurrentUser(form); });
   // 9-12
   const CurrentUserRecord &user = CurrentUser();
   form.miChangePassword->setEnabled(!user.windowsLoginMode);

@@ -38,6 +38,9 @@ ProgramStart StartProgram(const StartOptions &options);
 // StartProgram, then the event loop while the window runs; the exit code.
 int RunProgram(const StartOptions &options);
 
+// The user's name and login in the status bar, with the details as hint.
+void ShowCurrentUser(TForm1 &form);
+
 class MainSettings;
 // Start-up step 23: the settings into the window and into the units that own
 // them. Whatever re-applies the main settings while the program runs calls it

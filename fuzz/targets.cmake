@@ -5,7 +5,7 @@
 set(MORVIK_FUZZ_TARGETS
   layout_file layout_print legacy_layout rtf image metafile special_text
   designer_container copy_text ini_file encrypted_files key_file user_list
-  report_definition update_pack access_file scan_frame)
+  report_definition update_pack access_file update_file scan_frame)
 set(MORVIK_FUZZ_LIBS_layout_file layout_engine)
 set(MORVIK_FUZZ_LIBS_layout_print layout_engine)
 set(MORVIK_FUZZ_LIBS_legacy_layout layout_engine)
@@ -21,6 +21,7 @@ set(MORVIK_FUZZ_LIBS_key_file common)
 set(MORVIK_FUZZ_LIBS_user_list app_users)
 set(MORVIK_FUZZ_LIBS_report_definition reports)
 set(MORVIK_FUZZ_LIBS_update_pack online)
+set(MORVIK_FUZZ_LIBS_update_file online)
 set(MORVIK_FUZZ_LIBS_access_file platform)
 set(MORVIK_FUZZ_LIBS_scan_frame capture)
 # The helper programs a target runs.

@@ -9,6 +9,7 @@
 #include "common/config/issuer_configuration.h"
 #include "common/messages/message_boxes.h"
 #include "common/net/http_helper.h"
+#include "common/net/net_errors.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"
@@ -116,6 +117,16 @@ bool Fail(const QString &text, bool silent) {
   return false;
 }
 
+// The service was not reached or gave no answer: what failed, under the
+// error icon.
+bool FailTransport(const QString &reason, bool silent) {
+  lastError = LangText(QStringLiteral("Could not synchronise with the block service.\r\n\r\n"),
+                       QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\n")) +
+              reason;
+  if (!silent) MsgBox(lastError, MB_OK | MB_ICONERROR);
+  return false;
+}
+
 void LogRequest(const QString &params, const QString &reply) {
   try {
     AppendLogIfPresent(RedactSecrets(QStringLiteral("UpdateVudarUvavStatus - params: %1, Result: %2").arg(params, reply)),
@@ -194,10 +205,13 @@ bool UpdateVudarUvavStatus(RecordSet &cards, bool silent) {
   if (config.DovaRer.isEmpty())
     return Fail(LangText(QStringLiteral("DovaRer missing"), QStringLiteral("DovaRer saknas")), silent);
 
+  if (config.UpdateUrl.trimmed().isEmpty())
+    return FailTransport(LangText(QStringLiteral("No address of the block service is given."),
+                                  QStringLiteral("Ingen adress till spärrtjänsten är angiven.")),
+                         silent);
   const QString url = config.UpdateUrl + QLatin1Char('?') + BuildQuery(cards);
   QString refusal;
-  if (!config.UpdateUrl.isEmpty() && !CheckOnlineAddress(config.UpdateUrl, refusal))
-    return Fail(QStringLiteral("Error: ") + refusal, silent);
+  if (!CheckOnlineAddress(config.UpdateUrl, refusal)) return FailTransport(refusal, silent);
   QString params = OnlineHttpParams(url);
   params = SetTagValue(QStringLiteral("UrlEncoded"), QStringLiteral("1"), params);
   params = SetTagValue(QStringLiteral("sslv"), QStringLiteral("TLSv1"), params);
@@ -207,9 +221,8 @@ bool UpdateVudarUvavStatus(RecordSet &cards, bool silent) {
   const bool fetched = HttpGetToString(reply, params, HttpProgress());
   LogRequest(params, reply);
   if (!fetched) {
-    QString text = QStringLiteral("Error: ") + HttpLastErrorText();
-    if (!HttpLastStatusText().isEmpty()) text += QStringLiteral(", Status: ") + HttpLastStatusText();
-    return Fail(text, silent);
+    LogNetError(QStringLiteral("Spärrtjänsten"), HttpLastError());
+    return FailTransport(HttpLastErrorText(), silent);
   }
   const QString statusCode = GetXmlElementText(QStringLiteral("StatusCode"), reply);
   if (statusCode != QLatin1String("1")) {

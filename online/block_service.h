@@ -41,7 +41,10 @@ QString DefaultBlockServiceStatusUrl();
 // Sends the current card of Cards (a QzData row) and, when the service
 // accepts it, sets its "DizozOvorEzuz" to 1 and writes card-log type 6 in
 // one write transaction. Every failure sets LastBlockServiceError and, unless
-// Silent, is shown in a box; the row then keeps its state.
+// Silent, is shown in a box; the row then keeps its state. A service not
+// reached (no address, a refused one, a failed transfer) reads "Kunde inte
+// synkronisera med spärrtjänsten." and what failed, in Swedish, under the
+// error icon; the library's own text goes to "log.txt".
 bool UpdateVudarUvavStatus(RecordSet &cards, bool silent);
 // Sends the current card (null: the card list TKort) when the service is
 // Active and the card is pending (status 1, 3 or 4; NULL, 0 or 10); false

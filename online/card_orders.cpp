@@ -10,6 +10,7 @@
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/net/http_helper.h"
+#include "common/net/net_errors.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"
@@ -61,7 +62,10 @@ QString UploadParams(const OrderSendSettings &settings) {
 void SendByHttp(OrderRun &run) {
   run.summary = true;
   QString refusal;
-  const bool allowed = CheckOnlineAddress(run.settings.Http, refusal);
+  const bool allowed = !run.settings.Http.trimmed().isEmpty() && CheckOnlineAddress(run.settings.Http, refusal);
+  if (run.settings.Http.trimmed().isEmpty())
+    refusal = LangText(QStringLiteral("No address of the order server is given."),
+                       QStringLiteral("Ingen adress till beställningsservern är angiven."));
   const QString params = UploadParams(run.settings);
   for (int i = 0; i < run.files.size(); ++i) {
     const QString &path = run.files[i];
@@ -79,6 +83,7 @@ void SendByHttp(OrderRun &run) {
                           SetTagValue(QStringLiteral("fname"), path, QString()), QString(), params,
                           [&run](int percent, const QString &) { run.filePercent(percent); }, reply);
       error = HttpLastErrorText();
+      LogNetError(QStringLiteral("Beställning via HTTP"), HttpLastError());
     } catch (const AppError &failure) {
       error = failure.message();
     }
@@ -208,7 +213,7 @@ void ShowSummary(const OrderRun &run) {
     QString text = LangText(QStringLiteral("Failed to send these files\r\n\r\n"),
                             QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n"));
     for (const QString &line : run.failed) text += line + QStringLiteral("\r\n");
-    MsgInfo(text);
+    MsgBox(text, MB_OK | MB_ICONERROR);
   } else {
     MsgInfo(QString::number(run.sent.size()) + LangText(QStringLiteral(" of "), QStringLiteral(" av ")) +
             QString::number(run.files.size()) +

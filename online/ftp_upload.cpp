@@ -6,6 +6,8 @@
 #include "common/config/program_ini.h"
 #include "common/messages/progress_reporter.h"
 #include "common/net/http_helper.h"
+#include "common/net/net_errors.h"
+#include "common/net/network_limits.h"
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
 #include "common/text/lang.h"
@@ -76,13 +78,15 @@ bool Open(const QString &hostAndPort, const QString &folder, const QString &user
   options.user = user;
   options.password = password;
   options.folder = folder;
-  options.tlsRequired =
-      ReadIniString(kInternet, QStringLiteral("FtpTls")).compare(QLatin1String("required"), Qt::CaseInsensitive) == 0;
+  // A password goes only over TLS, unless the ini allows it in the clear.
+  options.tlsRequired = DemandsTls(ReadTlsUse(FtpTlsKey), !password.isEmpty());
   options.active = ReadIniInteger(kInternet, QStringLiteral("FtpAktiv"), 0) == 1;
   options.extraCaPem = HttpExtraCaPem();
-  const OnlineTimeouts timeouts = ReadOnlineTimeouts();
-  options.connectTimeoutMs = timeouts.connectMs;
-  options.stallTimeoutSec = timeouts.stallSec;
+  const NetLimits limits = NetworkLimits(NetKind::Ftp);
+  options.connectTimeoutMs = limits.connectMs;
+  options.stallTimeoutSec = limits.stallSec;
+  options.overallTimeoutSec = limits.overallSec;
+  options.replyTimeoutSec = limits.stallSec;
   options.onStatus = [](platform::HttpStage stage, const QString &subject) {
     FtpLogFmt(QStringLiteral("evStatus - Status: %d, Text: %s"),
               {static_cast<int>(stage), platform::HttpStageText(stage, subject)});
@@ -94,7 +98,8 @@ bool Open(const QString &hostAndPort, const QString &folder, const QString &user
   if (portOk) result = state.session.open(options);
   Progress().Status(QString());
   if (result == platform::FtpSession::OpenResult::Failed) {
-    const QString why = portOk ? state.session.errorText()
+    if (portOk) LogNetError(QStringLiteral("FTP"), state.session.error());
+    const QString why = portOk ? NetErrorText(state.session.error())
                                : LangText(QStringLiteral("Invalid port"), QStringLiteral("Ogiltig port"));
     State().reset();
     throw AppError(LangFormat(QStringLiteral("Failed to connect to %s"), QStringLiteral("Misslyckades att ansluta till %s"),
@@ -172,7 +177,10 @@ bool FtpPutFile(const QString &LocalPath, const std::function<void(int percent)>
   FtpLogFmt(QStringLiteral("evWorkBegin - WorkMode: %d, CountMax: %d"), {1, size});
   const bool stored = state->session.put(LocalPath);
   state->progress = nullptr;
-  if (!stored) throw AppError(state->session.errorText());
+  if (!stored) {
+    LogNetError(QStringLiteral("FTP"), state->session.error());
+    throw AppError(NetErrorText(state->session.error()));
+  }
   state->complete = true;
   FtpLog(QStringLiteral("evWorkEnd"));
   return state->complete;

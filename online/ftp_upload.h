@@ -31,17 +31,18 @@ bool SplitFtpHost(const QString &hostAndPort, QString &host, int &port);
 // Connects, logs in and enters the folder of the address (never making
 // one). True when connected and in the folder; false when the folder could
 // not be entered. A failed connection or login throws AppError
-// "Misslyckades att ansluta till <host>" + CR LF + the client's text.
-// The program ini's "Internet" section: "FtpTls" "required" demands TLS
-// (else it is used when offered), "FtpAktiv" 1 makes data connections
-// active, "CAFil" names an extra CA; "ConnectTimeout" and "ReadTimeout" as
-// for every online request.
+// "Misslyckades att ansluta till <host>" + CR LF + what failed (in Swedish,
+// net_errors.h; the client's own text goes to "log.txt").
+// The program ini's "Internet" section: "FtpTls" as ReadTlsUse says (with a
+// password TLS or no login, unless "allow-plain"), "FtpAktiv" 1 makes data
+// connections active, "CAFil" names an extra CA; the limits of the FTP row
+// of network_limits.h, also for the answer after a file's data.
 bool FtpOpen(const QString &Url);
 bool FtpOpen(const FtpAccount &Account);
 
 // Stores the file under its own name in the session's folder, replacing one
-// of that name. True when stored; a failed transfer throws AppError with the
-// client's text.
+// of that name. True when stored; a failed transfer throws AppError saying
+// in Swedish what failed.
 bool FtpPutFile(const QString &LocalPath, const std::function<void(int percent)> &Progress);
 
 // Ends the session; always true, harmless when none is open.

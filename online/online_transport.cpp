@@ -73,20 +73,39 @@ bool CheckOnlineAddress(const QString &url, QString &error) {
   return false;
 }
 
-QString OnlineHttpParams(const QString &url) {
-  QString params = SetTagValue(QStringLiteral("Url"), url, QString());
-  params = SetTagInt(QStringLiteral("ConnectTimeout"), params,
-                     ReadIniInteger(kInternet, QStringLiteral("ConnectTimeout"), 15000));
-  params = SetTagInt(QStringLiteral("ReadTimeout"), params,
-                     ReadIniInteger(kInternet, QStringLiteral("ReadTimeout"), 60000));
-  return params;
+QString OnlineHttpParams(const QString &url) { return SetTagValue(QStringLiteral("Url"), url, QString()); }
+
+namespace {
+const QString kRequired = QStringLiteral("required");
+const QString kAllowPlain = QStringLiteral("allow-plain");
+}  // namespace
+
+TlsUse ReadTlsUse(const QString &key) {
+  const QString value = ReadIniString(kInternet, key).trimmed();
+  if (value.compare(kRequired, Qt::CaseInsensitive) == 0) return TlsUse::Required;
+  if (value.compare(kAllowPlain, Qt::CaseInsensitive) == 0) return TlsUse::PlainPasswordAllowed;
+  return TlsUse::WhenOffered;
 }
 
-OnlineTimeouts ReadOnlineTimeouts() {
-  OnlineTimeouts timeouts;
-  timeouts.connectMs = qMax(0, ReadIniInteger(kInternet, QStringLiteral("ConnectTimeout"), 15000));
-  timeouts.stallSec = (qMax(0, ReadIniInteger(kInternet, QStringLiteral("ReadTimeout"), 60000)) + 999) / 1000;
-  return timeouts;
+bool DemandsTls(TlsUse use, bool withPassword) {
+  return use == TlsUse::Required || (withPassword && use == TlsUse::WhenOffered);
+}
+
+void WritePlainPasswordAllowed(const QString &key, bool allowed) {
+  const TlsUse use = ReadTlsUse(key);
+  if (allowed && use != TlsUse::PlainPasswordAllowed)
+    WriteIniString(kInternet, key, kAllowPlain);
+  else if (!allowed && use == TlsUse::PlainPasswordAllowed)
+    WriteIniString(kInternet, key, QString());
+}
+
+QString PlainPasswordWarning() {
+  return LangText(QStringLiteral("The password will be sent unencrypted when the server offers no encrypted "
+                                 "connection, and anyone on the network between can read it.\r\n\r\nChoose this "
+                                 "only when the server cannot encrypt."),
+                  QStringLiteral("Lösenordet skickas då okrypterat när servern inte erbjuder en krypterad "
+                                 "förbindelse, och vem som helst i nätverket däremellan kan läsa det.\r\n\r\nVälj "
+                                 "detta bara om servern inte kan kryptera."));
 }
 
 QString EncodeQueryValue(const QString &value) {

@@ -2,10 +2,10 @@
 // addresses the online settings hold.
 //
 // An address must be https, or plain http to the machine itself. Each
-// request takes its time-outs from the program's ini file (section
-// "Internet": "ConnectTimeout" and "ReadTimeout", milliseconds, defaults
-// 15000 and 60000), so a silent server ends the request instead of freezing
-// the program. Log lines of online requests go through RedactSecrets.
+// request has the limits of its kind (common/net/network_limits.h: time-outs,
+// the whole time, reply sizes), so a silent or endless server ends the
+// request instead of freezing the program. Log lines of online requests go
+// through RedactSecrets.
 #pragma once
 
 #include <QString>
@@ -16,16 +16,25 @@
 bool CheckOnlineAddress(const QString &url, QString &error);
 
 // The HTTP parameter list (tagged record) that starts every online request:
-// "Url", "ConnectTimeout" and "ReadTimeout" from the ini file.
+// "Url"; the limits of the request's kind apply where it gives none.
 QString OnlineHttpParams(const QString &url);
 
-// The same time-outs for the FTP and SMTP clients: connect (ms) and stall
-// (whole seconds, rounded up).
-struct OnlineTimeouts {
-  long connectMs = 0;
-  long stallSec = 0;
-};
-OnlineTimeouts ReadOnlineTimeouts();
+// How FTP and SMTP use TLS, from the program ini's "Internet" key (FtpTlsKey,
+// SmtpTlsKey): "required" demands it; empty (or anything else) uses it when
+// the server offers it, and demands it whenever a password is to be sent;
+// "allow-plain" lets a password go in the clear to a server without TLS.
+enum class TlsUse { WhenOffered, Required, PlainPasswordAllowed };
+inline const QString FtpTlsKey = QStringLiteral("FtpTls");
+inline const QString SmtpTlsKey = QStringLiteral("SmtpTls");
+TlsUse ReadTlsUse(const QString &key);
+// True when the connection must be encrypted: Required, or a password to
+// send without the explicit allowance.
+bool DemandsTls(TlsUse use, bool withPassword);
+// Writes "allow-plain" (Allowed), or takes it back to "when offered"; a
+// "required" stays.
+void WritePlainPasswordAllowed(const QString &key, bool allowed);
+// The warning the settings dialog shows when the allowance is chosen.
+QString PlainPasswordWarning();
 
 // A query value percent-encoded as UTF-8; letters, digits and "-._~" stay.
 QString EncodeQueryValue(const QString &value);

@@ -13,6 +13,8 @@
 #include "common/crypto/encrypted_files.h"
 #include "common/messages/message_boxes.h"
 #include "common/net/http_helper.h"
+#include "common/net/net_errors.h"
+#include "common/net/network_limits.h"
 #include "common/text/date_time_value.h"
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
@@ -119,12 +121,14 @@ SmtpTarget TargetOf(const QString &options) {
   if (target.smtp.user.isEmpty()) target.smtp.user = ReadIniString(kInternet, QStringLiteral("SmtpUser"));
   if (password.isEmpty() && !target.smtp.user.isEmpty()) password = SmtpPassword();
   target.smtp.password = password;
-  target.smtp.tlsRequired =
-      ReadIniString(kInternet, QStringLiteral("SmtpTls")).compare(QLatin1String("required"), Qt::CaseInsensitive) == 0;
+  // A login goes only over TLS, unless the ini allows the password in the clear.
+  target.smtp.tlsRequired = DemandsTls(ReadTlsUse(SmtpTlsKey), !target.smtp.user.isEmpty());
   target.smtp.extraCaPem = HttpExtraCaPem();
-  const OnlineTimeouts timeouts = ReadOnlineTimeouts();
-  target.smtp.connectTimeoutMs = timeouts.connectMs;
-  target.smtp.stallTimeoutSec = timeouts.stallSec;
+  const NetLimits limits = NetworkLimits(NetKind::Mail);
+  target.smtp.connectTimeoutMs = limits.connectMs;
+  target.smtp.stallTimeoutSec = limits.stallSec;
+  target.smtp.overallTimeoutSec = limits.overallSec;
+  target.smtp.replyTimeoutSec = limits.stallSec;
   return target;
 }
 
@@ -138,6 +142,7 @@ void AddRecipients(platform::SmtpMessage &smtp, const QString &list) {
 struct Exchange {
   bool sent = false;
   QString shown, logged;
+  platform::NetError error;
 };
 
 Exchange Deliver(const MailMessage &message, const SmtpTarget &given) {
@@ -159,12 +164,14 @@ Exchange Deliver(const MailMessage &message, const SmtpTarget &given) {
   const platform::SmtpOutcome outcome = platform::SendSmtpMessage(target.smtp);
   exchange.sent = outcome.sent;
   if (outcome.sent) return exchange;
-  exchange.logged = FormatText(sendFormat, {given.host}) + QStringLiteral("\r\n") + outcome.errorText;
+  exchange.error = outcome.error;
+  const QString why = NetErrorText(outcome.error);
+  exchange.logged = FormatText(sendFormat, {given.host}) + QStringLiteral("\r\n") + why;
   exchange.shown = outcome.connected
                        ? exchange.logged
                        : LangFormat(QStringLiteral("Failed to connect to %s"), QStringLiteral("Misslyckades att ansluta till %s"),
                                     {given.host}) +
-                             QStringLiteral("\r\n") + outcome.errorText;
+                             QStringLiteral("\r\n") + why;
   return exchange;
 }
 
@@ -287,7 +294,8 @@ bool SendMail(QString &From, QString &To, QString &CC, QString &BCC, QString &Su
     WriteMailLog(QString(), LogFields(message, target.host));
     return true;
   }
-  MsgInfo(exchange.shown);
+  LogNetError(QStringLiteral("SMTP"), exchange.error);
+  MsgBox(exchange.shown, MB_OK | MB_ICONERROR);
   WriteMailLog(exchange.logged, LogFields(message, target.host));
   return false;
 }

@@ -13,8 +13,10 @@
 // not given), "UserID", "Password" (an "Encrypted.Hex:" value deciphered).
 // A user or password the record lacks comes from the program ini's
 // "Internet" "SmtpUser" and "SmtpPassword" (a plain password there is
-// rewritten enciphered). "Internet" "SmtpTls" "required" demands STARTTLS;
-// port 465 speaks TLS from the start.
+// rewritten enciphered). "Internet" "SmtpTls" as ReadTlsUse says: with a
+// user, STARTTLS or no login unless "allow-plain"; "required" always
+// demands it. Port 465 speaks TLS from the start. The limits are the mail
+// row's of network_limits.h, also for the answer after the final dot.
 QString &SmtpOptions();
 
 // One message as it goes out. The value "-1" for CC or BCC leaves it out.

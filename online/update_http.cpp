@@ -9,6 +9,8 @@
 
 #include "common/files/save_file.h"
 #include "common/net/http_helper.h"
+#include "common/net/net_errors.h"
+#include "common/net/network_limits.h"
 #include "common/text/date_time_value.h"
 #include "common/text/rounding.h"
 #include "common/text/tagged_records.h"
@@ -22,6 +24,12 @@ bool busy = false;
 qint64 lastLength = -1;
 double lastModified = 0;
 QString lastError;
+platform::NetError lastNetError;
+
+void SetError(const platform::NetError &error) {
+  lastNetError = error;
+  lastError = NetErrorText(error);
+}
 
 // Runs the transfer on a worker thread; the calling thread serves its
 // events meanwhile and runs Progress for each new percentage.
@@ -67,25 +75,36 @@ struct BusyMark {
   ~BusyMark() { busy = false; }
 };
 
-// The transfer of a request, or false with lastError set.
+// The transfer of a request, or false with lastError set. A request into a
+// file has the limits of a download, at most the options' "ExpectedSize";
+// every other one those of a text reply.
 bool Prepare(const QString &url, const HttpProxyParams &options, platform::HttpTransfer::Method method,
-             platform::HttpTransfer &transfer) {
-  lastError.clear();
+             bool toFile, platform::HttpTransfer &transfer) {
+  SetError({});
   if (busy) {
     lastError = QStringLiteral("En hämtning pågår redan.");
+    lastNetError = {platform::NetFailure::Other, QString(), lastError};
     return false;
   }
-  if (!CheckOnlineAddress(url, lastError)) return false;
+  if (url.trimmed().isEmpty()) {
+    SetError({platform::NetFailure::NoAddress, QString(), url});
+    return false;
+  }
+  if (!CheckOnlineAddress(url, lastError)) {
+    lastNetError = {platform::NetFailure::NoAddress, platform::NetAddressHost(url), lastError};
+    return false;
+  }
   const bool encoded = GetTagValue(QStringLiteral("UrlEncoded"), options) == QLatin1String("1");
   transfer.method = method;
   transfer.url = (encoded ? url : UrlPathEncode(url)).toUtf8();
   transfer.http11 = true;
   transfer.fileTime = true;
-  const QString limits = OnlineHttpParams(url);
-  const qint64 connectMs = GetTagInt(QStringLiteral("ConnectTimeout"), limits, 0);
-  const qint64 readMs = GetTagInt(QStringLiteral("ReadTimeout"), limits, 0);
-  if (connectMs > 0) transfer.connectTimeoutMs = static_cast<long>(qMin<qint64>(connectMs, LONG_MAX));
-  if (readMs > 0) transfer.stallTimeoutSec = static_cast<long>(qMin<qint64>((readMs + 999) / 1000, LONG_MAX));
+  const NetLimits limits = NetworkLimits(toFile ? NetKind::Download : NetKind::TextReply);
+  transfer.connectTimeoutMs = limits.connectMs;
+  transfer.stallTimeoutSec = limits.stallSec;
+  transfer.overallTimeoutSec = limits.overallSec;
+  transfer.maxBodyBytes =
+      toFile ? DownloadLimit(GetTagInt(QStringLiteral("ExpectedSize"), options, 0)) : limits.maxReplyBytes;
   transfer.extraCaPem = HttpExtraCaPem();
   transfer.proxyHost = GetTagValue(QStringLiteral("proxy"), options);
   if (!transfer.proxyHost.isEmpty()) {
@@ -99,15 +118,16 @@ bool Prepare(const QString &url, const HttpProxyParams &options, platform::HttpT
 
 // True for a complete answer below 400; else lastError says why.
 bool Succeeded(const platform::HttpOutcome &outcome) {
-  if (!outcome.completed) {
-    lastError = outcome.errorText;
+  if (outcome.error.failed()) {
+    SetError(outcome.error);
     return false;
   }
-  if (outcome.status >= 400 || outcome.status == 0) {
-    lastError = QString::fromLatin1(outcome.statusLine);
+  if (!outcome.completed || outcome.status >= 400 || outcome.status == 0) {
+    SetError({platform::NetFailure::Other, outcome.error.host,
+              outcome.completed ? QString::fromLatin1(outcome.statusLine) : outcome.errorText});
     return false;
   }
-  lastError.clear();
+  SetError({});
   lastLength = outcome.contentLength;
   lastModified = outcome.fileTime >= 0 ? QDateTimeToDateTime(QDateTime::fromSecsSinceEpoch(outcome.fileTime)) : 0;
   return true;
@@ -131,10 +151,11 @@ QString UrlPathEncode(const QString &Url) { return UrlEncodeText(Url); }
 qint64 HttpLastContentLength() { return lastLength; }
 double HttpLastModified() { return lastModified; }
 QString HttpSyncLastError() { return lastError; }
+platform::NetError HttpSyncLastNetError() { return lastNetError; }
 
 bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Options, const HttpSyncProgress &Progress) {
   platform::HttpTransfer transfer;
-  if (!Prepare(Url, Options, platform::HttpTransfer::Method::Get, transfer)) return false;
+  if (!Prepare(Url, Options, platform::HttpTransfer::Method::Get, !Target.isEmpty(), transfer)) return false;
   const BusyMark mark;
   QByteArray body;
   std::unique_ptr<QSaveFile> file;
@@ -146,7 +167,7 @@ bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Opt
   } else {
     file = std::make_unique<QSaveFile>(Target);
     if (!file->open(QIODevice::WriteOnly)) {
-      lastError = file->errorString();
+      SetError({platform::NetFailure::LocalFile, QString(), file->errorString()});
       return false;
     }
     QSaveFile *out = file.get();
@@ -154,7 +175,7 @@ bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Opt
   }
   const platform::HttpOutcome outcome = RunWaiting(transfer, Progress);
   if (!Succeeded(outcome) || outcome.stoppedByCaller) {
-    if (outcome.stoppedByCaller && file) lastError = file->errorString();
+    if (outcome.stoppedByCaller && file) SetError({platform::NetFailure::LocalFile, QString(), file->errorString()});
     if (file) {
       file->cancelWriting();
       file->commit();
@@ -166,7 +187,7 @@ bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Opt
     return true;
   }
   if (!CommitSaveFile(*file)) {
-    lastError = file->errorString();
+    SetError({platform::NetFailure::LocalFile, QString(), file->errorString()});
     return false;
   }
   return true;
@@ -175,7 +196,7 @@ bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Opt
 bool HttpHeadSync(const QString &Url, QString &HeaderText, const HttpProxyParams &Options) {
   HeaderText.clear();
   platform::HttpTransfer transfer;
-  if (!Prepare(Url, Options, platform::HttpTransfer::Method::Head, transfer)) return false;
+  if (!Prepare(Url, Options, platform::HttpTransfer::Method::Head, false, transfer)) return false;
   const BusyMark mark;
   QList<QByteArray> head;
   transfer.onHead = [&head](long, const QList<QByteArray> &lines, qint64) { head = lines; };

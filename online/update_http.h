@@ -12,9 +12,12 @@
 #include <QString>
 #include <functional>
 
+#include "platform/net_failure.h"
+
 // The options of a request (tagged record, keys ignoring case): "proxy"
 // (host; empty: direct), "proxyport", "proxyuserid", "proxypassword",
-// "UrlEncoded".
+// "UrlEncoded", and for a download "ExpectedSize" (the size the update
+// information announces; a larger file fails).
 using HttpProxyParams = QString;
 
 // The options for a proxy as the update holds it: nothing when UseProxy is
@@ -24,9 +27,10 @@ HttpProxyParams MakeHttpProxyParams(bool useProxy, const QString &proxyAddress, 
 // The percentage of the document received (only when its length is known).
 using HttpSyncProgress = std::function<void(int percent)>;
 
-// GETs Url. An empty Target receives the document as text (Windows-1252);
-// else Target is a file path that receives it through a temporary file, so
-// a failed or cut download leaves no file there.
+// GETs Url. An empty Target receives the document as text (Windows-1252),
+// within the limits of a text reply; else Target is a file path that
+// receives it through a temporary file, within the limits of a download
+// (network_limits.h), so a failed or cut download leaves no file there.
 bool HttpGetSync(const QString &Url, QString &Target, const HttpProxyParams &Options,
                  const HttpSyncProgress &Progress = {});
 // HEADs Url; HeaderText gets the response's header lines, each closed by CR LF.
@@ -39,5 +43,7 @@ QString UrlPathEncode(const QString &Url);
 // Last-Modified time as a day count (0 when the server sent none).
 qint64 HttpLastContentLength();
 double HttpLastModified();
-// Why the last request failed; empty after a success.
+// Why the last request failed, in Swedish (net_errors.h); empty after a
+// success. The kind, host and library text for the log: HttpSyncLastNetError.
 QString HttpSyncLastError();
+platform::NetError HttpSyncLastNetError();

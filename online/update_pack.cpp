@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "common/crypto/key_file.h"
 #include "common/files/file_utils.h"
@@ -26,6 +27,10 @@ const QString kPackMark = QStringLiteral("DravonicPack");
 constexpr qsizetype kPieceSize = 4096;
 // zlib never inflates one byte into more than about 1032.
 constexpr qint64 kMostInflation = 1032;
+// What one pack may hold: its entries, and the bytes it may write (the
+// declared sizes of the entries taken) or inflate while it is checked.
+constexpr int kMostEntries = 4096;
+constexpr qint64 kMostUnpackedBytes = 1024LL * 1024 * 1024;
 
 enum class EntryOutcome { Done, Failed, Malformed };
 
@@ -163,11 +168,90 @@ EntryOutcome ExtractEntry(QIODevice &pack, const QString &line, const QString &t
   return EntryOutcome::Done;
 }
 
+bool InFilter(const QString &filter, const QString &item);
+bool Taken(const QString &filter, const QString &subFolder, const QString &name);
+
+// The whole pack checked before any file is touched: every directory line
+// well formed, every entry's stream inflating to its end with its checksum
+// right and taking bytes no other entry's stream takes, at most
+// kMostEntries entries and kMostUnpackedBytes to write or to inflate. False
+// with the reason.
+bool CheckPack(const QByteArray &pack, qint64 dataStart, const QStringList &lines, const QString &filter,
+               const QString &packName, QString &reason) {
+  if (lines.size() > kMostEntries) {
+    reason = FormatText(QStringLiteral("Paketet har fler filer än tillåtet: %s"), {packName});
+    return false;
+  }
+  const QString tooMuch = FormatText(QStringLiteral("Paketet packar upp fler byte än tillåtet: %s"), {packName});
+  struct Range {
+    qint64 start, end;
+    int index;
+  };
+  QList<Range> ranges;
+  QList<QString> names;
+  qint64 written = 0, inflated = 0;
+  QBuffer stream;
+  stream.setData(pack);
+  stream.open(QIODevice::ReadOnly);
+  QByteArray piece(64 * 1024, Qt::Uninitialized);
+  for (const QString &line : lines) {
+    PackLine entry;
+    if (!ParsePackLine(line, entry)) {
+      reason = Damaged(entry.name);
+      return false;
+    }
+    const qint64 position = dataStart + entry.offset;
+    if (position > pack.size() || entry.size > (pack.size() - position) * kMostInflation + kPieceSize ||
+        !stream.seek(position)) {
+      reason = Damaged(entry.name);
+      return false;
+    }
+    if (Taken(filter, entry.subFolder, entry.name)) {
+      written += entry.size;
+      if (written > kMostUnpackedBytes) {
+        reason = tooMuch;
+        return false;
+      }
+    }
+    platform::InflateStream inflate(stream);
+    while (const qsizetype got = inflate.read(piece.data(), piece.size())) {
+      inflated += got;
+      if (inflated > kMostUnpackedBytes) {
+        reason = tooMuch;
+        return false;
+      }
+    }
+    if (inflate.state() != platform::InflateStream::State::Ended) {
+      reason = Damaged(entry.name);
+      return false;
+    }
+    ranges.append({entry.offset, entry.offset + inflate.consumed(), int(names.size())});
+    names.append(entry.name);
+  }
+  std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) {
+    return a.start != b.start ? a.start < b.start : a.index < b.index;
+  });
+  for (qsizetype i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].start < ranges[i - 1].end) {
+      reason = Damaged(names[ranges[i].index]);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool InFilter(const QString &filter, const QString &item) {
   const QStringList items = filter.split(u'\t');
   for (const QString &candidate : items)
     if (!candidate.isEmpty() && candidate.compare(item, Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+// Whether the unpacking takes the entry: every one but "VersionInfo", or
+// with a filter exactly those it names.
+bool Taken(const QString &filter, const QString &subFolder, const QString &name) {
+  return filter.isEmpty() ? name.compare(QLatin1String("VersionInfo"), Qt::CaseInsensitive) != 0
+                          : InFilter(filter, subFolder + name);
 }
 
 bool Fail(const QString &message) {
@@ -220,6 +304,8 @@ bool ExtractPackData(const QByteArray &pack, const QString &packName, const QStr
   lines.removeAll(QString());
   const qint64 dataStart = separator + 1;
   const QString target = WithSeparator(TargetFolder);
+  QString refusal;
+  if (!CheckPack(pack, dataStart, lines, Filter, packName, refusal)) return Fail(refusal);
 
   QBuffer stream;
   stream.setData(pack);
@@ -231,9 +317,7 @@ bool ExtractPackData(const QByteArray &pack, const QString &packName, const QStr
       const QString name = line.section(u'\t', 0, 0);
       steps.Step(name);
       const QString subFolder = line.section(u'\t', 3, 3);
-      if (Filter.isEmpty() ? name.compare(QLatin1String("VersionInfo"), Qt::CaseInsensitive) == 0
-                           : !InFilter(Filter, subFolder + name))
-        continue;
+      if (!Taken(Filter, subFolder, name)) continue;
       const EntryOutcome outcome = ExtractEntry(stream, line, target, dataStart);
       if (outcome == EntryOutcome::Done) {
         AddPackFolderOnce(Result, subFolder.isEmpty() ? target + name : target + QString(subFolder).replace(u'\\', u'/'));

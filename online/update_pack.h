@@ -7,6 +7,12 @@
 // ("yyyy-mm-dd hh:nn:ss"). A name or sub-folder that would leave the target
 // folder is refused; each file is written beside its place and renamed over
 // the old one only when whole, taking the old file's permission bits.
+//
+// Before any file is touched the whole pack is checked: every directory
+// line well formed, every entry's stream inflating to its end with its zlib
+// checksum right and sharing no byte with another entry's stream, at most
+// 4,096 entries and at most 1 GiB to write (the declared sizes of the
+// entries taken) or to inflate. A pack that fails unpacks nothing.
 #pragma once
 
 #include <QString>

@@ -12,6 +12,7 @@
 #include "common/files/file_utils.h"
 #include "common/files/save_file.h"
 #include "common/messages/message_boxes.h"
+#include "common/net/net_errors.h"
 #include "common/text/dates.h"
 #include "common/text/date_time_value.h"
 #include "common/text/locale_formats.h"
@@ -124,6 +125,9 @@ bool GetUpdateInfo(UpdateSession &session) {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     date = LineValue(lines, QStringLiteral("Date"));
     version = LineValue(lines, QStringLiteral("Version"));
+  } else if (HttpSyncLastNetError().failure != platform::NetFailure::ServerRefused) {
+    // Nothing is shown here; the log tells why the server gave no answer.
+    LogNetError(QStringLiteral("Uppdateringen"), HttpSyncLastNetError());
   }
   if (date.isEmpty()) {
     QString header;

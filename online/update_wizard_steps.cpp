@@ -9,11 +9,14 @@
 #include "common/files/file_utils.h"
 #include "common/files/safe_child_path.h"
 #include "common/messages/message_boxes.h"
+#include "common/net/net_errors.h"
 #include "common/text/format_text.h"
+#include "common/text/log_file.h"
 #include "common/text/program_folder.h"
 #include "common/text/system_names.h"
 #include "common/text/tagged_records.h"
 #include "online/online_transport.h"
+#include "online/update_files.h"
 #include "online/update_http.h"
 #include "online/update_pack.h"
 #include "online/update_session.h"
@@ -47,13 +50,25 @@ QString InfoValue(const QStringList &lines, const QString &name) {
   return QString();
 }
 
-QString SizeText(const QString &header, bool zeroWhenNone) {
+// The announced length of a HEAD's header, -1 when it has none.
+qint64 AnnouncedBytes(const QString &header) {
   QString length;
   ParseContentLength(header, length);
   bool ok = false;
   const qint64 bytes = length.trimmed().toLongLong(&ok);
-  if (ok) return FormatSizeKB(bytes);
+  return ok && bytes >= 0 ? bytes : -1;
+}
+
+QString SizeText(const QString &header, bool zeroWhenNone) {
+  const qint64 bytes = AnnouncedBytes(header);
+  if (bytes >= 0) return FormatSizeKB(bytes);
   return zeroWhenNone ? FormatSizeKB(0) : QString();
+}
+
+// The options of a row's download: its announced size is the most it may be.
+QString DownloadOptions(const UpdateWizardState &state, const UpdateRow &row) {
+  const QString options = SessionHttpOptions(state.session);
+  return row.bytes > 0 ? SetTagInt(QStringLiteral("ExpectedSize"), options, row.bytes) : options;
 }
 
 QString TypeOf(const QString &name) {
@@ -83,6 +98,7 @@ void AddServerFileRow(UpdateWizardState &state, UpdateRow::Kind kind, const QStr
   row.caption = name;
   row.serverName = name;
   row.size = SizeText(header, true);
+  row.bytes = AnnouncedBytes(header);
   row.type = type;
   ParseLastModified(header, row.date);
   row.directory = state.session.FUpdateUrl;
@@ -97,14 +113,20 @@ void DeleteOnServer(UpdateWizardState &state, const QString &name) {
     state.log.append(FormatText(QStringLiteral("%s kunde inte tas bort från servern: %s"), {name, HttpSyncLastError()}));
 }
 
-bool IsProtectedName(const UpdateWizardState &state, const QString &name) {
-  const QStringList names = {QFileInfo(state.session.ProgramFile).fileName(),
-                             QStringLiteral("Keys.ini"),
-                             QFileInfo(GetProgramIniFileName()).fileName(),
-                             QStringLiteral("User.enc"),
-                             QStringLiteral("UserRights.enc"),
-                             QStringLiteral("Db")};
-  return names.contains(name, Qt::CaseInsensitive);
+QStringList ProtectedNames(const UpdateWizardState &state) {
+  return {QFileInfo(state.session.ProgramFile).fileName(),
+          QStringLiteral("Keys.ini"),
+          QFileInfo(GetProgramIniFileName()).fileName(),
+          QStringLiteral("User.enc"),
+          QStringLiteral("UserRights.enc"),
+          QStringLiteral("Db")};
+}
+
+UpdateFileVerdict Judge(const UpdateWizardState &state, const QString &path) {
+  QFile file(path);
+  QByteArray head;
+  if (file.open(QIODevice::ReadOnly)) head = file.read(16);
+  return JudgeUpdateFile(QFileInfo(path).fileName(), head, ProtectedNames(state));
 }
 
 void ShowInstallError(const QString &format, const QString &name) {
@@ -128,6 +150,63 @@ bool MoveInto(const QString &source, const QString &target, const QString &name)
   QFile::remove(beside);
   ShowInstallError(QStringLiteral("Kunde inte flytta filen %s"), name);
   return false;
+}
+
+void LogError(const QString &text) { WriteLogFile(text, true, QStringLiteral("log.txt")); }
+
+// Whether the downloaded file may go into the program folder; Runnable
+// tells that it is a signed program to be run. A file kept out is said in a
+// box and in the log.
+bool MayInstall(UpdateWizardState &state, const QString &path, bool &runnable) {
+  const QString name = QFileInfo(path).fileName();
+  runnable = false;
+  switch (Judge(state, path)) {
+    case UpdateFileVerdict::Data:
+      return true;
+    case UpdateFileVerdict::Refused: {
+      const QString text = FormatText(QStringLiteral("Filen %s får inte ersättas av en uppdatering."), {name});
+      state.log.append(text);
+      MsgBoxEx(text, QString(), MB_OK | MB_ICONERROR, 0);
+      return false;
+    }
+    case UpdateFileVerdict::NeedsSignature:
+      break;
+  }
+  QString why;
+  if (VerifyPackSignature(path, UpdateFileSignaturePath(path), why)) {
+    // A signed program (a script, a name without extension) is run, so it
+    // gets the run bit; a library is only loaded.
+    QFile file(path);
+    const bool script = file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
+    runnable = script || QFileInfo(name).suffix().isEmpty();
+    return true;
+  }
+  LogError(QStringLiteral("Uppdateringen: ") + name + QStringLiteral(": ") + why);
+  const QString text =
+      QFileInfo::exists(UpdateFileSignaturePath(path))
+          ? FormatText(QStringLiteral("Filen %s installeras inte: programmet skulle kunna köra den, och dess "
+                                      "signatur godtas inte."),
+                       {name})
+          : FormatText(QStringLiteral("Filen %s installeras inte: programmet skulle kunna köra den, och den är "
+                                      "inte signerad."),
+                       {name});
+  state.log.append(text);
+  MsgBoxEx(text, QString(), MB_OK | MB_ICONERROR, 0);
+  return false;
+}
+
+// A data file gets no run bit; a signed program or library keeps what it
+// needs: the run bit wherever it may be read.
+void SetRunBit(const QString &path, bool runnable) {
+  const QFileDevice::Permissions run = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
+                                       QFileDevice::ExeUser;
+  QFileDevice::Permissions permissions = QFile::permissions(path) & ~run;
+  if (runnable) {
+    permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup) permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther) permissions |= QFileDevice::ExeOther;
+  }
+  QFile::setPermissions(path, permissions);
 }
 
 }  // namespace
@@ -189,6 +268,7 @@ void ReadCustomerFiles(UpdateWizardState &state, const QString &number, bool sha
     if (!shared && (name.startsWith(number + u' ') || name.startsWith(number + u'-')))
       row.caption = name.mid(number.size() + 1);
     row.size = FormatSizeKB(size);
+    row.bytes = size;
     row.type = TypeOf(name);
     row.date = fields[2];
     row.serverName = name;
@@ -202,8 +282,24 @@ void ReadCustomerFiles(UpdateWizardState &state, const QString &number, bool sha
 bool SearchUpdates(UpdateWizardState &state) {
   UpdateSession &session = state.session;
   state.rows.clear();
+  state.serverFailure.clear();
   QString header;
-  const bool found = HttpHeadSync(session.FUrl + session.FFil + QStringLiteral(".dpk"), header, Options(state));
+  bool found = false;
+  if (session.FUrl.isEmpty()) {
+    state.serverFailure = QStringLiteral("Ingen adress till uppdateringsservern är angiven");
+    MsgBoxEx(state.serverFailure + u'.', QString(), MB_OK | MB_ICONERROR, 0);
+  } else {
+    found = HttpHeadSync(session.FUrl + session.FFil + QStringLiteral(".dpk"), header, Options(state));
+    const platform::NetError error = HttpSyncLastNetError();
+    // A server that answered "not found" has no update; any other failure
+    // is no answer at all.
+    if (!found && error.failure != platform::NetFailure::ServerRefused) {
+      LogNetError(QStringLiteral("Uppdateringen"), error);
+      state.serverFailure = QStringLiteral("Kunde inte ansluta till uppdateringsservern");
+      MsgBoxEx(state.serverFailure + QStringLiteral(".\r\n\r\n") + HttpSyncLastError(), QString(),
+               MB_OK | MB_ICONERROR, 0);
+    }
+  }
   if (found) {
     state.FFilAndExt = session.FFil + QStringLiteral(".dpk");
     ParseLastModified(header, session.FtDate);
@@ -217,6 +313,7 @@ bool SearchUpdates(UpdateWizardState &state) {
     row.kind = UpdateRow::Kind::Program;
     row.caption = QStringLiteral("Programuppdatering");
     row.size = SizeText(header, false);
+    row.bytes = AnnouncedBytes(header);
     row.type = version.isEmpty() ? QStringLiteral("Uppdatering") : QStringLiteral("Ver ") + version;
     row.date = date.isEmpty() ? session.FtDate : date;
     row.serverName = state.FFilAndExt;
@@ -261,7 +358,7 @@ bool DownloadUpdates(UpdateWizardState &state, const std::function<void(const QS
       QFile::remove(target);
       QString signature = PackSignaturePath(target);
       QFile::remove(signature);
-      if (HttpGetSync(state.session.FUrl + state.FFilAndExt, target, Options(state), report)) {
+      if (HttpGetSync(state.session.FUrl + state.FFilAndExt, target, DownloadOptions(state, row), report)) {
         // A missing signature is found when the pack is checked.
         HttpGetSync(state.session.FUrl + state.FFilAndExt + QStringLiteral(".sig"), signature, Options(state));
         state.log.append(row.caption + QStringLiteral(" nedladdad OK"));
@@ -270,6 +367,7 @@ bool DownloadUpdates(UpdateWizardState &state, const std::function<void(const QS
         any = true;
       } else {
         state.log.append(row.caption + QStringLiteral(" misslyckades att ladda ner"));
+        LogNetError(QStringLiteral("Uppdateringen"), HttpSyncLastNetError());
       }
       continue;
     }
@@ -281,7 +379,14 @@ bool DownloadUpdates(UpdateWizardState &state, const std::function<void(const QS
       continue;
     }
     QFile::remove(target);
-    if (HttpGetSync(row.directory + row.serverName, target, Options(state), report)) {
+    QFile::remove(UpdateFileSignaturePath(target));
+    if (HttpGetSync(row.directory + row.serverName, target, DownloadOptions(state, row), report)) {
+      // A file the program could run comes with its signature, or is not
+      // installed.
+      if (Judge(state, target) == UpdateFileVerdict::NeedsSignature) {
+        QString signature = UpdateFileSignaturePath(target);
+        HttpGetSync(row.directory + row.serverName + QStringLiteral(".sig"), signature, Options(state));
+      }
       if (row.directory.compare(state.session.FKundUrl, Qt::CaseInsensitive) == 0)
         state.FstrKundFiler.append(target);
       else
@@ -290,6 +395,7 @@ bool DownloadUpdates(UpdateWizardState &state, const std::function<void(const QS
       any = true;
     } else {
       state.log.append(row.caption + QStringLiteral(" misslyckades att ladda ner"));
+      LogNetError(QStringLiteral("Uppdateringen"), HttpSyncLastNetError());
     }
   }
   if (!state.packPath.isEmpty() && QFileInfo::exists(state.packPath)) {
@@ -337,10 +443,8 @@ void InstallCustomerFiles(UpdateWizardState &state) {
   const QString number = IssuerConfiguration().customerNumber;
   for (const QString &path : state.FstrKundFiler) {
     const QString name = QFileInfo(path).fileName();
-    if (IsProtectedName(state, name)) {
-      state.log.append(FormatText(QStringLiteral("Filen %s får inte ersättas av en uppdatering."), {name}));
-      continue;
-    }
+    bool runnable = false;
+    if (!MayInstall(state, path, runnable)) continue;
     QString folder = GetCustomerFileTarget(name);
     const bool client = QFileInfo(name).suffix().compare(QLatin1String("clt"), Qt::CaseInsensitive) == 0;
     if (folder.isEmpty()) folder = GetProgramFolder();
@@ -349,6 +453,7 @@ void InstallCustomerFiles(UpdateWizardState &state) {
       continue;
     }
     if (!MoveInto(path, folder + name, name)) continue;
+    SetRunBit(folder + name, runnable);
     if (client) state.customerFilesInstalled = true;
     if (!number.isEmpty() && (name.startsWith(number + u'-') || name.startsWith(number + u' ') ||
                               name.startsWith(number + u'.')))
@@ -360,11 +465,9 @@ void InstallCustomerFiles(UpdateWizardState &state) {
 void InstallProgramFiles(UpdateWizardState &state) {
   for (const QString &path : state.FstrUpdateFiler) {
     const QString name = QFileInfo(path).fileName();
-    if (IsProtectedName(state, name)) {
-      state.log.append(FormatText(QStringLiteral("Filen %s får inte ersättas av en uppdatering."), {name}));
-      continue;
-    }
-    MoveInto(path, GetProgramFolder() + name, name);
+    bool runnable = false;
+    if (!MayInstall(state, path, runnable)) continue;
+    if (MoveInto(path, GetProgramFolder() + name, name)) SetRunBit(GetProgramFolder() + name, runnable);
   }
   state.FstrUpdateFiler.clear();
 }

@@ -20,6 +20,7 @@ struct UpdateRow {
   Kind kind = Kind::Customer;
   QString caption, size, type, date;
   QString serverName, directory;  // where the file lies on the server
+  qint64 bytes = -1;              // the size the server announces, -1 when none
   bool checked = false;
 };
 
@@ -36,6 +37,9 @@ struct UpdateWizardState {
   bool programReplaced = false;
   bool customerFilesInstalled = false;
   bool packagedProgramNoted = false;
+  // Why the search did not reach the update server (the title of page 2),
+  // empty when it answered.
+  QString serverFailure;
 };
 
 // The message shown once when the server has a newer program but the
@@ -53,7 +57,9 @@ QString GetCustomerFileTarget(const QString &name);
 // Page 0: the program, help, manual and order-server settings rows and the
 // customer files. True when the program was found on the server (page 3),
 // false for page 2 (the customer rows are read all the same). Messages to
-// the office are shown through the UI hook.
+// the office are shown through the UI hook. No server named, or one that
+// could not be reached, is said under the error icon ("Kunde inte ansluta
+// till uppdateringsservern." and what failed) and left in serverFailure.
 bool SearchUpdates(UpdateWizardState &state);
 // Step 8/9: the rows of the customer list of Number; Shared: the
 // municipality's shared list (names kept whole, messages not deleted).
@@ -71,7 +77,11 @@ bool DownloadUpdates(UpdateWizardState &state, const std::function<void(const QS
 // then in place.
 bool ReplaceProgramFromPack(UpdateWizardState &state, QString &error);
 
-// Page 7 step 1.
+// Page 7 step 1. A file the program could load or run goes in only with a
+// valid signature by the update key ("<file>.sig" from the server); the
+// files the program reads to decide what it loads never; every other file
+// goes in without the run bit (update_files.h). A file kept out is said in
+// a box and in the log.
 void InstallCustomerFiles(UpdateWizardState &state);
 void InstallProgramFiles(UpdateWizardState &state);
 // Page 7: installs and tells whether the wizard closes with OK (the main

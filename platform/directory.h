@@ -6,12 +6,19 @@
 // CA file). A bind with a password over "ldap://" first switches to TLS
 // (StartTLS); a server that cannot gives no result, so a password never
 // travels in the clear.
+//
+// Every step waits at most the settings' time-out: the connection, the TLS
+// handshake (of "ldaps://" and of StartTLS), the bind and each search. A
+// server that accepts the connection and then stays silent is cut off when
+// its step's time is up.
 #pragma once
 
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include "platform/net_failure.h"
 
 namespace platform {
 
@@ -21,7 +28,7 @@ struct DirectorySettings {
   QString bindDn;    // empty: an anonymous bind
   QString password;  // of bindDn
   QString caFile;    // an extra CA file (PEM), or empty
-  int timeoutSeconds = 5;
+  int timeoutSeconds = 5;  // each step's limit
 };
 
 // One entry: attribute names in lower case, each with its values.
@@ -35,16 +42,22 @@ QString EscapeLdapFilterValue(const QString &value);
 // "dc1.example"); empty when there is none.
 QString DirectoryHost(const QString &server);
 
+// True for an attribute description a filter may name as it stands: a
+// letter followed by letters, digits and "-", or a numeric OID.
+bool IsLdapAttributeName(const QString &name);
+
 // The entries the filter finds below the base (the whole subtree), each
 // with the requested attributes (an empty list: all user attributes); at
 // most SizeLimit entries (0: the server's own limit; a server that stops at
-// its limit gives what it sent). Empty on any failure or without a server.
+// its limit gives what it sent). Empty on any failure or without a server;
+// Error (when given) then says why (None when nothing failed).
 QList<DirectoryEntry> DirectorySearch(const DirectorySettings &settings, const QString &filter,
-                                      const QStringList &attributes, int sizeLimit = 0);
+                                      const QStringList &attributes, int sizeLimit = 0,
+                                      NetError *error = nullptr);
 
 // The base a search uses: the settings' base, else the root entry's
 // "defaultNamingContext", else its first "namingContexts"; empty when
 // none can be read.
-QString DirectorySearchBase(const DirectorySettings &settings);
+QString DirectorySearchBase(const DirectorySettings &settings, NetError *error = nullptr);
 
 }  // namespace platform

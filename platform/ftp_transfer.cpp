@@ -87,6 +87,7 @@ FtpSession::OpenResult FtpSession::open(const FtpSessionOptions &options) {
   CurlGlobalInitOnce();
   options_ = options;
   errorText_.clear();
+  error_ = NetError{};
   entryPath_.clear();
   handle_ = std::make_unique<Handle>();
   handle_->options = &options_;
@@ -121,6 +122,7 @@ FtpSession::OpenResult FtpSession::open(const FtpSessionOptions &options) {
 bool FtpSession::put(const QString &localPath) {
   if (!handle_) {
     errorText_ = QStringLiteral("No FTP session is open");
+    error_ = NetError{NetFailure::Other, options_.host, errorText_};
     return false;
   }
   CURL *curl = handle_->curl;
@@ -137,6 +139,7 @@ bool FtpSession::put(const QString &localPath) {
   if (upload) {
     if (!file.open(QIODevice::ReadOnly)) {
       errorText_ = file.errorString();
+      error_ = NetError{NetFailure::LocalFile, options_.host, errorText_};
       return false;
     }
     url += QUrl::toPercentEncoding(QFileInfo(localPath).fileName());
@@ -159,6 +162,10 @@ bool FtpSession::put(const QString &localPath) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSec);
   }
+  if (options_.overallTimeoutSec > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, options_.overallTimeoutSec);
+  // The wait for each reply, also for the one after the file's data.
+  if (options_.replyTimeoutSec > 0)
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, options_.replyTimeoutSec);
   curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
   curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, handle_.get());
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
@@ -183,6 +190,12 @@ bool FtpSession::put(const QString &localPath) {
   if (wasConnected && code == CURLE_OK) Report(handle_.get(), HttpStage::Connected, QString());
   if (code == CURLE_OK) return true;
   errorText_ = ErrorText(code, errorBuffer);
+  error_ = NetError{CurlCodeFailure(code), options_.host, errorText_};
+  long reply = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+  // A refusal the server answered with (550 on a file, 530 on a folder).
+  if (reply >= 400 && (error_.failure == NetFailure::ConnectionLost || error_.failure == NetFailure::Other))
+    error_.failure = NetFailure::ServerRefused;
   return false;
 }
 

@@ -26,8 +26,10 @@ struct FtpSessionOptions {
   bool tlsRequired = false;  // else TLS only when the server offers it
   bool active = false;       // active data connections (PORT/EPRT)
   QByteArray extraCaPem;
-  long connectTimeoutMs = 0;  // 0: the library's default
-  long stallTimeoutSec = 0;   // 0: none
+  long connectTimeoutMs = 0;   // 0: the library's default
+  long stallTimeoutSec = 0;    // 0: none; else no byte for that long fails the transfer
+  long overallTimeoutSec = 0;  // 0: none; else the limit of one login or one file
+  long replyTimeoutSec = 0;    // 0: the library's default; else the wait for each server reply
   // Connection stages (the HTTP client's numbers) and upload counts.
   std::function<void(HttpStage stage, const QString &subject)> onStatus;
   std::function<void(qint64 total, qint64 sent)> onUpload;
@@ -53,6 +55,8 @@ class FtpSession {
   bool isOpen() const;
   QString entryPath() const { return entryPath_; }  // the folder after login
   QString errorText() const { return errorText_; }
+  // Why the last open or put failed (the kind, the host, the library's text).
+  NetError error() const { return error_; }
 
   struct Handle;  // the library's handle and what its callbacks share
 
@@ -60,6 +64,7 @@ class FtpSession {
   std::unique_ptr<Handle> handle_;
   FtpSessionOptions options_;
   QString entryPath_, errorText_;
+  NetError error_;
   int lastCode_ = 0;
 };
 

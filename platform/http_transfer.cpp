@@ -32,6 +32,8 @@ struct Run {
   QByteArray statusLine;
   bool stoppedByCaller = false;
   bool stoppedOnErrorStatus = false;
+  bool tooLarge = false;
+  qint64 received = 0;
   qint64 lastUploadTotal = -1, lastUploadSent = -1;
   QList<QByteArray> headLines;
 };
@@ -77,6 +79,12 @@ size_t OnBody(char *data, size_t size, size_t count, void *user) {
     run->stoppedOnErrorStatus = true;
     return 0;
   }
+  const qint64 most = run->transfer->maxBodyBytes;
+  if (most > 0 && static_cast<qint64>(bytes) > most - run->received) {
+    run->tooLarge = true;
+    return 0;
+  }
+  run->received += static_cast<qint64>(bytes);
   if (run->transfer->onBody && !run->transfer->onBody(data, static_cast<qsizetype>(bytes))) {
     run->stoppedByCaller = true;
     return 0;
@@ -163,6 +171,10 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, transfer.stallTimeoutSec);
   }
+  if (transfer.overallTimeoutSec > 0) curl_easy_setopt(handle, CURLOPT_TIMEOUT, transfer.overallTimeoutSec);
+  // A HEAD announces the document's length, which no body follows.
+  if (transfer.maxBodyBytes > 0 && transfer.method != HttpTransfer::Method::Head)
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBodyBytes));
 
   if (!user.isEmpty()) {
     curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
@@ -239,6 +251,23 @@ HttpOutcome PerformHttpTransfer(const HttpTransfer &transfer) {
   outcome.completed = code == CURLE_OK || run.stoppedOnErrorStatus;
   if (!outcome.completed)
     outcome.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+  outcome.error.host = HostOf(transfer.url);
+  if (run.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    outcome.error.failure = NetFailure::TooLarge;
+    outcome.error.detail = QStringLiteral("the body passed %1 bytes").arg(transfer.maxBodyBytes);
+  } else if (!outcome.completed && !run.stoppedByCaller) {
+    outcome.error.failure = CurlCodeFailure(code);
+    outcome.error.detail = outcome.errorText;
+    long proxyStatus = 0;
+    if (!proxyHost.isEmpty()) curl_easy_getinfo(handle, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+    // A proxy refusing its credentials answers the tunnel 407 (some 401).
+    const bool proxyRefused = proxyStatus == 407 || proxyStatus == 401;
+    if (code == CURLE_COULDNT_RESOLVE_PROXY || proxyRefused) outcome.error.host = HostOf(proxyHost);
+    if (proxyRefused) outcome.error.failure = NetFailure::LoginRefused;
+  } else if (outcome.completed && outcome.status >= 400) {
+    outcome.error.failure = NetFailure::ServerRefused;
+    outcome.error.detail = QString::fromLatin1(outcome.statusLine);
+  }
   curl_easy_cleanup(handle);
   return outcome;
 }

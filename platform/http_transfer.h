@@ -13,6 +13,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/net_failure.h"
+
 namespace platform {
 
 // One part of a multipart/form-data body: a field, or a file part when
@@ -35,8 +37,10 @@ struct HttpTransfer {
   Method method = Method::Get;
   QByteArray url;  // sent as given
 
-  long connectTimeoutMs = 0;  // 0: the library's default
-  long stallTimeoutSec = 0;   // 0: none; else fail when no byte came for that long
+  long connectTimeoutMs = 0;   // 0: the library's default
+  long stallTimeoutSec = 0;    // 0: none; else fail when no byte came for that long
+  long overallTimeoutSec = 0;  // 0: none; else fail when the whole transfer takes longer
+  qint64 maxBodyBytes = 0;     // 0: none; else a longer body (announced or sent) fails as TooLarge
 
   QString user, password;     // no credentials when user is empty
   bool basicUpFront = false;  // send basic credentials at once, else only after a 401
@@ -73,6 +77,10 @@ struct HttpOutcome {
   QByteArray statusLine;         // its first line, such as "HTTP/1.1 404 Not Found"
   qint64 contentLength = -1;     // the announced body length, -1 when unknown
   QString errorText;             // the library's text when not completed
+  // Why it failed: a transfer that did not complete (unless the caller
+  // stopped it), or a status of 400 or above (ServerRefused, the status
+  // line as detail). None for a success.
+  NetError error;
   qint64 fileTime = -1;          // with fileTime: the Last-Modified time (s since 1970), -1 when none
 };
 

@@ -19,6 +19,8 @@ InflateStream::InflateStream(QIODevice &source) : d_(std::make_unique<Private>()
   if (!d_->initialised) state_ = State::Damaged;
 }
 
+qint64 InflateStream::consumed() const { return static_cast<qint64>(d_->stream.total_in); }
+
 InflateStream::~InflateStream() {
   if (d_->initialised) inflateEnd(&d_->stream);
 }

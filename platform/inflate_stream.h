@@ -24,6 +24,9 @@ class InflateStream {
   // nor gave output (Damaged).
   qsizetype read(char *buffer, qsizetype max);
   State state() const { return state_; }
+  // The compressed bytes the stream took so far: once it has Ended, its
+  // length in the source (its checksum included).
+  qint64 consumed() const;
 
  private:
   struct Private;

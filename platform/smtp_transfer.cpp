@@ -38,6 +38,7 @@ bool IsConnectFailure(CURLcode code) {
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:  // no STARTTLS where it was demanded
       return true;
     default:
       return false;
@@ -88,13 +89,26 @@ SmtpOutcome SendSmtpMessage(const SmtpMessage &message) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, message.stallTimeoutSec);
   }
+  if (message.overallTimeoutSec > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, message.overallTimeoutSec);
+  // The wait for each reply, also for the one after the message's final dot.
+  if (message.replyTimeoutSec > 0)
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, message.replyTimeoutSec);
 
   const CURLcode code = curl_easy_perform(curl);
   curl_off_t connectTime = 0;
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
   outcome.sent = code == CURLE_OK;
   outcome.connected = outcome.sent || (!IsConnectFailure(code) && connectTime > 0);
-  if (!outcome.sent) outcome.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+  if (!outcome.sent) {
+    outcome.errorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+    outcome.error = NetError{CurlCodeFailure(code), message.host, outcome.errorText};
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+    // A refusal the server answered with (a recipient or sender refused).
+    if (reply >= 400 && (outcome.error.failure == NetFailure::ConnectionLost ||
+                         outcome.error.failure == NetFailure::Other))
+      outcome.error.failure = NetFailure::ServerRefused;
+  }
   curl_easy_cleanup(curl);
   return outcome;
 }

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/net_failure.h"
+
 namespace platform {
 
 struct SmtpMessage {
@@ -23,14 +25,17 @@ struct SmtpMessage {
   QList<QByteArray> recipients;     // the envelope recipients
   QByteArray content;               // the whole message, CR LF line ends
   QByteArray extraCaPem;
-  long connectTimeoutMs = 0;  // 0: the library's default
-  long stallTimeoutSec = 0;   // 0: none
+  long connectTimeoutMs = 0;   // 0: the library's default
+  long stallTimeoutSec = 0;    // 0: none
+  long overallTimeoutSec = 0;  // 0: none; else the limit of the whole exchange
+  long replyTimeoutSec = 0;    // 0: the library's default; else the wait for each server reply
 };
 
 struct SmtpOutcome {
   bool sent = false;
   bool connected = false;  // a connection (with its TLS handshake) was made
   QString errorText;       // the library's text when not sent
+  NetError error;          // why it was not sent
 };
 
 SmtpOutcome SendSmtpMessage(const SmtpMessage &message);

@@ -7,6 +7,8 @@
 
 #include "common/config/ini_file.h"
 #include "common/messages/message_boxes.h"
+#include "common/net/net_errors.h"
+#include "common/net/network_limits.h"
 #include "common/text/errors.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
@@ -19,6 +21,7 @@
 namespace {
 
 QString lastErrorText;
+platform::NetError lastError;
 QString lastStatusText;
 qint64 requestNumber = 0;
 
@@ -39,12 +42,37 @@ void ApplyProxy(const HttpParamList &params, platform::HttpTransfer &transfer) {
   transfer.proxyPassword = GetTagValue(QStringLiteral("ProxyPassword"), params);
 }
 
-// "ConnectTimeout" (ms) and "ReadTimeout" (ms without a byte, rounded up to seconds).
-void ApplyTimeouts(const HttpParamList &params, platform::HttpTransfer &transfer) {
+NetKind KindOf(const HttpParamList &params, NetKind otherwise) {
+  const QString kind = GetTagValue(QStringLiteral("ReplyKind"), params);
+  if (kind.compare(QLatin1String("Picture"), Qt::CaseInsensitive) == 0) return NetKind::Picture;
+  if (kind.compare(QLatin1String("Download"), Qt::CaseInsensitive) == 0) return NetKind::Download;
+  if (kind.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) return NetKind::TextReply;
+  return otherwise;
+}
+
+// The limits of the request's kind (network_limits.h), then the request's
+// own "ConnectTimeout" (ms), "ReadTimeout" (ms without a byte, rounded up
+// to seconds), "TotalTimeout" (ms) and "MaxReplyBytes" where it gives them.
+void ApplyLimits(const HttpParamList &params, NetKind kind, platform::HttpTransfer &transfer) {
+  const NetLimits limits = NetworkLimits(kind);
+  transfer.connectTimeoutMs = limits.connectMs;
+  transfer.stallTimeoutSec = limits.stallSec;
+  transfer.overallTimeoutSec = limits.overallSec;
+  transfer.maxBodyBytes = limits.maxReplyBytes;
+  const auto seconds = [](qint64 ms) { return static_cast<long>(qMin<qint64>((ms + 999) / 1000, LONG_MAX)); };
   if (const auto ms = TagInteger(QStringLiteral("ConnectTimeout"), params); ms && *ms > 0)
     transfer.connectTimeoutMs = static_cast<long>(qMin<qint64>(*ms, LONG_MAX));
   if (const auto ms = TagInteger(QStringLiteral("ReadTimeout"), params); ms && *ms > 0)
-    transfer.stallTimeoutSec = static_cast<long>(qMin<qint64>((*ms + 999) / 1000, LONG_MAX));
+    transfer.stallTimeoutSec = seconds(*ms);
+  if (const auto ms = TagInteger(QStringLiteral("TotalTimeout"), params); ms && *ms > 0)
+    transfer.overallTimeoutSec = seconds(*ms);
+  if (const auto bytes = TagInteger(QStringLiteral("MaxReplyBytes"), params); bytes && *bytes > 0)
+    transfer.maxBodyBytes = *bytes;
+}
+
+void SetLastError(const platform::NetError &error) {
+  lastError = error;
+  lastErrorText = NetErrorText(error);
 }
 
 }  // namespace
@@ -72,11 +100,6 @@ int Percent(qint64 progress, qint64 total) {
   return static_cast<int>(RoundHalfEven(static_cast<double>(progress) / static_cast<double>(total) * 100.0));
 }
 
-QString ErrorTextOf(const platform::HttpOutcome &outcome) {
-  if (outcome.completed && outcome.status >= 400) return QString::fromLatin1(outcome.statusLine);
-  return outcome.errorText;
-}
-
 }  // namespace
 
 QString UrlEncodeText(const QString &Url) {
@@ -95,10 +118,11 @@ QString UrlEncodeText(const QString &Url) {
 }
 
 QString HttpLastErrorText() { return lastErrorText; }
+platform::NetError HttpLastError() { return lastError; }
 QString HttpLastStatusText() { return lastStatusText; }
 
 bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress &Progress) {
-  lastErrorText.clear();
+  SetLastError({});
   const qint64 request = ++requestNumber;
   const QString given = GetTagValue(QStringLiteral("Url"), Params);
   const QString url = GetTagValue(QStringLiteral("UrlEncoded"), Params) == QLatin1String("1") ? given
@@ -106,7 +130,7 @@ bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress 
 
   platform::HttpTransfer transfer;
   transfer.url = url.toLatin1();
-  ApplyTimeouts(Params, transfer);
+  ApplyLimits(Params, KindOf(Params, NetKind::TextReply), transfer);
   transfer.user = GetTagValue(QStringLiteral("Username"), Params);
   transfer.password = GetTagValue(QStringLiteral("Password"), Params);
   transfer.basicUpFront = IsHttps(url);
@@ -167,9 +191,11 @@ bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress 
   if (cutAtLimit) {
     result = true;
   } else if (destFailed) {
-    lastErrorText = Dest.errorString();
+    SetLastError({platform::NetFailure::LocalFile, outcome.error.host, Dest.errorString()});
   } else if (!result) {
-    lastErrorText = ErrorTextOf(outcome);
+    SetLastError(outcome.error.failed() ? outcome.error
+                                        : platform::NetError{platform::NetFailure::Other, outcome.error.host,
+                                                             QString::fromLatin1(outcome.statusLine)});
   }
 
   if (GetTagValue(QStringLiteral("Test"), Params) == QLatin1String("1")) {
@@ -192,11 +218,11 @@ void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QStrin
                          const QString &FileTypes, const HttpParamList &Params,
                          const HttpProgress &Progress, QString &Response) {
   Response.clear();
-  lastErrorText.clear();
+  SetLastError({});
   platform::HttpTransfer transfer;
   transfer.method = platform::HttpTransfer::Method::PostForm;
   transfer.url = Url.toUtf8();
-  ApplyTimeouts(Params, transfer);
+  ApplyLimits(Params, NetKind::OrderUpload, transfer);
   ApplyProxy(Params, transfer);
   transfer.basicUpFront = IsHttps(Url);
   if (HasTag(QStringLiteral("UserID"), Params)) {
@@ -237,10 +263,11 @@ void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QStrin
   const platform::HttpOutcome outcome = platform::PerformHttpTransfer(transfer);
   if (outcome.completed && outcome.status < 400) {
     Response = platform::DecodeCp1252(body);
-  } else if (outcome.completed) {
-    lastErrorText = QUrl::fromPercentEncoding(outcome.statusLine);
   } else {
-    lastErrorText = outcome.errorText;
+    platform::NetError error = outcome.error;
+    if (!error.failed()) error.failure = platform::NetFailure::Other;
+    if (outcome.completed) error.detail = QUrl::fromPercentEncoding(outcome.statusLine);
+    SetLastError(error);
   }
   if (!lastErrorText.isEmpty()) Response = lastErrorText;
 }

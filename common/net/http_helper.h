@@ -14,10 +14,15 @@
 #include <QString>
 #include <functional>
 
+#include "platform/net_failure.h"
+
 class QIODevice;
 
 // The parameters of a request: a tagged record with the keys "Url",
-// "ReadTimeout" (ms without a byte), "ConnectTimeout" (ms), "Username",
+// "ReadTimeout" (ms without a byte), "ConnectTimeout" (ms), "TotalTimeout"
+// (ms for the whole transfer), "MaxReplyBytes", "ReplyKind" ("Text", the
+// default, "Picture" or "Download": the row of network_limits.h whose limits
+// hold where the other keys give none), "Username",
 // "Password", "Accept", "Content-Type", "ProxyServer", "ProxyPort" (80 when
 // not an integer), "ProxyUserID", "ProxyPassword", "sslv" (read but every
 // value gives TLS 1.2 or later), "UrlEncoded" ("1": the Url is sent as given,
@@ -34,9 +39,9 @@ using HttpProgress = std::function<void(int percent, const QString &progressReco
 
 // GETs Params' "Url" (encoded by UrlEncodeText unless "UrlEncoded" is "1") into Dest from its current
 // position. True when the body came whole or was cut at "MaxBytes"; else
-// false with HttpLastErrorText() set: the status line for a reply of 400 or
-// above, the transfer error otherwise. With a Progress callback a HEAD request
-// first asks for the total (unless "NoHeader" is "1").
+// false with HttpLastErrorText() set (a reply of 400 or above, a body larger
+// than the reply limit, a failed transfer). With a Progress callback a HEAD
+// request first asks for the total (unless "NoHeader" is "1").
 bool HttpGetEx(QIODevice &Dest, const HttpParamList &Params, const HttpProgress &Progress);
 
 // HttpGetEx into memory; Text is the body decoded as Windows-1252.
@@ -46,10 +51,11 @@ bool HttpGetToString(QString &Text, const HttpParamList &Params, const HttpProgr
 // of the tagged record Fields, then one file part per entry of Files (the
 // entry's value is the file's path) with the content type that FileTypes
 // holds under the same key, "image/pjpeg" when none. Params may hold the proxy
-// keys, "ConnectTimeout" and "ReadTimeout", and "UserID" with "Password". Response is the reply decoded as
-// Windows-1252, or on failure the error text (the URL-decoded status line for
-// a reply of 400 or above). A file that cannot be read throws FileError
-// before anything is sent. Progress gets the upload's percentage.
+// keys, the time-outs, "MaxReplyBytes", and "UserID" with "Password"; the
+// limits of an order upload hold where they give none. Response is the reply
+// decoded as Windows-1252, or on failure the error text (HttpLastErrorText).
+// A file that cannot be read throws FileError before anything is sent.
+// Progress gets the upload's percentage.
 void HttpPostMultipartEx(const QString &Url, const QString &Fields, const QString &Files,
                          const QString &FileTypes, const HttpParamList &Params,
                          const HttpProgress &Progress, QString &Response);
@@ -63,8 +69,11 @@ QString UrlEncodeText(const QString &Url);
 // PEM text; empty when none is named or it cannot be read.
 QByteArray HttpExtraCaPem();
 
-// The error that ended the last request, empty when it succeeded.
+// Why the last request failed, in Swedish (net_errors.h), empty when it
+// succeeded; HttpLastError() gives the kind, the host and the library's own
+// text for the log.
 QString HttpLastErrorText();
+platform::NetError HttpLastError();
 // The last connection stage of the last GET with a Progress callback, such as
 // "Connected. (2)"; empty otherwise.
 QString HttpLastStatusText();

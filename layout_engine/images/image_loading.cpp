@@ -175,7 +175,10 @@ bool LoadImageFromUrl(Picture &picture, const QString &url) {
   QByteArray body;
   QBuffer buffer(&body);
   buffer.open(QIODevice::WriteOnly);
-  if (!HttpGetEx(buffer, SetTagValue(QStringLiteral("Url"), url, QString()), HttpProgress())) return false;
+  // The limits of a layout picture (network_limits.h).
+  const QString params = SetTagValue(QStringLiteral("ReplyKind"), QStringLiteral("Picture"),
+                                     SetTagValue(QStringLiteral("Url"), url, QString()));
+  if (!HttpGetEx(buffer, params, HttpProgress())) return false;
   buffer.close();
   return LoadImageFromStream(body, picture);
 }

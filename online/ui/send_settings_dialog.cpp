@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/files/file_utils.h"
+#include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
@@ -76,6 +77,9 @@ TdlgSendSettings::TdlgSendSettings(QWidget *parent) : QDialog(parent) {
   ftpLayout->setContentsMargins(0, 0, 0, 0);
   ftpLayout->addWidget(
       WrappedLabel(QStringLiteral("Korten kommer att skickas via FTP. Detta innebär att port 21 används."), ftpPage));
+  ckFtpPlain = new QCheckBox(QStringLiteral("Tillåt okrypterat lösenord"), ftpPage);
+  ckFtpPlain->setObjectName(QStringLiteral("ckFtpPlain"));
+  ftpLayout->addWidget(ckFtpPlain);
   ftpLayout->addStretch(1);
 
   auto *mailPage = new QWidget(nbSendMethod);
@@ -102,6 +106,9 @@ TdlgSendSettings::TdlgSendSettings(QWidget *parent) : QDialog(parent) {
   smtpLayout->addWidget(WrappedLabel(QStringLiteral("Server för utgående e-post (SMTP)"), smtpPage));
   eMailHost = Edit("eMailHost", smtpPage);
   smtpLayout->addWidget(eMailHost);
+  ckSmtpPlain = new QCheckBox(QStringLiteral("Tillåt okrypterat lösenord"), smtpPage);
+  ckSmtpPlain->setObjectName(QStringLiteral("ckSmtpPlain"));
+  smtpLayout->addWidget(ckSmtpPlain);
   smtpLayout->addStretch(1);
   auto *mapiPage = new QWidget(nbMailMethod);
   mapiPage->setObjectName(QStringLiteral("MAPI"));
@@ -162,6 +169,8 @@ TdlgSendSettings::TdlgSendSettings(QWidget *parent) : QDialog(parent) {
     connect(button, &QRadioButton::clicked, this, [this] { GuardUi([this] { UpdateControls(); }); });
   connect(ckUseProxy, &QCheckBox::clicked, this, [this] { GuardUi([this] { UpdateControls(); }); });
   connect(pKopiera, &QPushButton::clicked, this, [this] { GuardUi([this] { pKopieraClick(); }); });
+  for (QCheckBox *box : {ckFtpPlain, ckSmtpPlain})
+    connect(box, &QCheckBox::toggled, this, [this, box] { GuardUi([this, box] { PlainPasswordClick(box); }); });
   TranslateForm(this, QString());
 }
 
@@ -188,6 +197,10 @@ void TdlgSendSettings::UpdateControls() {
 
 void TdlgSendSettings::pKopieraClick() { eKopiera->setText(BrowseForFolder(eKopiera->text())); }
 
+void TdlgSendSettings::PlainPasswordClick(QCheckBox *box) {
+  if (box->isChecked() && !filling_) MsgBox(PlainPasswordWarning(), MB_OK | MB_ICONWARNING);
+}
+
 bool ShowSendSettings() {
   OrderSendSettings &settings = OrderSettings();
   TdlgSendSettings dialog;
@@ -211,6 +224,10 @@ bool ShowSendSettings() {
   dialog.edProxyPort->setText(settings.ProxyPort);
   dialog.eKopiera->setText(settings.CopyFolder);
   dialog.eMailHost->setText(settings.SmtpServer);
+  dialog.filling_ = true;
+  dialog.ckFtpPlain->setChecked(ReadTlsUse(FtpTlsKey) == TlsUse::PlainPasswordAllowed);
+  dialog.ckSmtpPlain->setChecked(ReadTlsUse(SmtpTlsKey) == TlsUse::PlainPasswordAllowed);
+  dialog.filling_ = false;
   dialog.UpdateControls();
   if (HookModalDialog(&dialog) != QDialog::Accepted) return false;
 
@@ -227,5 +244,7 @@ bool ShowSendSettings() {
   settings.ProxyPort = dialog.edProxyPort->text();
   settings.CopyFolder = IncludeTrailingBackslashIfAny(dialog.eKopiera->text());
   settings.SmtpServer = dialog.eMailHost->text();
+  WritePlainPasswordAllowed(FtpTlsKey, dialog.ckFtpPlain->isChecked());
+  WritePlainPasswordAllowed(SmtpTlsKey, dialog.ckSmtpPlain->isChecked());
   return true;
 }

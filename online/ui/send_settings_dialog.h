@@ -26,6 +26,9 @@ class TdlgSendSettings : public QDialog {
   QRadioButton *rbSmtp, *rbMapi;
   QStackedWidget *nbMailMethod;  // pages SMTP, MAPI
   QLineEdit *eMailHost;
+  // The explicit settings that let a password go in the clear to a server
+  // without TLS (FTP, SMTP); choosing one shows a warning.
+  QCheckBox *ckFtpPlain, *ckSmtpPlain;
   QLineEdit *eKopiera;
   QPushButton *pKopiera;
   QCheckBox *ckUseProxy;
@@ -37,13 +40,17 @@ class TdlgSendSettings : public QDialog {
   int MailMethodIndex() const;
   void UpdateControls();
   void pKopieraClick();
+  void PlainPasswordClick(QCheckBox *box);
 
   // The address the proxy edit started from (deciphered); the edit shows it
   // with the password masked.
   QString proxyAddress;
+  bool filling_ = false;  // the check boxes are set from the ini: no warning
 };
 
 // Runs the dialog on OrderSettings(): true on OK with the new method, proxy
 // values, copy folder (a trailing separator added when set) and SMTP server
-// taken into it; false on cancel with nothing changed.
+// taken into it, and the two allowances of a password in the clear written
+// to the program ini (FtpTlsKey, SmtpTlsKey); false on cancel with nothing
+// changed.
 bool ShowSendSettings();

@@ -53,7 +53,10 @@ TdlgGetUpdate::TdlgGetUpdate(UpdateSession &session, QWidget *parent) : QDialog(
   nb->addWidget(SimplePage(QStringLiteral("Uppdatera online"),
                            QStringLiteral("Klicka på nästa för att ansluta till vår servrer."), nb));
   nb->addWidget(SimplePage(QStringLiteral("Ansluter till server"), QStringLiteral("Var god vänta..."), nb));
-  nb->addWidget(SimplePage(QStringLiteral("Kunde inte hitta någon uppdatering"), QString(), nb));
+  auto *notFound = SimplePage(QStringLiteral("Kunde inte hitta någon uppdatering"), QString(), nb);
+  laErr = notFound->findChild<QLabel *>();
+  laErr->setObjectName(QStringLiteral("laErr"));
+  nb->addWidget(notFound);
 
   auto *found = new QWidget(nb);
   auto *foundLayout = new QVBoxLayout(found);
@@ -186,6 +189,8 @@ void TdlgGetUpdate::btNextClick() {
     SetWaiting(false);
     FillList();
     if (!found) {
+      laErr->setText(state_.serverFailure.isEmpty() ? QStringLiteral("Kunde inte hitta någon uppdatering")
+                                                    : state_.serverFailure);
       ShowPage(2);
       btNext->setEnabled(false);
       btPrior->setEnabled(false);

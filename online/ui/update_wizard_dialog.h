@@ -24,6 +24,7 @@ class TdlgGetUpdate : public QDialog {
   QStackedWidget *nb;
   QTreeWidget *lvFileList;
   QLabel *laFile, *laPG, *laRestart;
+  QLabel *laErr;  // page 2's title: nothing found, or why the server was not reached
   QProgressBar *pg;
   QPlainTextEdit *Memo2;
   QPushButton *btPrior, *btNext, *btCancel;

@@ -5,13 +5,33 @@
 // account database when no directory is set.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <functional>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QtNetwork/QTcpServer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
+#include "app/main_window.h"
+#include "app/startup.h"
 #include "app/users/directory_lookup.h"
+#include "app/users/password_hash.h"
+#include "tests/app/startup_fixture.h"
+#include "tests/app/user_files.h"
 #include "common/config/program_ini.h"
+#include "common/users/current_user.h"
 #include "common/text/tagged_records.h"
 #include "platform/directory.h"
 #include "platform/system_user.h"
@@ -38,9 +58,88 @@ const char kPeople[] =
     "cn: Stjarna\nsn: Stjarna\ndisplayName: Stjarnkontot\n"
     "sAMAccountName: st*r(1)\\x\n\n";
 
+// The same people in a directory of the standard schemas only: accounts
+// named by "uid", full names in "displayName" or only in "cn".
+const char kPlainPeople[] =
+    "dn: uid=karin,dc=example,dc=org\n"
+    "objectClass: inetOrgPerson\n"
+    "uid: karin\ncn: Karin Berg\nsn: Berg\ndisplayName: Karin Berg\n"
+    "mail: karin@example.org\ntelephoneNumber: 0470-222222\nemployeeNumber: E-17\n\n"
+    "dn: uid=olle,dc=example,dc=org\n"
+    "objectClass: inetOrgPerson\n"
+    "uid: olle\ncn: Olle Ek\nsn: Ek\nmail: olle@example.org\n\n"
+    "dn: cn=Stjarna,dc=example,dc=org\n"
+    "objectClass: inetOrgPerson\n"
+    "cn: Stjarna\nsn: Stjarna\nuid: st*r(1)\\x\n\n";
+
+// A server on 127.0.0.1 that accepts connections and never says a word; it
+// closes each one only after HoldMs (or when it is destroyed).
+class SilentServer {
+ public:
+  explicit SilentServer(int holdMs) : hold_(holdMs) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  quint16 port() const { return port_; }
+  int accepted() const { return accepted_; }
+  // True once a connection was closed because its hold ran out.
+  bool heldToTheEnd() const { return heldToTheEnd_; }
+
+ private:
+  void run() {
+    std::vector<std::pair<int, QElapsedTimer>> open;
+    while (!stop_) {
+      pollfd waiting{listener_, POLLIN, 0};
+      if (::poll(&waiting, 1, 50) > 0) {
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        if (connection >= 0) {
+          QElapsedTimer since;
+          since.start();
+          open.emplace_back(connection, since);
+          ++accepted_;
+        }
+      }
+      for (auto it = open.begin(); it != open.end();) {
+        if (it->second.elapsed() >= hold_) {
+          ::close(it->first);
+          heldToTheEnd_ = true;
+          it = open.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto &connection : open) ::close(connection.first);
+  }
+
+  const int hold_;
+  int listener_ = -1;
+  quint16 port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> accepted_{0};
+  std::atomic<bool> heldToTheEnd_{false};
+  std::thread thread_;
+};
+
 class directory : public ::testing::Test {
  protected:
-  void TearDown() override { DirectoryConfig() = {}; }
+  void TearDown() override {
+    DirectoryConfig() = {};
+    WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Inloggningsattribut"), QString());
+  }
 
   static platform::DirectorySettings on(const QString &server) {
     platform::DirectorySettings settings;
@@ -217,3 +316,158 @@ TEST_F(directory, settingsFromTheIniFile) {
 }
 
 }  // namespace
+
+// Any LDAP directory: accounts found by sAMAccountName, userPrincipalName or
+// uid, the full name from displayName else cn, e-mail and telephone; the
+// account list from the same attributes; filter characters find nothing.
+TEST_F(directory, anyDirectory) {
+  SlapdServer activeDirectoryLike(QString::fromUtf8(kPeople), false);
+  SlapdServer standard(QString::fromUtf8(kPlainPeople), false, SlapdServer::Schema::StandardOnly);
+  ASSERT_TRUE(activeDirectoryLike.running()) << activeDirectoryLike.error().toStdString();
+  ASSERT_TRUE(standard.running()) << standard.error().toStdString();
+  struct Case {
+    const char *what;
+    const SlapdServer *server;
+    QString login, fullName, mail, phone;  // the one with a display name
+    QString cnOnly, cnName;                // one without: its login and cn
+    QStringList accounts;
+  };
+  const Case cases[] = {
+      {"Active Directory", &activeDirectoryLike, QStringLiteral("anna"), QStringLiteral("Anna Ek"),
+       QStringLiteral("anna@example.org;anna.ek@example.org"), QStringLiteral("08-111111"), QString(), QString(),
+       {QStringLiteral("anna"), QStringLiteral("bo"), QStringLiteral("st*r(1)\\x")}},
+      {"inetOrgPerson", &standard, QStringLiteral("karin"), QStringLiteral("Karin Berg"),
+       QStringLiteral("karin@example.org"), QStringLiteral("0470-222222"), QStringLiteral("olle"),
+       QStringLiteral("Olle Ek"), {QStringLiteral("karin"), QStringLiteral("olle"), QStringLiteral("st*r(1)\\x")}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectoryConfig() = on(c.server->ldapUrl());
+    const QString info = GetADUserInfo(c.login);
+    EXPECT_EQ(GetTagValue(QStringLiteral("mail"), info), c.mail);
+    EXPECT_EQ(GetTagValue(QStringLiteral("telephoneNumber"), info), c.phone);
+    EXPECT_EQ(GetUserFullName(GetLogonServer(), c.login), c.fullName);
+    if (!c.cnOnly.isEmpty()) EXPECT_EQ(GetUserFullName(GetLogonServer(), c.cnOnly), c.cnName);
+    QStringList accounts = GetDomainUserNames(QString()).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    accounts.sort();
+    EXPECT_EQ(accounts, c.accounts);
+
+    // The logged-in user: a full name equal to the login in another case
+    // is no name; mail and telephone come when empty.
+    QString name = c.login.toUpper(), mail, phone;
+    CompleteUserFromDirectory(c.login, c.login, name, mail, phone);
+    EXPECT_EQ(name, c.fullName);
+    EXPECT_EQ(mail, c.mail);
+    EXPECT_EQ(phone, c.phone);
+
+    // Filter characters are matched as themselves and change no filter.
+    for (const QString &login : {QStringLiteral("*"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("\\"),
+                                 QString(QChar(0)), c.login.left(2) + QStringLiteral("*"),
+                                 c.login + QStringLiteral(")(uid=*"), QString(QChar(0)) + c.login}) {
+      SCOPED_TRACE(login.toStdString());
+      EXPECT_TRUE(GetADUserInfo(login).isEmpty());
+    }
+    EXPECT_EQ(GetUserFullName(GetLogonServer(), QStringLiteral("st*r(1)\\x")).isEmpty(), false);
+  }
+}
+
+// The ini's "Inloggningsattribut" names the attribute that holds logins in
+// a directory that uses another one; a name that is no attribute is not
+// used, so it cannot change the filter.
+TEST_F(directory, loginAttributeFromTheIni) {
+  SlapdServer standard(QString::fromUtf8(kPlainPeople), false, SlapdServer::Schema::StandardOnly);
+  ASSERT_TRUE(standard.running()) << standard.error().toStdString();
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Server"), standard.ldapUrl());
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Inloggningsattribut"), QStringLiteral("employeeNumber"));
+  LoadDirectorySettings();
+  EXPECT_EQ(GetTagValue(QStringLiteral("mail"), GetADUserInfo(QStringLiteral("E-17"))), QStringLiteral("karin@example.org"));
+  EXPECT_TRUE(GetADUserInfo(QStringLiteral("karin")).isEmpty());
+  EXPECT_EQ(GetDomainUserNames(QString()), QStringLiteral("E-17"));
+
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Inloggningsattribut"), QStringLiteral("uid=*)(cn"));
+  LoadDirectorySettings();
+  EXPECT_EQ(GetTagValue(QStringLiteral("mail"), GetADUserInfo(QStringLiteral("karin"))), QStringLiteral("karin@example.org"));
+  EXPECT_TRUE(GetADUserInfo(QStringLiteral("E-17")).isEmpty());
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Server"), QString());
+}
+
+// A directory that takes the connection and never answers the TLS
+// handshake is given up within its time-out, not held for as long as the
+// server keeps the connection open.
+TEST_F(directory, silentTlsServerIsGivenUp) {
+  SilentServer silent(120000);
+  ASSERT_NE(silent.port(), 0);
+  platform::DirectorySettings settings = on(QStringLiteral("ldaps://127.0.0.1:%1").arg(silent.port()));
+  settings.timeoutSeconds = 1;
+  DirectoryConfig() = settings;
+  std::future<QString> lookUp = std::async(std::launch::async, [] { return GetADUserInfo(QStringLiteral("anna")); });
+  EXPECT_EQ(lookUp.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(silent.accepted(), 1);
+  EXPECT_FALSE(silent.heldToTheEnd());
+  EXPECT_TRUE(lookUp.valid());
+}
+
+// At start the directory is asked beside the start-up: a directory that
+// holds the connection does not hold the program, which starts with the
+// login as its user's name.
+TEST_F(directory, startUpDoesNotWaitForTheDirectory) {
+  SilentServer silent(30000);
+  ASSERT_NE(silent.port(), 0);
+  PrepareStartFolder(QStringLiteral("[Katalog]\r\nServer=ldaps://127.0.0.1:%1\r\n").arg(silent.port()));
+  const QString me = platform::EffectiveUserName();
+  ASSERT_FALSE(me.isEmpty());
+  WriteUserLines({me + QLatin1Char('\t') + HashUserPassword(QStringLiteral("pw")) + QStringLiteral("\tName=") + me +
+                  QStringLiteral(";\t0")});
+  UiRecorder recorder;
+  AnswerLogin(recorder, me);
+  StartOptions options;
+  ProgramStart start = StartProgram(options);
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_FALSE(silent.heldToTheEnd());
+  EXPECT_EQ(start.window->LUser->text(), me + QStringLiteral(" (") + me + QLatin1Char(')'));
+  // The directory was asked all the same.
+  QElapsedTimer waited;
+  waited.start();
+  while (silent.accepted() == 0 && waited.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(silent.accepted(), 1);
+  start.window->close();
+}
+
+// The look-up beside the program fills in what it finds once it answers,
+// only into values nobody changed meanwhile, and only while the same login
+// is current.
+TEST_F(directory, completionBesideTheProgram) {
+  SlapdServer server(QString::fromUtf8(kPeople), false);
+  ASSERT_TRUE(server.running()) << server.error().toStdString();
+  DirectoryConfig() = on(server.ldapUrl());
+  const auto waitFor = [](const std::function<bool()> &done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+  };
+  QObject context;
+  CurrentUser() = CurrentUserRecord{};
+  CurrentUser().login = QStringLiteral("anna");
+  CurrentUser().fullName = QStringLiteral("anna");
+  CurrentUser().phone = QStringLiteral("0470-1");
+  int shown = 0;
+  CompleteCurrentUserLater(&context, QStringLiteral("Anna"), [&shown] { ++shown; });
+  EXPECT_EQ(CurrentUser().fullName, QStringLiteral("anna"));  // nothing waited for
+  ASSERT_TRUE(waitFor([&shown] { return shown == 1; }));
+  EXPECT_EQ(CurrentUser().fullName, QStringLiteral("Anna Ek"));
+  EXPECT_EQ(CurrentUser().email, QStringLiteral("anna@example.org;anna.ek@example.org"));
+  EXPECT_EQ(CurrentUser().phone, QStringLiteral("0470-1"));
+
+  // Another user logged in meanwhile: the late answer changes nothing.
+  CurrentUser() = CurrentUserRecord{};
+  CurrentUser().login = QStringLiteral("bo");
+  CurrentUser().fullName = QStringLiteral("bo");
+  CompleteCurrentUserLater(&context, QStringLiteral("bo"), [&shown] { ++shown; });
+  CurrentUser().login = QStringLiteral("kalle");
+  QThreadPool::globalInstance()->waitForDone(20000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(CurrentUser().fullName, QStringLiteral("bo"));
+  CurrentUser() = CurrentUserRecord{};
+}

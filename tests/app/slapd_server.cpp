@@ -37,7 +37,7 @@ const char kSchema[] =
 
 }  // namespace
 
-SlapdServer::SlapdServer(const QString &ldif, bool tls) {
+SlapdServer::SlapdServer(const QString &ldif, bool tls, Schema schema) {
   const QString dir = dir_.path();
   port_ = FreePort();
   if (tls) tlsPort_ = FreePort();
@@ -46,11 +46,12 @@ SlapdServer::SlapdServer(const QString &ldif, bool tls) {
                      "include /etc/ldap/schema/core.schema\n"
                      "include /etc/ldap/schema/cosine.schema\n"
                      "include /etc/ldap/schema/inetorgperson.schema\n"
-                     "include %1/test.schema\n"
+                     "%2"
                      "pidfile %1/slapd.pid\n"
                      "modulepath /usr/lib/ldap\n"
                      "moduleload back_mdb\n")
-                     .arg(dir);
+                     .arg(dir, schema == Schema::ActiveDirectoryLike ? QStringLiteral("include %1/test.schema\n").arg(dir)
+                                                                      : QString());
   if (tls) {
     const TestCertificates &certificates = GetTestCertificates();
     if (!certificates.ok) {

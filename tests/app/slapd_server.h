@@ -1,8 +1,9 @@
 // A directory of the tests: Debian's slapd on 127.0.0.1 and a free port,
 // with a configuration of its own in a temporary folder (back_mdb, the
-// schemas core, cosine and inetorgperson, and a small schema with the
-// account attributes sAMAccountName and userPrincipalName), its entries
-// loaded with slapadd before the start, stopped by its process id.
+// schemas core, cosine and inetorgperson, and, like Active Directory, a
+// small schema with the account attributes sAMAccountName and
+// userPrincipalName unless only the standard schemas are asked for), its
+// entries loaded with slapadd before the start, stopped by its process id.
 #pragma once
 
 #include <QString>
@@ -12,7 +13,8 @@ class SlapdServer {
  public:
   // Tls: listens on "ldaps://" with the tests' certificate for 127.0.0.1,
   // and offers StartTLS on "ldap://" too.
-  SlapdServer(const QString &ldif, bool tls);
+  enum class Schema { ActiveDirectoryLike, StandardOnly };
+  SlapdServer(const QString &ldif, bool tls, Schema schema = Schema::ActiveDirectoryLike);
   ~SlapdServer();
   SlapdServer(const SlapdServer &) = delete;
   SlapdServer &operator=(const SlapdServer &) = delete;

@@ -107,7 +107,8 @@ TEST(http, FailuresGiveFalseWithLastError) {
   HttpTestServer server;
   const Get missing = GetBytes(Params({{"Url", server.url(QStringLiteral("/missing"))}}));
   EXPECT_FALSE(missing.ok);
-  EXPECT_EQ(HttpLastErrorText(), QStringLiteral("HTTP/1.1 404 Not Found"));
+  EXPECT_EQ(HttpLastErrorText(), QStringLiteral("Servern 127.0.0.1 avvisade begäran (svarskod 404)."));
+  EXPECT_EQ(HttpLastError().detail, QStringLiteral("HTTP/1.1 404 Not Found"));
   EXPECT_TRUE(missing.body.isEmpty());
 
   // A refused connection is no success, even with a byte limit.
@@ -122,6 +123,31 @@ TEST(http, FailuresGiveFalseWithLastError) {
   // The next request clears the error.
   EXPECT_TRUE(GetBytes(Params({{"Url", server.url(QStringLiteral("/bytes/10"))}})).ok);
   EXPECT_TRUE(HttpLastErrorText().isEmpty());
+}
+
+// A reply larger than its kind allows fails, announced or not; the
+// upload's answer is held to the same limit.
+TEST(http, RepliesLargerThanTheirKindFail) {
+  HttpTestServer server;
+  const QString tooLarge = QStringLiteral("Svaret från servern 127.0.0.1 är större än tillåtet.");
+  for (const char *path : {"/bytes/5000000", "/nolength/5000000"}) {
+    SCOPED_TRACE(path);
+    const Get text = GetBytes(Params({{"Url", server.url(QString::fromLatin1(path))}}));
+    EXPECT_FALSE(text.ok);
+    EXPECT_EQ(HttpLastErrorText(), tooLarge);
+    EXPECT_LE(text.body.size(), 4 * 1024 * 1024);
+    // A layout picture may be larger.
+    const Get picture = GetBytes(Params({{"Url", server.url(QString::fromLatin1(path))}, {"ReplyKind", QStringLiteral("Picture")}}));
+    EXPECT_TRUE(picture.ok) << HttpLastErrorText().toStdString();
+    EXPECT_EQ(picture.body.size(), 5000000);
+  }
+  QTemporaryDir dir;
+  const QString file = WriteTempFile(dir, QStringLiteral("order.prn"), "order");
+  QString response;
+  HttpPostMultipartEx(server.url(QStringLiteral("/bytes/5000000")), QStringLiteral("fname=order.prn\t"),
+                      QStringLiteral("fname=") + file + QLatin1Char('\t'), QString(), QString(), {}, response);
+  EXPECT_EQ(response, tooLarge);
+  EXPECT_EQ(HttpLastErrorText(), tooLarge);
 }
 
 TEST(http, ProgressReports) {
@@ -241,10 +267,11 @@ TEST(http, PostMultipartForm) {
   EXPECT_GE(at("name=\"bild\"; filename=\"foto.png\"\r\nContent-Type: image/png\r\n\r\nPNGDATA\r\n"), 0);
   EXPECT_LT(at("name=\"kund\""), at("filename=\"order.enc\""));  // fields first, in order
 
-  // A refused post leaves the status line.
+  // A refused post says so, in Swedish; the status line goes to the log.
   HttpPostMultipartEx(server.url(QStringLiteral("/missing")), QStringLiteral("a=1\t"), QString(), QString(), QString(), {}, response);
-  EXPECT_EQ(response, QStringLiteral("HTTP/1.1 404 Not Found"));
+  EXPECT_EQ(response, QStringLiteral("Servern 127.0.0.1 avvisade begäran (svarskod 404)."));
   EXPECT_EQ(HttpLastErrorText(), response);
+  EXPECT_EQ(HttpLastError().detail, QStringLiteral("HTTP/1.1 404 Not Found"));
 }
 
 TEST(http, PostWithUnreadableFileSendsNothing) {

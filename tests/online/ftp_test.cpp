@@ -33,6 +33,10 @@ class FtpCase : public OrderTransportCase {
     return true;
   }
   QByteArray arrived(const QString &name) { return ReadFileBytes(ftp_->root() + QStringLiteral("/in/orders/") + name); }
+  // The explicit setting that lets the password go to a server without TLS.
+  static void allowPlainPassword() {
+    SetIniValue(QStringLiteral("Internet"), QStringLiteral("FtpTls"), QStringLiteral("allow-plain"));
+  }
   void resetCards() {
     db_->execute(QStringLiteral("update QzData set STATUS = 2, UTSKRIVET = NULL where ID_KORT in (4, 15)"));
     ready().Close();
@@ -118,6 +122,7 @@ FTP_CASE(ParseFtpUrl) {
 
 FTP_CASE(PlainPeerTakesBothCardsAndTheLog) {
   ASSERT_TRUE(startPeer({}));
+  allowPlainPassword();
   ASSERT_TRUE(WriteFileBytes(programFile(QStringLiteral("FtpLog.txt")), QByteArray()));
   expectBothSent("with the log");
 
@@ -159,6 +164,7 @@ FTP_CASE(PlainPeerTakesBothCardsAndTheLog) {
 
 FTP_CASE(RefusalsAndUnreachableServer) {
   ASSERT_TRUE(startPeer({FtpPeer::Tls::None, {kKarinsFile}, {}}, QStringLiteral("in/missing")));
+  allowPlainPassword();
   // A folder that cannot be entered: said so, nothing sent or marked.
   QStringList boxes;
   EXPECT_FALSE(send({4, 15}, 1, &boxes));
@@ -188,13 +194,14 @@ FTP_CASE(RefusalsAndUnreachableServer) {
   // Nothing listening.
   const quint16 silent = FreeLoopbackPort();
   OrderSettings().Ftp = QStringLiteral("127.0.0.1:%1/in/orders").arg(silent);
-  const QString text = expectConnectionError();
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Misslyckades att ansluta till 127.0.0.1:%1\r\n").arg(silent)))
-      << text.toStdString();
+  EXPECT_EQ(expectConnectionError(), QStringLiteral("Misslyckades att ansluta till 127.0.0.1:%1\r\nServern 127.0.0.1 kunde "
+                                                    "inte nås.")
+                                         .arg(silent));
 }
 
 FTP_CASE(ConnectionCutMidFile) {
   ASSERT_TRUE(startPeer({FtpPeer::Tls::None, {}, {kEriksFile}}));
+  allowPlainPassword();
   QStringList boxes;
   EXPECT_TRUE(send({4, 15}, 1, &boxes));
   ASSERT_EQ(boxes.size(), 1);
@@ -220,4 +227,44 @@ FTP_CASE(TlsWhenOfferedAndRequired) {
   SetIniValue(QStringLiteral("Internet"), QStringLiteral("FtpTls"), QStringLiteral("required"));
   EXPECT_TRUE(expectConnectionError().startsWith(QStringLiteral("Misslyckades att ansluta till 127.0.0.1:")));
   EXPECT_TRUE(QDir(ftp_->root() + QStringLiteral("/in/orders")).isEmpty());
+}
+
+// With a password, TLS when offered means TLS or no login: a server without
+// TLS never gets the password, unless the explicit setting allows it.
+FTP_CASE(PasswordOnlyOverTls) {
+  ASSERT_TRUE(startPeer({}));
+  EXPECT_EQ(expectConnectionError(),
+            QStringLiteral("Misslyckades att ansluta till %1\r\nServern 127.0.0.1 erbjuder ingen krypterad förbindelse, "
+                           "så lösenordet skickades inte.")
+                .arg(OrderSettings().Ftp.section(u'/', 0, 0)));
+  // Whatever the client sent has reached the peer's log by now.
+  EXPECT_FALSE(ftp_->waitForLog("COMMAND PASS", 1000)) << ftp_->log().toStdString();
+  EXPECT_TRUE(QDir(ftp_->root() + QStringLiteral("/in/orders")).isEmpty());
+
+  allowPlainPassword();
+  expectBothSent("the password allowed in the clear");
+  EXPECT_TRUE(ftp_->waitForLog("COMMAND PASS clear")) << ftp_->log().toStdString();
+
+  // A server that offers TLS gets the password over it.
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("FtpTls"), QString());
+  ASSERT_TRUE(startPeer({FtpPeer::Tls::Optional, {}, {}}));
+  expectBothSent("TLS offered");
+  EXPECT_TRUE(ftp_->waitForLog("COMMAND PASS tls")) << ftp_->log().toStdString();
+  EXPECT_FALSE(ftp_->log().contains("COMMAND PASS clear"));
+}
+
+// A server silent after a file's data: the read time-out ends the wait for
+// its answer, and the file counts as not sent.
+FTP_CASE(SilentAfterTheData) {
+  FtpPeer::Options options;
+  options.tls = FtpPeer::Tls::Optional;
+  options.replyDelay = 20;
+  ASSERT_TRUE(startPeer(options));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("2000"));
+  QStringList boxes;
+  EXPECT_FALSE(send({4}, 1, &boxes));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first(), QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                               QStringLiteral(" - Misslyckades att skicka: Servern 127.0.0.1 svarade inte i tid.\r\n"));
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
 }

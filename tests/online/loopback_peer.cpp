@@ -95,6 +95,7 @@ FtpPeer::FtpPeer(const Options &options) {
   }
   for (const QString &name : options.refuse) arguments << QStringLiteral("--refuse") << name;
   for (const QString &name : options.cut) arguments << QStringLiteral("--cut") << name;
+  if (options.replyDelay > 0) arguments << QStringLiteral("--reply-delay") << QString::number(options.replyDelay);
   ok_ = peer_.startAnnouncing(SystemPython(), arguments);
   why_ = peer_.why();
 }
@@ -113,6 +114,7 @@ SmtpPeer::SmtpPeer(const Options &options) {
   if (!options.user.isEmpty())
     arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
   for (const QString &address : options.refuseRecipients) arguments << QStringLiteral("--refuse-rcpt") << address;
+  if (options.dataDelay > 0) arguments << QStringLiteral("--data-delay") << QString::number(options.dataDelay);
   ok_ = peer_.startAnnouncing(SystemPython(), arguments);
   why_ = peer_.why();
 }

@@ -106,13 +106,17 @@ inline const QString kPeerPassword = QStringLiteral("p@ss:w0rd");
 // tests/online/peers/ftp_peer.py: one user ("producer", kPeerPassword) with
 // write rights in a folder holding "in/orders"; plain, or explicit TLS with
 // the test certificate (optional or required). STOR of a refused name is
-// answered 550; STOR of a cut name loses the connection mid-file.
+// answered 550; STOR of a cut name loses the connection mid-file; with a
+// reply delay the answer after a file's data comes that many seconds late.
+// Its log holds "COMMAND <name> clear" or "COMMAND <name> tls" for every
+// command the client sent.
 class FtpPeer {
  public:
   enum class Tls { None, Optional, Required };
   struct Options {
     Tls tls = Tls::None;
     QStringList refuse, cut;
+    double replyDelay = 0;
   };
   explicit FtpPeer(const Options &options);
   bool ok() const { return ok_; }
@@ -123,6 +127,8 @@ class FtpPeer {
   // "127.0.0.1:<port>/" + folder.
   QString address(const QString &folder) const;
   QByteArray log() { return peer_.output(); }
+  // Waits up to timeoutMs for a line of its log.
+  bool waitForLog(const QByteArray &needle, int timeoutMs = 5000) { return peer_.waitForOutput(needle, timeoutMs); }
 
  private:
   QTemporaryDir folder_;
@@ -132,7 +138,9 @@ class FtpPeer {
 };
 
 // tests/online/peers/smtp_peer.py on aiosmtpd: plain, or STARTTLS required
-// with the test certificate, with or without AUTH by one user.
+// with the test certificate, with or without AUTH by one user; with a data
+// delay the answer after the message's final dot comes that many seconds
+// late.
 struct SmtpPeerMessage {
   QString from;
   QStringList to;
@@ -144,6 +152,7 @@ class SmtpPeer {
     bool tls = false;
     QString user, password;  // AUTH when user is set
     QStringList refuseRecipients;
+    double dataDelay = 0;
   };
   explicit SmtpPeer(const Options &options);
   bool ok() const { return ok_; }

@@ -58,7 +58,7 @@ class OnlineCase : public CardRegisterCase {
 
   void TearDown() override {
     recorder_.reset();
-    for (const char *key : {"CAFil", "ReadTimeout", "ConnectTimeout"})
+    for (const char *key : {"CAFil", "ReadTimeout", "ConnectTimeout", "TotalTimeout"})
       SetIniValue(QStringLiteral("Internet"), QString::fromLatin1(key), QString());
     SetIniValue(QStringLiteral("Kund"), QStringLiteral("VudarUvavUpdateServer"), QString());
     BlockService() = BlockServiceConfig{};

@@ -120,6 +120,15 @@ ORDERSEND_CASE(HttpRefusedAddressAndSilence) {
                                               "måste vara krypterad (https).\r\n"));
   EXPECT_TRUE(peer_->requests().isEmpty());
 
+  // No address set: said so, nothing sent.
+  OrderSettings().Http.clear();
+  boxes.clear();
+  EXPECT_FALSE(send({4}, 1, &boxes));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first(), QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                               QStringLiteral(" - Ingen adress till beställningsservern är angiven.\r\n"));
+  EXPECT_EQ(recorder_->boxes().front().flags & kMbIconMask, unsigned(MB_ICONERROR));
+
   // A producer that never answers: the read time-out ends the upload.
   SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("1000"));
   peer_->routeSilent(kUploadPath);
@@ -127,9 +136,10 @@ ORDERSEND_CASE(HttpRefusedAddressAndSilence) {
   boxes.clear();
   EXPECT_FALSE(send({4}, 1, &boxes));
   ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
-                                       QStringLiteral(" - ")));
+  EXPECT_EQ(boxes.first(), QStringLiteral("Misslyckades att skicka dessa filer\r\n\r\n") + kEriksFile +
+                               QStringLiteral(" - Servern 127.0.0.1 svarade inte i tid.\r\n"));
   EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+  EXPECT_EQ(peer_->requests().size(), 1);
 }
 
 ORDERSEND_CASE(HttpThroughTheOrderProxy) {

@@ -18,7 +18,10 @@
 #include "database/card_data/person_images.h"
 #include "database/settings/settings_store.h"
 #include "database/ui/db_grid.h"
+#include "common/config/program_ini.h"
+#include "common/messages/message_boxes.h"
 #include "online/card_orders.h"
+#include "online/online_transport.h"
 #include "online/ui/send_dialog.h"
 #include "online/ui/send_settings_dialog.h"
 #include "tests/online/online_fixture.h"
@@ -242,4 +245,61 @@ ORDERSETTINGS_CASE(SendDialogOverTheReadyCards) {
     return int(QDialog::Rejected);
   });
   EXPECT_FALSE(ShowSendQZ());
+}
+
+// Sending a password in the clear to a server without TLS is a setting of
+// its own for FTP and for SMTP, written to the program ini; choosing it
+// shows a warning, reading it back does not.
+ORDERSETTINGS_CASE(PasswordInTheClearOnlyWhenChosen) {
+  OrderSettings().FtpAllowed = true;
+  OrderSettings().MailAllowed = true;
+  OrderSettings().SendMethod = SendMethodCode::Ftp;
+  const auto tls = [](const char *key) { return ReadIniString(QStringLiteral("Internet"), QString::fromLatin1(key)); };
+  EXPECT_TRUE(run([&](TdlgSendSettings &form) {
+    form.show();
+    EXPECT_FALSE(form.ckFtpPlain->isChecked());
+    EXPECT_FALSE(form.ckSmtpPlain->isChecked());
+    recorder_->answerBox(IDOK);
+    QTest::mouseClick(form.ckFtpPlain, Qt::LeftButton, {}, QPoint(5, form.ckFtpPlain->height() / 2));
+    EXPECT_TRUE(form.ckFtpPlain->isChecked());
+    const std::vector<UiRecorder::Call> boxes = recorder_->boxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes.back().text, PlainPasswordWarning());
+      EXPECT_EQ(boxes.back().flags & kMbIconMask, unsigned(MB_ICONWARNING));
+    }
+    SaveTestShot(&form, QStringLiteral("-ftp"));
+    form.rbMail->click();
+    form.rbSmtp->click();
+    SaveTestShot(&form, QStringLiteral("-smtp"));
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(tls("FtpTls"), QStringLiteral("allow-plain"));
+  EXPECT_TRUE(tls("SmtpTls").isEmpty());
+  EXPECT_EQ(ReadTlsUse(FtpTlsKey), TlsUse::PlainPasswordAllowed);
+
+  // Read back checked and without a warning; Cancel keeps the ini as it is,
+  // OK after unchecking takes the allowance back.
+  recorder_->clear();
+  EXPECT_FALSE(run([](TdlgSendSettings &form) {
+    EXPECT_TRUE(form.ckFtpPlain->isChecked());
+    form.ckFtpPlain->setChecked(false);
+    return int(QDialog::Rejected);
+  }));
+  EXPECT_TRUE(recorder_->boxes().empty());
+  EXPECT_EQ(tls("FtpTls"), QStringLiteral("allow-plain"));
+  EXPECT_TRUE(run([](TdlgSendSettings &form) {
+    form.ckFtpPlain->setChecked(false);
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(ReadTlsUse(FtpTlsKey), TlsUse::WhenOffered);
+  // "required" stays whatever the box says.
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("SmtpTls"), QStringLiteral("required"));
+  EXPECT_TRUE(run([](TdlgSendSettings &form) {
+    EXPECT_FALSE(form.ckSmtpPlain->isChecked());
+    return int(QDialog::Accepted);
+  }));
+  EXPECT_EQ(tls("SmtpTls"), QStringLiteral("required"));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("SmtpTls"), QString());
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("FtpTls"), QString());
 }

@@ -181,8 +181,9 @@ TEST_F(pack, MalformedDirectoryEndsTheUnpacking) {
     bad.line = c.line;
     QStringList result;
     EXPECT_FALSE(unpack(WriteTestPack(good + QList<TestPackEntry>{bad, Entry(QStringLiteral("four.txt"), "4")}), result));
-    EXPECT_EQ(ReadFileBytes(inTarget(QStringLiteral("one.txt"))), QByteArray("1"));
-    EXPECT_EQ(ReadFileBytes(inTarget(QStringLiteral("two.txt"))), QByteArray("2"));
+    // The pack is checked whole before anything is written.
+    EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("one.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("two.txt"))));
     EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("three.txt"))));
     EXPECT_FALSE(QFileInfo::exists(inTarget(QStringLiteral("four.txt"))));
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Paketet är skadat: three.txt")});
@@ -267,6 +268,57 @@ TEST_F(pack, DamagedStreamKeepsTheOldFile) {
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Paketet är skadat: prog.bin")});
     EXPECT_TRUE(ReadFileBytes(inTarget(QStringLiteral("prog.bin"))) == QByteArray("old program"));
     EXPECT_EQ(strayFiles(target_), QStringList{QStringLiteral("prog.bin")});
+  }
+}
+
+// A damaged or oversized pack is refused before any file is replaced:
+// entries sharing one stream, a stream whose checksum does not match, more
+// entries or more bytes than a pack may unpack.
+TEST_F(pack, DamagedPacksReplaceNothing) {
+  QRandomGenerator random(84);
+  const auto noise = [&random](int size) {
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i) bytes += char(random.bounded(256));
+    return bytes;
+  };
+  const TestPackEntry a = Entry(QStringLiteral("a.txt"), "new a");
+  TestPackEntry shared = Entry(QStringLiteral("b.txt"), "new b");
+  shared.line = TestPackLine(Entry(QStringLiteral("b.txt"), "new a"), 0);  // a's stream again
+  QByteArray badChecksum = WriteTestPack({a, Entry(QStringLiteral("b.txt"), "new b")});
+  badChecksum[badChecksum.size() - 1] = char(badChecksum[badChecksum.size() - 1] ^ 0x01);
+  QList<TestPackEntry> many;
+  for (int i = 0; i <= 4096; ++i) many.append(Entry(QStringLiteral("f%1.txt").arg(i), "x"));
+  // Each declared size could come from its stream; together they pass 1 GiB.
+  QList<TestPackEntry> big;
+  for (const char *name : {"a.txt", "b.txt", "c.txt"}) {
+    big.append(Entry(QString::fromLatin1(name), noise(600000)));
+    big.last().declaredSize = 500LL * 1024 * 1024;
+  }
+  const struct {
+    const char *what;
+    QByteArray pack;
+    QString box;
+  } cases[] = {
+      {"two entries sharing one stream", WriteTestPack({a, shared}), QStringLiteral("Paketet är skadat: b.txt")},
+      {"a checksum that does not match", badChecksum, QStringLiteral("Paketet är skadat: b.txt")},
+      {"more entries than a pack may hold", WriteTestPack(many),
+       QStringLiteral("Paketet har fler filer än tillåtet: ") + path(QStringLiteral("test.dpk"))},
+      {"more bytes than a pack may unpack", WriteTestPack(big),
+       QStringLiteral("Paketet packar upp fler byte än tillåtet: ") + path(QStringLiteral("test.dpk"))},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(target_).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(target_));
+    ASSERT_TRUE(WriteFileBytes(inTarget(QStringLiteral("a.txt")), "old a"));
+    ASSERT_TRUE(WriteFileBytes(inTarget(QStringLiteral("b.txt")), "old b"));
+    PackBoxes boxes;
+    QStringList result;
+    EXPECT_FALSE(unpack(c.pack, result));
+    EXPECT_EQ(boxes.texts, QStringList{c.box});
+    EXPECT_EQ(ReadFileBytes(inTarget(QStringLiteral("a.txt"))), QByteArray("old a"));
+    EXPECT_EQ(ReadFileBytes(inTarget(QStringLiteral("b.txt"))), QByteArray("old b"));
+    EXPECT_EQ(strayFiles(target_), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
   }
 }
 

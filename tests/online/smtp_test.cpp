@@ -178,7 +178,8 @@ SMTP_CASE(FailuresAreShownLoggedAndMarkNothing) {
 
   const quint16 silent = FreeLoopbackPort();
   OrderSettings().SmtpServer = QStringLiteral("127.0.0.1:%1").arg(silent);
-  expectRunFails(QStringLiteral("Misslyckades att ansluta till 127.0.0.1:%1\r\n").arg(silent));
+  expectRunFails(QStringLiteral("Misslyckades att ansluta till 127.0.0.1:%1\r\nServern 127.0.0.1 kunde inte nås.").arg(silent));
+  EXPECT_EQ(recorder_->boxes().front().flags & kMbIconMask, unsigned(MB_ICONERROR));
   EXPECT_TRUE(logText("MailLogFailed.txt")
                   .startsWith(QStringLiteral("2018-06-12 10:00:00 Result: Failed - Misslyckades att skicka meddelande "
                                              "via 127.0.0.1:%1\r\n")
@@ -267,4 +268,34 @@ SMTP_CASE(HeadersEncodingAndBackgroundMode) {
   // The background send logs nothing: the refusal, then the two direct sends.
   EXPECT_EQ(logText("MailLog.txt").count(QStringLiteral("\r\n2018-06-12")), 2);
   EXPECT_FALSE(logText("MailLog.txt").contains(QStringLiteral("Först")));
+}
+
+// With a user and password, STARTTLS when offered means TLS or no login: a
+// server without TLS never gets the password, unless the explicit setting
+// allows it.
+SMTP_CASE(PasswordOnlyOverTls) {
+  ASSERT_TRUE(startPeer({false, QStringLiteral("mailer"), kPeerPassword, {}}));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("SmtpUser"), QStringLiteral("mailer"));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("SmtpPassword"), kPeerPassword);
+  expectRunFails(QStringLiteral("Misslyckades att ansluta till %1\r\nServern 127.0.0.1 erbjuder ingen krypterad "
+                                "förbindelse, så lösenordet skickades inte.")
+                     .arg(host()));
+  EXPECT_TRUE(smtp_->messages().isEmpty());
+
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("SmtpTls"), QStringLiteral("allow-plain"));
+  QStringList boxes;
+  EXPECT_TRUE(send({4, 15}, 0, &boxes));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+  EXPECT_EQ(smtp_->messages(1, 5000).size(), 1);
+}
+
+// A server silent after the message's final dot: the read time-out ends
+// the wait for its answer; nothing counts as sent.
+SMTP_CASE(SilentAfterTheFinalDot) {
+  SmtpPeer::Options options;
+  options.dataDelay = 20;
+  ASSERT_TRUE(startPeer(options));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("2000"));
+  expectRunFails(QStringLiteral("Misslyckades att skicka meddelande via %1\r\nServern 127.0.0.1 svarade inte i tid.")
+                     .arg(host()));
 }

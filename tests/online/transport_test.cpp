@@ -3,10 +3,15 @@
 // proxy; and the proxy-address helpers with their stored forms.
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QProcess>
+#include <QUrl>
+
+#include "platform/codecs.h"
 
 #include "online/online_transport.h"
 #include "tests/online/online_fixture.h"
+#include "tests/support/test_support.h"
 
 ONLINE_SQLITE_CASE(transport, OnlyEncryptedOrLoopbackAddresses) {
   struct Row {
@@ -39,8 +44,8 @@ ONLINE_SQLITE_CASE(transport, OnlyEncryptedOrLoopbackAddresses) {
   BlockService().UpdateUrl = QStringLiteral("http://example.invalid/x");
   EXPECT_FALSE(UpdateVudarUvavStatus(card(10), true));
   EXPECT_EQ(LastBlockServiceError(),
-            QStringLiteral("Error: Adressen http://example.invalid/x är inte tillåten: förbindelsen måste vara "
-                           "krypterad (https)."));
+            QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\nAdressen http://example.invalid/x är inte "
+                           "tillåten: förbindelsen måste vara krypterad (https)."));
   EXPECT_EQ(mark(10).toInt(), 0);
 
   // Plain http to this machine is allowed.
@@ -71,14 +76,17 @@ ONLINE_SQLITE_CASE(transport, UnverifiedOrOldTlsIsRefused) {
   const QByteArray handshake = client.readAllStandardOutput();
   EXPECT_TRUE(handshake.contains("Protocol  : TLSv1.1")) << handshake.toStdString();
 
+  const QString refused = QStringLiteral("Servern 127.0.0.1 har ett certifikat som inte godkänns.");
   for (HttpPeer *peer : {&untrusted, &wrongHost, &oldTls}) {
     SCOPED_TRACE(peer == &untrusted ? "untrusted CA" : peer == &wrongHost ? "other host name" : "TLS 1.1");
     recorder_->answerBox(IDOK);
     recorder_->clear();
     BlockService().UpdateUrl = peer->url(kServicePath);
     EXPECT_FALSE(UpdateVudarUvavStatus(card(10), false));
-    EXPECT_TRUE(LastBlockServiceError().startsWith(QStringLiteral("Error: "))) << LastBlockServiceError().toStdString();
-    EXPECT_GT(LastBlockServiceError().size(), 7);
+    EXPECT_EQ(LastBlockServiceError(),
+              QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\n") +
+                  (peer == &oldTls ? QStringLiteral("Ingen krypterad förbindelse kunde upprättas med servern 127.0.0.1.")
+                                   : refused));
     ASSERT_EQ(recorder_->boxes().size(), 1u);
     EXPECT_EQ(recorder_->boxes()[0].text, LastBlockServiceError());
     EXPECT_TRUE(peer->requests().isEmpty());
@@ -91,10 +99,8 @@ ONLINE_SQLITE_CASE(transport, SilentServiceTimesOut) {
   service_->routeSilent(kServicePath);
   SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("2000"));
   EXPECT_FALSE(UpdateVudarUvavStatus(card(10), true));
-  EXPECT_TRUE(LastBlockServiceError().startsWith(QStringLiteral("Error: ")));
-  EXPECT_TRUE(LastBlockServiceError().contains(QStringLiteral("too slow"), Qt::CaseInsensitive) ||
-              LastBlockServiceError().contains(QStringLiteral("timed out"), Qt::CaseInsensitive))
-      << LastBlockServiceError().toStdString();
+  EXPECT_EQ(LastBlockServiceError(),
+            QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\nServern 127.0.0.1 svarade inte i tid."));
   EXPECT_EQ(service_->requests().size(), 1);
   EXPECT_EQ(mark(10).toInt(), 0);
 
@@ -102,7 +108,67 @@ ONLINE_SQLITE_CASE(transport, SilentServiceTimesOut) {
   const quint16 closed = FreeLoopbackPort();
   BlockService().UpdateUrl = QStringLiteral("https://127.0.0.1:%1/x").arg(closed);
   EXPECT_FALSE(UpdateVudarUvavStatus(card(10), true));
-  EXPECT_TRUE(LastBlockServiceError().startsWith(QStringLiteral("Error: ")));
+  EXPECT_EQ(LastBlockServiceError(),
+            QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\nServern 127.0.0.1 kunde inte nås."));
+}
+
+// Each way a request can fail says in Swedish what failed, under the error
+// icon; the library's own text goes to the log.
+ONLINE_SQLITE_CASE(transport, FailuresSayWhatFailed) {
+  ASSERT_TRUE(startService());
+  service_->routeSilent(QStringLiteral("/silent"));
+  service_->routeAnswer(QStringLiteral("/drip"), QJsonObject{{QStringLiteral("body"), QString(40, u'x')},
+                                                             {QStringLiteral("drip"), 0.25}});
+  service_->routeAnswer(QStringLiteral("/huge"), QJsonObject{{QStringLiteral("repeat"), 6 * 1024 * 1024},
+                                                             {QStringLiteral("nolength"), true}});
+  const TestCertificates &certificates = GetTestCertificates();
+  HttpPeer untrusted(HttpPeer::Options{certificates.untrustedCertFile, certificates.untrustedKeyFile});
+  ASSERT_TRUE(untrusted.ok()) << untrusted.why().toStdString();
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("ReadTimeout"), QStringLiteral("1000"));
+  SetIniValue(QStringLiteral("Internet"), QStringLiteral("TotalTimeout"), QStringLiteral("3000"));
+  const QString log = GetProgramFolder() + QStringLiteral("log.txt");
+  const quint16 closed = FreeLoopbackPort();
+  struct Row {
+    const char *what;
+    QString url, reason;
+    const char *logged;  // the kind the log line names
+  };
+  const Row rows[] = {
+      {"a name that does not resolve", QStringLiteral("https://morvik-test.invalid/x"),
+       QStringLiteral("Servern morvik-test.invalid hittades inte (namnet kunde inte slås upp)."), "name not found"},
+      {"a port that refuses", QStringLiteral("https://127.0.0.1:%1/x").arg(closed),
+       QStringLiteral("Servern 127.0.0.1 kunde inte nås."), "not reached"},
+      {"a silent server", service_->url(QStringLiteral("/silent")), QStringLiteral("Servern 127.0.0.1 svarade inte i tid."),
+       "timed out"},
+      {"a server sending a byte now and then", service_->url(QStringLiteral("/drip")),
+       QStringLiteral("Servern 127.0.0.1 svarade inte i tid."), "timed out"},
+      {"an endless reply", service_->url(QStringLiteral("/huge")),
+       QStringLiteral("Svaret från servern 127.0.0.1 är större än tillåtet."), "reply too large"},
+      {"an untrusted certificate", untrusted.url(kServicePath),
+       QStringLiteral("Servern 127.0.0.1 har ett certifikat som inte godkänns."), "certificate refused"},
+      {"no address", QString(), QStringLiteral("Ingen adress till spärrtjänsten är angiven."), nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    ASSERT_TRUE(WriteFileBytes(log, QByteArray()));  // the log is on while it exists
+    recorder_->answerBox(IDOK);
+    recorder_->clear();
+    BlockService().UpdateUrl = row.url;
+    EXPECT_FALSE(UpdateVudarUvavStatus(card(10), false));
+    const QString expected = QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\n") + row.reason;
+    EXPECT_EQ(LastBlockServiceError(), expected);
+    ASSERT_EQ(recorder_->boxes().size(), 1u);
+    EXPECT_EQ(recorder_->boxes()[0].text, expected);
+    EXPECT_EQ(recorder_->boxes()[0].flags & kMbIconMask, unsigned(MB_ICONERROR));
+    EXPECT_EQ(mark(10).toInt(), 0);
+    const QString logged = platform::DecodeCp1252(ReadFileBytes(log));
+    if (row.logged)
+      EXPECT_TRUE(logged.contains(QStringLiteral("Spärrtjänsten: ") + QUrl(row.url).host() + QStringLiteral(": ") +
+                                  QString::fromLatin1(row.logged) + QStringLiteral(": ")))
+          << logged.toStdString();
+    EXPECT_FALSE(logged.contains(kTestReference));
+  }
+  QFile::remove(log);
 }
 
 ONLINE_SQLITE_CASE(transport, ThroughAuthenticatingProxy) {
@@ -114,7 +180,8 @@ ONLINE_SQLITE_CASE(transport, ThroughAuthenticatingProxy) {
 
   BlockService().ProxyAddress = QStringLiteral("proxyuser:wrong@127.0.0.1");
   EXPECT_FALSE(UpdateVudarUvavStatus(card(10), true));
-  EXPECT_TRUE(LastBlockServiceError().startsWith(QStringLiteral("Error: ")));
+  EXPECT_EQ(LastBlockServiceError(), QStringLiteral("Kunde inte synkronisera med spärrtjänsten.\r\n\r\nServern "
+                                                    "127.0.0.1 godtog inte användarnamnet eller lösenordet."));
   EXPECT_TRUE(service_->requests().isEmpty());
 
   BlockService().ProxyAddress = QStringLiteral("proxyuser:Tp-pass-42@127.0.0.1");

@@ -43,7 +43,7 @@ class UpdateCase : public ::testing::Test {
 
   void TearDown() override {
     peer_.reset();
-    for (const char *key : {"CAFil", "ReadTimeout", "ConnectTimeout"})
+    for (const char *key : {"CAFil", "ReadTimeout", "ConnectTimeout", "TotalTimeout"})
       SetUpdateIniValue(QStringLiteral("Internet"), QString::fromLatin1(key), QString());
     for (const char *key : {"OnlineServer", "OnlineDir.Auto", "OnlineDir.ClientBase", "OnlineDir.Client",
                             "OnlineDir.ClientAsp", "OnlineDir.Update"})

@@ -145,3 +145,45 @@ TEST_F(updatehttp, EncodedQueries) {
   EXPECT_EQ(requests[0].target, QStringLiteral("/cgi-bin/kundfiler.asp?fil=a%26b"));
   EXPECT_EQ(requests[1].target, QStringLiteral("/cgi-bin/kundfiler.asp?fil=a%20b"));
 }
+
+// Every reply has its limits: a text reply a few megabytes, a download the
+// size the update information announces, and each the whole time the
+// limits table (or the ini's "TotalTimeout") gives it, however slowly the
+// bytes come.
+TEST_F(updatehttp, RepliesKeepTheirLimits) {
+  ASSERT_TRUE(startServer());
+  peer_->routeAnswer(QStringLiteral("/big.txt"), QJsonObject{{QStringLiteral("repeat"), 5 * 1024 * 1024}});
+  peer_->routeAnswer(QStringLiteral("/endless.txt"),
+                     QJsonObject{{QStringLiteral("repeat"), 5 * 1024 * 1024}, {QStringLiteral("nolength"), true}});
+  peer_->routeAnswer(QStringLiteral("/slow.txt"),
+                     QJsonObject{{QStringLiteral("body"), QString(40, u'x')}, {QStringLiteral("drip"), 0.25}});
+  peer_->routeAnswer(QStringLiteral("/file.bin"), QJsonObject{{QStringLiteral("repeat"), 5000}});
+  peer_->routeAnswer(QStringLiteral("/unannounced.bin"),
+                     QJsonObject{{QStringLiteral("repeat"), 5000}, {QStringLiteral("nolength"), true}});
+  SetUpdateIniValue(QStringLiteral("Internet"), QStringLiteral("TotalTimeout"), QStringLiteral("2000"));
+  const QString tooLarge = QStringLiteral("Svaret från servern 127.0.0.1 är större än tillåtet.");
+  struct Row {
+    const char *what, *path;
+    qint64 announced;  // -1: a text reply; else a download of that announced size
+    QString error;     // empty: it arrives
+  };
+  const Row rows[] = {
+      {"text larger than a text reply", "/big.txt", -1, tooLarge},
+      {"text without a length, larger than a text reply", "/endless.txt", -1, tooLarge},
+      {"text dripping past the whole time", "/slow.txt", -1, QStringLiteral("Servern 127.0.0.1 svarade inte i tid.")},
+      {"download larger than announced", "/file.bin", 4000, tooLarge},
+      {"download larger than announced, without a length", "/unannounced.bin", 4000, tooLarge},
+      {"download as announced", "/file.bin", 5000, QString()},
+  };
+  QTemporaryDir local;
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    const QString file = local.filePath(QStringLiteral("download.bin"));
+    QString target = row.announced < 0 ? QString() : file;
+    const QString options = row.announced < 0 ? QString() : SetTagInt(QStringLiteral("ExpectedSize"), QString(), row.announced);
+    EXPECT_EQ(HttpGetSync(peer_->url(QString::fromLatin1(row.path)), target, options), row.error.isEmpty());
+    EXPECT_EQ(HttpSyncLastError(), row.error);
+    if (row.announced >= 0) EXPECT_EQ(QFileInfo::exists(file), row.error.isEmpty());
+    QFile::remove(file);
+  }
+}

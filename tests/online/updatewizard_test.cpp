@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 
+#include "common/messages/message_boxes.h"
 #include "online/ui/update_wizard_dialog.h"
 #include "online/update_pack.h"
 #include "online/update_wizard_steps.h"
@@ -83,7 +84,7 @@ class updatewizard : public UpdateCase {
     for (const char *name : {"1234-logo.jpg", "1234 kort.vxb", "1234.clt", "gemensam.vxm", "Keys.ini"})
       serve(QStringLiteral("kundfiler/") + QString::fromLatin1(name), QByteArray("server ") + name, kOld);
     serve(QStringLiteral("kundfiler/1234-mess.txt"), "Hej kontoret!", kOld);
-    customerList(QStringLiteral("1234"), {"1234-logo.jpg\t10\t2014-04-23 08:00:00", "1234 kort.vxb\t20\t2014-04-23 08:00:00",
+    customerList(QStringLiteral("1234"), {"1234-logo.jpg\t20\t2014-04-23 08:00:00", "1234 kort.vxb\t20\t2014-04-23 08:00:00",
                                          "1234.clt\t30\t2014-04-23 08:00:00", "gemensam.vxm\t40\t2014-04-23 08:00:00",
                                          "../evil.clt\t5\t2014-04-23 08:00:00", "1234-mess.txt\t5\t2014-04-23 08:00:00"});
     peer_->route(QStringLiteral("/cgi-bin/kundfiler.asp"), 200, QStringLiteral("OK"));
@@ -181,7 +182,7 @@ TEST_F(updatewizard, SharedMunicipalityFiles) {
 TEST_F(updatewizard, DownloadInstallAndReplace) {
   ASSERT_TRUE(startServer());
   fillServer();
-  customerList(QStringLiteral("1234"), {"1234-logo.jpg\t10\t2014-04-23 08:00:00", "1234 kort.vxb\t20\t2014-04-23 08:00:00",
+  customerList(QStringLiteral("1234"), {"1234-logo.jpg\t20\t2014-04-23 08:00:00", "1234 kort.vxb\t20\t2014-04-23 08:00:00",
                                        "1234.clt\t30\t2014-04-23 08:00:00", "gemensam.vxm\t40\t2014-04-23 08:00:00",
                                        "Keys.ini\t40\t2014-04-23 08:00:00"});
   const QByteArray keys = ReadFileBytes(GetProgramFolder() + QStringLiteral("Keys.ini"));
@@ -219,7 +220,7 @@ TEST_F(updatewizard, UncheckedPacksReplaceNothing) {
   const QString pack = served_.filePath(QStringLiteral("download/auto/auto_morvik.dpk"));
   const QByteArray goodPack = ReadFileBytes(pack);
   const QByteArray goodSignature = ReadFileBytes(PackSignaturePath(pack));
-  customerList(QStringLiteral("1234"), {"1234-logo.jpg\t10\t2014-04-23 08:00:00"});  // no message to the office
+  customerList(QStringLiteral("1234"), {"1234-logo.jpg\t20\t2014-04-23 08:00:00"});  // no message to the office
   TestSigningKey other(install_.path(), QStringLiteral("other"));
   ASSERT_TRUE(other.ok);
   QByteArray changed = goodPack;
@@ -269,6 +270,61 @@ TEST_F(updatewizard, UncheckedPacksReplaceNothing) {
                                                "nyckel för uppdateringar saknas i Keys.ini"));
   EXPECT_FALSE(FinishUpdate(state));
   EXPECT_EQ(RunScript(made.ProgramFile), QByteArray("1\n"));
+}
+
+// A customer file the program could load or run (a shared library, a
+// plug-in's name, a program, a script) is installed only with a signature
+// by the update key; data files are written without the run bit.
+TEST_F(updatewizard, RunnableCustomerFilesOnlyWhenSigned) {
+  ASSERT_TRUE(startServer());
+  fillServer();
+  struct File {
+    const char *name;
+    QByteArray bytes;
+    bool signedByKey;
+    bool installed;
+  };
+  const File files[] = {
+      {"vxPlugin_ePad.so", "a plug-in", false, false},
+      {"1234-data.bin", "\x7f" "ELF\x02\x01\x01 a program by its bytes", false, false},
+      {"VXPLUGIN_CANON.SO", "a library by another case", false, false},
+      {"libhelper.so.1", "a versioned library", false, false},
+      {"vxPlugin_CanonQZ_CL", "a plug-in program", false, false},
+      {"morvik-scan", "a helper program", false, false},
+      {"1234-start.txt", "#!/bin/sh\necho hej\n", false, false},
+      {"qt.conf", "[Paths]\nPlugins=/tmp\n", true, false},
+      {"vxPlugin_CanonEOS.so", "a signed plug-in", true, true},
+      {"1234-bild.jpg", "a picture", false, true},
+  };
+  QStringList lines;
+  for (const File &file : files) {
+    const QString name = QString::fromLatin1(file.name);
+    const QString path = serve(QStringLiteral("kundfiler/") + name, file.bytes, kOld);
+    if (file.signedByKey) ASSERT_TRUE(key_->sign(path, path + QStringLiteral(".sig")));
+    lines << name + QStringLiteral("\t%1\t2014-04-23 08:00:00").arg(file.bytes.size());
+  }
+  peer_->routeAnswer(QStringLiteral("/cgi-bin/kundfiler.asp?kundnr=1234"),
+                     QJsonObject{{QStringLiteral("body"), lines.join(QStringLiteral("\r\n"))}});
+  UpdateSession made = session(installProgram(install_.path()));
+  UpdateWizardState state(made);
+  PackBoxes boxes;
+  ASSERT_TRUE(SearchUpdates(state));
+  for (UpdateRow &item : state.rows) item.checked = item.kind == UpdateRow::Kind::Customer;
+  ASSERT_TRUE(DownloadUpdates(state, {}));
+  EXPECT_FALSE(FinishUpdate(state));
+  const QString folder = GetProgramFolder();
+  for (const File &file : files) {
+    SCOPED_TRACE(file.name);
+    const QString path = folder + QString::fromLatin1(file.name);
+    EXPECT_EQ(QFileInfo::exists(path), file.installed);
+    if (file.installed) {
+      EXPECT_EQ(ReadFileBytes(path), file.bytes);
+      EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+    } else {
+      EXPECT_TRUE(boxes.texts.join(u'\n').contains(QString::fromLatin1(file.name))) << boxes.texts.join(u'\n').toStdString();
+    }
+    QFile::remove(path);
+  }
 }
 
 TEST_F(updatewizard, DamagedProgramEntryKeepsTheProgram) {
@@ -367,18 +423,43 @@ TEST_F(updatewizard, WizardPages) {
   EXPECT_EQ(ReadFileBytes(GetProgramFolder() + QStringLiteral("morvik.chm")), QByteArray("help"));
 }
 
+// A server that cannot be reached, or none named, is not "no update": the
+// wizard says what failed, under the error icon.
 TEST_F(updatewizard, ServerGoneAndCancel) {
   ASSERT_TRUE(startServer());
   peer_->stop();
-  UpdateSession made = session(installProgram(install_.path()));
-  PackBoxes boxes;
-  TdlgGetUpdate dialog(made);
-  dialog.show();
-  QTest::mouseClick(dialog.btNext, Qt::LeftButton);
-  EXPECT_EQ(dialog.Page(), 2);
-  EXPECT_FALSE(dialog.btNext->isEnabled());
-  EXPECT_FALSE(dialog.btPrior->isEnabled());
-  QTest::mouseClick(dialog.btCancel, Qt::LeftButton);
-  EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
-  EXPECT_TRUE(boxes.texts.isEmpty());
+  struct Row {
+    const char *what;
+    bool named;
+    QString box, page;
+  };
+  const Row rows[] = {
+      {"a server that refuses", true,
+       QStringLiteral("Kunde inte ansluta till uppdateringsservern.\r\n\r\nServern 127.0.0.1 kunde inte nås."),
+       QStringLiteral("Kunde inte ansluta till uppdateringsservern")},
+      {"no server named", false, QStringLiteral("Ingen adress till uppdateringsservern är angiven."),
+       QStringLiteral("Ingen adress till uppdateringsservern är angiven")},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    if (!row.named) SetUpdateIniValue(QStringLiteral("Kund"), QStringLiteral("OnlineServer"), QString());
+    UpdateSession made = session(installProgram(install_.path()));
+    PackBoxes boxes;
+    TdlgGetUpdate dialog(made);
+    dialog.show();
+    QTest::mouseClick(dialog.btNext, Qt::LeftButton);
+    EXPECT_EQ(dialog.Page(), 2);
+    EXPECT_FALSE(dialog.btNext->isEnabled());
+    EXPECT_FALSE(dialog.btPrior->isEnabled());
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0], row.box);
+    EXPECT_EQ(boxes.flags[0] & kMbIconMask, unsigned(MB_ICONERROR));
+    QStringList shown;
+    for (const QLabel *label : dialog.nb->currentWidget()->findChildren<QLabel *>()) shown << label->text();
+    EXPECT_TRUE(shown.contains(row.page)) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Kunde inte hitta någon uppdatering")));
+    SaveTestShot(&dialog, QStringLiteral("-") + QString::fromLatin1(row.what).replace(u' ', u'-'));
+    QTest::mouseClick(dialog.btCancel, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+  }
 }

@@ -5,7 +5,10 @@ Binds 127.0.0.1 on a free port, prints "PORT <n>" on its first line and
 serves until killed: one user with write rights in the root folder. With a
 certificate it offers explicit TLS (AUTH TLS), optional or required. STOR of
 a name given with --refuse is answered 550; STOR of a name given with --cut
-closes the data connection after the first bytes.
+closes the data connection after the first bytes. With --reply-delay the
+answer after a stored file's data comes that many seconds late. Every
+command the client sends is printed as "COMMAND <name> clear" or
+"COMMAND <name> tls".
 """
 
 import argparse
@@ -26,6 +29,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--cut", action="append", default=[])
+    parser.add_argument("--reply-delay", type=float, default=0.0)
     options = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -50,7 +54,21 @@ def main():
         data_base = DataHandler
 
     class Handler(base):
+        def pre_process_command(self, line, cmd, arg):
+            secure = getattr(self, "_ssl_established", False)
+            print("COMMAND %s %s" % (cmd, "tls" if secure else "clear"), flush=True)
+            return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, logfun=None):
+            answer = super().respond
+            if options.reply_delay and resp.startswith("226") and getattr(self, "_stored", False):
+                self._stored = False
+                self.ioloop.call_later(options.reply_delay, answer, resp)
+                return
+            return answer(resp) if logfun is None else answer(resp, logfun)
+
         def ftp_STOR(self, file, mode="w"):
+            self._stored = True
             name = file.replace("\\", "/").rsplit("/", 1)[-1]
             if name in options.refuse:
                 self.respond("550 Not allowed to store %s." % name)

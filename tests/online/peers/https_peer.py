@@ -16,6 +16,9 @@ target wins over any prefix) and whose values are objects with
   "file"    serve this file of the served folder (with its time)
   "nolength" true: send no Content-Length (the body ends with the connection)
   "cut"     announce the whole length, send only this many bytes and close
+  "repeat"  the body is this many bytes "x" (with "nolength" the length is
+            not announced), sent in pieces
+  "drip"    send the body one byte at a time, this many seconds apart
   "upload"  a folder: the file part of a multipart/form-data body is saved
             there under its file name, and the body answered (unless the
             route gives one) is the saved file's byte count
@@ -114,6 +117,8 @@ def make_handler(options):
                 if "body" not in route:
                     route = dict(route, body=str(saved))
             data = route.get("raw")
+            if data is None and route.get("repeat") is not None:
+                data = b"x" * int(route["repeat"])
             if data is None:
                 data = str(route.get("body", "")).encode("utf-8")
             self.send_response(int(route.get("status", 200)))
@@ -129,7 +134,17 @@ def make_handler(options):
                     self.wfile.flush()
                     self.close_connection = True
                     return
-                self.wfile.write(data)
+                try:
+                    if route.get("drip"):
+                        for index in range(len(data)):
+                            self.wfile.write(data[index:index + 1])
+                            self.wfile.flush()
+                            time.sleep(float(route["drip"]))
+                        return
+                    for start in range(0, len(data), 65536):
+                        self.wfile.write(data[start:start + 65536])
+                except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                    self.close_connection = True
 
         do_GET = answer
         do_HEAD = answer

@@ -5,10 +5,13 @@ Listens on 127.0.0.1 and a free port, prints "PORT <n>" on its first line
 and serves until killed. Each message is written to the folder as one JSON
 file: envelope sender, recipients and the raw content (base64). Plain, or
 with STARTTLS required (a certificate given), and optionally AUTH with one
-user. Recipients given with --refuse-rcpt are answered 550.
+user. Recipients given with --refuse-rcpt are answered 550. With
+--data-delay the answer after a message's final dot comes that many seconds
+late.
 """
 
 import argparse
+import asyncio
 import base64
 import json
 import os
@@ -23,9 +26,10 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, folder, refused):
+    def __init__(self, folder, refused, data_delay=0.0):
         self.folder = folder
         self.refused = refused
+        self.data_delay = data_delay
         self.count = 0
         self.lock = threading.Lock()
 
@@ -48,6 +52,8 @@ class Handler:
         with open(path + ".part", "w", encoding="utf-8") as out:
             json.dump(entry, out)
         os.replace(path + ".part", path)
+        if self.data_delay:
+            await asyncio.sleep(self.data_delay)
         return "250 Message accepted"
 
 
@@ -65,6 +71,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--data-delay", type=float, default=0.0)
     options = parser.parse_args()
 
     kwargs = {}
@@ -84,7 +91,8 @@ def main():
         kwargs["auth_require_tls"] = bool(options.cert)
 
     port = free_port()
-    controller = Controller(Handler(options.folder, options.refuse_rcpt), hostname="127.0.0.1", port=port,
+    controller = Controller(Handler(options.folder, options.refuse_rcpt, options.data_delay), hostname="127.0.0.1",
+                            port=port,
                             **kwargs)
     controller.start()
     print("PORT %d" % port, flush=True)
