@@ -348,7 +348,7 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
 }
 
 ProgramStart StartProgram(const StartOptions &options) {
-  RestrictNewFileModes();
+  RestrictNewFileModes(GetProgramFolder());
   ProgramStart start;
   QApplication::processEvents();
   if (AcquireSingleInstance() == InstanceLock::HeldByAnother) {

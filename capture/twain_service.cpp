@@ -47,6 +47,7 @@ struct Connection {
   std::shared_ptr<sane_scanner::Device> device = std::make_shared<sane_scanner::Device>();
   int scans = 0;
   TwainWindows windows;
+  QString refusal;  // why the last acquisition was stopped
 };
 
 Connection &Conn() {
@@ -162,6 +163,8 @@ struct ScanJob {
   std::atomic<bool> done{false};
   Status status = Status::Good;
   bool badFrame = false;
+  // Why the helper stopped the scan, when a check or a limit did.
+  QString refusal;
   QImage picture;
 
   void run() {
@@ -187,6 +190,10 @@ struct ScanJob {
           break;
         }
         case sane_scanner::ScanProcess::Event::Data: joiner.addBytes(chunk); break;
+        case sane_scanner::ScanProcess::Event::Refused:
+          refusal = QString::fromUtf8(chunk);
+          reading = false;
+          break;
         case sane_scanner::ScanProcess::Event::FrameEnd:
           joiner.endFrame();
           if (lastFrame) {
@@ -200,6 +207,9 @@ struct ScanJob {
     // Ends the helper (and with it the scan on the device) before the device
     // is opened again by the program.
     process.finish();
+    const platform::HelperEnd end = process.end();
+    if (refusal.isEmpty() && end != platform::HelperEnd::Exited && end != platform::HelperEnd::Killed)
+      refusal = QStringLiteral("Skanningen ") + platform::HelperEndText(end) + QLatin1Char('.');
     picture = joiner.picture();
     done = true;
   }
@@ -354,6 +364,12 @@ bool SelectTwainSourceByName(const QString &name) {
 
 void SetTwainShowUI(bool show) { Conn().showUI = show; }
 
+QString TwainAcquireFailureText(int code) {
+  const QString &refusal = Conn().refusal;
+  if (code == -1 && !refusal.isEmpty()) return QStringLiteral("Misslyckades att hämta bild. ") + refusal;
+  return QStringLiteral("Misslyckades att hämta bild. (fel %1)").arg(code);
+}
+
 QString SelectedTwainSourceName() { return Conn().selected >= 0 ? Conn().selectedName : QString(); }
 
 int TwainScanCount() { return Conn().scans; }
@@ -423,6 +439,7 @@ QString GetTwainSourceInfo() {
 
 int AcquireTwainWithSettings(QImage &bitmap) {
   Connection &c = Conn();
+  c.refusal.clear();
   if (TwainState < 3 && OpenTwainSource(QString()) != 0) return -1;
   if (c.showUI && c.windows.options) {
     TwainScanOptions options = OptionsOf(*c.device, c.selectedName);
@@ -448,7 +465,13 @@ int AcquireTwainWithSettings(QImage &bitmap) {
     c.device->applySettings(job->settings);
   else
     TwainState = 2;
-  if (cancelled || job->status == Status::Cancelled) return CancelledResult();
+  if (cancelled) return CancelledResult();
+  if (!job->refusal.isEmpty()) {
+    c.refusal = job->refusal;
+    Log(QStringLiteral("VogOnTwainError: ") + job->refusal);
+    return -1;
+  }
+  if (job->status == Status::Cancelled) return CancelledResult();
   if (job->badFrame || job->status != Status::Good || job->picture.isNull()) return ErrorResult();
   bitmap = job->picture;
   return 0;
@@ -472,6 +495,8 @@ bool ScanFrameJoiner::beginFrame(Format format, int pixelsPerLine, int bytesPerL
   pending_.clear();
   if (image_.isNull()) {
     image_ = QImage(width_, lines > 0 ? lines : 0, QImage::Format_RGB32);
+    // A picture that cannot be held is no frame to read into.
+    if (image_.isNull() && lines > 0) return false;
     image_.fill(Qt::white);
   }
   return true;
@@ -499,6 +524,7 @@ void ScanFrameJoiner::putLine(const uchar *line) {
   if (row_ >= image_.height()) {
     // Unknown height: the picture grows by a block of white rows.
     QImage grown(width_, image_.height() + 256, QImage::Format_RGB32);
+    if (grown.isNull()) return;  // the picture keeps the rows it could hold
     grown.fill(Qt::white);
     for (int y = 0; y < image_.height(); ++y)
       std::memcpy(grown.scanLine(y), image_.constScanLine(y), size_t(width_) * 4);

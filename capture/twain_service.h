@@ -30,6 +30,10 @@ bool SelectTwainSourceByName(const QString &name);
 void SetTwainShowUI(bool show);
 // 0 with the picture (RGB32) in bitmap, -1 on an error, -2 when cancelled.
 int AcquireTwainWithSettings(QImage &bitmap);
+// The message for an acquisition that gave Code: "Misslyckades att hämta
+// bild." with the reason when the scan was stopped by a check or a limit,
+// else with the code.
+QString TwainAcquireFailureText(int code);
 QString GetTwainSourceInfo();
 // The name of the selected source; empty when none is selected.
 QString SelectedTwainSourceName();

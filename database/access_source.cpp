@@ -190,10 +190,11 @@ class AccessSourceResult : public QSqlResult {
     Statement statement;
     if (!ParseStatement(sql, &statement))
       return refuse(FormatText(QStringLiteral("Frågan kan inte köras mot en Access-fil: %s"), {sql}));
-    reader_ = driver_->file().read(statement.table);
-    if (!reader_)
+    const AccessFile &file = driver_->file();
+    const QString table = file.findTable(statement.table);
+    if (table.isEmpty())
       return refuse(FormatText(QStringLiteral("Tabellen %s finns inte i Access-filen."), {statement.table}));
-    const QList<AccessColumn> &columns = reader_->columns();
+    const QList<AccessColumn> columns = file.columns(table);
     selected_.clear();
     if (statement.count) {
       record_.append(QSqlField(QStringLiteral("Expr1000"), QMetaType(QMetaType::Int)));
@@ -204,21 +205,21 @@ class AccessSourceResult : public QSqlResult {
         int found = -1;
         for (int i = 0; i < columns.size() && found < 0; ++i)
           if (columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0) found = i;
-        if (found < 0)
-          return refuse(FormatText(QStringLiteral("Fältet %s finns inte i tabellen %s."),
-                                   {name, reader_->table()}));
+        if (found < 0) return refuse(FormatText(QStringLiteral("Fältet %s finns inte i tabellen %s."), {name, table}));
         selected_.append(found);
       }
     }
-    for (int i : selected_)
-      record_.append(QSqlField(columns.at(i).name, ValueType(columns.at(i).type), reader_->table()));
+    for (int i : selected_) record_.append(QSqlField(columns.at(i).name, ValueType(columns.at(i).type), table));
+    columns_ = columns;
     statement_ = statement;
     if (statement.count) {
+      // Counted by the helper, which passes no values on.
       qint64 rows = 0;
-      QVariantList values;
-      if (!statement.noRows)
-        while (reader_->next(&values)) ++rows;
+      QString error;
+      if (!statement.noRows && (rows = file.count(table, &error)) < 0) return refuse(error);
       countRow_ = {QVariant(int(rows))};
+    } else if (!statement.noRows && statement.top != 0) {
+      reader_ = file.read(table);
     }
     setSelect(true);
     setActive(true);
@@ -266,8 +267,13 @@ class AccessSourceResult : public QSqlResult {
     }
     if (!reader_ || statement_.noRows || (statement_.top >= 0 && read_ >= statement_.top)) return false;
     QVariantList values;
-    if (!reader_->next(&values)) return false;
-    const QList<AccessColumn> &columns = reader_->columns();
+    if (!reader_->next(&values)) {
+      // A damaged file ends the rows with its error, which the caller sees.
+      if (!reader_->error().isEmpty())
+        setLastError(QSqlError(reader_->error(), reader_->error(), QSqlError::StatementError));
+      return false;
+    }
+    const QList<AccessColumn> &columns = columns_;
     row->clear();
     for (int i : selected_) {
       QVariant value = values.value(i);
@@ -281,6 +287,7 @@ class AccessSourceResult : public QSqlResult {
   const AccessSourceDriver *driver_;
   std::unique_ptr<AccessTableReader> reader_;
   Statement statement_;
+  QList<AccessColumn> columns_;
   QList<int> selected_;
   QSqlRecord record_;
   QVariantList countRow_;

@@ -1,11 +1,16 @@
 // Feeds arbitrary text to the readers of field expressions: the engine's
 // special texts ("!!special:" tokens), function_if and function_mod10, the
-// text, record-image and barcode objects that carry them, and the
-// designer's reading of special texts for display and writing them back.
+// text, record-image and barcode objects that carry them, the placeholders
+// of document texts, and the designer's reading of special texts for
+// display, writing them back and padding a barcode's sample. No width in a
+// format or a "[DB]" marker makes a field wider than kMaxFieldWidth: an
+// expansion that grows past that for each of its tokens stops the run.
 #include <QStringList>
 #include <cstdint>
 
 #include "common/text/errors.h"
+#include "common/text/value_format.h"
+#include "designer/core/barcode_image.h"
 #include "designer/core/special_text.h"
 #include "fuzz/fuzz_support.h"
 #include "layout_engine/layout_engine.h"
@@ -24,6 +29,24 @@ void Guarded(Call call) {
   }
 }
 
+// The most an expansion of Text may give: the text itself and, for each
+// place a token could begin, a field of the widest width.
+qsizetype MostExpanded(const QString &text) {
+  return text.size() + (text.count(QLatin1Char('!')) + text.count(QLatin1Char('{')) + 1) * (kMaxFieldWidth + 16);
+}
+
+void CheckCapped(const QString &text, const QString &expanded) {
+  if (expanded.size() > MostExpanded(text)) FuzzFail("a field grows past the widest width");
+}
+
+template <typename Call>
+void CappedAndGuarded(const QString &text, Call call) {
+  try {
+    CheckCapped(text, call());
+  } catch (const ConversionError &) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -33,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Engine().PrintVariableList = QStringList{QStringLiteral("Namn\tAnna"), QStringLiteral("Kundnr\tKund7"),
                                            QStringLiteral("Nr\t00042"), QStringLiteral("Tom\t")};
   Engine().CardValueNames = QStringList{QStringLiteral("Namn"), QStringLiteral("Kundnr"), QStringLiteral("Nr")};
-  Guarded([&] { return ExpandSpecialText(text); });
+  CappedAndGuarded(text, [&] { return ExpandSpecialText(text); });
+  CappedAndGuarded(text, [&] {
+    return ExpandPlaceholders(text, QStringLiteral("Namn=Anna\tKundnr=Kund7\tNr=00042\t"));
+  });
   Guarded([&] { return EvalFunctionIf(text); });
   Guarded([&] { return EvalFunctionMod10(text); });
   const QString box = QStringLiteral("\tlft1,00\ttop1,00\twid40,00\thei10,00\tdat");
@@ -41,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Guarded([&] { return TextObjectValue(QStringLiteral("typftx") + box + text, mode); });
     Guarded([&] { return TextObjectValue(QStringLiteral("typdtx") + box + text, mode); });
     Guarded([&] { return IsMemoReference(QStringLiteral("typdtx") + box + text, mode); });
-    Guarded([&] { return RecordImageValue(QStringLiteral("typfim") + box + text, mode); });
-    Guarded([&] { return BarcodeValue(QStringLiteral("typbar") + box + text, mode); });
+    CappedAndGuarded(text, [&] { return RecordImageValue(QStringLiteral("typfim") + box + text, mode); });
+    CappedAndGuarded(text, [&] { return BarcodeValue(QStringLiteral("typbar") + box + text, mode); });
   }
 
   const DataFieldList fields(QStringList{QStringLiteral("Förnamn=FNAMN"), QStringLiteral("Kundnr"),
@@ -52,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)EncodeSpecialText(text, fields);
   (void)FieldCaptionToName(text, fields);
   (void)FieldNameToCaption(text, fields);
+  CheckCapped(QString(), PlanBarcodeImage(QStringLiteral("tdt42\tdat") + text + QLatin1Char('\t')).text);
   return 0;
 }

@@ -5,7 +5,7 @@
 set(MORVIK_FUZZ_TARGETS
   layout_file layout_print legacy_layout rtf image metafile special_text
   designer_container copy_text ini_file encrypted_files key_file user_list
-  report_definition update_pack access_file update_file)
+  report_definition update_pack access_file update_file scan_frame)
 set(MORVIK_FUZZ_LIBS_layout_file layout_engine)
 set(MORVIK_FUZZ_LIBS_layout_print layout_engine)
 set(MORVIK_FUZZ_LIBS_legacy_layout layout_engine)
@@ -23,6 +23,9 @@ set(MORVIK_FUZZ_LIBS_report_definition reports)
 set(MORVIK_FUZZ_LIBS_update_pack online)
 set(MORVIK_FUZZ_LIBS_update_file online)
 set(MORVIK_FUZZ_LIBS_access_file platform)
+set(MORVIK_FUZZ_LIBS_scan_frame capture)
+# The helper programs a target runs.
+set(MORVIK_FUZZ_HELPERS_access_file morvik-access)
 
 # The setup every target shares.
 if(NOT TARGET fuzz_support)
@@ -38,4 +41,7 @@ function(morvik_add_fuzz_program program target)
   add_executable(${program} "${CMAKE_SOURCE_DIR}/fuzz/${target}_fuzzer.cpp" ${ARGN})
   target_link_libraries(${program} PRIVATE ${MORVIK_FUZZ_LIBS_${target}} fuzz_support)
   set_target_properties(${program} PROPERTIES AUTOMOC OFF)
+  if(MORVIK_FUZZ_HELPERS_${target})
+    add_dependencies(${program} ${MORVIK_FUZZ_HELPERS_${target}})
+  endif()
 endfunction()

@@ -1,83 +1,130 @@
 #include "platform/access_file.h"
 
-#include <mdbtools.h>
-
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
-#include <vector>
 
-struct AccessFileData {
-  MdbHandle *mdb = nullptr;
-  QByteArray bytes;  // the file itself when opened from memory
-  QStringList tables;
-
-  ~AccessFileData() {
-    if (mdb) mdb_close(mdb);
-  }
-  // Jet 4 and ACE keep texts as UTF-16, their sizes counted in bytes.
-  bool wideTexts() const { return mdb->f->jet_version != MDB_VER_JET3; }
-  MdbCatalogEntry *entry(const QString &table) const {
-    for (guint i = 0; mdb->catalog && i < mdb->catalog->len; ++i) {
-      auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-      if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry) &&
-          table.compare(QString::fromUtf8(entry->object_name), Qt::CaseInsensitive) == 0)
-        return entry;
-    }
-    return nullptr;
-  }
-};
-
-struct AccessTableData {
-  MdbTableDef *table = nullptr;
-  // The buffers long binary columns are bound to: libmdb keeps their value
-  // header there for mdb_ole_read_full.
-  std::vector<std::vector<char>> bound;
-
-  ~AccessTableData() {
-    if (table) {
-      // The bound buffers are ours; libmdb must not touch them after this.
-      for (guint i = 0; table->columns && i < table->columns->len; ++i)
-        static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i))->bind_ptr = nullptr;
-      mdb_free_tabledef(table);
-    }
-  }
-};
+#include "platform/access_reader.h"
+#include "platform/helper_process.h"
+#include "platform/helper_program.h"
 
 namespace {
 
-// Big enough for any memo and every long binary value's chunks.
-const size_t kBindSize = 1 << 20;
+using namespace access_protocol;
+using platform::HelperEnd;
+using platform::HelperProcess;
 
-QList<AccessColumn> ColumnsOf(const AccessFileData &file, MdbTableDef *table) {
-  QList<AccessColumn> columns;
-  for (guint i = 0; i < table->columns->len; ++i) {
-    const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(table->columns, i));
-    AccessColumn info;
-    info.name = QString::fromUtf8(column->name);
-    info.type = column->col_type;
-    info.size = column->col_size;
-    if (info.type == access_type::Text && file.wideTexts()) info.size /= 2;
-    if (info.type == access_type::Memo || info.type == access_type::Ole) info.size = 0;
-    info.counter = column->is_long_auto != 0;
-    columns.append(info);
+QString Damaged(const QString &why) { return QString::fromUtf8(kAccessFileDamaged) + why; }
+
+// A helper run on a file of Size bytes: a second of CPU time for each MB of
+// the file (10 to 120 s), twice that of waiting; what it writes is the
+// file's rows, which the file holds (a long value is read once for the row
+// it belongs to).
+platform::HelperLimits AccessLimits(qint64 size) {
+  platform::HelperLimits limits;
+  limits.CpuSeconds = int(qBound(qint64(10), 10 + size / (1 << 20), qint64(120)));
+  limits.AddressSpaceBytes = 2LL << 30;
+  limits.OutputBytes = (64LL << 20) + 4 * qMin<qint64>(size, 4LL << 30);
+  limits.WallMilliseconds = limits.CpuSeconds * 2000;
+  return limits;
+}
+
+// Starts a run of the helper; false with the reason.
+bool StartHelper(HelperProcess &helper, const QStringList &arguments, qint64 size, QString *error) {
+  const QString program = AccessHelperPath();
+  if (helper.start(program, arguments, AccessLimits(size))) return true;
+  *error = QStringLiteral("Access-filen kan inte läsas: hjälpprogrammet %1 kunde inte startas (%2).")
+               .arg(program, helper.startError());
+  return false;
+}
+
+// The next message of the helper's answer; false at the end of its output
+// or at a message too large to be one.
+bool ReadMessage(HelperProcess &helper, char *tag, QByteArray *payload) {
+  quint32 size = 0;
+  if (!helper.read(tag, 1) || !helper.read(&size, sizeof size)) return false;
+  if (size > kMaxMessage) {
+    helper.kill();
+    return false;
   }
-  return columns;
+  payload->resize(qsizetype(size));
+  return size == 0 || helper.read(payload->data(), size);
 }
 
-QString TakeText(char *text) {
-  const QString value = QString::fromUtf8(text ? text : "");
-  g_free(text);
-  return value;
+// Why an answer ended without End: the helper's own reason, or how it ended.
+QString AnswerFailure(HelperProcess &helper, const QByteArray &damaged) {
+  if (!damaged.isNull()) return Damaged(QString::fromUtf8(damaged));
+  // Its output has ended: the helper ends too, or was ended by a limit.
+  helper.finish(5000);
+  // One that ended without End, or gave what is no answer, failed.
+  const HelperEnd end = helper.end() == HelperEnd::Killed || helper.end() == HelperEnd::Exited
+                            ? HelperEnd::Crashed
+                            : helper.end();
+  return Damaged(QStringLiteral("läsningen ") + platform::HelperEndText(end));
 }
 
+// Takes a number of type T from Payload at At.
 template <typename T>
-T Raw(const MdbHandle *mdb, int start) {
-  T value;
-  std::memcpy(&value, mdb->pg_buf + start, sizeof value);
-  return value;
+bool Take(const QByteArray &payload, qsizetype &at, T *value) {
+  if (at + qsizetype(sizeof(T)) > payload.size()) return false;
+  std::memcpy(value, payload.constData() + at, sizeof(T));
+  at += qsizetype(sizeof(T));
+  return true;
+}
+
+bool TakeBytes(const QByteArray &payload, qsizetype &at, QByteArray *bytes) {
+  quint32 size = 0;
+  if (!Take(payload, at, &size) || at + qsizetype(size) > payload.size()) return false;
+  *bytes = QByteArray(payload.constData() + at, qsizetype(size));
+  at += qsizetype(size);
+  return true;
+}
+
+bool DecodeRow(const QByteArray &payload, int columns, QVariantList *row) {
+  row->clear();
+  row->reserve(columns);
+  qsizetype at = 0;
+  for (int i = 0; i < columns; ++i) {
+    quint8 kind = 0;
+    if (!Take(payload, at, &kind)) return false;
+    switch (kind) {
+      case Null: row->append(QVariant()); break;
+      case False: row->append(false); break;
+      case True: row->append(true); break;
+      case Int: {
+        qint32 value = 0;
+        if (!Take(payload, at, &value)) return false;
+        row->append(int(value));
+        break;
+      }
+      case Double: {
+        double value = 0;
+        if (!Take(payload, at, &value)) return false;
+        row->append(value);
+        break;
+      }
+      case Text:
+      case Bytes: {
+        QByteArray bytes;
+        if (!TakeBytes(payload, at, &bytes)) return false;
+        // Empty values stay values: an empty text or binary is not NULL.
+        if (kind == Text)
+          row->append(bytes.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(bytes));
+        else
+          row->append(bytes.isEmpty() ? QByteArray("") : bytes);
+        break;
+      }
+      default: return false;
+    }
+  }
+  return at == payload.size();
 }
 
 }  // namespace
+
+struct AccessTableReader::Run {
+  HelperProcess helper;
+};
 
 bool HasAccessHeader(const QByteArray &firstBytes) {
   if (firstBytes.size() < 20 || firstBytes.at(0) != 0) return false;
@@ -90,181 +137,161 @@ bool HasAccessHeader(const QString &path) {
   return file.open(QIODevice::ReadOnly) && HasAccessHeader(file.read(20));
 }
 
+QString AccessHelperPath() {
+#ifdef MORVIK_ACCESS_HELPER_BUILT
+  const QString built = QStringLiteral(MORVIK_ACCESS_HELPER_BUILT);
+#else
+  const QString built;
+#endif
+  return HelperProgramPath("MORVIK_ACCESS_HELPER", QStringLiteral("morvik-access"), built);
+}
+
 AccessFile::AccessFile() = default;
 AccessFile::~AccessFile() = default;
 
-void AccessFile::close() { data_.reset(); }
+void AccessFile::close() {
+  open_ = false;
+  path_.clear();
+  size_ = 0;
+  tables_.clear();
+}
 
-bool AccessFile::isOpen() const { return data_ != nullptr; }
+bool AccessFile::isOpen() const { return open_; }
 
 bool AccessFile::open(const QString &path, QString *error) {
   close();
+  QString reason;
   if (!HasAccessHeader(path)) {
     if (error) *error = QStringLiteral("ingen Access-databas: %1").arg(path);
     return false;
   }
-  data_ = std::make_unique<AccessFileData>();
-  data_->mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-  return finishOpen(path, error);
-}
-
-bool AccessFile::openBytes(const QByteArray &bytes, QString *error) {
-  close();
-  // libmdb reads whole pages: a file shorter than one is damaged.
-  if (!HasAccessHeader(bytes) || bytes.size() < 2048) {
-    if (error) *error = QStringLiteral("ingen Access-databas");
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const qint64 size = QFileInfo(path).size();
+  HelperProcess helper;
+  if (!StartHelper(helper, {QStringLiteral("tables"), absolute}, size, &reason)) {
+    if (error) *error = reason;
     return false;
   }
-  data_ = std::make_unique<AccessFileData>();
-  data_->bytes = bytes;
-  data_->mdb = mdb_open_buffer(data_->bytes.data(), size_t(data_->bytes.size()), MDB_NOFLAGS);
-  return finishOpen(QStringLiteral("(minnet)"), error);
-}
-
-bool AccessFile::finishOpen(const QString &what, QString *error) {
-  if (!data_->mdb || !mdb_read_catalog(data_->mdb, MDB_ANY)) {
-    close();
-    if (error) *error = QStringLiteral("Access-filen kan inte läsas: %1").arg(what);
+  QList<Table> tables;
+  char tag = 0;
+  QByteArray payload;
+  QByteArray damaged;
+  bool complete = false;
+  while (!complete && damaged.isNull() && ReadMessage(helper, &tag, &payload)) {
+    switch (tag) {
+      case kTable: tables.append({QString::fromUtf8(payload), {}}); break;
+      case kColumn: {
+        qsizetype at = 0;
+        quint8 type = 0, counter = 0;
+        qint32 columnSize = 0;
+        if (tables.isEmpty() || !Take(payload, at, &type) || !Take(payload, at, &counter) ||
+            !Take(payload, at, &columnSize)) {
+          damaged = QByteArray("hjälpprogrammet gav ett felaktigt svar");
+          break;
+        }
+        tables.last().columns.append({QString::fromUtf8(payload.mid(at)), type, columnSize, counter != 0});
+        break;
+      }
+      case kEnd: complete = true; break;
+      case kDamaged: damaged = payload.isNull() ? QByteArray("") : payload; break;
+      default: damaged = QByteArray("hjälpprogrammet gav ett felaktigt svar"); break;
+    }
+  }
+  if (!complete) {
+    if (error) *error = AnswerFailure(helper, damaged);
     return false;
   }
-  mdb_set_bind_size(data_->mdb, kBindSize);
-  GPtrArray *catalog = data_->mdb->catalog;
-  for (guint i = 0; i < catalog->len; ++i) {
-    auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(catalog, i));
-    if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-      data_->tables.append(QString::fromUtf8(entry->object_name));
-  }
+  helper.finish();
+  path_ = absolute;
+  size_ = size;
+  tables_ = tables;
+  open_ = true;
   return true;
 }
 
-QStringList AccessFile::tables() const { return data_ ? data_->tables : QStringList(); }
+const AccessFile::Table *AccessFile::find(const QString &table) const {
+  for (const Table &t : tables_)
+    if (t.name.compare(table, Qt::CaseInsensitive) == 0) return &t;
+  return nullptr;
+}
+
+QStringList AccessFile::tables() const {
+  QStringList names;
+  for (const Table &t : tables_) names.append(t.name);
+  return names;
+}
 
 QString AccessFile::findTable(const QString &table) const {
-  MdbCatalogEntry *entry = data_ ? data_->entry(table) : nullptr;
-  return entry ? QString::fromUtf8(entry->object_name) : QString();
+  const Table *found = find(table);
+  return found ? found->name : QString();
 }
 
 QList<AccessColumn> AccessFile::columns(const QString &table) const {
-  const std::unique_ptr<AccessTableReader> reader = read(table);
-  return reader ? reader->columns() : QList<AccessColumn>();
+  const Table *found = find(table);
+  return found ? found->columns : QList<AccessColumn>();
 }
 
 std::unique_ptr<AccessTableReader> AccessFile::read(const QString &table) const {
-  MdbCatalogEntry *entry = data_ ? data_->entry(table) : nullptr;
-  if (!entry) return nullptr;
-  auto tableData = std::make_unique<AccessTableData>();
-  tableData->table = mdb_read_table(entry);
-  if (!tableData->table || !mdb_read_columns(tableData->table)) return nullptr;
-  // libmdb walks the table's page map without checking it: a damaged file
-  // may have none (a map holds its type and start page before the bits).
-  if (!tableData->table->usage_map || tableData->table->map_sz < 5) return nullptr;
-  mdb_rewind_table(tableData->table);
-  return std::unique_ptr<AccessTableReader>(new AccessTableReader(data_.get(), std::move(tableData)));
+  const Table *found = open_ ? find(table) : nullptr;
+  if (!found) return nullptr;
+  std::unique_ptr<AccessTableReader> reader(new AccessTableReader(found->name, found->columns));
+  if (!StartHelper(reader->run_->helper, {QStringLiteral("rows"), path_, found->name}, size_, &reader->error_))
+    reader->ended_ = true;
+  return reader;
 }
 
-AccessTableReader::AccessTableReader(AccessFileData *file, std::unique_ptr<AccessTableData> table)
-    : file_(file), table_(std::move(table)) {
-  MdbTableDef *definition = table_->table;
-  name_ = QString::fromUtf8(definition->name);
-  columns_ = ColumnsOf(*file_, definition);
-  for (guint i = 0; i < definition->columns->len; ++i) {
-    auto *column = static_cast<MdbColumn *>(g_ptr_array_index(definition->columns, i));
-    if (column->col_type != MDB_OLE) continue;
-    table_->bound.emplace_back(kBindSize + MDB_MEMO_OVERHEAD);
-    mdb_bind_column(definition, int(i) + 1, table_->bound.back().data(), nullptr);
+qint64 AccessFile::count(const QString &table, QString *error) const {
+  const Table *found = open_ ? find(table) : nullptr;
+  if (!found) {
+    if (error) *error = QStringLiteral("Tabellen %1 finns inte i Access-filen.").arg(table);
+    return -1;
   }
+  HelperProcess helper;
+  QString reason;
+  if (!StartHelper(helper, {QStringLiteral("count"), path_, found->name}, size_, &reason)) {
+    if (error) *error = reason;
+    return -1;
+  }
+  char tag = 0;
+  QByteArray payload;
+  QByteArray damaged;
+  qint64 rows = -1;
+  while (damaged.isNull() && ReadMessage(helper, &tag, &payload)) {
+    if (tag == kCount && payload.size() == qsizetype(sizeof rows)) {
+      std::memcpy(&rows, payload.constData(), sizeof rows);
+    } else if (tag == kEnd && rows >= 0) {
+      helper.finish();
+      return rows;
+    } else {
+      damaged = tag == kDamaged ? payload : QByteArray("hjälpprogrammet gav ett felaktigt svar");
+      if (damaged.isNull()) damaged = QByteArray("");
+    }
+  }
+  if (error) *error = AnswerFailure(helper, damaged);
+  return -1;
 }
+
+AccessTableReader::AccessTableReader(const QString &name, const QList<AccessColumn> &columns)
+    : run_(std::make_unique<Run>()), name_(name), columns_(columns) {}
 
 AccessTableReader::~AccessTableReader() = default;
 
 bool AccessTableReader::next(QVariantList *values) {
-  MdbTableDef *table = table_->table;
-  MdbHandle *mdb = file_->mdb;
-  if (!mdb_fetch_row(table)) return false;
-  int start = 0;
-  size_t length = 0;
-  MdbField fields[MDB_MAX_COLS];
-  if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &length) != 0) return false;
-  const int count = mdb_crack_row(table, start, length, fields);
-  QVariantList row;
-  const int columns = int(table->columns->len);
-  row.reserve(columns);
-  // Long values last: reading them loads other pages.
-  QList<int> longValues;
-  for (int i = 0; i < columns; ++i) {
-    auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
-    const MdbField *field = i < count ? &fields[i] : nullptr;
-    if (column->col_type == MDB_BOOL) {
-      // A Boolean is its bit of the null mask.
-      row.append(field && !field->is_null);
-      continue;
+  if (ended_) return false;
+  char tag = 0;
+  QByteArray payload;
+  QByteArray damaged;
+  if (ReadMessage(run_->helper, &tag, &payload)) {
+    if (tag == kRow && DecodeRow(payload, int(columns_.size()), values)) return true;
+    ended_ = true;
+    if (tag == kEnd) {
+      run_->helper.finish();
+      return false;
     }
-    if (!field || field->is_null) {
-      row.append(QVariant());
-      continue;
-    }
-    const int at = field->start;
-    const int size = field->siz;
-    switch (column->col_type) {
-      case MDB_BYTE:
-        row.append(int(Raw<quint8>(mdb, at)));
-        break;
-      case MDB_INT:
-        row.append(int(Raw<qint16>(mdb, at)));
-        break;
-      case MDB_LONGINT:
-        row.append(int(Raw<qint32>(mdb, at)));
-        break;
-      case MDB_MONEY:
-        row.append(double(Raw<qint64>(mdb, at)) / 10000.0);
-        break;
-      case MDB_FLOAT:
-        row.append(double(Raw<float>(mdb, at)));
-        break;
-      case MDB_DOUBLE:
-      case MDB_DATETIME:
-        row.append(Raw<double>(mdb, at));
-        break;
-      case MDB_BINARY:
-        row.append(QByteArray(reinterpret_cast<const char *>(mdb->pg_buf + at), size));
-        break;
-      case MDB_TEXT:
-        row.append(size == 0 ? QString(QLatin1String(""))
-                             : TakeText(mdb_col_to_string(mdb, mdb->pg_buf, at, MDB_TEXT, size)));
-        break;
-      case MDB_REPID:
-        row.append(TakeText(mdb_uuid_to_string(mdb->pg_buf, at)));
-        break;
-      case MDB_NUMERIC:
-        row.append(TakeText(mdb_numeric_to_string(mdb, at, column->col_scale, column->col_prec)));
-        break;
-      case MDB_MEMO:
-      case MDB_OLE:
-        row.append(QVariant());
-        longValues.append(i);
-        break;
-      default:
-        row.append(QVariant());
-        break;
-    }
+    damaged = tag == kDamaged ? payload : QByteArray("hjälpprogrammet gav ett felaktigt svar");
+    if (damaged.isNull()) damaged = QByteArray("");
   }
-  // The page buffer is kept: long values are read from other pages.
-  std::vector<unsigned char> page(mdb->pg_buf, mdb->pg_buf + sizeof mdb->pg_buf);
-  for (int i : longValues) {
-    auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
-    std::memcpy(mdb->pg_buf, page.data(), page.size());
-    if (column->col_type == MDB_MEMO) {
-      row[i] = fields[i].siz == 0
-                   ? QString(QLatin1String(""))
-                   : TakeText(mdb_col_to_string(mdb, mdb->pg_buf, fields[i].start, MDB_MEMO, fields[i].siz));
-      continue;
-    }
-    size_t size = 0;
-    void *data = fields[i].siz == 0 ? nullptr : mdb_ole_read_full(mdb, column, &size);
-    row[i] = data ? QByteArray(static_cast<const char *>(data), qsizetype(size)) : QByteArray("");
-    g_free(data);
-  }
-  std::memcpy(mdb->pg_buf, page.data(), page.size());
-  *values = row;
-  return true;
+  ended_ = true;
+  error_ = AnswerFailure(run_->helper, damaged);
+  return false;
 }

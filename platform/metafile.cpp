@@ -2,16 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtEndian>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -253,6 +247,19 @@ bool WmfPrecheck(const QByteArray &d, QString *error) {
   return true;
 }
 
+// The first UTF-16 NUL at or after At and before End, as a byte offset; -1
+// when there is none.
+qsizetype NulCharacterAt(const QByteArray &d, qsizetype at, qsizetype end) {
+  for (; at + 2 <= end; at += 2)
+    if (LeU16(d, at) == 0) return at;
+  return -1;
+}
+
+// libemf2svg reads the header's description whenever offDescription is set,
+// nDescription 0 included: the first string up to its NUL, then from after
+// that NUL a second one of nDescription characters, or up to its own NUL
+// when nDescription is 0. The description and its first NUL must lie in the
+// header record, and the second read in the data.
 bool EmfPrecheck(const QByteArray &d, QString *error) {
   const quint32 headerSize = LeU32(d, 4);
   // nDescription and offDescription follow version, bytes, records, handles.
@@ -262,10 +269,18 @@ bool EmfPrecheck(const QByteArray &d, QString *error) {
     *error = QStringLiteral("EMF header record is damaged");
     return false;
   }
-  if (characters > 0 && (offset < quint64(kEmfHeaderMinSize) || offset + characters * 2 > headerSize)) {
+  if (offset == 0) return true;
+  const auto outside = [error] {
     *error = QStringLiteral("EMF header description lies outside the header");
     return false;
-  }
+  };
+  if (offset < quint64(kEmfHeaderMinSize) || offset + characters * 2 > headerSize) return outside();
+  const qsizetype firstEnd = NulCharacterAt(d, qsizetype(offset), qsizetype(headerSize));
+  if (firstEnd < 0) return outside();
+  const qsizetype second = firstEnd + 2;
+  if (characters > 0 ? quint64(second) + characters * 2 > quint64(d.size())
+                     : NulCharacterAt(d, second, d.size()) < 0)
+    return outside();
   return true;
 }
 
@@ -339,59 +354,26 @@ bool RunHelper(const QByteArray &data, MetafileSvg *out, QString *error, const M
   *started = true;
   ++g_helperRuns;
   const QString helper = MetafileHelperPath();
-  QProcess process;
-  process.setProgram(helper);
-  const MetafileHelperLimits given = limits;
-  process.setChildProcessModifier([given] {
-    // Runs in the child before the helper starts: only calls that are safe there.
-    const rlim_t cpu = rlim_t(given.CpuSeconds);
-    const rlimit cpuLimit{cpu, cpu + 2};
-    setrlimit(RLIMIT_CPU, &cpuLimit);
-    const rlimit memory{rlim_t(given.AddressSpaceBytes), rlim_t(given.AddressSpaceBytes)};
-    setrlimit(RLIMIT_AS, &memory);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-  });
-  process.start(QIODevice::ReadWrite);
-  if (!process.waitForStarted(10000)) {
-    *error = QStringLiteral("metafile helper %1 could not be started: %2").arg(helper, process.errorString());
+  HelperProcess process;
+  if (!process.start(helper, {}, limits)) {
+    *error = QStringLiteral("metafile helper %1 could not be started: %2").arg(helper, process.startError());
     *started = false;
     return false;
   }
   process.write(data);
-  process.closeWriteChannel();
-  QByteArray output;
+  process.closeInput();
+  const QByteArray output = process.readAll();
+  const QString reason = QString::fromUtf8(process.errorOutput()).trimmed();
   QString cause;
-  QElapsedTimer clock;
-  clock.start();
-  while (process.state() != QProcess::NotRunning) {
-    process.waitForFinished(50);
-    output += process.readAllStandardOutput();
-    if (output.size() > limits.OutputBytes) {
-      cause = HelperFailure(QStringLiteral("made too much output"));
-    } else if (clock.elapsed() > limits.WallMilliseconds) {
-      cause = HelperFailure(QStringLiteral("timed out"));
-    } else {
-      continue;
-    }
-    process.kill();
-    process.waitForFinished(5000);
-    break;
-  }
-  output += process.readAllStandardOutput();
-  const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
-  if (cause.isEmpty()) {
-    if (process.exitStatus() == QProcess::CrashExit) {
-      cause = HelperFailure(QStringLiteral("crashed"));
-    } else {
-      switch (process.exitCode()) {
-        case 0: break;
-        case 3: cause = HelperFailure(QStringLiteral("ran out of memory")); break;
-        case 4: cause = HelperFailure(QStringLiteral("timed out")); break;
-        case 1: cause = reason.isEmpty() ? HelperFailure(QStringLiteral("failed")) : reason; break;
-        default: cause = HelperFailure(QStringLiteral("crashed")); break;
-      }
-    }
+  switch (process.finish()) {
+    case HelperEnd::Exited:
+      if (process.exitCode() == 1) cause = reason.isEmpty() ? HelperFailure(QStringLiteral("failed")) : reason;
+      else if (process.exitCode() != 0) cause = HelperFailure(QStringLiteral("crashed"));
+      break;
+    case HelperEnd::TimedOut: cause = HelperFailure(QStringLiteral("timed out")); break;
+    case HelperEnd::OutOfMemory: cause = HelperFailure(QStringLiteral("ran out of memory")); break;
+    case HelperEnd::TooMuchOutput: cause = HelperFailure(QStringLiteral("made too much output")); break;
+    default: cause = HelperFailure(QStringLiteral("crashed")); break;
   }
   if (cause.isEmpty()) {
     // "kind width height\n" and the SVG.
@@ -439,16 +421,8 @@ bool ConvertMetafileInHelper(const QByteArray &data, MetafileSvg *out, QString *
 
 int MetafileHelperRuns() { return g_helperRuns; }
 
-namespace {
-
-void OnCpuLimit(int) { _exit(4); }
-void OnNoMemory() { _exit(3); }
-
-}  // namespace
-
 int RunMetafileHelper(FILE *in, FILE *out, FILE *err) {
-  std::signal(SIGXCPU, OnCpuLimit);
-  std::set_new_handler(OnNoMemory);
+  PrepareHelperSide();
   QByteArray data;
   char buffer[65536];
   size_t got = 0;
@@ -457,7 +431,7 @@ int RunMetafileHelper(FILE *in, FILE *out, FILE *err) {
   QString reason;
   if (!ConvertMetafileHere(data, &svg, &reason)) {
     std::fprintf(err, "%s\n", reason.toUtf8().constData());
-    return reason == QLatin1String("out of memory") ? 3 : 1;
+    return reason == QLatin1String("out of memory") ? kHelperExitOutOfMemory : 1;
   }
   const QByteArray head = QByteArray(svg.kind == MetafileKind::Emf ? "emf" : "wmf") + ' ' +
                           QByteArray::number(svg.naturalSize.width(), 'g', 17) + ' ' +

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdio>
 
+#include "platform/helper_process.h"
+
 namespace platform {
 
 enum class MetafileKind { None, Wmf, Emf };
@@ -40,7 +42,8 @@ void SetWmfFontFolder(const QString &folder);
 bool ConvertMetafileToSvg(const QByteArray &data, MetafileSvg *out, QString *error, bool *lasting = nullptr);
 
 // What the libraries are never given: an EMF header description outside
-// the header record; a WMF whose largest record is larger than the data; a
+// the header record, or one whose strings the library would read past their
+// record or the data (an offset set with a length of 0 included); a WMF whose largest record is larger than the data; a
 // bitmap (DIB) in a WMF record whose header is shorter than 12 bytes, or
 // whose size or compression cannot match the record's length. False with
 // the reason.
@@ -56,11 +59,13 @@ bool ConvertMetafileHere(const QByteArray &data, MetafileSvg *out, QString *erro
 QString MetafileHelperPath();
 
 // Limits of one helper run.
-struct MetafileHelperLimits {
-  int CpuSeconds = 5;
-  qint64 AddressSpaceBytes = 512LL << 20;
-  qint64 OutputBytes = 64LL << 20;
-  int WallMilliseconds = 15000;
+struct MetafileHelperLimits : HelperLimits {
+  MetafileHelperLimits() {
+    CpuSeconds = 5;
+    AddressSpaceBytes = 512LL << 20;
+    OutputBytes = 64LL << 20;
+    WallMilliseconds = 15000;
+  }
 };
 
 // Runs the helper on the data under the limits; a run that passes a limit

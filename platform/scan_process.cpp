@@ -1,19 +1,16 @@
 #include "platform/scan_process.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/helper_program.h"
-
-extern char **environ;
 
 namespace sane_scanner {
 
@@ -25,11 +22,14 @@ constexpr char kFrame = 'F';     // format, last frame, bytes per line, pixels p
 constexpr char kData = 'D';      // length, bytes
 constexpr char kFrameEnd = 'E';  // the frame's data has ended
 constexpr char kEnd = 'Z';       // the status that ended the scan
+constexpr char kRefused = 'L';   // length, the refusal (UTF-8): the frame passed a limit
 
 constexpr int kReadChunk = 64 * 1024;
 constexpr int kMaxData = 16 * 1024 * 1024;
 // How long the helper may take to end after it was asked to.
 constexpr int kEndGraceMs = 3000;
+// A resolution not known: the highest a document scan is made with.
+constexpr double kUnknownDpi = 1200;
 
 bool WriteAll(int fd, const void *from, size_t size) {
   const char *p = static_cast<const char *>(from);
@@ -90,78 +90,80 @@ struct HelperScan {
 
 }  // namespace
 
-ScanProcess::~ScanProcess() { finish(); }
+ScanFrameGuard::ScanFrameGuard(double xDpi, double yDpi) {
+  const double x = xDpi > 0 ? xDpi : kUnknownDpi;
+  const double y = yDpi > 0 ? yDpi : kUnknownDpi;
+  dpi_ = int(std::lround(qMin(qMax(x, y), 1e6)));
+  // A few pixels over the page for the rounding of the back-end.
+  const auto side = [](double dpi) {
+    return int(qMin<double>(std::ceil(kLargestPageInches * dpi) + 8, kLargestPagePixels));
+  };
+  maxPixels_ = side(x);
+  maxLines_ = side(y);
+}
 
-bool ScanProcess::start(const QString &device, const QList<OptionSetting> &settings) {
-  int toChild[2];
-  int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0) return false;
-  if (pipe2(fromChild, O_CLOEXEC) != 0) {
-    ::close(toChild[0]);
-    ::close(toChild[1]);
-    return false;
-  }
-  const QByteArray program = ScanHelperPath().toLocal8Bit();
-  QList<QByteArray> arguments{program, device.toUtf8()};
-  for (const OptionSetting &s : settings) arguments.append(SettingArgument(s));
-  std::vector<char *> argv;
-  for (QByteArray &a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+bool ScanFrameGuard::refuse(const QString &why) {
+  refusal_ = why;
+  return false;
+}
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(toChild[0]);
-  ::close(fromChild[1]);
-  if (failed != 0) {
-    ::close(toChild[1]);
-    ::close(fromChild[0]);
-    return false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pid_ = pid;
-  }
-  in_ = toChild[1];
-  out_ = fromChild[0];
+bool ScanFrameGuard::begin(const FrameParameters &p) {
+  bytes_ = 0;
+  const int samples = p.format == FrameFormat::Rgb ? 3 : 1;
+  const bool depthOk = p.depth == 1 || p.depth == 8 || p.depth == 16;
+  const qint64 needed = (qint64(p.pixelsPerLine) * samples * qMax(p.depth, 1) + 7) / 8;
+  if (p.format == FrameFormat::Other || !depthOk || p.pixelsPerLine <= 0 || p.lines < -1 || p.lines == 0 ||
+      p.bytesPerLine < needed || p.bytesPerLine > needed * 2 + 64)
+    return refuse(QStringLiteral("Skannern skickade en bild med ogiltiga mått (%1 bildpunkter och %2 byte per rad, "
+                                 "%3 rader, %4 bitar).")
+                      .arg(p.pixelsPerLine)
+                      .arg(p.bytesPerLine)
+                      .arg(p.lines)
+                      .arg(p.depth));
+  if (p.pixelsPerLine > maxPixels_ || p.lines > maxLines_)
+    return refuse(QStringLiteral("Skannern skickade en bild som är större än den största sida som %1 dpi "
+                                 "tillåter (%2 x %3 bildpunkter).")
+                      .arg(dpi_)
+                      .arg(p.pixelsPerLine)
+                      .arg(p.lines < 0 ? QStringLiteral("?") : QString::number(p.lines)));
+  maxBytes_ = qint64(p.bytesPerLine) * (p.lines > 0 ? p.lines : maxLines_);
   return true;
 }
 
-bool ScanProcess::readExactly(void *to, size_t size) {
-  char *p = static_cast<char *>(to);
-  while (size > 0) {
-    const ssize_t n = ::read(out_, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= size_t(n);
-  }
-  return true;
+bool ScanFrameGuard::add(qint64 bytes) {
+  bytes_ += bytes;
+  if (bytes_ <= maxBytes_) return true;
+  return refuse(QStringLiteral("Skannern skickade en bild som är större än den största sida som %1 dpi tillåter.")
+                    .arg(dpi_));
+}
+
+ScanProcess::~ScanProcess() { finish(); }
+
+platform::HelperLimits ScanHelperLimits() {
+  platform::HelperLimits limits;
+  limits.CpuSeconds = 300;
+  limits.AddressSpaceBytes = 2LL << 30;
+  // A frame is held to the largest page by the helper; three frames of one
+  // (red, green, blue) at 16 bits and the reports around them fit.
+  limits.OutputBytes = 8LL << 30;
+  limits.WallMilliseconds = 15 * 60 * 1000;
+  return limits;
+}
+
+bool ScanProcess::start(const QString &device, const QList<OptionSetting> &settings) {
+  QStringList arguments{device};
+  for (const OptionSetting &s : settings) arguments.append(QString::fromUtf8(SettingArgument(s)));
+  return helper_.start(ScanHelperPath(), arguments, ScanHelperLimits());
 }
 
 ScanProcess::Event ScanProcess::next(FrameParameters *params, QByteArray *data, Status *status) {
   *status = Status::IoError;
   char tag = 0;
-  if (out_ < 0 || !readExactly(&tag, 1)) return Event::End;
+  if (!helper_.read(&tag, 1)) return Event::End;
   switch (tag) {
     case kFrame: {
       int32_t n[6];
-      if (!readExactly(n, sizeof n)) return Event::End;
+      if (!helper_.read(n, sizeof n)) return Event::End;
       params->format = n[0] >= 0 && n[0] <= int32_t(FrameFormat::Other) ? FrameFormat(n[0]) : FrameFormat::Other;
       params->lastFrame = n[1] != 0;
       params->bytesPerLine = n[2];
@@ -170,18 +172,19 @@ ScanProcess::Event ScanProcess::next(FrameParameters *params, QByteArray *data, 
       params->depth = n[5];
       return Event::Frame;
     }
-    case kData: {
+    case kData:
+    case kRefused: {
       int32_t size = 0;
-      if (!readExactly(&size, sizeof size) || size < 0 || size > kMaxData) return Event::End;
+      if (!helper_.read(&size, sizeof size) || size < 0 || size > kMaxData) return Event::End;
       data->resize(size);
-      if (!readExactly(data->data(), size_t(size))) return Event::End;
-      return Event::Data;
+      if (!helper_.read(data->data(), size)) return Event::End;
+      return tag == kData ? Event::Data : Event::Refused;
     }
     case kFrameEnd:
       return Event::FrameEnd;
     case kEnd: {
       int32_t value = 0;
-      if (readExactly(&value, sizeof value)) *status = StatusOf(value);
+      if (helper_.read(&value, sizeof value)) *status = StatusOf(value);
       return Event::End;
     }
     default:
@@ -189,43 +192,11 @@ ScanProcess::Event ScanProcess::next(FrameParameters *params, QByteArray *data, 
   }
 }
 
-void ScanProcess::cancel() {
-  const int fd = in_.exchange(-1);
-  if (fd >= 0) ::close(fd);
-}
+void ScanProcess::cancel() { helper_.closeInput(); }
 
-void ScanProcess::kill() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (pid_ > 0) ::kill(pid_, SIGKILL);
-}
+void ScanProcess::kill() { helper_.kill(); }
 
-void ScanProcess::finish() {
-  cancel();
-  if (out_ >= 0) {
-    ::close(out_);  // a helper that still writes stops at its next report
-    out_ = -1;
-  }
-  for (int waited = 0;; waited += 10) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (pid_ <= 0) return;
-      int ignored = 0;
-      const pid_t ended = waitpid(pid_, &ignored, WNOHANG);
-      if (ended == pid_ || (ended < 0 && errno != EINTR)) {
-        pid_ = -1;
-        return;
-      }
-      if (waited >= kEndGraceMs) {
-        ::kill(pid_, SIGKILL);
-        while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        return;
-      }
-    }
-    usleep(10 * 1000);
-  }
-}
+void ScanProcess::finish() { helper_.finish(kEndGraceMs); }
 
 QString ScanHelperPath() {
 #ifdef MORVIK_SCAN_HELPER_BUILT
@@ -237,6 +208,7 @@ QString ScanHelperPath() {
 }
 
 int RunScanHelper(int argc, char **argv) {
+  platform::PrepareHelperSide();
   // A closed report pipe ends the scan through a failed write.
   signal(SIGPIPE, SIG_IGN);
   if (argc < 2) return 2;
@@ -269,21 +241,40 @@ int RunScanHelper(int argc, char **argv) {
     else
       scan->scanning = true;
   }
+  // The frames are held to the largest page at the scan's resolution.
+  double xDpi = 0, yDpi = 0;
+  if (status == Status::Good) {
+    scan->device.numberValue(QStringLiteral("resolution"), &xDpi);
+    yDpi = xDpi;
+    scan->device.numberValue(QStringLiteral("x-resolution"), &xDpi);
+    scan->device.numberValue(QStringLiteral("y-resolution"), &yDpi);
+  }
+  ScanFrameGuard guard(xDpi, yDpi);
   bool reporting = true;
+  bool refused = false;
   if (status == Status::Good) {
     status = scan->device.start();
     while (status == Status::Good) {
       FrameParameters p;
       status = scan->device.parameters(&p);
       if (status != Status::Good) break;
+      if (!guard.begin(p)) {
+        refused = true;
+        break;
+      }
       reporting = WriteNumbers(kFrame, {int32_t(p.format), p.lastFrame ? 1 : 0, p.bytesPerLine, p.pixelsPerLine,
                                         p.lines, p.depth});
       QByteArray chunk;
       while (reporting && (status = scan->device.read(&chunk, kReadChunk)) == Status::Good) {
         if (chunk.isEmpty()) continue;
+        if (!guard.add(chunk.size())) {
+          refused = true;
+          break;
+        }
         reporting = WriteNumbers(kData, {int32_t(chunk.size())}) &&
                     WriteAll(STDOUT_FILENO, chunk.constData(), size_t(chunk.size()));
       }
+      if (refused) break;
       if (!reporting) {
         status = Status::Cancelled;
         break;
@@ -294,6 +285,12 @@ int RunScanHelper(int argc, char **argv) {
       if (!reporting || p.lastFrame) break;
       status = scan->device.start();
     }
+  }
+  if (refused) {
+    // The program gets the refusal, and nothing after it.
+    const QByteArray why = guard.refusal().toUtf8();
+    if (WriteNumbers(kRefused, {int32_t(why.size())})) WriteAll(STDOUT_FILENO, why.constData(), size_t(why.size()));
+    reporting = false;
   }
   {
     std::lock_guard<std::mutex> lock(scan->mutex);

@@ -108,6 +108,11 @@ QString QuoteIdentifier(const QString &name, const QString &open, const QString 
 
 QString UpperFunctionName(bool jet) { return jet ? QStringLiteral("UCASE") : QStringLiteral("UPPER"); }
 
+QString RuleValueProblem(const QString &value) {
+  if (value.contains(QChar(u'\0'))) return QStringLiteral("värdet innehåller ett NUL-tecken.");
+  return QString();
+}
+
 QString CheckedRuleOperator(const QString &op) {
   const QString simple = op.trimmed().toUpper().simplified();
   static const QStringList allowed = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
@@ -267,6 +272,12 @@ RuleCondition BuildRuleFilter(const QStringList &rules, const RuleFields &fields
           FormatText(QStringLiteral("Regeln \"%s\" kan inte användas: villkoret \"%s\" är inte tillåtet."),
                      {rule, storedOp}));
     QString value = split.value(2);
+    if (const QString problem = RuleValueProblem(value); !problem.isEmpty()) {
+      // The rule is shown with its NUL written out: a message would end there.
+      QString shown = rule;
+      shown.replace(QChar(u'\0'), QStringLiteral("\\0"));
+      return Refused(RuleRefusal(shown, problem.toUtf8().constData()));
+    }
     const QString name = QuoteIdentifier(column, QStringLiteral("["), QStringLiteral("]"));
 
     QString term;

@@ -47,6 +47,9 @@ QString UpperFunctionName(bool jet);
 // "LIKE", "NOT LIKE"; case and outer blanks ignored); empty when it is none
 // of them.
 QString CheckedRuleOperator(const QString &op);
+// Why a rule's value cannot be used whatever its field: a NUL character,
+// which no engine stores in a text; empty when it can.
+QString RuleValueProblem(const QString &value);
 
 // The date a macro at the start of Value stands for, as the text the rule
 // compares with (text fields get the LIKE pattern with "%"); Value itself

@@ -1008,7 +1008,7 @@ bool ScanWithoutDialog(const QString &record, QImage &acquired) {
   QCoreApplication::processEvents();
   UnloadTwain();
   if (code != 0) {
-    if (code != -2) MsgInfo(QStringLiteral("Misslyckades att hämta bild. (fel %1)").arg(code));
+    if (code != -2) MsgInfo(TwainAcquireFailureText(code));
     return false;
   }
   return true;

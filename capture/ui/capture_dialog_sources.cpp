@@ -95,7 +95,7 @@ bool TdlgCapture::ScanIntoDialog() {
   QCoreApplication::processEvents();
   UnloadTwain();
   if (code != 0) {
-    if (code != -2) MsgInfo(QStringLiteral("Misslyckades att hämta bild. (fel %1)").arg(code));
+    if (code != -2) MsgInfo(TwainAcquireFailureText(code));
     return false;
   }
   scanned = scanned.convertToFormat(QImage::Format_RGB32);

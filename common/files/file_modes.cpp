@@ -1,12 +1,55 @@
 #include "common/files/file_utils.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
-void RestrictNewFileModes() {
-  // Owner and group read and write; nothing for other accounts. An office
-  // that shares a program folder does so through a group.
-  ::umask(S_IRWXO);
+namespace {
+
+// A folder's default POSIX ACL as the kernel keeps it (the extended
+// attribute "system.posix_acl_default"): a version, then entries of tag,
+// permissions and id. The three entries of a minimal ACL: the owner, the
+// group and others.
+struct AclEntry {
+  quint16 tag;
+  quint16 permissions;
+  quint32 id;
+};
+struct MinimalAcl {
+  quint32 version;
+  AclEntry entries[3];
+};
+static_assert(sizeof(MinimalAcl) == 28, "the kernel's ACL layout");
+constexpr char kDefaultAcl[] = "system.posix_acl_default";
+
+// Files and folders made in Folder from now on give the owner and the group
+// read and write (and a folder's search) and others nothing, whatever the
+// umask. A folder with a default ACL of its own keeps it; false where the
+// file system keeps none.
+bool ShareNewFilesWithGroup(const QString &folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (getxattr(path.constData(), kDefaultAcl, nullptr, 0) > 0) return true;
+  constexpr quint32 kNoId = 0xFFFFFFFFu;
+  const MinimalAcl acl{2, {{0x01, 07, kNoId}, {0x04, 07, kNoId}, {0x20, 0, kNoId}}};
+  return setxattr(path.constData(), kDefaultAcl, &acl, sizeof acl, 0) == 0;
+}
+
+}  // namespace
+
+void RestrictNewFileModes(const QString &programFolder) {
+  // The user's umask, made no looser than 007: other accounts get nothing,
+  // and a stricter umask of the user's stays.
+  const mode_t user = ::umask(S_IRWXO);
+  ::umask(user | S_IRWXO);
+  // The office shares the program folder through a group: what is made
+  // there is the group's to read and write whatever the umask.
+  if (programFolder.isEmpty() || !QFileInfo(programFolder).isDir()) return;
+  ShareNewFilesWithGroup(programFolder);
+  QDirIterator folders(programFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+  while (folders.hasNext()) ShareNewFilesWithGroup(folders.next());
 }
 
 bool KeepFileToOwner(const QString &fileName) {

@@ -118,8 +118,11 @@ bool SetFileTimes(const QString &fileName, double created, double written, doubl
 bool SetFileTimesFromText(const QString &fileName, const QString &times);
 
 // Files and folders made from now on by this process give other accounts no
-// permission (umask 007).
-void RestrictNewFileModes();
+// permission: the umask becomes the user's with 007 added. In the program
+// folder and the folders below it, which an office shares through a group,
+// new files and folders are the group's to read and write whatever the
+// umask (their default ACL, where the file system keeps one).
+void RestrictNewFileModes(const QString &programFolder);
 // Makes the file readable and writable by its owner alone (0600); false
 // when that cannot be done.
 bool KeepFileToOwner(const QString &fileName);

@@ -90,7 +90,7 @@ QString ApplyPieceFormat(const QString &format, const QString &result) {
   qint64 length = PieceNumber(lengthPart);
   const bool fromRight = start < 0 || length < 0;
   start = std::abs(start);
-  length = std::abs(length);
+  length = qMin<qint64>(std::abs(length), kMaxFieldWidth);
   if (start + length == 0) return result;
 
   QString out = result;
@@ -115,7 +115,7 @@ QString ApplyWidthFormat(const QString &originalFormat, const QString &format, c
   bool ok = false;
   const int parsed = format.toInt(&ok);
   if (!ok) throw ConversionError(QStringLiteral("Formatet \"%1\" är ogiltigt.").arg(originalFormat));
-  const qint64 width = std::abs(static_cast<qint64>(parsed));
+  const qint64 width = qMin<qint64>(std::abs(static_cast<qint64>(parsed)), kMaxFieldWidth);
   if (result.size() > width) return parsed < 0 ? result.right(width) : result.left(width);
   return PadToWidth(result, width);
 }

@@ -15,10 +15,15 @@
 //   right end of a longer value;
 // - anything else changes nothing more.
 // Fixed widths pad on the left with "0" for an integer or empty value, with
-// blanks otherwise.
+// blanks otherwise. A width or length over kMaxFieldWidth counts as
+// kMaxFieldWidth.
 #pragma once
 
 #include <QString>
+
+// The widest a format makes a field: more than a layout can show. Widths
+// and lengths of formats and of "[DB]" markers are held to it.
+constexpr int kMaxFieldWidth = 1000;
 
 // Throws ConversionError only for a width-only format whose integer does not
 // fit 32 bits.

@@ -21,6 +21,7 @@
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "database/sql_helpers.h"
+#include "platform/access_file.h"
 
 namespace {
 
@@ -115,11 +116,15 @@ QString MethodText(int method) {
   }
 }
 
-// Opens a statement silently; the step's message when it fails.
+// Opens a statement silently; the step's message when it fails, or the
+// reason when the old database is a damaged Access file.
 std::unique_ptr<RecordSet> OpenOrFail(const QString &sql, DbConnection &connection, const QString &message) {
   std::unique_ptr<RecordSet> set;
-  if (!OpenQuery(sql, connection, true, set)) throw StepFailed{message};
-  return set;
+  if (OpenQuery(sql, connection, true, set)) return set;
+  const QList<DbErrorEntry> errors = connection.errors();
+  if (!errors.isEmpty() && errors.first().description.startsWith(QString::fromUtf8(kAccessFileDamaged)))
+    throw StepFailed{errors.first().description};
+  throw StepFailed{message};
 }
 
 void EmptyOrFail(const QString &table, DbConnection &connection) {

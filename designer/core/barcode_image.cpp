@@ -5,6 +5,7 @@
 #include "common/text/check_digits.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
+#include "common/text/value_format.h"
 #include "layout_engine/barcodes/barcode_front_end.h"
 #include "layout_engine/barcodes/datamatrix.h"
 #include "layout_engine/barcodes/linear_barcode.h"
@@ -36,7 +37,8 @@ int BarcodePadLength(const QString &dat) {
     const qsizetype brace = rest.indexOf(u'}');
     if (brace >= 0) rest = rest.left(brace);
   }
-  return IsIntegerStr(rest) ? rest.toInt() : -1;
+  if (!IsIntegerStr(rest)) return -1;
+  return qMin(rest.toInt(), kMaxFieldWidth);
 }
 
 BarcodeImagePlan PlanBarcodeImage(const QString &keyText) {

@@ -12,8 +12,8 @@
 // "barcodefile" 9, "QrCode" 21; anything else (Code 39) 0.
 int BarcodeSymbologyNumber(const QString &btp);
 
-// The minimum digit count of the field token in dat ({Nr[DB]8} gives 8);
-// -1 when it has none.
+// The minimum digit count of the field token in dat ({Nr[DB]8} gives 8), at
+// most kMaxFieldWidth; -1 when it has none.
 int BarcodePadLength(const QString &dat);
 
 // What is drawn: symbology number, angle and the text with its check digit

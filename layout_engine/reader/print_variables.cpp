@@ -103,7 +103,8 @@ int GetDbMarkerWidth(const QString &text) {
   const QString tail = text.mid(at + kMarker.size());
   bool ok = false;
   const int width = IsIntegerStr(tail) ? tail.toInt(&ok) : 0;
-  return ok ? width : -1;
+  if (!ok) return -1;
+  return width > kMaxFieldWidth ? kMaxFieldWidth : width;
 }
 
 QString GetDbMarkerSuffix(const QString &text) {

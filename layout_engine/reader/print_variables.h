@@ -40,7 +40,8 @@ QString GetPrintVariableRtf(const QString &name);
 QString GetFieldValue(const QString &name, const FieldValues &values);
 QString GetFieldValueRtf(const QString &name, const FieldValues &values);
 
-// The integer after the first "[DB]"; -1 without marker, tail or integer.
+// The integer after the first "[DB]", at most kMaxFieldWidth; -1 without
+// marker, tail or integer.
 int GetDbMarkerWidth(const QString &text);
 // The text after the first "[DB]"; empty when none.
 QString GetDbMarkerSuffix(const QString &text);

@@ -183,6 +183,10 @@ void TdlgEditRule::btOKClick() {
     cbCondition->setFocus();
     return;
   }
+  if (const QString problem = RuleValueProblem(ResultText().section(QLatin1Char('\t'), 2)); !problem.isEmpty()) {
+    MsgInfo(QStringLiteral("Regeln kan inte användas: ") + problem);
+    return;
+  }
   accept();
 }
 

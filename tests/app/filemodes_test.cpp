@@ -1,11 +1,15 @@
 // What a fresh start leaves in the program folder gives other accounts of
 // the computer no permission; the user list is for its owner alone; a key
-// file that others can read is named once in the log.
+// file that others can read is named once in the log; the umask outside the
+// program folder stays as strict as the user's.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <sys/stat.h>
 
 #include "app/startup.h"
@@ -13,6 +17,7 @@
 #include "app/single_instance.h"
 #include "app/users/login_dialog.h"
 #include "app/users/user_list.h"
+#include "common/files/file_utils.h"
 #include "database/register/data_module.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/ui_recorder.h"
@@ -68,4 +73,42 @@ TEST(filemodes, freshStart) {
   const QString text = QString::fromLatin1(log.readAll());  // Windows-1252: å, ä as in Latin-1
   EXPECT_EQ(text.count(QStringLiteral("Varning: andra konton på datorn kan läsa")), 1) << text.toStdString();
   EXPECT_TRUE(text.contains(keys)) << text.toStdString();
+}
+
+// The start-up makes the umask no looser than 007 but keeps a stricter one
+// of the user's for everything outside the program folder; what is made in
+// the program folder (an existing folder below it or a new one included) is
+// the group's to read and write, since the office shares it.
+TEST(filemodes, StricterUmaskKeptOutsideTheProgramFolder) {
+  const auto modeOf = [](const QString &path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0u;
+  };
+  const auto write = [](const QString &path) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x") == 1 && file.commit();
+  };
+  const struct {
+    mode_t umask;
+    unsigned outside;
+  } cases[] = {{077, 0600}, {027, 0640}, {022, 0640}, {002, 0660}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.umask);
+    QTemporaryDir program, elsewhere;
+    ASSERT_TRUE(QDir(program.path()).mkpath(QStringLiteral("Rapporter")));
+    const mode_t before = ::umask(c.umask);
+    RestrictNewFileModes(program.path());
+    const bool written = write(elsewhere.filePath(QStringLiteral("export.txt"))) &&
+                         write(program.filePath(QStringLiteral("log.txt"))) &&
+                         write(program.filePath(QStringLiteral("Rapporter/ny.rep"))) &&
+                         QDir(program.path()).mkpath(QStringLiteral("Image/4/3")) &&
+                         write(program.filePath(QStringLiteral("Image/4/3/001234.jpg")));
+    const mode_t after = ::umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(after, c.umask | 007);
+    EXPECT_EQ(modeOf(elsewhere.filePath(QStringLiteral("export.txt"))), c.outside);
+    for (const char *name : {"log.txt", "Rapporter/ny.rep", "Image/4/3/001234.jpg"})
+      EXPECT_EQ(modeOf(program.filePath(QString::fromUtf8(name))), 0660u) << name;
+    EXPECT_EQ(modeOf(program.filePath(QStringLiteral("Image/4"))), 0770u);
+  }
 }

@@ -1,6 +1,8 @@
-# Checks that every library of the tree looks only down its floors.
+# Checks that every library of the tree looks only down its floors, or, with
+# -DCHECK=names, that no class or struct name is defined in two libraries.
 #
 #   cmake -DROOT=<source tree> -DQT_INCLUDE_DIR=<Qt's include folder> -P check_layers.cmake
+#   cmake -DROOT=<source tree> -DCHECK=names -P check_layers.cmake
 #
 # Reads every morvik_add_library (and target_link_libraries of those
 # libraries) in the CMakeLists.txt of the floor folders, and every
@@ -10,6 +12,13 @@
 #  - a library built with NO_WIDGETS includes a Qt Widgets header or a header
 #    of a UI library, or links one.
 # tests/, tools/ and the build folders sit beside the floors and are not read.
+#
+# The names check reads the libraries and every folder of tools/ (a library
+# of its own). Fails, naming both files, when a class or struct defined at
+# namespace scope (not in an unnamed namespace) has the name, namespaces
+# included, of one defined in another library: a program linking both would
+# hold two definitions of one class, and one of them would be wrong for the
+# code of the other.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT ROOT)
@@ -75,7 +84,9 @@ endfunction()
 
 # The Qt Widgets headers: the names in QtWidgets/ that QtGui and QtCore lack.
 set(_widget_headers "")
-if(QT_INCLUDE_DIR AND IS_DIRECTORY "${QT_INCLUDE_DIR}/QtWidgets")
+if(CHECK STREQUAL "names")
+  # Not needed for names.
+elseif(QT_INCLUDE_DIR AND IS_DIRECTORY "${QT_INCLUDE_DIR}/QtWidgets")
   file(GLOB _widget_headers RELATIVE "${QT_INCLUDE_DIR}/QtWidgets" "${QT_INCLUDE_DIR}/QtWidgets/*")
   foreach(_module QtGui QtCore)
     file(GLOB _other RELATIVE "${QT_INCLUDE_DIR}/${_module}" "${QT_INCLUDE_DIR}/${_module}/*")
@@ -190,6 +201,119 @@ function(owner_of path out)
   endforeach()
   set(${out} "${_best}" PARENT_SCOPE)
 endfunction()
+
+# The classes and structs a source defines at namespace scope, each as its
+# name with its namespaces ("platform::HelperProcess"); those in an unnamed
+# namespace are left out (they are the file's own).
+function(class_definitions source out)
+  set(_found "")
+  file(STRINGS "${source}" _probe REGEX "^(class|struct)[ \t]+[A-Za-z_]")
+  if(NOT _probe)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  file(READ "${source}" _text)
+  # One list item per line: the characters CMake lists treat specially are
+  # written otherwise (";" as "<SEMI>").
+  string(REPLACE ";" "<SEMI>" _text "${_text}")
+  string(REPLACE "[" "(" _text "${_text}")
+  string(REPLACE "]" ")" _text "${_text}")
+  string(REPLACE "\\" "/" _text "${_text}")
+  string(REPLACE "\n" ";" _lines "${_text}")
+  set(_depth 0)
+  set(_names "")   # the open namespaces, "-" for an unnamed one
+  set(_opened "")  # the depth each was opened at
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^[ \t]*#")
+      continue()
+    endif()
+    string(REGEX REPLACE "\"([^\"/]|/.)*\"" "\"\"" _code "${_line}")
+    string(REGEX REPLACE "'([^'/]|/.)*'" "''" _code "${_code}")
+    string(REGEX REPLACE "//.*$" "" _code "${_code}")
+    list(LENGTH _names _open)
+    if(_code MATCHES "^namespace([ \t]+([A-Za-z_][A-Za-z0-9_:]*))?[ \t]*{")
+      if(CMAKE_MATCH_2)
+        list(APPEND _names "${CMAKE_MATCH_2}")
+      else()
+        list(APPEND _names "-")
+      endif()
+      list(APPEND _opened ${_depth})
+    elseif(_depth EQUAL _open AND _code MATCHES "^(class|struct)[ \t]+([A-Za-z_][A-Za-z0-9_:]*)(.*)$")
+      set(_name "${CMAKE_MATCH_2}")
+      set(_rest "${CMAKE_MATCH_3}")
+      # A declaration ("class X;") defines nothing; a specialisation
+      # ("struct hash<...>") is no name of its own.
+      if(NOT "-" IN_LIST _names AND NOT _rest MATCHES "^[ \t]*(<SEMI>|<)")
+        string(REPLACE ";" "::" _scope "${_names}")
+        if(_scope)
+          set(_name "${_scope}::${_name}")
+        endif()
+        list(APPEND _found "${_name}")
+      endif()
+    endif()
+    string(REGEX MATCHALL "{" _opens "${_code}")
+    string(REGEX MATCHALL "}" _closes "${_code}")
+    list(LENGTH _opens _n_open)
+    list(LENGTH _closes _n_close)
+    math(EXPR _depth "${_depth} + ${_n_open} - ${_n_close}")
+    # Namespaces whose brace has closed.
+    while(_opened)
+      list(GET _opened -1 _at)
+      if(_depth GREATER _at)
+        break()
+      endif()
+      list(POP_BACK _opened)
+      list(POP_BACK _names)
+    endwhile()
+  endforeach()
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+if(CHECK STREQUAL "names")
+  set(_faults "")
+  # Each folder of tools/ is a library of its own here.
+  file(GLOB _tools RELATIVE "${ROOT}/tools" "${ROOT}/tools/*")
+  foreach(_tool IN LISTS _tools)
+    if(IS_DIRECTORY "${ROOT}/tools/${_tool}")
+      set(LIB_${_tool}_DIR "tools/${_tool}")
+      set(LIB_${_tool}_EXCLUDE "")
+      list(APPEND _libraries "${_tool}")
+    endif()
+  endforeach()
+  set(_defined "")
+  foreach(_lib IN LISTS _libraries)
+    file(GLOB_RECURSE _sources "${ROOT}/${LIB_${_lib}_DIR}/*.cpp" "${ROOT}/${LIB_${_lib}_DIR}/*.h")
+    foreach(_source IN LISTS _sources)
+      file(RELATIVE_PATH _rel "${ROOT}" "${_source}")
+      owner_of("${_rel}" _owner)
+      if(NOT _owner STREQUAL _lib)
+        continue()
+      endif()
+      class_definitions("${_source}" _classes)
+      foreach(_class IN LISTS _classes)
+        string(MAKE_C_IDENTIFIER "${_class}" _key)
+        if(DEFINED DEF_${_key}_LIB AND NOT DEF_${_key}_LIB STREQUAL _lib)
+          list(APPEND _faults
+               "${_rel}: class or struct ${_class} of ${_lib} is also defined in ${DEF_${_key}_FILE} of ${DEF_${_key}_LIB}: give each library's types their own name or namespace")
+        elseif(NOT DEFINED DEF_${_key}_LIB)
+          set(DEF_${_key}_LIB "${_lib}")
+          set(DEF_${_key}_FILE "${_rel}")
+          list(APPEND _defined "${_class}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(LENGTH _defined _count)
+  if(_faults)
+    foreach(_fault IN LISTS _faults)
+      message("${_fault}")
+    endforeach()
+    list(LENGTH _faults _fault_count)
+    message(FATAL_ERROR "check_layers: ${_fault_count} name(s) defined in two libraries")
+  endif()
+  message("check_layers: ${_count} class and struct names, each defined in one library")
+  return()
+endif()
 
 set(_faults "")
 set(_rule "a library includes and links only libraries on its own floor or below")

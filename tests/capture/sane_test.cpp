@@ -15,6 +15,7 @@
 #include "common/text/log_file.h"
 #include "common/text/tagged_records.h"
 #include "common/ui/status_windows.h"
+#include "platform/scan_process.h"
 #include "sane_fixture.h"
 #include "tests/support/ui_recorder.h"
 
@@ -254,6 +255,94 @@ TEST_F(sane, SourceDescription) {
   // The keys come in their fixed order.
   EXPECT_TRUE(info.startsWith(QStringLiteral("Source=")));
   EXPECT_LT(info.indexOf(QLatin1String("XResolution=")), info.indexOf(QLatin1String("PhysicalWidth=")));
+}
+
+// A back-end (the tests' own, at the hardware edge) whose frame no page can
+// have: a line of 70,000,000 pixels (which once crashed the program), or an
+// unknown height with data that never ends (which once grew the picture by
+// gigabytes). The scan helper stops the frame, the acquisition fails with
+// the reason, and a page within the limits still scans.
+TEST_F(sane, HelperStopsFramesLargerThanTheLargestPage) {
+  UseSaneConfig("fake");
+  const QByteArray libraryPath = qgetenv("LD_LIBRARY_PATH");
+  qputenv("LD_LIBRARY_PATH", MORVIK_TEST_SANE_BACKEND_DIR);
+  const QString failed = QStringLiteral("Misslyckades att hämta bild. ");
+  const struct {
+    const char *mode;
+    QString message;
+  } cases[] = {
+      {"wide", failed + QStringLiteral("Skannern skickade en bild som är större än den största sida som 100 dpi "
+                                       "tillåter (70000000 x 1 bildpunkter).")},
+      {"endless", failed + QStringLiteral("Skannern skickade en bild som är större än den största sida som 100 dpi "
+                                          "tillåter.")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.mode);
+    qputenv("MORVIK_FAKE_SCAN", c.mode);
+    ASSERT_TRUE(SelectTwainSourceByName(QStringLiteral("Morvik Fake")));
+    QImage picture;
+    EXPECT_EQ(AcquireTwainWithSettings(picture), -1);
+    EXPECT_TRUE(picture.isNull());
+    EXPECT_EQ(TwainAcquireFailureText(-1), c.message);
+    EXPECT_TRUE(LastLogLine().contains(QLatin1String("VogOnTwainError"))) << LastLogLine().toStdString();
+    EXPECT_EQ(TwainState, 3);
+  }
+  qputenv("MORVIK_FAKE_SCAN", "page");
+  QImage picture;
+  EXPECT_EQ(AcquireTwainWithSettings(picture), 0);
+  EXPECT_EQ(picture.size(), QSize(100, 50));
+  EXPECT_EQ(TwainAcquireFailureText(-1), failed + QStringLiteral("(fel -1)"));
+  qunsetenv("MORVIK_FAKE_SCAN");
+  qputenv("LD_LIBRARY_PATH", libraryPath);
+}
+
+// The helper's check of a frame against the largest page (17 inches) at the
+// scan's resolution, and against what its pixels need per line.
+TEST_F(sane, FrameGuardHoldsFramesToThePage) {
+  using sane_scanner::FrameFormat;
+  const struct {
+    double dpi;
+    FrameFormat format;
+    int bytesPerLine, pixelsPerLine, lines, depth;
+    bool accepted;
+  } cases[] = {
+      {100, FrameFormat::Gray, 1708, 1708, 1708, 8, true},   // the largest page and the rounding's pixels
+      {100, FrameFormat::Gray, 1709, 1709, 10, 8, false},    // one pixel wider
+      {100, FrameFormat::Gray, 100, 100, 1709, 8, false},    // one line higher
+      {100, FrameFormat::Rgb, 600, 200, -1, 8, true},        // unknown height
+      {0, FrameFormat::Gray, 20000, 20000, 10, 8, true},     // resolution not known: 1200 dpi
+      {100, FrameFormat::Rgb, 200, 100, 10, 8, false},       // a line shorter than its pixels
+      {100, FrameFormat::Gray, 100000, 100, 10, 8, false},   // bytes per line far past the pixels
+      {100, FrameFormat::Gray, 100, 100, 0, 8, false},
+      {100, FrameFormat::Gray, 50, 100, 10, 4, false},
+      {100, FrameFormat::Other, 100, 100, 10, 8, false},
+  };
+  for (const auto &c : cases) {
+    sane_scanner::ScanFrameGuard guard(c.dpi, c.dpi);
+    sane_scanner::FrameParameters p;
+    p.format = c.format;
+    p.bytesPerLine = c.bytesPerLine;
+    p.pixelsPerLine = c.pixelsPerLine;
+    p.lines = c.lines;
+    p.depth = c.depth;
+    EXPECT_EQ(guard.begin(p), c.accepted) << c.pixelsPerLine << " x " << c.lines;
+    EXPECT_EQ(guard.refusal().isEmpty(), c.accepted);
+  }
+  // The bytes of a frame: its lines, or the page's lines for an unknown height.
+  sane_scanner::ScanFrameGuard guard(100, 100);
+  sane_scanner::FrameParameters known;
+  known.format = FrameFormat::Gray;
+  known.bytesPerLine = known.pixelsPerLine = 100;
+  known.lines = 10;
+  known.depth = 8;
+  ASSERT_TRUE(guard.begin(known));
+  EXPECT_TRUE(guard.add(1000));
+  EXPECT_FALSE(guard.add(1));
+  sane_scanner::FrameParameters unknown = known;
+  unknown.lines = -1;
+  ASSERT_TRUE(guard.begin(unknown));
+  EXPECT_TRUE(guard.add(100LL * guard.maxLines()));
+  EXPECT_FALSE(guard.add(100));
 }
 
 // Frames as scanners send them, joined without a device.

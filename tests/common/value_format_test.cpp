@@ -104,7 +104,36 @@ TEST(formats, FixedWidths) {
     EXPECT_EQ(e.message(), QStringLiteral("Formatet \"99999999999\" är ogiltigt."));
   }
   EXPECT_THROW(ApplyValueFormat(QStringLiteral("-2147483649"), QString()), ConversionError);
-  EXPECT_EQ(ApplyValueFormat(QStringLiteral("-2147483648"), QStringLiteral("abc")), QStringLiteral("abc"));
+  // The widest 32-bit width is a width like any other past the widest field.
+  EXPECT_EQ(ApplyValueFormat(QStringLiteral("-2147483648"), QStringLiteral("abc")),
+            QString(kMaxFieldWidth - 3, QLatin1Char(' ')) + QStringLiteral("abc"));
+}
+
+// A width or length that a format writes larger than a layout can show
+// counts as the widest field, so "{+un[99999999}" no longer builds 10^8
+// characters.
+TEST(formats, WidthsStopAtTheWidestField) {
+  const QString zeros(kMaxFieldWidth, QLatin1Char('0'));
+  const QString blanks = QString(kMaxFieldWidth - 2, QLatin1Char(' ')) + QStringLiteral("ab");
+  struct Case {
+    const char *format;
+    const char *value;
+    QString expected;
+  } cases[] = {
+      {"99999999", "", zeros},
+      {"-99999999", "ab", blanks},
+      {"0,99999999", "ab", blanks},
+      {"0,-99999999&0,1", "", QString(kMaxFieldWidth, QLatin1Char('1'))},
+      {"1001", "", zeros},
+      {"1000", "", zeros},
+      {"999", "", zeros.left(999)},
+      {"uc2,99999999", "abc", QStringLiteral("BC")},  // a cut takes no more than the value has
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(ApplyValueFormat(QString::fromUtf8(c.format), QString::fromUtf8(c.value)), c.expected) << c.format;
+  EXPECT_EQ(ExpandPlaceholders(QStringLiteral("{+un[99999999}"), QString()), zeros);
+  EXPECT_EQ(ExpandPlaceholders(QStringLiteral("<{Nr:99999999}>"), QStringLiteral("Nr=42\t")),
+            QLatin1Char('<') + zeros.left(kMaxFieldWidth - 2) + QStringLiteral("42>"));
 }
 
 TEST(formats, Replacements) {

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -319,25 +320,90 @@ TEST_F(access, RefusesWritesAndEverythingElse) {
 
 // Files that once broke the reader: each opens or is refused, and every
 // table it lists is read or refused, without a crash.
+// Damaged files (the seed and the inputs that once crashed or ran away in
+// the reader: a catalogue or table without a page map, rows that decode
+// outside their page, long values that chain back): each opens and reads,
+// or fails with its reason; none crashes or holds the program, since the
+// helper meets the damage.
 TEST_F(access, ReadsOrRefusesDamagedFiles) {
   const QDir folder(FixturePath(QStringLiteral("fuzz-regressions/access_file")));
   const QStringList files = folder.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty());
+  const auto expectReason = [](const DbError &error) {
+    const QString text = error.message();
+    EXPECT_TRUE(text.contains(QStringLiteral("Access-filen är skadad: ")) ||
+                text.contains(QStringLiteral("ingen Access-databas")))
+        << text.toStdString();
+  };
   for (const QString &name : files) {
     SCOPED_TRACE(name.toStdString());
     DbConnection db;
     try {
       open(db, folder.filePath(name));
-    } catch (const DbError &) {
+    } catch (const DbError &error) {
+      expectReason(error);
       continue;
     }
     for (const QString &table : ListTables(db).tables) {
       try {
         db.select(QStringLiteral("select * from [%1]").arg(table));
-      } catch (const DbError &) {
+      } catch (const DbError &error) {
+        // A table whose definition cannot be read is not in the file.
+        if (!error.message().contains(QStringLiteral("finns inte i Access-filen"))) expectReason(error);
       }
     }
   }
+}
+
+// A long value's chain that points back at its own page (one changed
+// pointer once made a read grow without end) or past the end of the file:
+// reading the rows fails with the reason. Counting them reads no values,
+// and the file's other tables read as before.
+TEST_F(access, DamagedLongValuesFailTheReadWithTheirReason) {
+  const struct {
+    ChainDamage damage;
+    const char *reason;
+  } cases[] = {
+      {ChainDamage::BackToItself, "pekar tillbaka på en del som redan lästs"},
+      {ChainDamage::PastTheFile, "pekar på sidan 16777215, som ligger utanför filen"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reason);
+    const QString file = write(QStringLiteral("Typer.mdb"), TypeTables());
+    ASSERT_TRUE(DamageLongValueChain(file, c.damage));
+    DbConnection db;
+    open(db, file);
+    EXPECT_EQ(db.selectValue(QStringLiteral("select count(*) from [Typer]")).toInt(), 3);
+    try {
+      db.select(QStringLiteral("select * from [Typer]"));
+      ADD_FAILURE() << "no error";
+    } catch (const DbError &error) {
+      EXPECT_EQ(error.message(),
+                QStringLiteral("Access-filen är skadad: ett långt värde i tabellen Typer ") + QString::fromUtf8(c.reason))
+          << error.message().toStdString();
+    }
+    EXPECT_TRUE(db.select(QStringLiteral("select * from [Tom]")).rows.isEmpty());
+  }
+}
+
+// A register move from a file whose photo chains back to its own page
+// stops with the reason and leaves nothing: no new register file.
+TEST_F(access, MoveOfADamagedRegisterChangesNothing) {
+  const QString file = write(QStringLiteral("Morvik.mdb"), WindowsRegisterTables());
+  ASSERT_TRUE(DamageLongValueChain(file, ChainDamage::BackToItself));
+  DbConnection source;
+  open(source, file);
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("Db"))));
+  const QString target = dir_.filePath(QStringLiteral("Db/Morvik.sqlite"));
+  ui_.answerBox(IDYES);
+  ui_.answerBox(IDOK);
+  EXPECT_FALSE(ConvertDatabase(source, target, {}, {}));
+  const auto boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Failed to copy data to table Images\r\nAccess-filen är skadad: ett långt "
+                                          "värde i tabellen Images pekar tillbaka på en del som redan lästs"));
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
 TEST_F(access, MovesAWindowsRegisterToSQLite) {

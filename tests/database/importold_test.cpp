@@ -17,6 +17,7 @@
 #include "database/ui/konvert_data.h"
 #include "database/sql_helpers.h"
 #include "tests/database/card_register_cases.h"
+#include "tests/support/access_fixtures.h"
 #include "tests/support/old_installation.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -212,6 +213,22 @@ CARD_REGISTER_CASE_WITH(importold, AFailedOrRefusedImportChangesNothing, ImportC
   EXPECT_EQ(boxes[1].text, QStringLiteral("Misslyckades att öppna tabellen AntP i den gamla databasen"));
   EXPECT_TRUE(settings.values.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(reports_ + QStringLiteral("Lista.rep")));
+  unchanged();
+
+  // An old database whose long value chains back to its own page (a read
+  // that once grew without end): the import stops with the reason.
+  const QString damaged = MakeOldInstallation(OutputFolder(QStringLiteral("damaged")));
+  ASSERT_TRUE(DamageLongValueChain(damaged + QStringLiteral("Db/MorvikEU.mdb"), ChainDamage::BackToItself));
+  ui_.clear();
+  chooseAndAccept(damaged);
+  ui_.answerBox(IDYES);
+  ui_.answerBox(IDOK);
+  EXPECT_FALSE(ShowKonvertData(frmDB()->ADOConnection1, reports_, settings));
+  boxes = ui_.boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Access-filen är skadad: ett långt värde i tabellen AntK pekar tillbaka på "
+                                          "en del som redan lästs"));
+  EXPECT_TRUE(settings.values.isEmpty());
   unchanged();
 
   // The question answered No; the dialog cancelled.

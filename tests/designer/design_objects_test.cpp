@@ -4,6 +4,7 @@
 #include "common/text/check_digits.h"
 #include "common/text/errors.h"
 #include "common/text/tagged_records.h"
+#include "common/text/value_format.h"
 #include "designer/core/barcode_image.h"
 #include "designer/core/design_objects.h"
 #include "tests/layout_engine/engine_test_support.h"
@@ -212,6 +213,10 @@ TEST(barcodeimage, TextSymbologyAndAngleComeFromTheKeyText) {
   EXPECT_EQ(BarcodePadLength(QStringLiteral("{Kortnr[DB]8}")), 8);
   EXPECT_EQ(BarcodePadLength(QStringLiteral("{Kortnr[DB]uc}")), -1);
   EXPECT_EQ(BarcodePadLength(QStringLiteral("Kortnr")), -1);
+  // A pad length larger than a layout can show counts as the widest field.
+  EXPECT_EQ(BarcodePadLength(QStringLiteral("{Kortnr[DB]99999999}")), kMaxFieldWidth);
+  EXPECT_EQ(PlanBarcodeImage(QStringLiteral("btpcode128\ttdt42\tdat{Kortnr[DB]99999999}\t")).text,
+            QString(kMaxFieldWidth - 2, u'0') + QStringLiteral("42"));
 }
 
 TEST(barcodeimage, PicturesAreDrawnByTheEngine) {

@@ -256,7 +256,7 @@ TEST(labelsheet, NewLabelLayoutPrintedByTheEngine) {
     EXPECT_EQ(card, QSize(840, 1188));
   }
   EnginePrint engine;
-  ReportRows rows;
+  FileRows rows;
   rows.Captions = {QStringLiteral("Namn")};
   for (int i = 1; i <= 21; ++i) rows.Rows.append({QStringLiteral("Etikett %1").arg(i)});
   ASSERT_TRUE(PrintLabelRows(saved, PrintAtMode::Printer, rows));
@@ -471,7 +471,7 @@ TEST(listprops, NewListLayoutCancelledSavedAndPrinted) {
     EXPECT_TRUE(lines[1].contains(QLatin1String(entry))) << entry;
 
   EnginePrint engine;
-  ReportRows rows;
+  FileRows rows;
   rows.Captions = {QStringLiteral("Namn"), QStringLiteral("Ort")};
   rows.Rows = {{QStringLiteral("Anna Andersson"), QStringLiteral("Umeå")},
                {QStringLiteral("Bo Berg"), QStringLiteral("Luleå")},

@@ -1,4 +1,5 @@
 #include "common/text/locale_formats.h"
+#include "common/text/value_format.h"
 #include "layout_engine/reader/field_expressions.h"
 #include "layout_engine/reader/print_variables.h"
 #include "tests/layout_engine/engine_test_support.h"
@@ -172,6 +173,17 @@ TEST_F(fieldexpr, RecordImagesAndBarcodes) {
   }
   EXPECT_EQ(BarcodeValue("typbam\tdatKortnr\ttdt999", PrintAtMode::LayoutPicture), "999");
   EXPECT_EQ(RecordImageValue("typpho\tkndDB\tdat!!special:ft\"A\"!", PrintAtMode::LayoutPicture), "");
+}
+
+// A width in a format or after "[DB]" counts up to the widest field a layout
+// can show, however large it is written.
+TEST_F(fieldexpr, WidthsStopAtTheWidestField) {
+  const QString padded = QString(kMaxFieldWidth - 3, QLatin1Char('0')) + QStringLiteral("123");
+  EXPECT_EQ(ExpandSpecialText(QStringLiteral("!!special:kd99999999\"Kortnr\"!")), padded);
+  EXPECT_EQ(Text(QStringLiteral("dtx"), QStringLiteral("Kortnr[DB]99999999")), One(padded));
+  EXPECT_EQ(RecordImageValue(QStringLiteral("typpho\tkndDB\tdatKortnr[DB]99999999"), PrintAtMode::Printer), padded);
+  EXPECT_EQ(GetDbMarkerWidth(QStringLiteral("Kortnr[DB]99999999")), kMaxFieldWidth);
+  EXPECT_EQ(GetDbMarkerWidth(QStringLiteral("Kortnr[DB]1000")), kMaxFieldWidth);
 }
 
 // A literal ends at its closing quote and "!", so it may hold "!" itself;

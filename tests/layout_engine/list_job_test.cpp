@@ -19,8 +19,8 @@ namespace {
 
 const QString kListLayout = FixturePath("layout/list_a4_landscape.vxl");
 
-ReportRows Rows(int count) {
-  ReportRows rows;
+FileRows Rows(int count) {
+  FileRows rows;
   rows.Captions = QStringList{"Namn", "Ort", "Kortnr"};
   for (int i = 1; i <= count; ++i) rows.Rows.append({QString("Person %1").arg(i), "Ort", QString::number(i)});
   return rows;
@@ -93,7 +93,7 @@ TEST_F(listjob, PreviewNextAtEveryBreakOrCloseAtTheFirst) {
       if (offeredNext.size() == 1) SaveTestShot(&window);
       return c.answer;
     });
-    const ReportRows rows = Rows(120);
+    const FileRows rows = Rows(120);
     PrintList(args(ListStep::Begin, PrintAtMode::Preview, 120));
     Engine().ListColumnCaptions = "Namn\tOrt\tKortnr\t";
     Engine().ListColumnWidths = "400\t320\t240\t";

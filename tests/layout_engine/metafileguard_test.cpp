@@ -57,6 +57,20 @@ std::vector<Hostile> HostileMetafiles() {
 
 class metafileguard : public PrintJobTest {};
 
+// The test EMF with Description (UTF-16 text, padded to whole words) in its
+// header record after the fixed fields, nDescription Characters and
+// offDescription the description's place, or Offset when given.
+QByteArray EmfWithDescription(const QString &description, quint32 characters, quint32 offset = 88) {
+  QByteArray text(reinterpret_cast<const char *>(description.utf16()), description.size() * 2);
+  while (text.size() % 4) text.append('\0');
+  const QByteArray emf = MakeEmf(characters, offset);
+  QByteArray header = emf.left(88) + text;
+  const quint32 size = quint32(header.size());
+  header[4] = char(size & 0xff);
+  header[5] = char((size >> 8) & 0xff);
+  return header + emf.mid(88);
+}
+
 TEST_F(metafileguard, HostileFilesGiveNoPictureAndTheirCause) {
   for (const Hostile &h : HostileMetafiles()) {
     SCOPED_TRACE(h.name);
@@ -97,6 +111,38 @@ TEST_F(metafileguard, HelperLimitsEndWhatTheLibrariesDo) {
   ASSERT_TRUE(platform::ConvertMetafileInHelper(MakeWmf(), &svg, &cause, limits)) << cause.toStdString();
   EXPECT_EQ(svg.naturalSize, QSizeF(192, 96));
   EXPECT_TRUE(svg.svg.contains("<svg"));
+}
+
+// libemf2svg reads the header's description whenever its offset is set, a
+// length of 0 included: the first string up to its NUL, then a second one.
+// The check refuses a description whose reads would leave the header record
+// (a description without a NUL in it, an offset with nothing there) and
+// lets whole ones through.
+TEST_F(metafileguard, EmfDescriptionReadsStayInTheHeader) {
+  const QString whole = QStringLiteral("Morvik") + QChar(0) + QStringLiteral("Logo") + QChar(0) + QChar(0);
+  const QString pair = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(0);
+  const struct {
+    const char *name;
+    QByteArray data;
+    bool passes;
+  } cases[] = {
+      {"whole description", EmfWithDescription(whole, quint32(whole.size())), true},
+      {"no description", MakeEmf(), true},
+      {"offset with a length of 0, strings ended", EmfWithDescription(pair, 0), true},
+      {"offset with a length of 0, nothing there", MakeEmf(0, 88), false},
+      {"a description without its NUL", EmfWithDescription(QStringLiteral("ABCD"), 4), false},
+      {"a length past the header", EmfWithDescription(whole, 100), false},
+      {"an offset inside the fixed fields", EmfWithDescription(whole, quint32(whole.size()), 60), false},
+  };
+  for (const auto &c : cases) {
+    QString error;
+    EXPECT_EQ(platform::MetafilePrecheck(c.data, &error), c.passes) << c.name;
+    if (!c.passes) EXPECT_EQ(error, QStringLiteral("EMF header description lies outside the header")) << c.name;
+  }
+  // A whole description still converts.
+  Picture picture;
+  EXPECT_TRUE(LoadMetafileIntoPicture(picture, EmfWithDescription(whole, quint32(whole.size())),
+                                      QStringLiteral("description.emf")));
 }
 
 // A helper that cannot be started is the installation's fault, not the

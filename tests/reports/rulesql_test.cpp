@@ -93,6 +93,23 @@ TEST_P(rulesql, ListReportsTakeTheCardListCondition) {
   EXPECT_EQ(rows.RecordCount(), 2);
 }
 
+// A NUL in a stored rule's value (no engine stores one in a text; on
+// PostgreSQL it ended the statement's quoted value) is refused with the
+// rule's message before anything is run.
+TEST_P(rulesql, NulInAStoredRuleIsRefusedWithTheRulesMessage) {
+  if (!ready()) return;
+  for (const QString &rule : {QStringLiteral("Enamn:=:A") + QChar(u'\0') + QStringLiteral("B"),
+                              QStringLiteral("Enamn:=:A+=") + QChar(u'\0')}) {
+    QString refusal;
+    QList<qint64> ids;
+    EXPECT_NO_THROW(ids = SelectedIds({rule}, &refusal));
+    EXPECT_TRUE(ids.isEmpty());
+    QString shown = rule;
+    shown.replace(QChar(u'\0'), QStringLiteral("\\0"));
+    EXPECT_EQ(refusal, QStringLiteral("Regeln \"%1\" kan inte användas: värdet innehåller ett NUL-tecken.").arg(shown));
+  }
+}
+
 TEST_P(rulesql, FailedQueryKeepsTheDatabaseError) {
   if (!ready()) return;
   const ReportQuery query = BuildRuleSql({"Enamn"}, {}, {}, {}, false);

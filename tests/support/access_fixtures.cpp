@@ -1,6 +1,7 @@
 #include "tests/support/access_fixtures.h"
 
 #include <QDateTime>
+#include <QFile>
 
 using namespace jet4;
 
@@ -157,4 +158,32 @@ QList<Table> WindowsRegisterTables() {
                  {{1, QStringLiteral("SYSTEM"), QStringLiteral("Nytt kort"), QStringLiteral("Senaste Löpnummer"), QStringLiteral("00300")},
                   {4, QStringLiteral("KASSA1"), QStringLiteral("Utskrift"), QStringLiteral("Vänsterkant"), QStringLiteral("2,5")}}};
   return {cards, images, notes, attachments, log, settings};
+}
+
+bool DamageLongValueChain(const QString &file, ChainDamage damage) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = in.readAll();
+  in.close();
+  const int kPage = 4096;
+  const qsizetype pages = bytes.size() / kPage;
+  const auto word16 = [&bytes](qsizetype at) { return int(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8)); };
+  const auto word32 = [&](qsizetype at) { return quint32(word16(at)) | (quint32(word16(at + 2)) << 16); };
+  const auto isLongValuePage = [&](qsizetype page) {
+    return page > 0 && page < pages && bytes.mid(page * kPage + 4, 4) == QByteArray("LVAL");
+  };
+  for (qsizetype page = 1; page < pages; ++page) {
+    if (!isLongValuePage(page)) continue;
+    const qsizetype base = page * kPage;
+    // A chain's page holds one row that begins with where the next page is
+    // (row 0 of another long-value page).
+    const qsizetype start = base + (word16(base + 14) & 0x1fff);
+    const quint32 next = word32(start);
+    if (word16(base + 12) != 1 || next == 0 || (next & 0xff) != 0 || !isLongValuePage(qsizetype(next >> 8))) continue;
+    const quint32 target = damage == ChainDamage::BackToItself ? quint32(page) << 8 : 0xFFFFFFu << 8;
+    for (int i = 0; i < 4; ++i) bytes[start + i] = char((target >> (8 * i)) & 0xff);
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+  }
+  return false;
 }

@@ -20,3 +20,11 @@ QList<jet4::Table> WindowsRegisterTables();
 
 // Bytes that look like nothing in particular, the same for the same seed.
 QByteArray PatternBytes(int size, int seed);
+
+// Where the first page of an Access file's first long-value chain (of the
+// test writer's files) points on to: back to itself, or to a page past the
+// end of the file.
+enum class ChainDamage { BackToItself, PastTheFile };
+// Changes that one 4-byte pointer in the file; false when the file holds no
+// chain or cannot be rewritten.
+bool DamageLongValueChain(const QString &file, ChainDamage damage);

@@ -423,9 +423,9 @@ int Print(const QStringList &args, QTextStream &err) {
   });
 
   if (!listRows.isEmpty() || !labelRows.isEmpty()) {
-    ReportRows rows;
+    FileRows rows;
     const QString rowsFile = listRows.isEmpty() ? labelRows : listRows;
-    if (!ReadReportRows(rowsFile, rows)) {
+    if (!ReadFileRows(rowsFile, rows)) {
       err << "layoutctl: cannot read " << rowsFile << '\n';
       return kExitUsage;
     }

@@ -12,18 +12,18 @@
 #include "layout_engine/reader/layout_lines.h"
 #include "layout_engine/reader/print_variables.h"
 
-bool ReadReportRows(const QString &fileName, ReportRows &rows) {
+bool ReadFileRows(const QString &fileName, FileRows &rows) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QStringList lines = LayoutTextLines(file.readAll());
-  rows = ReportRows();
+  rows = FileRows();
   if (lines.isEmpty()) return true;
   rows.Captions = lines.first().split(QLatin1Char('\t'));
   for (qsizetype i = 1; i < lines.size(); ++i) rows.Rows.append(lines.at(i).split(QLatin1Char('\t')));
   return true;
 }
 
-void LoadRecordVariables(const QString &layoutFile, const ReportRows &rows, int index) {
+void LoadRecordVariables(const QString &layoutFile, const FileRows &rows, int index) {
   LayoutEngine &engine = Engine();
   engine.FixedTextList.emplace();
   engine.PrintVariableList.emplace();
@@ -39,7 +39,7 @@ namespace {
 
 // The list object's column widths (cwd, millimetres separated by ";") in
 // quarter millimetres, and -1 as every alignment.
-void SetListColumns(const ReportRows &rows) {
+void SetListColumns(const FileRows &rows) {
   LayoutEngine &engine = Engine();
   const QStringList widths =
       GetLayValue(QStringLiteral("cwd"), engine.ListObjectLine).split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -54,7 +54,7 @@ void SetListColumns(const ReportRows &rows) {
   }
 }
 
-bool RunList(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows) {
+bool RunList(const QString &layoutFile, PrintAtMode mode, const FileRows &rows) {
   ListJobArgs args;
   args.LayoutFile = layoutFile;
   args.Mode = mode;
@@ -79,7 +79,7 @@ bool RunList(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows
 
 }  // namespace
 
-bool PrintListRows(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows) {
+bool PrintListRows(const QString &layoutFile, PrintAtMode mode, const FileRows &rows) {
   LayoutEngine &engine = Engine();
   bool printed = RunList(layoutFile, mode, rows);
   if (printed && mode == PrintAtMode::Preview && engine.ShowPreviewPrintButton && engine.PreviewPrintRequested)
@@ -87,7 +87,7 @@ bool PrintListRows(const QString &layoutFile, PrintAtMode mode, const ReportRows
   return printed;
 }
 
-bool PrintLabelRows(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows) {
+bool PrintLabelRows(const QString &layoutFile, PrintAtMode mode, const FileRows &rows) {
   LayoutEngine &engine = Engine();
   auto run = [&](PrintAtMode runMode) {
     int next = 0;

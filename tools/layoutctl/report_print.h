@@ -8,23 +8,24 @@
 
 #include "layout_engine/layout_engine.h"
 
-struct ReportRows {
+// The rows of such a file: the first row's names and the rows after it.
+struct FileRows {
   QStringList Captions;
   QList<QStringList> Rows;
 };
 
 // Reads the rows; false when the file cannot be read.
-bool ReadReportRows(const QString &fileName, ReportRows &rows);
+bool ReadFileRows(const QString &fileName, FileRows &rows);
 
 // The print variables of one record: the report variables, then one line
 // per column.
-void LoadRecordVariables(const QString &layoutFile, const ReportRows &rows, int index);
+void LoadRecordVariables(const QString &layoutFile, const FileRows &rows, int index);
 
 // Runs a list job over the rows: begin, one row step per row, end (abandon
 // when there are none); after a preview left with Print, again on the
 // printer. True when something was printed.
-bool PrintListRows(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows);
+bool PrintListRows(const QString &layoutFile, PrintAtMode mode, const FileRows &rows);
 
 // Runs a label job with one label per row; after a preview left with Print,
 // again on the printer.
-bool PrintLabelRows(const QString &layoutFile, PrintAtMode mode, const ReportRows &rows);
+bool PrintLabelRows(const QString &layoutFile, PrintAtMode mode, const FileRows &rows);
