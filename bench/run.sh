@@ -63,7 +63,9 @@ notes=()
 add_rows() {  # engine size < bench output
   local engine=$1 size=$2
   local action value cpu waited resident statements client ratio goal holds
-  while IFS=$'\t' read -r action value cpu waited resident statements; do
+  # Read with a separator that is not white space: a tab is, and read would
+  # run two tabs around an empty field into one.
+  while IFS=$'\037' read -r action value cpu waited resident statements; do
     if [[ $action == "#" ]]; then
       notes+=("- $engine, $size cards: $value")
       continue
@@ -85,7 +87,7 @@ add_rows() {  # engine size < bench output
       holds=""
     fi
     rows+=("| $action | $engine | $size | $value | $cpu | $waited | $client | $ratio | $resident | $goal | $holds |")
-  done
+  done < <(tr '\t' '\037')
 }
 
 # Runs the bench twice on the folder's register, the first time untimed:

@@ -135,5 +135,8 @@ if [[ $rc -eq 0 ]]; then
   echo "fresh-root: passed in $seconds s: $summary; package: $package"
 else
   echo "fresh-root: failed in $seconds s: $summary; package: $package (see $log)"
+  # The names of the failed tests, so that a run whose log is out of reach
+  # (CI) still says what failed.
+  sed -n '/The following tests FAILED:/,/^Errors while running/p' "$log" | head -40
 fi
 exit $rc
