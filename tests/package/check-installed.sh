@@ -7,8 +7,8 @@
 #    plug-ins it loads is missing, before anything else is installed.
 # 2. The group "morvik" and the program folder /var/lib/morvik (2770) with
 #    the key file exist; the extension works in another program's SQLite.
-# 3. With the display and the accessibility tools installed (they are the
-#    test's, not the program's), an office user in the group starts
+# 3. With the display, the accessibility tools and Python installed (they
+#    are the test's, not the program's), an office user in the group starts
 #    /usr/bin/morvik and /usr/bin/morvik-designer, and each reaches the
 #    program's first-run box (first_run.py).
 # 4. Reinstalling, removing and purging the package leave every file the
@@ -40,6 +40,10 @@ for file in morvik morvik-scan morvik-metafile morvik-sqlite.so; do
 done
 say "every library of /usr/lib/morvik and of the Qt plug-ins is there"
 
+# The test's own tools (a display, the accessibility tools, Python for the
+# extension check), none of them the program's.
+apt_get install --no-install-recommends xvfb xauth dbus at-spi2-core python3 python3-pyatspi python3-gi python3-pil
+
 # 2. The group, the program folder, the key file and the extension.
 getent group morvik >/dev/null || fail "no group morvik"
 [[ $(stat -c '%a %U %G' /var/lib/morvik) == "2770 root morvik" ]] ||
@@ -56,7 +60,6 @@ EOF
 say "group morvik, /var/lib/morvik 2770 with Keys.ini, the SQLite extension loads"
 
 # 3. The first start of an office user.
-apt_get install --no-install-recommends xvfb xauth dbus at-spi2-core python3-pyatspi python3-gi python3-pil
 id kontor >/dev/null 2>&1 || adduser --quiet --disabled-password --gecos "" kontor
 adduser --quiet kontor morvik
 install -d -o kontor "$shots/kontor"
