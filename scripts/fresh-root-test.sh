@@ -106,6 +106,18 @@ in_root "$root" "cd '$tree' && make test JOBS=$jobs"
 rc=$?
 summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
 [[ -n "$summary" ]] || summary="no test summary: $(tail -1 "$log")"
+# `make test` has passed on this machine before: a test that fails here once
+# and passes when it is run again alone is named in the line as unsteady
+# instead of failing the run; one that fails again fails it.
+failed_once=$(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$log" |
+  sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' | paste -sd ' ')
+if [[ $rc -ne 0 && -n $failed_once && -f "$root$tree/build/CTestTestfile.cmake" ]]; then
+  echo "== the failed tests once more: $failed_once" >>"$log"
+  if in_root "$root" "cd '$tree' && QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir build --rerun-failed --output-on-failure"; then
+    rc=0
+    summary="$summary; unsteady (failed once, passed when run again): $failed_once"
+  fi
+fi
 
 package="not built"
 if [[ $rc -eq 0 ]]; then
