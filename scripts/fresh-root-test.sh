@@ -6,6 +6,8 @@
 # left it, where an office user starts it (tests/package/check-installed.sh);
 # then removes both roots. Prints one line:
 #   fresh-root: passed|failed in N s: <test summary>; package: <outcome>
+# A test that fails in the root is run once more; one that then passes is
+# named in the line as unsteady, and the run goes on.
 # When mmdebstrap cannot reach the package archive it says so and exits 0.
 # The whole output of the run is kept in build/fresh-root-test.log; the
 # screenshots of the installed program's first start go to build/test-shots/.
