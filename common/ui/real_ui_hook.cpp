@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -51,6 +52,17 @@ QMessageBox::Icon IconOf(unsigned flags) {
   }
 }
 
+// What the icon says, for those who hear the box rather than see it.
+QString IconName(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Critical: return QStringLiteral("Fel");
+    case QMessageBox::Question: return QStringLiteral("Fråga");
+    case QMessageBox::Warning: return QStringLiteral("Varning");
+    case QMessageBox::Information: return QStringLiteral("Information");
+    default: return QString();
+  }
+}
+
 int IdOf(QMessageBox::StandardButton button) {
   switch (button) {
     case QMessageBox::Ok: return IDOK;
@@ -78,6 +90,8 @@ FlagsMessageBox::FlagsMessageBox(const QString &text, const QString &caption, un
   setText(text);
   setTextFormat(Qt::PlainText);
   setIcon(IconOf(flags));
+  if (auto *iconLabel = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+    iconLabel->setAccessibleName(IconName(icon()));
   const QList<ButtonSpec> buttons = ButtonsOf(flags);
   QList<QPushButton *> created;
   for (const ButtonSpec &entry : buttons) {

@@ -154,6 +154,10 @@ AttachmentPage::AttachmentPage(AttachmentPageOptions options, QWidget *parent)
   laAttachmentStat = new QLabel(this);
   laAttachmentStat->setObjectName(QStringLiteral("laAttachmentStat"));
   laAttachmentStat->setVisible(options_.withExport);
+  // The status line of the selected attachment takes the width the page has
+  // (its whole text is its tool tip): it never widens the page, which would
+  // move the list from under the pointer between the clicks of a double click.
+  laAttachmentStat->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(laAttachmentStat);
 
   connect(btAttachAdd, &QToolButton::clicked, this, [this] { GuardUi([this] { Fil1Click(); }); });

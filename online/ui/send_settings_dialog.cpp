@@ -165,9 +165,13 @@ TdlgSendSettings::TdlgSendSettings(QWidget *parent) : QDialog(parent) {
 
   AddOkCancelButtons(this, 160, 205, btOK, btCancel);
 
+  // The pages follow the buttons' state, however it changes (a click, the
+  // keyboard, a screen reader's toggle).
   for (QRadioButton *button : {rbFtp, rbMail, rbCopy, rbHttp, rbSmtp, rbMapi})
-    connect(button, &QRadioButton::clicked, this, [this] { GuardUi([this] { UpdateControls(); }); });
-  connect(ckUseProxy, &QCheckBox::clicked, this, [this] { GuardUi([this] { UpdateControls(); }); });
+    connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+      if (checked) GuardUi([this] { UpdateControls(); });
+    });
+  connect(ckUseProxy, &QCheckBox::toggled, this, [this] { GuardUi([this] { UpdateControls(); }); });
   connect(pKopiera, &QPushButton::clicked, this, [this] { GuardUi([this] { pKopieraClick(); }); });
   for (QCheckBox *box : {ckFtpPlain, ckSmtpPlain})
     connect(box, &QCheckBox::toggled, this, [this, box] { GuardUi([this, box] { PlainPasswordClick(box); }); });

@@ -214,6 +214,30 @@ ATTACHMENT_CASE(clickSelectsAndDoubleClickOpens) {
   }
 }
 
+// The first click of a double click selects the attachment and fills the
+// status line below the list: the item stays where the pointer is, so the
+// second click lands on it too (a status line that widened the page moved
+// the list away from under the pointer).
+ATTACHMENT_CASE(selectingKeepsTheItemUnderThePointer) {
+  UiRecorder ui;
+  selectCard(2);
+  showPage();
+  addThroughButton(ui, file(QStringLiteral("läkarintyg från vårdcentralen i Växjö.txt"), "Läkarintyg"));
+  QListView *view = page().lvAttachmentIcons;
+  for (const QSize size : {QSize(1200, 720), QSize(1024, 700), QSize(800, 600)}) {
+    SCOPED_TRACE(size.width());
+    form_->resize(size);
+    list().clearSelection();
+    QApplication::processEvents();
+    const QPoint before = view->viewport()->mapToGlobal(view->visualRect(list().model()->index(0, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->mapFromGlobal(before));
+    QApplication::processEvents();
+    ASSERT_EQ(list().selectedItems().size(), 1);
+    EXPECT_FALSE(page().laAttachmentStat->text().isEmpty());
+    EXPECT_EQ(view->viewport()->mapToGlobal(view->visualRect(list().model()->index(0, 0)).center()), before);
+  }
+}
+
 // Every command of the page's tool bar shows, also in a window of the size
 // the program first opens with; the captions come back when there is room.
 ATTACHMENT_CASE(toolBarShowsEveryCommand) {

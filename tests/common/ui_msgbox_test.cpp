@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -128,6 +129,26 @@ TEST(ui, MsgBoxEscapeAndCloseBox) {
       });
       EXPECT_EQ(MsgBox(QStringLiteral("Fråga"), c.flags), c.expected);
     }
+  }
+}
+
+// The icon's kind is told to those who hear the box: its picture has an
+// accessible name.
+TEST(ui, MsgBoxIconHasAName) {
+  RealBoxes real;
+  const std::pair<unsigned, const char *> cases[] = {
+      {MB_ICONERROR, "Fel"}, {MB_ICONWARNING, "Varning"}, {MB_ICONQUESTION, "Fråga"},
+      {MB_ICONINFORMATION, "Information"}};
+  for (const auto &[flags, name] : cases) {
+    SCOPED_TRACE(name);
+    OnNextBox([&](FlagsMessageBox *box) {
+      const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_FALSE(icon->pixmap().isNull());
+      EXPECT_EQ(icon->accessibleName(), QString::fromUtf8(name));
+      box->close();
+    });
+    MsgBox(QStringLiteral("Servern kunde inte nås."), flags | MB_OK);
   }
 }
 

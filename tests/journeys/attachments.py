@@ -37,7 +37,7 @@ def desktop_with_viewer(folder):
         f.write("[Default Applications]\ntext/plain=journey-viewer.desktop\n")
     env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "XDG_DATA_HOME": data,
            "XDG_CONFIG_HOME": config, "XDG_DATA_DIRS": data + ":/usr/local/share:/usr/share", "XDG_CURRENT_DESKTOP": "", "DESKTOP_SESSION": ""}
-    return env, record, associations
+    return env, record
 
 
 def opened(record):
@@ -49,7 +49,7 @@ def opened(record):
 
 def main():
     with Journey("attachments", ini={"Kund": dict(KUND)}) as j:
-        env, record, associations = desktop_with_viewer(j.folder)
+        env, record = desktop_with_viewer(j.folder)
         document = os.path.join(j.folder, "intyg.txt")
         with open(document, "w") as f:
             f.write("Läkarintyg för Per Lind\n")
@@ -73,19 +73,30 @@ def main():
         if os.path.basename(opened(record)[0]) != "intyg.txt":
             raise JourneyError(f"the viewer opened {opened(record)[0]}, not a copy named intyg.txt")
 
-        j.step('open it by "Granska"')
-        j.click(item)
+        j.step('open it by "Granska" (the double click left it selected)')
         j.press(j.find(tools, "push button", "Granska"))
         j.wait_for(lambda: len(opened(record)) >= 2, 'the viewer to open the attachment for "Granska"', 20)
 
         j.step("no program for the file's type")
-        os.remove(associations)
+        # Bytes of no known type: neither the desktop nor the mail-cap rules
+        # have a program for them.
+        unknown = os.path.join(j.folder, "mätdata.mvj")
+        with open(unknown, "wb") as f:
+            f.write(bytes(range(256)) * 4)
+        j.press(add)
+        j.choose_file(unknown)
+        other = j.find(main_window, "list item", "mätdata.mvj", into_tables=True, timeout=20)
+        j.click(other)
         j.press(j.find(tools, "push button", "Granska"))
-        box = j.message_box(re.compile(r"inget program som kan öppna filen intyg\.txt"), timeout=30)
+        box = j.message_box(re.compile(r"inget program som kan öppna filen"), timeout=30)
+        text = j.box_text(box)
         j.shot("no-program", box)
         j.answer(box, "OK")
+        if text != "Det finns inget program som kan öppna filen mätdata.mvj.":
+            raise JourneyError(f'the box reads "{text}", wanted "Det finns inget program som kan öppna filen '
+                               'mätdata.mvj."')
         if len(opened(record)) != 2:
-            raise JourneyError("the viewer was run without an association")
+            raise JourneyError(f"the viewer was run {len(opened(record))} times, wanted 2")
 
 
 if __name__ == "__main__":

@@ -26,6 +26,19 @@ def make_pictures(folder):
     return paths
 
 
+def capture_from_files(j, main):
+    """Photo and signature captured from image files ("Alternativ" → "Foto &
+    signatur...": "Fil" on both pages)."""
+    j.menu(main, "Alternativ", "Foto & signatur...")
+    capture = j.window("Importera bild")
+    j.choose(j.find(capture, "combo box", index=0), re.compile(r"^Fil$"))
+    j.press(j.find(capture, "page tab", "Signatur"))
+    j.choose(j.find(capture, "combo box", index=0), re.compile(r"^Fil$"))
+    j.shot("capture-by-file", capture)
+    j.press(j.find(capture, "push button", "OK"))
+    j.gone(capture)
+
+
 def new_person(j, main, surname, first, number, pictures=None, note=None):
     j.press(j.find(main, "push button", "Ny person"))
     editor = j.window("Ny person")

@@ -12,7 +12,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KOMMUNKOD, KUND, make_pictures, new_person  # noqa: E402
+from cards import KOMMUNKOD, KUND, capture_from_files, make_pictures, new_person  # noqa: E402
 from harness import (Journey, JourneyError, near, pdf_barcodes, pdf_pages, pdf_text, personnr,  # noqa: E402
                      register_rows)
 
@@ -59,14 +59,7 @@ def main():
         j.press(j.find(issuer, "push button", "OK"))
         j.gone(issuer)
 
-        j.menu(main_window, "Alternativ", "Foto & signatur...")
-        capture = j.window("Importera bild")
-        j.choose(j.find(capture, "combo box", index=0), re.compile(r"^Fil$"))
-        j.press(j.find(capture, "page tab", "Signatur"))
-        j.choose(j.find(capture, "combo box", index=0), re.compile(r"^Fil$"))
-        j.shot("capture-by-file", capture)
-        j.press(j.find(capture, "push button", "OK"))
-        j.gone(capture)
+        capture_from_files(j, main_window)
 
         permit = new_person(j, main_window, "Lind", "Per", personnr("811218", "987"), pictures)
         j.step(f"saved the card {permit}")

@@ -43,7 +43,8 @@ window it looked in and what was there):
   the accessibility interface cannot do.
 - j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
-  j.answer(box, "OK") presses its button. j.choose_file(path) answers the
+  j.answer(box, "OK") presses its button; j.box_text(box) is its text and
+  j.box_icon(box) names its icon ("Fel" for an error). j.choose_file(path) answers the
   file dialog that is showing (caption optional).
 - j.shot(step, window=None) saves a screenshot; j.step(text) logs a step.
 - pdf_pages(path) -> [(width_pt, height_pt)], pdf_text(path),
@@ -620,6 +621,11 @@ class Journey:
 
     def box_text(self, box):
         return "\n".join(self.text(l) for l in self.find_all(box, "label") if self.text(l))
+
+    def box_icon(self, box):
+        """The name of the message box's icon: "Fel", "Varning", "Fråga",
+        "Information", or "" for a box without one."""
+        return next((_name(image) for image in self.find_all(box, "image")), "")
 
     def answer(self, box, button="OK"):
         self.press(self.find(box, "push button", button))

@@ -11,7 +11,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND, new_person  # noqa: E402
+from cards import KUND, capture_from_files, make_pictures, new_person  # noqa: E402
 from harness import Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 
@@ -31,13 +31,16 @@ def main():
         j.press(j.find(settings, "push button", "OK"))
         j.gone(settings)
 
-        permit = new_person(j, main_window, "Lind", "Per", personnr("811218", "987"))
+        # A card goes to the producer with its photo and signature.
+        capture_from_files(j, main_window)
+        permit = new_person(j, main_window, "Lind", "Per", personnr("811218", "987"),
+                            pictures=make_pictures(j.folder))
         number = permit.split("-")[1]
         j.press(j.find(main_window, "push button", "Beställ"))
         send = j.window("Skicka QZ-kort")
         j.shot("send", send)
         j.press(j.find(send, "push button", "OK"))
-        box = j.message_box("filer skickade", timeout=60)
+        box = j.message_box("filer skickade", timeout=30)
         text = j.box_text(box)
         j.shot("sent", box)
         j.answer(box, "OK")

@@ -178,6 +178,35 @@ ORDERSETTINGS_CASE(PagesProxyEditsAndFolder) {
   EXPECT_TRUE(OrderSettings().CopyFolder.isEmpty());
 }
 
+// The pages follow the buttons' state however it changes: a screen reader's
+// "Toggle" checks a button without clicking it.
+ORDERSETTINGS_CASE(PagesFollowButtonsWithoutAClick) {
+  OrderSettings().HttpAllowed = true;
+  OrderSettings().FtpAllowed = true;
+  OrderSettings().MailAllowed = true;
+  EXPECT_FALSE(run([](TdlgSendSettings &form) {
+    const struct {
+      QRadioButton *button;
+      int page;
+      int mailPage;  // -1: the mail method is not concerned
+    } rows[] = {{form.rbCopy, 2, -1}, {form.rbFtp, 0, -1}, {form.rbMail, 1, -1}, {form.rbMapi, 1, 1},
+                {form.rbSmtp, 1, 0}, {form.rbHttp, 3, -1}};
+    for (const auto &row : rows) {
+      SCOPED_TRACE(row.button->objectName().toStdString());
+      row.button->toggle();
+      EXPECT_TRUE(row.button->isChecked());
+      EXPECT_EQ(form.nbSendMethod->currentIndex(), row.page);
+      if (row.mailPage >= 0) EXPECT_EQ(form.nbMailMethod->currentIndex(), row.mailPage);
+    }
+    form.ckUseProxy->setChecked(true);
+    EXPECT_TRUE(form.edProxyAdr->isEnabled());
+    EXPECT_TRUE(form.laProxyPort->isEnabled());
+    form.ckUseProxy->toggle();
+    EXPECT_FALSE(form.edProxyAdr->isEnabled());
+    return int(QDialog::Rejected);
+  }));
+}
+
 ORDERSETTINGS_CASE(StoredAndReadAgain) {
   ASSERT_TRUE(SetSettingsConnection(&frmDB()->ADOConnection1));
   OrderSettings().SendMethod = SendMethodCode::Smtp;
