@@ -21,6 +21,7 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-logs" "$build/fuzz-findings"
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$here/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failed=()
 for target in "${targets[@]}"; do
   program="$build/fuzz/${target}_fuzzer"

@@ -111,7 +111,9 @@ bool ScanFrameGuard::begin(const FrameParameters &p) {
   bytes_ = 0;
   const int samples = p.format == FrameFormat::Rgb ? 3 : 1;
   const bool depthOk = p.depth == 1 || p.depth == 8 || p.depth == 16;
-  const qint64 needed = (qint64(p.pixelsPerLine) * samples * qMax(p.depth, 1) + 7) / 8;
+  // Measured only from a depth the check lets through: a depth the back-end
+  // made up would overflow the product.
+  const qint64 needed = depthOk ? (qint64(p.pixelsPerLine) * samples * p.depth + 7) / 8 : 0;
   if (p.format == FrameFormat::Other || !depthOk || p.pixelsPerLine <= 0 || p.lines < -1 || p.lines == 0 ||
       p.bytesPerLine < needed || p.bytesPerLine > needed * 2 + 64)
     return refuse(QStringLiteral("Skannern skickade en bild med ogiltiga mått (%1 bildpunkter och %2 byte per rad, "
