@@ -38,9 +38,9 @@ window it looked in and what was there):
   it to return (a command that opens a modal window returns only when that
   window closes); j.menu(window, "Alternativ", "Utfärdare...") chooses a
   menu item by its path; j.popup_menu(open) runs open (a click) and returns
-  the pop-up menu it shows, j.popup_items(menu) its items; j.set_text(widget, text) types through the
-  editable-text interface; j.text(widget) reads what a widget shows;
-  j.click(widget) and j.key("Delete") go through xdotool for the few things
+  the pop-up menu it shows, j.popup_items(menu) its items;
+  j.set_text(widget, text) types through the editable-text interface;
+  j.text(widget) reads what a widget shows; j.click(widget) and j.key("Delete") go through xdotool for the few things
   the accessibility interface cannot do.
 - j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
@@ -543,7 +543,7 @@ class Journey:
             def on_showing(event):
                 if event.detail1 == 1 and _role_name(event.source) == "popup menu":
                     self._popups.append(event.source)
-            self._on_showing = on_showing  # the registry keeps a weak reference
+            self._on_showing = on_showing  # kept as long as the journey
             self._a11y.Registry.registerEventListener(on_showing, "object:state-changed:showing")
             time.sleep(0.3)  # the program learns that the event is listened to
         pump()
