@@ -40,8 +40,9 @@ window it looked in and what was there):
   menu item by its path; j.popup_menu(open) runs open (a click) and returns
   the pop-up menu it shows, j.popup_items(menu) its items;
   j.set_text(widget, text) types through the editable-text interface;
-  j.text(widget) reads what a widget shows; j.click(widget) and j.key("Delete") go through xdotool for the few things
-  the accessibility interface cannot do.
+  j.text(widget) reads what a widget shows; j.click(widget) and
+  j.key("Delete") go through xdotool for the few things the accessibility
+  interface cannot do.
 - j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
   j.answer(box, "OK") presses its button. j.choose_file(path) answers the
