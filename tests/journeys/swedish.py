@@ -637,19 +637,19 @@ def main():
         j.menu(main_window, "Arkiv", "Avsluta")
         j.wait_for(lambda: j.program.poll() is not None, "the program to end", 30)
 
+        problems = []
         # The file dialogs a caseworker meets most: Swedish captions and
         # buttons (their English words are looked for above too).
         for wanted in (re.compile(r"^Lägg till bilaga$"), re.compile(r'^Öppna" \(from "Ny person" > "Importera"\)'),
                        re.compile(r"^Spara PDF-fil$")):
             seen = [(where, buttons) for where, buttons in walk.file_dialogs.items() if wanted.search(where)]
             if not seen:
-                raise JourneyError(f"no file dialog /{wanted.pattern}/ was read; file dialogs: {list(walk.file_dialogs)}")
+                problems.append(f"no file dialog /{wanted.pattern}/ was read; file dialogs: {list(walk.file_dialogs)}")
             for where, buttons in seen:
                 if "Avbryt" not in buttons or not buttons & {"Öppna", "Spara"}:
-                    raise JourneyError(f'the file dialog "{where}" shows the buttons {sorted(buttons)}')
+                    problems.append(f'the file dialog "{where}" shows the buttons {sorted(buttons)}')
         hotkeys = lone_hotkey_marks(dump)
         log(f"windows read: {len(walk.windows_seen)}: {walk.windows_seen}")
-        problems = []
         if walk.faults:
             problems.append("English texts:\n  " + "\n  ".join(walk.faults))
         if hotkeys:
