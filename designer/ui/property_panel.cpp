@@ -647,17 +647,29 @@ void TMain::RefreshPanelControl(DesignObject &object) {
   UpdateHandleControls();
 }
 
-qint32 TMain::FontMenuColour(int tag, qint32 current) {
-  if (const std::optional<qint32> colour = FontColourOfTag(tag)) return *colour;
-  if (tag != 17) return current;
-  QColorDialog dialog(this);
+namespace {
+
+// The last item of a colour menu, "Välj...", asks for any colour.
+constexpr int kAskColourTag = 17;
+
+// The colour dialog started from current; nothing when it is cancelled.
+std::optional<qint32> AskColour(QWidget *parent, qint32 current) {
+  QColorDialog dialog(parent);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   const QColor start = DesignColour(current);
   QColorDialog::setCustomColor(0, start);
   dialog.setCurrentColor(start);
-  if (HookModalDialog(&dialog) != QDialog::Accepted) return current;
+  if (HookModalDialog(&dialog) != QDialog::Accepted) return std::nullopt;
   const QColor chosen = dialog.currentColor();
   return qint32(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+}
+
+}  // namespace
+
+qint32 TMain::FontMenuColour(int tag, qint32 current) {
+  if (const std::optional<qint32> colour = FontColourOfTag(tag)) return *colour;
+  if (tag != kAskColourTag) return current;
+  return AskColour(this, current).value_or(current);
 }
 
 void TMain::Black1Click(int tag, QWidget *source) {
@@ -686,10 +698,20 @@ void TMain::cbFontNameChange(QObject *sender, int colourTag) {
   if (current == nullptr) return;
   const bool grouped = IsGrouped(*current) && IsTextKind(current->kind);
   const int currentId = current->id;
+  // "Välj..." asks once for the whole selection, from the current object's
+  // colour; a cancel changes nothing.
+  std::optional<qint32> asked;
+  if (sender == pmFontColor && colourTag == kAskColourTag) {
+    asked = AskColour(this, qint32(current->font.color));
+    if (!asked) return;
+  }
   ApplyToSelection({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text},
-                   [this, sender, colourTag, grouped, currentId](DesignObject &object) {
+                   [this, sender, colourTag, grouped, currentId, asked](DesignObject &object) {
                      if (grouped && object.id != currentId) return;
-                     ApplyTextProperty(sender, object, colourTag);
+                     if (!asked)
+                       ApplyTextProperty(sender, object, colourTag);
+                     else if (IsTextKind(object.kind))
+                       object.font.color = *asked;
                    },
                    [this, sender](DesignObject &object) {
                      // A new font or size: the label as thick as its font

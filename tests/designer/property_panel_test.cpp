@@ -384,6 +384,31 @@ TEST(panel, ColourMenuAutomaticAndOther) {
   EXPECT_EQ(w.object(0).font.color, 0x800000);
 }
 
+TEST(panel, ColourDialogAskedOnceForTheWholeSelection) {
+  UiRecorder ui;
+  PanelWindow w(Lines({kPlainText, kBoldText}));
+  w.select({0, 1});
+  ASSERT_EQ(w.page(), 1);
+  QAction *other = w.window.pmFontColor->actions().constLast();
+  ASSERT_EQ(other->text(), QStringLiteral("Välj..."));
+  const struct {
+    int answer;
+    qint64 first, second;
+  } cases[] = {{QDialog::Rejected, 0, 255}, {QDialog::Accepted, 0x563412, 0x563412}};
+  for (const auto &c : cases) {
+    int asked = 0;
+    ui.answerDialog([&asked, &c](QDialog *dialog) {
+      ++asked;
+      static_cast<QColorDialog *>(dialog)->setCurrentColor(QColor(0x12, 0x34, 0x56));
+      return c.answer;
+    });
+    other->trigger();
+    EXPECT_EQ(asked, 1) << "answer " << c.answer;
+    EXPECT_EQ(w.object(0).font.color, c.first) << "answer " << c.answer;
+    EXPECT_EQ(w.object(1).font.color, c.second) << "answer " << c.answer;
+  }
+}
+
 TEST(panel, DataFieldPageWritesKeysAndMarksTheLayout) {
   PanelWindow w(Lines({"typdfl\tlft10\ttop10\twid50\tbcl-16777211\tfnmArial\tfsz2,75\tfst0\tcol0\tdatFNAMN\r\n"}));
   w.select({0});

@@ -37,10 +37,12 @@ window it looked in and what was there):
 - j.press(widget, action=None) runs a widget's action without waiting for
   it to return (a command that opens a modal window returns only when that
   window closes); j.menu(window, "Alternativ", "Utfärdare...") chooses a
-  menu item by its path; j.set_text(widget, text) types through the
-  editable-text interface; j.text(widget) reads what a widget shows;
-  j.click(widget) and j.key("Delete") go through xdotool for the few things
-  the accessibility interface cannot do.
+  menu item by its path; j.popup_menu(open) runs open (a click) and returns
+  the pop-up menu it shows, j.popup_items(menu) its items;
+  j.set_text(widget, text) types through the editable-text interface;
+  j.text(widget) reads what a widget shows; j.click(widget) and
+  j.key("Delete") go through xdotool for the few things the accessibility
+  interface cannot do.
 - j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
   j.answer(box, "OK") presses its button; j.box_text(box) is its text and
@@ -182,6 +184,7 @@ class Journey:
         self.steps = 0
         self._a11y = None
         self._gio_bus = None
+        self._popups = None
 
     # -------------------------------------------------------- context
 
@@ -523,6 +526,43 @@ class Journey:
                 self.step(f'menu {" > ".join(path)}')
                 self.press(node)
         return node
+
+    def popup_menu(self, open_menu, what="a pop-up menu", timeout=5):
+        """Runs open_menu() (a click that opens a pop-up menu: a tool button's
+        arrow, a right click) and returns the menu that shows. Qt keeps pop-up
+        menus out of the application's windows, so the menu is found by the
+        event that says it shows."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+
+        def pump():
+            while context.pending():
+                context.iteration(False)
+
+        if self._popups is None:
+            self._popups = []
+
+            def on_showing(event):
+                if event.detail1 == 1 and _role_name(event.source) == "popup menu":
+                    self._popups.append(event.source)
+            self._on_showing = on_showing  # kept as long as the journey
+            self._a11y.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+            time.sleep(0.3)  # the program learns that the event is listened to
+        pump()
+        self._popups.clear()
+        open_menu()
+
+        def shown():
+            # The event is the proof: a menu shown again may keep the state
+            # it had when it closed for a while.
+            pump()
+            return self._popups[-1] if self._popups else None
+        return self.wait_for(shown, what, timeout, interval=0.05)
+
+    def popup_items(self, menu):
+        """The shown items of a pop-up menu, enabled or not."""
+        return [item for item in (menu.getChildAtIndex(i) for i in range(menu.childCount))
+                if item is not None and _role_name(item) == "menu item" and _name(item) and self._shown(item)]
 
     def choose(self, combo, item):
         """Chooses an item of a combo box: opens its list and clicks the item."""

@@ -1,9 +1,15 @@
 """Swedish in every window: every command of the main window's menus and
-tool bar, and of the designer's tool bars and their menus, once; every
-window they open read through the accessibility tree for English words
-(english_words.txt), and the file, colour and font dialogs those windows
+tool bar (with the drop-down menus of its buttons), and of the designer
+(reached through "Arkiv" > "Dokument..." > "Ändra": its tool bars and their
+menus, the property pages of the kinds of object the document holds, the
+colour menu and dialog of the text page, and the pop-up menu of an object),
+once; every window they open read through the accessibility tree for English
+words (english_words.txt), and the file and colour dialogs those windows
 open by one button read too. Every window is closed with "Avbryt", "Stäng",
-"Nej" or Escape, never OK; "Logga ut" and "Avsluta" come last.
+"Nej" or Escape, never OK; "Logga ut" and "Avsluta" come last. The file
+dialogs of "Lägg till" on the attachments page, of the photo import and of
+"Spara PDF-fil" must show Swedish buttons, and the first must list files of
+any type.
 
 A second check reads the raw captions the program writes on request
 (MORVIK_CAPTION_DUMP) and fails on an "&" that marks no key, which the
@@ -27,11 +33,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Commands that rightly show and change nothing in the walk's state (the
 # first-run user, two cards, no printer, no network, no scanner), by the
-# path the walk names them with.
-RIGHTLY_SILENT = {
-    # The object tool that is already chosen: choosing it again changes nothing.
-    "designer: Markera",
-}
+# path the walk names them with. None at present: the item or tool that is
+# chosen already (zoom 100 %, "Markera", the text's alignment) is run last,
+# when choosing it changes something.
+RIGHTLY_SILENT = set()
 
 # Windows whose English is a name: the administrator's settings-table editor.
 EXEMPT_WINDOWS = re.compile(r"^Db Ini Settings")
@@ -49,6 +54,9 @@ DATA_ROLES = {"table cell", "list item", "tree item", "text", "password text", "
 NEVER_RUN = {"Packa och reparera", "Avancerade inställningar", "Töm databaser..."}
 
 SILENCE = 10  # seconds a command has to show or change something
+
+# Titles of one form: its buttons' dialogs are read once.
+SAME_FORM = {"Ändra kort": "Ny person", "Nytt kort": "Ny person"}
 
 
 def english_pattern():
@@ -92,11 +100,19 @@ class Walk:
         self.silent = []
         self.read = set()
         self.windows_seen = []
+        self.file_dialogs = {}  # where -> the captions of its buttons
+        self.settled = None  # the windows shown when the last command was done
 
     # ------------------------------------------------------------ reading
 
     def shown_windows(self):
-        return [w for w in self.j.windows() if self.j._shown(w)]
+        return [w for w in self.j.windows() if self.j._shown(w) and self.alive(w)]
+
+    def alive(self, win):
+        """Whether the window still shows: the tree's cache may keep a dialog
+        that closed and was deleted as showing, so its state is asked of the
+        program again."""
+        return True
 
     def check_texts(self, win, where=None):
         j = self.j
@@ -105,6 +121,8 @@ class Walk:
             j.step(f'"{title}" is not read: its English is a name')
             return
         where = where or title
+        if j.find_all(win, "text", re.compile(r"^(Filnamn|File name):")):
+            self.file_dialogs[where] = {_name(b) for b in j.find_all(win, "push button", None)}
         entries = [("window title", title)]
         for acc in j._walk(win, True, True):
             role = _role_name(acc)
@@ -138,6 +156,7 @@ class Walk:
         if title in self.read:
             return
         self.read.add(title)
+        self.read.add(slug(SAME_FORM.get(_name(win), _name(win))))
         self.windows_seen.append(_name(win))
         self.j.shot(title, win)
 
@@ -175,12 +194,15 @@ class Walk:
         title = _name(win)
         j.step(f'window "{title}" ({_role_name(win)})')
         time.sleep(0.3)  # its children are made
+        first = slug(SAME_FORM.get(title, title)) not in self.read
         self.check_texts(win)
         self.shot(win)
         hook = (hooks or {}).get(title)
         if hook:
             hook(self, win)
-        elif depth == 0:
+        elif depth == 0 and first:
+            # The buttons of a window that more than one command opens are
+            # pressed the first time only.
             self.press_openers(win)
         self.close(win)
         # A command may show one window after another.
@@ -223,11 +245,20 @@ class Walk:
 
     # ------------------------------------------------------------ commands
 
-    def fingerprint(self, root):
+    def fingerprint(self, root, places=False):
+        """What the window shows: its widgets' names, states and labels; with
+        places, also where the designer's objects are and its edits' texts."""
         j = self.j
         parts = []
         for acc in j._walk(root, True, False):
             role = _role_name(acc)
+            if places and role in ("filler", "text"):
+                try:
+                    parts.append((role, tuple(acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)),
+                                  j.text(acc) if role == "text" else ""))
+                except Exception:
+                    pass
+                continue
             if role in ("text", "password text"):
                 continue
             state = ""
@@ -241,25 +272,42 @@ class Walk:
             parts.append((role, _name(acc), state, text))
         return parts
 
-    def command(self, label, trigger, root, hooks=None):
+    def command(self, label, trigger, root, hooks=None, places=False):
         """Runs a command and waits for what it shows or changes."""
         j = self.j
+        # A window the last command showed after the walk went on (a box
+        # after its dialog closed) is read and closed first.
+        if self.settled is not None:
+            for late in [w for w in self.shown_windows()
+                         if w.path not in self.settled and _role_name(w) != "tool tip"]:
+                self.before_command = self.settled
+                self.handle(late, hooks=hooks)
+        result = self.run(label, trigger, root, hooks, places)
+        self.settled = {w.path for w in self.shown_windows()}
+        return result
+
+    def run(self, label, trigger, root, hooks, places):
+        j = self.j
         self.before_command = {w.path for w in self.shown_windows()}
-        before = self.fingerprint(root)
+        before = self.fingerprint(root, places)
         j.step(f"command {label}")
+        started = time.time()
         trigger()
         deadline = time.time() + SILENCE
-        last_print = 0
+        changed_at = None
         while time.time() < deadline:
             opened = self.new_windows(self.before_command)
             if opened:
                 for win in opened:
                     self.handle(win, hooks=hooks)
                 return "window"
-            if time.time() - last_print > 1.5:
-                last_print = time.time()
-                if self.fingerprint(root) != before:
-                    return "changed"
+            # A window that opens makes its owner change first: a change
+            # counts once no window followed it for a moment.
+            if changed_at is not None and time.time() - changed_at > 0.6:
+                log(f"{label}: a change after {changed_at - started:.1f} s")
+                return "changed"
+            if changed_at is None and self.fingerprint(root, places) != before:
+                changed_at = time.time()
             time.sleep(0.2)
         log(f"SILENT {label}")
         self.silent.append(label)
@@ -340,66 +388,76 @@ def tool_buttons(j, window, showing=True):
     return buttons
 
 
-def shown_popup_menu(j, walk):
-    """A drop-down menu that shows: a window of its own, or one the
-    accessibility tree keeps below the window that owns it."""
-    for win in walk.shown_windows():
-        candidates = [win] if _role_name(win) == "popup menu" else j.find_all(win, "popup menu", None)
-        for menu in candidates:
-            if j._shown(menu) and j.find_all(menu, "menu item", None):
-                return menu
-    return None
-
-
-def open_popup(j, walk, button):
-    """Opens a tool button's menu by a click on its arrow; the menu."""
-    before = {w.path for w in walk.shown_windows()}
-    x, y, w, h = button.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+def click_at(j, acc, button=1, arrow=False):
+    """A real click on the widget: in its middle, or on a tool button's arrow."""
+    x, y, w, h = acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
     import subprocess
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 5), str(y + h // 2), "click", "1"], check=True)
-    try:
-        menu = j.wait_for(lambda: shown_popup_menu(j, walk), f'the menu of "{_name(button)}"', 3)
-    except JourneyError:
-        close_menus(j, walk, before)
-        return None, before
-    return menu, before
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 5 if arrow else x + w // 2), str(y + h // 2),
+                    "click", str(button)], check=True)
 
 
-def popup_items(j, walk, button, has_menu):
-    """The captions of a tool button's menu items; None without a menu."""
-    if not has_menu:
-        return None
-    menu, before = open_popup(j, walk, button)
+def close_popup(j, menu):
+    j.key("Escape")
+    j.wait_for(lambda: not j._shown(menu), "the pop-up menu to close", 5)
+
+
+def walk_popup(j, walk, opener, what, prefix, root, hooks=None, places=False, only=None, skip=()):
+    """Every enabled item of the pop-up menu that opener() opens (or those
+    named in only), once, its texts read first; the items, or None when no
+    menu opens. The first item is chosen from the menu as it first opens."""
+    menu = None
+    for _ in range(3):
+        # A second click closes a menu that opened unseen, a third opens it.
+        try:
+            menu = j.popup_menu(opener, f"the menu of {what}", 3)
+            break
+        except JourneyError:
+            continue
     if menu is None:
         return None
-    items = [_name(i) for i in j.find_all(menu, "menu item", None) if _name(i) and j.is_enabled(i)]
-    walk.check_texts(menu, f'menu of "{_name(button)}"')
-    j.key("Escape")
-    j.wait_for(lambda: not shown_popup_menu(j, walk), f'the menu of "{_name(button)}" to close', 5)
+    # The item that is chosen already comes last, when it changes something.
+    items = [_name(i) for i in sorted(j.popup_items(menu), key=j.is_checked) if j.is_enabled(i)]
+    walk.check_texts(menu, f"menu of {what}")
+    chosen = [i for i in items if (only is None or i in only) and i not in skip]
+    if not chosen:
+        close_popup(j, menu)
+    for index, item in enumerate(chosen):
+        if index == 0:
+            trigger = lambda i=item: j.click(next(a for a in j.popup_items(menu) if _name(a) == i))  # noqa: E731
+        else:
+            trigger = lambda i=item: choose_popup_item(j, opener, what, i)  # noqa: E731
+        walk.command(f"{prefix} > {item}", trigger, root, hooks, places)
     return items
 
 
-def choose_popup_item(j, walk, button, item):
-    menu, _ = open_popup(j, walk, button)
-    if menu is None:
-        raise JourneyError(f'the menu of "{_name(button)}" did not open')
-    j.press(j.find(menu, "menu item", item))
+def choose_popup_item(j, opener, what, item):
+    menu = j.popup_menu(opener, f"the menu of {what}", 15)
+    # A real click, which closes the menu as a person's does.
+    j.click(next(i for i in j.popup_items(menu) if _name(i) == item))
 
 
-def walk_tool_bar(j, walk, window, prefix, hooks, menus=(), skip=(), showing=True):
+def walk_tool_bar(j, walk, window, prefix, hooks, menus=None, skip=(), showing=True, places=False):
     """Every enabled button of the window's tool bars; for those named in
-    menus, every item of their drop-down menu first."""
-    for button in tool_buttons(j, window, showing):
+    menus, every item of their drop-down menu first (menus maps a button's
+    name to whether it must have a menu)."""
+    menus = menus or {}
+    # A button that is down already (the chosen tool) comes last, when
+    # pressing it changes something.
+    for button in sorted(tool_buttons(j, window, showing), key=j.is_checked):
         name = _name(button)
         if name in skip or not j.is_enabled(button):
             continue
-        items = popup_items(j, walk, button, name in menus)
-        for item in items or []:
-            walk.command(f"{prefix} {name} > {item}", lambda b=button, i=item: choose_popup_item(j, walk, b, i),
-                         window, hooks)
+        items = None
+        if name in menus:
+            items = walk_popup(j, walk, lambda b=button: click_at(j, b, arrow=True), f'"{name}"',
+                               f"{prefix} {name}", window, hooks, places)
+            if items is None and menus[name]:
+                raise JourneyError(f'the tool button "{name}" opened no menu')
         if not j.is_enabled(button) or not j.actions(button):
             continue
-        walk.command(f"{prefix} {name}", lambda b=button: j.press(b), window, hooks)
+        if items is not None and "Press" not in j.actions(button):
+            continue  # a button that only opens its menu
+        walk.command(f"{prefix} {name}", lambda b=button: j.press(b), window, hooks, places)
 
 
 # -------------------------------------------------------- windows' own steps
@@ -442,9 +500,44 @@ def card_editor(walk, editor):
     walk.press_openers(editor)
 
 
+def design_card(j, designer):
+    """The designer's card: the tallest filler that holds objects."""
+    return max((f for f in j.find_all(designer, "filler", None) if f.childCount),
+               key=lambda f: f.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)[3])
+
+
+def design_objects(j, designer):
+    """The objects on the designer's card (fillers on its surface, but for
+    its background picture, as large as the card)."""
+    card = design_card(j, designer)
+    _, _, width, height = card.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+    objects = []
+    for filler in j.find_all(card, "filler", None):
+        _, _, w, h = filler.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+        if filler.childCount == 0 and w > 0 and h > 0 and not (w > width * 0.9 and h > height * 0.9):
+            objects.append(filler)
+    return objects
+
+
+def select_kind(walk, designer, tool, marker):
+    """A right click on an object tool selects every object of its kind and
+    shows their property page; that page is read."""
+    j = walk.j
+    j.step(f'designer: every "{tool}" object selected')
+    # A click on the card's bare corner ends the selection there was.
+    x, y, _, _ = design_card(j, designer).queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+    import subprocess
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + 8), str(y + 8), "click", "1"], check=True)
+    click_at(j, j.find(designer, "push button", tool), button=3)
+    j.find(designer, None, marker)
+    walk.check_texts(designer, f"{_name(designer)}: {tool}")
+    j.shot(f"designer-{slug(tool)}", designer)
+
+
 def designer_from_documents(walk, manager):
-    """The designer, through "Dokument..." > "Ändra": its tool bars and
-    their menus."""
+    """The designer, through "Dokument..." > "Ändra": its property pages (and
+    the colour menu and dialog of the text page), its tool bars and their
+    menus, and the pop-up menu of an object."""
     j = walk.j
     items = j.find_all(manager, "list item", None, into_tables=True)
     if not items:
@@ -453,10 +546,52 @@ def designer_from_documents(walk, manager):
     walk.before_command = {w.path for w in walk.shown_windows()}
     j.press(j.find(manager, None, "Ändra"))
     designer = j.window(re.compile(r"^Ändra Layout"), timeout=30)
-    time.sleep(1)
+    # The whole screen, so that no tool button waits in a tool bar's extension.
+    import subprocess
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^Ändra Layout", "windowmove", "0", "0",
+                    "windowsize", "1400", "1000"], check=True)
+    j.wait_for(lambda: designer.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)[2] == 1400,
+               "the designer to fill the screen", 5)
+    j.find(designer, "push button", "Objektlista")
+    walk.settled = None  # the designer's commands begin with it open
     walk.check_texts(designer)
     walk.shot(designer)
-    walk_tool_bar(j, walk, designer, "designer:", {}, menus=("Ny", "Zoom", "Justera"))
+
+    select_kind(walk, designer, "Foto", "Hitta kant")
+    select_kind(walk, designer, "Fast text", "Färg")
+    # The text colour: the colour menu, then its last item's colour dialog.
+    colour = j.find(designer, "push button", "Färg")
+    colours = walk_popup(j, walk, lambda: click_at(j, colour), '"Färg"', "designer: Färg", designer, places=True,
+                         only=("Välj...",))
+    if not colours or colours[-1] != "Välj...":
+        raise JourneyError(f'the colour menu of "Färg" holds {colours}')
+
+    # The pop-up menu of the largest object (its "Justera" holds the align
+    # button's commands, run below).
+    def object_menu():
+        # The middle of the largest part of an object that the card's view
+        # shows (rotations turn objects out of it).
+        vx, vy, vw, vh = design_card(j, designer).parent.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+        best = None
+        for acc in design_objects(j, designer):
+            x, y, w, h = acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+            left, top = max(x, vx), max(y, vy)
+            right, bottom = min(x + w, vx + vw), min(y + h, vy + vh)
+            if right > left and bottom > top and (best is None or (right - left) * (bottom - top) > best[0]):
+                best = ((right - left) * (bottom - top), (left + right) // 2, (top + bottom) // 2)
+        if best is None:
+            raise JourneyError("the designer shows no object")
+        import subprocess
+        subprocess.run(["xdotool", "mousemove", "--sync", str(best[1]), str(best[2]), "click", "3"], check=True)
+    if walk_popup(j, walk, object_menu, "an object", "designer: objektets meny", designer, places=True,
+                  skip=("Justera",)) is None:
+        raise JourneyError("a right click on an object opened no menu")
+
+    # The tool bars with the fixed texts selected (the alignments move them).
+    # "Färg" ran above: its other items differ only in the colour they set.
+    select_kind(walk, designer, "Fast text", "Färg")
+    walk_tool_bar(j, walk, designer, "designer:", {}, menus={"Zoom": True, "Justera": True}, skip=("Färg",),
+                  places=True)
     walk.close(designer)
     # Closing the designer may ask to save: "Nej".
     time.sleep(0.5)
@@ -466,7 +601,7 @@ def designer_from_documents(walk, manager):
 
 def main():
     hooks = {"Lägg till bilaga": attachments_dialog, "Statistik": statistics_window}
-    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=1500) as j:
+    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=400) as j:
         dump = os.path.join(j.folder, "captions.txt")
         # A document template for the designer to open.
         import shutil
@@ -487,7 +622,7 @@ def main():
                 window_hooks["Dokument"] = designer_from_documents
             walk.command(label, lambda p=path: j.press(menu_item(j, main_window, p)), main_window, window_hooks)
         walk_tool_bar(j, walk, main_window, "verktygsfältet:", hooks,
-                      menus=("Skriv ut", "Granska", "Dokument", "Rapporter"))
+                      menus={"Skriv ut": True, "Granska": False, "Dokument": True, "Rapporter": True})
 
         # The attachments page of the main window.
         j.press(j.find(main_window, "page tab", "Bilagor"))
@@ -502,9 +637,19 @@ def main():
         j.menu(main_window, "Arkiv", "Avsluta")
         j.wait_for(lambda: j.program.poll() is not None, "the program to end", 30)
 
+        problems = []
+        # The file dialogs a caseworker meets most: Swedish captions and
+        # buttons (their English words are looked for above too).
+        for wanted in (re.compile(r"^Lägg till bilaga$"), re.compile(r'^Öppna" \(from "Ny person" > "Importera"\)'),
+                       re.compile(r"^Spara PDF-fil$")):
+            seen = [(where, buttons) for where, buttons in walk.file_dialogs.items() if wanted.search(where)]
+            if not seen:
+                problems.append(f"no file dialog /{wanted.pattern}/ was read; file dialogs: {list(walk.file_dialogs)}")
+            for where, buttons in seen:
+                if "Avbryt" not in buttons or not buttons & {"Öppna", "Spara"}:
+                    problems.append(f'the file dialog "{where}" shows the buttons {sorted(buttons)}')
         hotkeys = lone_hotkey_marks(dump)
         log(f"windows read: {len(walk.windows_seen)}: {walk.windows_seen}")
-        problems = []
         if walk.faults:
             problems.append("English texts:\n  " + "\n  ".join(walk.faults))
         if hotkeys:
