@@ -161,8 +161,11 @@ void TMain::ConnectOverflowMenu(QToolBar *bar) {
   auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
   if (extension == nullptr) return;
   auto *button = new OverflowButton(extension, bar);
-  auto *menu = new QMenu(bar);
+  // A window of its own, not a child of the bar among the bar's commands;
+  // it goes with the bar.
+  auto *menu = new QMenu;
   menu->setObjectName(bar->objectName() + QStringLiteral("OverflowMenu"));
+  connect(bar, &QObject::destroyed, menu, &QObject::deleteLater);
   connect(button, &QToolButton::clicked, this, [menu, bar, button] {
     FillOverflowMenu(menu, bar);
     if (menu->isEmpty()) return;
