@@ -1,4 +1,6 @@
-"""The permit card's layout changed from the running program: "Verktyg" >
+"""Started with "Layouter" (as the designer's launcher starts it), the
+layout manager shows. The permit card's layout changed from the running
+program: "Verktyg" >
 "Layouter...", the permit card opened in the designer, its heading
 changed and moved with the arrow keys; the card view and the printed card
 ("PDF-fil") carry the change. Then, in the designer again: a click of the
@@ -28,12 +30,18 @@ def extents(j, acc):
     return acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
 
 
-def open_permit_card(j, main):
-    j.menu(main, "Verktyg", "Layouter...")
+def layout_manager(j):
+    """The layout manager, the permit card's layout chosen."""
     manager = j.window("Layouter")
     entry = j.find(manager, None, "morvikFP", into_tables=True)
     if not entry.getState().contains(j._a11y.STATE_SELECTED):
         raise JourneyError("the layout manager does not have the permit card morvikFP chosen")
+    return manager
+
+
+def open_permit_card(j, main):
+    j.menu(main, "Verktyg", "Layouter...")
+    manager = layout_manager(j)
     j.press(j.find(manager, "push button", "Ändra"))
     designer = j.window(re.compile(r"morvikFP\.vxb"))
     return manager, designer
@@ -48,7 +56,12 @@ def edit_text(j, text):
 
 def main():
     with Journey("designer", ini={"Kund": dict(KUND)}, time_limit=150) as j:
-        main_window = j.start()
+        # Started as the designer's launcher starts it: the layout manager
+        # comes up after the login.
+        main_window = j.start(args=("Layouter",))
+        manager = layout_manager(j)
+        j.press(j.find(manager, "push button", "Stäng"))
+        j.gone(manager)
         j.menu(main_window, "Alternativ", "Utfärdare...")
         issuer = j.window("Utfärdare")
         edits = j.find_all(issuer, "text")
