@@ -89,6 +89,7 @@ void TForm1::ConnectAdminCommands() {
   ConnectCommand("miAdvancedSettings", &TForm1::miAdvancedSettingsClick);
   ConnectCommand("Logg1", &TForm1::Logg1Click);
   ConnectCommand("Skvgar1", &TForm1::Skvgar1Click);
+  ConnectCommand("miLayouts", &TForm1::miLayoutsClick);
   ConnectCommand("mdatabaser1", &TForm1::mdatabaser1Click);
   ConnectCommand("Innehll1", &TForm1::Innehll1Click);
   ConnectCommand("miManual", &TForm1::miManualClick);

@@ -138,6 +138,7 @@ void TForm1::BuildMenus() {
   AddCommand(tools, "miVudarUvavUpdateAll", QStringLiteral("Uppdatera alla"));
   AddCommand(tools, "miVudarUvavUpdateThis", QStringLiteral("Uppdatera denna post"));
   tools->addSeparator();
+  AddCommand(tools, "miLayouts", QStringLiteral("Layouter..."));
   AddCommand(tools, "Anvndare1", QStringLiteral("Användare..."));
   AddCommand(tools, "Behrighet1", QStringLiteral("Behörigheter..."), false);
   miChangePassword = AddCommand(tools, "miChangePassword", QStringLiteral("Byt lösenord..."));

@@ -185,6 +185,9 @@ class TForm1 : public QMainWindow {
   void Logg1Click();
   // "Sökvägar...": the document, report and layout folders of this run.
   void Skvgar1Click();
+  // "Layouter...": the permit layouts in the layout manager; afterwards the
+  // card view and the next print read them again (main_layout_commands.cpp).
+  void miLayoutsClick();
   // "Töm databaser...": empties the ticked tables of the register.
   void mdatabaser1Click();
   // The help file and the manuals, opened by the desktop.

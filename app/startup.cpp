@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -48,6 +49,7 @@
 #include "database/settings/settings_store.h"
 #include "designer/ui/edit_layout.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/errors.h"
@@ -362,6 +364,12 @@ ProgramStart StartProgram(const StartOptions &options) {
   start.outcome = FormCreate(*form, options);
   if (start.outcome == StartOutcome::Running) {
     form->show();
+    // "Layouter" (the designer's launcher): the layout manager once the
+    // window is up.
+    if (HasCommandLineItem(options.commandLine, QStringLiteral("Layouter"))) {
+      TForm1 *window = form.get();
+      QTimer::singleShot(0, window, [window] { GuardUi([window] { window->miLayoutsClick(); }); });
+    }
     start.window = std::move(form);
   } else {
     ReleaseSingleInstance();

@@ -180,7 +180,10 @@ void ReadText(DesignLayout &layout, DesignObject &o, const QString &line, const 
     Put(o.keyText, "fsz", fsz);
     Put(o.keyText, "fsp", TextMMToPoints(StrToFloatAnySep(fsz)));
   }
-  o.font.style = StyleOf(StrictInt(V("fst", line)));
+  // A text without a style is plain, as the engine's card view reads it; a
+  // malformed one still fails.
+  const QString fst = V("fst", line);
+  o.font.style = StyleOf(fst.isEmpty() ? 0 : StrictInt(fst));
   if (V("prn", line) == QLatin1String("0")) Put(o.keyText, "prn", QStringLiteral("0"));
   o.enabled = V("ena", line) != QLatin1String("0");
   if (V("ctx", line) == QLatin1String("1")) o.clipText = true;

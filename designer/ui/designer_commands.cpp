@@ -305,8 +305,11 @@ void TMain::RotateObject(int objectId, int angle) {
 }
 
 void TMain::spRot90LeftClick(int tag) {
+  if (registry_.SelectionCount() == 0 && Fcomponent != 0) SelectObject(Fcomponent);
+  if (registry_.SelectionCount() == 0) return;
+  // One turn of the selection is one entry of the history.
+  CaptureUndoState(int(UndoKind::Property));
   if (registry_.SelectionCount() < 2) {
-    if (Fcomponent == 0) return;
     RotateObject(Fcomponent, tag + 1000);
     const int current = Fcomponent;
     ClearObjectRegistry();
@@ -334,9 +337,13 @@ void TMain::spRot90LeftClick(int tag) {
     registry_.SyncHandlesToObjects();
     SyncSelectionControls();
   }
+  // The key texts and the position boxes follow the turned boxes.
   UpdateHintPos();
   SetObjInfo();
+  SetObjPos();
   RefreshSelectedImages();
+  SetModified(true);
+  RecordLayoutChange(int(UndoKind::Property));
 }
 
 // --- The not-print flag ------------------------------------------------------

@@ -67,7 +67,112 @@ QAction *AddMenuItem(QMenu *menu, const char *name, const QString &text, int tag
   return action;
 }
 
+// The commands of the bar that its width hides, as menu items: a tool
+// button is clicked (its own menu becomes a submenu), a check box toggled,
+// and a number box offers five steps of its range under its label's text.
+void FillOverflowMenu(QMenu *menu, QToolBar *bar) {
+  menu->clear();
+  for (QAction *action : bar->actions()) {
+    QWidget *widget = bar->widgetForAction(action);
+    if (!action->isVisible() || widget == nullptr || widget->isVisible()) continue;
+    if (auto *button = qobject_cast<QToolButton *>(widget)) {
+      if (button->menu() != nullptr && button->popupMode() == QToolButton::InstantPopup) {
+        QMenu *sub = menu->addMenu(button->text());
+        sub->setEnabled(button->isEnabled());
+        for (QAction *item : button->menu()->actions()) sub->addAction(item);
+        continue;
+      }
+      QAction *item = menu->addAction(button->text());
+      item->setEnabled(button->isEnabled());
+      item->setCheckable(button->isCheckable());
+      item->setChecked(button->isChecked());
+      QObject::connect(item, &QAction::triggered, button, [button] { button->click(); });
+      continue;
+    }
+    for (QCheckBox *box : widget->findChildren<QCheckBox *>()) {
+      if (box->isHidden()) continue;
+      QAction *item = menu->addAction(box->text());
+      item->setEnabled(box->isEnabled());
+      item->setCheckable(true);
+      item->setChecked(box->isChecked());
+      QObject::connect(item, &QAction::triggered, box, [box] { box->click(); });
+    }
+    for (QSpinBox *number : widget->findChildren<QSpinBox *>()) {
+      if (number->isHidden()) continue;
+      QString caption;
+      if (auto *label = widget->findChild<QLabel *>()) caption = label->text();
+      caption.remove(QLatin1Char(':'));
+      QMenu *sub = menu->addMenu(caption.trimmed());
+      sub->setEnabled(number->isEnabled());
+      const int span = number->maximum() - number->minimum();
+      for (int step = 4; step >= 0; --step) {
+        const int value = number->minimum() + span * step / 4;
+        QAction *item = sub->addAction(number->suffix().isEmpty() ? QStringLiteral("%1 %").arg(value)
+                                                                  : QString::number(value) + number->suffix());
+        item->setCheckable(true);
+        item->setChecked(number->value() == value);
+        QObject::connect(item, &QAction::triggered, number, [number, value] { number->setValue(value); });
+      }
+    }
+  }
+}
+
+// A ">>" button over the bar's own extension button, which the bar's
+// layout shows where the commands run out of room but keeps disabled outside
+// a main window: it follows that button's place and visibility.
+class OverflowButton : public QToolButton {
+ public:
+  OverflowButton(QToolButton *extension, QToolBar *bar) : QToolButton(bar), extension_(extension) {
+    setObjectName(bar->objectName() + QStringLiteral("Overflow"));
+    setText(QStringLiteral(">>"));
+    setToolTip(QStringLiteral("Fler kommandon"));
+    setAutoRaise(true);
+    extension->installEventFilter(this);
+    Follow();
+  }
+
+ protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize: Follow(); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  void Follow() {
+    setGeometry(extension_->geometry());
+    setVisible(!extension_->isHidden());
+    raise();
+  }
+  QToolButton *extension_;
+};
+
 }  // namespace
+
+// The bar's own extension button ">>" only widens a bar docked in a main
+// window; in the designer a button over it opens the hidden commands as a
+// menu.
+void TMain::ConnectOverflowMenu(QToolBar *bar) {
+  auto *extension = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+  if (extension == nullptr) return;
+  auto *button = new OverflowButton(extension, bar);
+  // A window of its own, not a child of the bar among the bar's commands;
+  // it goes with the bar.
+  auto *menu = new QMenu;
+  menu->setObjectName(bar->objectName() + QStringLiteral("OverflowMenu"));
+  connect(bar, &QObject::destroyed, menu, &QObject::deleteLater);
+  connect(button, &QToolButton::clicked, this, [menu, bar, button] {
+    FillOverflowMenu(menu, bar);
+    if (menu->isEmpty()) return;
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    menu->popup(button->mapToGlobal(vertical ? QPoint(button->width(), 0) : QPoint(0, button->height())));
+  });
+}
 
 QString NoneEntryText() { return u'[' + LangText(QStringLiteral("None"), QStringLiteral("Ingen")) + u']'; }
 
@@ -131,6 +236,11 @@ void TMain::BuildMainToolBar() {
   laPosH = AddLabel(paPosSize, position, "laPosH", QStringLiteral("H:"));
   eHeight = AddPositionEdit(paPosSize, position, "eHeight", 4);
   bar->addWidget(paPosSize);
+  // Each box is named by its label.
+  laPosX->setBuddy(eLeft);
+  laPosY->setBuddy(eTop);
+  laPosW->setBuddy(eWidth);
+  laPosH->setBuddy(eHeight);
 
   // The align button repeats the alignment last chosen from its menu.
   btAlign = AddButton(bar, "btAlign", QStringLiteral("Justera"));

@@ -203,8 +203,19 @@ int TMain::NewToolObject(int kind) {
   const int id = object->id;
   AddObjectControl(*object);
   Fcomponent = id;
+  // A new text is as large as its caption from the start, so that it can be
+  // seen on the pointer and the press that places it lands on it.
+  if (IsTextKind(kind)) FitTextToCaption(id);
   if (kind == DesignKind::FixedPicture && !ChooseNewFixedPicture(id)) return 0;
   return id;
+}
+
+void TMain::FitTextToCaption(int objectId) {
+  Fcomponent = objectId;
+  FitLabelToFont();
+  DesignObject *text = FindDesignObject(layout_, objectId);
+  if (text == nullptr) return;
+  PlaceFittedObject(*text, QRect(text->bounds.topLeft(), QSize(PrintTextWidth(*text), text->bounds.height())));
 }
 
 bool TMain::ChooseNewFixedPicture(int objectId) {
@@ -241,9 +252,6 @@ bool TMain::ChooseNewFixedPicture(int objectId) {
     bounds.setSize(QSize(pCard->width() - 16, pCard->height() - 16));
   object->bounds = bounds;
   ::KeepPictureProportions(*object, picture.size());
-  const QSize size = object->bounds.size();
-  object->bounds.moveTopLeft(QPoint((pCard->width() - size.width()) / 2, (pCard->height() - size.height()) / 2));
-  object->visible = true;
   object->keyText.clear();
   PutKeyEntry(*object, "lft", PixelsToMM(object->bounds.left(), layout_.zoom));
   PutKeyEntry(*object, "top", PixelsToMM(object->bounds.top(), layout_.zoom));
@@ -253,9 +261,11 @@ bool TMain::ChooseNewFixedPicture(int objectId) {
   PutKeyEntry(*object, "fln", file);
   image->setGeometry(object->bounds);
   image->picture().Hint = object->keyText;
-  image->show();
+  // The chosen picture waits on the pointer like every new object, and the
+  // press on the card puts it there.
+  FToolType = DesignKind::FixedPicture;
+  tbFixedImage->setChecked(true);
   Fcomponent = objectId;
-  SelectObject(objectId);
   SetObjInfo();
   return true;
 }
@@ -283,6 +293,16 @@ void TMain::pCardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
     return;
   }
   if (Fcomponent != 0 && FToolType != 100) {
+    // A press with no movement before it hangs the waiting object there
+    // first; a press on the object is the object's.
+    QWidget *waiting = ControlOf(Fcomponent);
+    if (waiting != nullptr && !waiting->isVisible()) {
+      pCardMouseMove(shift, x, y);
+      if (waiting->isVisible() && waiting->geometry().contains(x, y)) {
+        ObjectMouseDown(waiting, button, shift, x - waiting->x(), y - waiting->y());
+        return;
+      }
+    }
     // The waiting object stays where the pointer put it.
     FToolType = 100;
     ClearObjectRegistry();
@@ -486,13 +506,8 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
     if (EditTextOfObject(placed, true)) {
       // The new text is as wide as the text it prints, in its print font.
       QCoreApplication::processEvents();
-      Fcomponent = placed;
-      FitLabelToFont();
-      DesignObject *text = FindDesignObject(layout_, placed);
-      QWidget *label = ControlOf(placed);
-      if (text != nullptr && label != nullptr) {
-        text->bounds.setWidth(PrintTextWidth(*text));
-        label->resize(text->bounds.size());
+      FitTextToCaption(placed);
+      if (QWidget *label = ControlOf(placed)) {
         ClearObjectRegistry();
         SelectObject(placed);
         label->update();
@@ -501,8 +516,6 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
       DeleteSelectedObjects();
       Fcomponent = 0;
     }
-  } else if (placedTool == DesignKind::FixedPicture) {
-    ChooseNewFixedPicture(Fcomponent);
   }
   eTrap->setFocus();
 }

@@ -223,6 +223,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   middle->setSpacing(0);
   BuildObjectToolBar();
   middle->addWidget(ToolBar2);
+  for (QToolBar *bar : {tbLayoutEdit, ToolBar2}) ConnectOverflowMenu(bar);
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -275,6 +276,12 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   layout->addWidget(StatusBar1);
+  // Enter belongs to the box or the card that has the focus (a position box
+  // applies its value): neither button is the default one.
+  for (QPushButton *button : {btOK, btCancel}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
   connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
 

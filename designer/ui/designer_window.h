@@ -642,9 +642,12 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   // A new object of a creation kind as the current object, with its hidden
   // control; 0 when the kind makes none or the picture was not chosen.
   int NewToolObject(int kind);
-  // The picture chooser of a new fixed picture: chosen, the object shows it
-  // centred and is selected; cancelled, the object is deleted.
+  // The picture chooser of a new fixed picture: chosen, the object takes the
+  // picture's size and waits on the pointer for the press that places it;
+  // cancelled, the object is deleted.
   bool ChooseNewFixedPicture(int objectId);
+  // Fits a text to its font and makes it as wide as its caption prints.
+  void FitTextToCaption(int objectId);
   // The card's (and its background's) mouse events, in card coordinates.
   void pCardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void pCardMouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -774,6 +777,7 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
  private:
   void BuildMainToolBar();
   void BuildObjectToolBar();
+  void ConnectOverflowMenu(QToolBar *bar);
 
   void BuildPropertyPanel();
   void BuildCommandObjects();

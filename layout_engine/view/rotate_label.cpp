@@ -53,6 +53,8 @@ TzrRotateLabel::TzrRotateLabel(QWidget *parent) : QWidget(parent) {}
 void TzrRotateLabel::setCaption(const QString &text) {
   if (text == caption_) return;
   caption_ = text;
+  // Read aloud (and found by the accessibility interface) as the text shown.
+  setAccessibleName(text);
   if (AutoSize) {
     const QFontMetrics metrics(font());
     QStringList lines = text.split(kLineBreak);

@@ -184,3 +184,17 @@ QString GetAvailableDataFields(const RecordSet *cards) {
     fields = SetTagValue(QString::fromUtf8(entry[0]), QString::fromUtf8(entry[1]), fields);
   return fields;
 }
+
+QString CardLayoutDataFields(const RecordSet *cards) {
+  const RecordSet &set = CardsOrCardList(cards);
+  QString fields = GetAvailableDataFields(&set);
+  // The names of the card's values, from its columns alone: no value is
+  // read. Both passage values give the one line "passage".
+  CardFieldInputs names;
+  for (int i = 0; i < set.FieldCount(); ++i) names.columns.append({set.Field(i)->FieldName(), QString()});
+  names.passage = 1;
+  for (const auto &line : CardFieldValueLines(names))
+    if (!ContainsNoCase(kKeyColumns, line.first) && !HasTag(line.first, fields))
+      fields = SetTagValue(line.first, line.first, fields);
+  return fields;
+}

@@ -73,3 +73,8 @@ void BuildCardFieldValues(const RecordSet *cards = nullptr);
 // special" for the validity), then the notes, today, the municipality and
 // the user. Null cards: the card list of the data module.
 QString GetAvailableDataFields(const RecordSet *cards = nullptr);
+
+// The names a card layout may use, as a tagged record name=caption: those
+// of GetAvailableDataFields, then every other name of the card's values
+// (CardFieldValueLines) as its own caption, the key columns left out.
+QString CardLayoutDataFields(const RecordSet *cards = nullptr);

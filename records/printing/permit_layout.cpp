@@ -1,5 +1,6 @@
 #include "records/printing/permit_layout.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
@@ -12,6 +13,7 @@
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "layout_engine/images/picture.h"
+#include "layout_engine/layout_engine.h"
 #include "records/printing/default_files.h"
 #include "records/settings/new_card_settings.h"
 
@@ -63,6 +65,28 @@ void LoadPermitLayout(const QString &fileName, FrontPanel front, BackPanel back)
   state.loadedName = fileName;
   PermitLayoutCodeOf(fileName, state.currentCode);
   ShowLayoutOnPanel(path, front, back);
+}
+
+QStringList PermitLayoutFolders() {
+  const QString printed = FolderOrProgramSubfolder(QString(), QStringLiteral("Layout"));
+  const QString shown = PermitLayoutFolder();
+  const auto same = [](const QString &a, const QString &b) {
+    const QFileInfo first(a), second(b);
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath()) ||
+           (first.exists() && first.canonicalFilePath() == second.canonicalFilePath());
+  };
+  return same(printed, shown) ? QStringList{printed} : QStringList{printed, shown};
+}
+
+QString CurrentPermitLayoutFileName() {
+  const TfrmDB *module = frmDB();
+  const bool card = module != nullptr && module->TKort.Active() && !module->TKort.IsEmpty();
+  return PermitLayoutFileName(card ? FieldInteger(module->TKort, QStringLiteral("layout"), -1) : -1);
+}
+
+void DropLoadedPermitLayout() {
+  PermitLayoutUnit().loadedName.clear();
+  Engine().LoadedLayoutKey = LoadedLayoutKeys();
 }
 
 PermitCardTexts PermitCardTextsOf(const RecordSet &cards) {

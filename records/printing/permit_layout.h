@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "layout_engine/view/card_view.h"
 #include "records/printing/card_field_values.h"
@@ -22,6 +23,17 @@ PermitLayoutUnitState &PermitLayoutUnit();
 
 // The on-screen layout folder with a trailing separator.
 QString PermitLayoutFolder();
+
+// The folders of the permit layouts: the program folder's "Layout", which
+// the card is printed from, then the on-screen layout folder when that is
+// another one. Each ends in a separator.
+QStringList PermitLayoutFolders();
+// The permit layout file of the card list's current card; the one of code
+// -1 without a card.
+QString CurrentPermitLayoutFileName();
+// Forgets the permit layout the card view shows and the one the engine
+// read for the last print, so that both read their files again.
+void DropLoadedPermitLayout();
 
 // Loads the permit layout of the code (-1 for a code outside -1..1).
 void SelectPermitLayout(int layoutCode, FrontPanel front, BackPanel back);

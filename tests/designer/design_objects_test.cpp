@@ -102,7 +102,7 @@ TEST_F(objects, RequiredValuesThrowAndLeaveNoObject) {
   const char *bad[] = {
       "typftx\tlftx\ttop1,00\twid20,00\thei5,00\tfsz3\tfst0\tdatA",
       "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfst0\tdatA",           // neither fsp nor fsz
-      "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsz3\tdatA",           // no fst
+      "typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsz3\tfstx\tdatA",     // malformed fst
       "typshp\tlft1,00\ttop1,00\twid20,00\thei5,00\tpcl0\t",               // no bcl
       "typbar\tlft1,00\ttop1,00\twid20,00\thei5,00\ttic1\ttin0,5\tdat1",   // no dig
       "typpho\tlft1,00\ttop1,00\twid20,00\thei5,00\tknd34\tangx\t",        // malformed angle
@@ -112,6 +112,10 @@ TEST_F(objects, RequiredValuesThrowAndLeaveNoObject) {
     EXPECT_THROW(Read(QString::fromUtf8(line)), ConversionError) << line;
     EXPECT_EQ(layout.objects.size(), before) << line;
   }
+  // A text without a style is plain, as the engine's card view shows it.
+  DesignObject *plain = Read(QStringLiteral("typftx\tlft1,00\ttop1,00\twid20,00\thei5,00\tfsz3\tdatA"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->font.style, 0);
   // A fixed picture's bad angle is no error: the picture stays unturned.
   DesignObject *picture =
       Read(QStringLiteral("typfim\tlft1,00\ttop1,00\twid20,00\thei5,00\trat1\tangx\tdat\\logo\\x.jpg"));

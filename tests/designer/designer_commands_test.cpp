@@ -21,6 +21,7 @@
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/layout_document.h"
+#include "designer/core/units.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/small_dialogs.h"
 #include "layout_engine/images/image_control.h"
@@ -186,6 +187,54 @@ TEST(commands, BlockRotation) {
   w.window.spRot90LeftClick(-90);
   EXPECT_EQ(w.object(0).bounds, QRect(0, 0, 100, 20));
   EXPECT_EQ(w.object(1).bounds, QRect(0, 30, 100, 20));
+}
+
+TEST(commands, TurningATextKeepsItShownAndIsOneUndoStep) {
+  UiRecorder ui;
+  CommandWindow w(QStringLiteral("typftx\tlft10\ttop2\twid40\thei6\tfnmArial\tfsp10\tfst0\tdatNamn\r\n"));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  DesignObject &text = w.object(0);
+  // The dark pixels the card draws in the text's box, without a selection
+  // (whose handles would be ink too).
+  const auto ink = [&w](const QRect &box, const QString &shot) {
+    w.window.ClearObjectRegistry();
+    QCoreApplication::processEvents();
+    const QImage card = w.window.pCard->grab().toImage();
+    SaveTestShot(card, shot);
+    const QImage drawn = card.copy(box.intersected(card.rect()));
+    int dark = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 100;
+    return dark;
+  };
+  ASSERT_GT(ink(text.bounds, QStringLiteral("text-upright")), 20);
+  w.window.Fcomponent = text.id;
+  w.window.SelectObject(text.id);
+  w.window.SetObjPos();
+  const QRect before = text.bounds;
+  w.window.btRotLeft->click();
+  EXPECT_EQ(text.angle, 90);
+  EXPECT_EQ(text.bounds.size(), before.size().transposed());
+  EXPECT_EQ(w.window.ControlOf(text.id)->geometry(), text.bounds);
+  // The boxes show the turned box.
+  const struct {
+    QLineEdit *box;
+    int pixels;
+  } boxes[] = {{w.window.eLeft, text.bounds.left()},
+               {w.window.eTop, text.bounds.top()},
+               {w.window.eWidth, text.bounds.width()},
+               {w.window.eHeight, text.bounds.height()}};
+  for (const auto &b : boxes) EXPECT_EQ(b.box->text(), PixelsToMM(b.pixels, 1.0)) << b.box->objectName().toStdString();
+  // The turned text is drawn in its box.
+  EXPECT_GT(ink(text.bounds, QStringLiteral("text-turned")), 20);
+  EXPECT_TRUE(w.window.IsModified());
+  // One step back undoes the whole turn.
+  ASSERT_TRUE(w.window.Undo1->isEnabled());
+  w.window.Undo1->trigger();
+  EXPECT_EQ(w.object(0).angle, 0);
+  EXPECT_EQ(w.object(0).bounds, before);
+  EXPECT_FALSE(w.window.Undo1->isEnabled());
 }
 
 TEST(commands, PromptText) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -26,6 +28,7 @@
 #include "common/config/program_ini.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/program_folder.h"
+#include "common/text/tagged_records.h"
 #include "designer/core/layout_document.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/edit_layout.h"
@@ -113,6 +116,41 @@ TEST(entry, TheWindowIsADialog) {
   EXPECT_TRUE(foot);
   EXPECT_FALSE(fileCommands);
   EXPECT_FALSE(statusBar);
+}
+
+TEST(entry, EnterInAPositionBoxAppliesItAndKeepsTheDesignerOpen) {
+  EntryFiles files;
+  UiRecorder ui;
+  const QString kort = files.Copy("card_all_kinds.vxb", QStringLiteral("kort.vxb"));
+  const QByteArray before = Bytes(kort);
+  bool open = false;
+  QString left;
+  ui.answerDialog([&](QDialog *d) {
+    auto *w = static_cast<TMain *>(d);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    DesignObject *shape = nullptr;
+    for (const auto &object : w->designLayout().objects)
+      if (object->kind == DesignKind::Shape && shape == nullptr) shape = object.get();
+    if (shape == nullptr) return int(QDialog::Rejected);
+    w->Fcomponent = shape->id;
+    w->SelectObject(shape->id);
+    w->eLeft->setFocus();
+    QCoreApplication::processEvents();
+    w->eLeft->selectAll();
+    QTest::keyClicks(w->eLeft, QStringLiteral("12"));
+    QTest::keyClick(w->eLeft, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    open = w->isVisible();
+    left = FindTagValueExact(QStringLiteral("lft"), shape->keyText);
+    return int(QDialog::Rejected);
+  });
+  EXPECT_FALSE(EditLayoutEx(kort, kort, QString(), QString(), QString(), nullptr, nullptr, QString()));
+  EXPECT_TRUE(open);
+  EXPECT_EQ(left, QStringLiteral("12,00"));
+  EXPECT_TRUE(Bytes(kort) == before) << "the layout was saved";
 }
 
 TEST(entry, CancelAndCloseWriteNothing) {
@@ -404,6 +442,45 @@ TEST(window, Composition) {
   window.activateWindow();
   QTest::qWait(10);
   EXPECT_EQ(window.focusWidget(), window.eTrap);
+}
+
+TEST(window, OverflowButtonOffersTheHiddenCommands) {
+  UiRecorder ui;
+  FreshDesignerState fresh;
+  ScopedProgramFolder program;
+  TMain window;
+  window.resize(420, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+  // The button the bar shows where its commands run out of room.
+  auto *extension = window.tbLayoutEdit->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(extension, nullptr);
+  ASSERT_TRUE(extension->isVisible());
+  auto *overflow = qobject_cast<QToolButton *>(window.tbLayoutEdit->childAt(extension->geometry().center()));
+  ASSERT_NE(overflow, nullptr);
+  ASSERT_TRUE(overflow->isVisible());
+  EXPECT_TRUE(overflow->isEnabled());
+  EXPECT_EQ(overflow->text(), QStringLiteral(">>"));
+  ASSERT_FALSE(window.ckNotPrint->isVisible());
+  overflow->click();
+  QCoreApplication::processEvents();
+  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  SaveTestShot(menu, QStringLiteral("overflow-menu"));
+  QStringList items;
+  QAction *notPrint = nullptr;
+  for (QAction *item : menu->actions()) {
+    items << item->text();
+    if (item->text() == QStringLiteral("Skriv inte ut")) notPrint = item;
+  }
+  EXPECT_TRUE(items.contains(QStringLiteral("Rotera höger"))) << items.join(u'|').toStdString();
+  ASSERT_NE(notPrint, nullptr) << items.join(u'|').toStdString();
+  // Only what the bar hides is offered.
+  EXPECT_FALSE(items.contains(QStringLiteral("Layoutegenskaper"))) << items.join(u'|').toStdString();
+  EXPECT_TRUE(notPrint->isCheckable());
+  EXPECT_EQ(notPrint->isEnabled(), window.ckNotPrint->isEnabled());
+  menu->close();
 }
 
 TEST(window, NewLayoutCommandByKind) {

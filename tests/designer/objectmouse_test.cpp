@@ -15,6 +15,7 @@
 
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
+#include "designer/core/units.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/edit_text.h"
 #include "layout_engine/view/ex_shape.h"
@@ -161,15 +162,26 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
   EXPECT_EQ(image.kind, DesignKind::FixedPicture);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("rat"), image.keyText), QStringLiteral("1"));
   EXPECT_EQ(FindTagValueExact(QStringLiteral("fln"), image.keyText), logo);
-  // Its picture's size, or the card less 16 pixels kept in proportion,
-  // centred.
+  // Its picture's size, or the card less 16 pixels kept in proportion.
   const QSize size = image.bounds.size();
   if (picture.width() <= 400 && picture.height() <= 328)
     EXPECT_EQ(size, picture.size());
   else
     EXPECT_TRUE(size.width() == 384 || size.height() == 312) << size.width() << "x" << size.height();
-  EXPECT_EQ(image.bounds.topLeft(), QPoint((400 - size.width()) / 2, (328 - size.height()) / 2));
-  EXPECT_TRUE(w.window.ControlOf(image.id)->isVisible());
+  // It waits on the pointer, and lands where the card is clicked.
+  QWidget *control = w.window.ControlOf(image.id);
+  EXPECT_FALSE(control->isVisible());
+  EXPECT_EQ(w.window.FToolType, DesignKind::FixedPicture);
+  const QPoint at(150, 120);
+  QTest::mouseMove(w.window.pCard, QPoint(60, 60));
+  QTest::mouseMove(w.window.pCard, at);
+  ASSERT_TRUE(control->isVisible());
+  Click(control, Qt::NoModifier, control->mapFrom(w.window.pCard, at));
+  EXPECT_LE((image.bounds.center() - at).manhattanLength(), 8)
+      << image.bounds.center().x() << "," << image.bounds.center().y();
+  EXPECT_EQ(image.bounds.size(), size);
+  EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), image.keyText), PixelsToMM(image.bounds.left(), 1.0));
+  EXPECT_TRUE(control->isVisible());
   EXPECT_EQ(Selection(w.window), QList<int>{image.id});
   EXPECT_EQ(w.window.FToolType, 100);
   ASSERT_EQ(ui.calls().size(), 2u);

@@ -2,6 +2,7 @@
 // and layouts that come back byte for byte after a round trip.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTextStream>
 
@@ -143,6 +144,22 @@ TEST(open, BadLineLeavesAnEmptyCardAndNamesTheLine) {
   const OpenOutcome broken = OpenLayoutDocument(layout, state, damaged);
   EXPECT_EQ(broken.result, OpenOutcome::Failed);
   EXPECT_TRUE(broken.message.startsWith(QStringLiteral("Layoutfilen är skadad: "))) << broken.message.toStdString();
+}
+
+TEST(open, EveryLayoutTheCardViewShowsOpens) {
+  // The shipped card layout has texts without a style, which the card view
+  // shows plain: the designer opens it with every object.
+  DesignerFiles f;
+  QFile::copy(FixturePath(QStringLiteral("layout/card_full.vxb")), f.File(QStringLiteral("card_full.vxb")));
+  QStringList lines;
+  ASSERT_TRUE(OpenLayoutFile(FixturePath(QStringLiteral("layout/card_full.vxb")), lines));
+  const OpenOutcome outcome = OpenLayoutDocument(f.layout, f.state, f.File(QStringLiteral("card_full.vxb")));
+  EXPECT_EQ(outcome.result, OpenOutcome::Opened) << outcome.message.toStdString();
+  EXPECT_EQ(f.layout.objects.size(), size_t(lines.size() - 1));
+  int plain = 0;
+  for (const auto &object : f.layout.objects)
+    if (object->caption == QStringLiteral("Namn") && object->font.style == 0) ++plain;
+  EXPECT_EQ(plain, 1);
 }
 
 TEST(open, LabelSheetWithoutLabelsUsesOne) {

@@ -17,6 +17,7 @@
 #include "designer/core/design_objects.h"
 #include "designer/core/units.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/edit_text.h"
 #include "layout_engine/view/ex_shape.h"
 #include "tests/designer/designer_window_support.h"
 #include "tests/support/test_support.h"
@@ -113,6 +114,49 @@ TEST(surface, PressOnTheCardPlacesTheWaitingObjectWhereItHangs) {
   EXPECT_EQ(w.layout().objects.size(), 1u);
   EXPECT_EQ(w.window.Fcomponent, 0);
   EXPECT_EQ(w.window.FToolType, 100);
+}
+
+TEST(surface, NewTextShowsWhereTheToolsClickWas) {
+  // The pointer comes from elsewhere first, or the press comes alone.
+  for (const bool moved : {true, false}) {
+    SCOPED_TRACE(moved ? "moved" : "pressed only");
+    UiRecorder ui;
+    CommandWindow w{QString()};
+    w.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.window.tbFixedText->click();
+    ASSERT_EQ(w.layout().objects.size(), 1u);
+    const QPoint at(240, 180);
+    if (moved) {
+      QTest::mouseMove(w.window.pCard, QPoint(100, 100));
+      QTest::mouseMove(w.window.pCard, at);
+    }
+    // The press goes to whatever the pointer is over.
+    QWidget *target = w.window.pCard->childAt(at);
+    if (target == nullptr) target = w.window.pCard;
+    const QPoint local = target->mapFrom(w.window.pCard, at);
+    ui.answerDialog([](QDialog *d) {
+      static_cast<TdlgEditText *>(d)->SetText(QStringLiteral("Ny text"));
+      return int(QDialog::Accepted);
+    });
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+    ASSERT_EQ(w.layout().objects.size(), 1u);
+    const DesignObject &text = w.object(0);
+    EXPECT_EQ(text.caption, QStringLiteral("Ny text"));
+    QWidget *label = w.window.ControlOf(text.id);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_GE(text.bounds.width(), 20);
+    EXPECT_GE(text.bounds.height(), 8);
+    EXPECT_TRUE(text.bounds.contains(at)) << text.bounds.x() << "," << text.bounds.y() << " " << text.bounds.width()
+                                          << "x" << text.bounds.height();
+    EXPECT_EQ(label->geometry(), text.bounds);
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), text.keyText), PixelsToMM(text.bounds.width(), 1.0));
+    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_EQ(Selection(w.window), QList<int>{text.id});
+    if (moved) SaveTestShot(&w.window, QStringLiteral("new-text-placed"));
+  }
 }
 
 TEST(surface, BandSelectsTopmostThenLeftmost) {

@@ -171,3 +171,24 @@ TEST_F(fieldvalues, AvailableDataFields) {
   // Every other column under its own name.
   EXPECT_EQ(keys.size(), cards().FieldCount() - 4 + 1 + 9);
 }
+
+TEST_F(fieldvalues, CardLayoutDataFieldsOfferEveryCardValue) {
+  install();
+  cards().FieldByName(QStringLiteral("GILTIGTTOM"))->SetDisplayLabel(QStringLiteral("Giltigt tom"));
+  const QString documentFields = GetAvailableDataFields(&cards());
+  const QString fields = CardLayoutDataFields(&cards());
+  // The document fields come first, unchanged.
+  EXPECT_TRUE(fields.startsWith(documentFields));
+  EXPECT_EQ(GetTagValue(QStringLiteral("GILTIGTTOM"), fields), QStringLiteral("Giltigt tom special"));
+  // Every value a card is printed with has a field, but the key columns.
+  CardFieldInputs inputs;
+  for (int i = 0; i < cards().FieldCount(); ++i) inputs.columns.append({cards().Field(i)->FieldName(), QString()});
+  inputs.passage = 2;
+  for (const auto &line : CardFieldValueLines(inputs)) {
+    const bool key = QStringList{"ID_KORT", "ID_PERSON", "PFILTER", "DizozOvorEzuz"}.contains(line.first,
+                                                                                              Qt::CaseInsensitive);
+    EXPECT_EQ(HasTag(line.first, fields), !key) << line.first.toStdString();
+  }
+  for (const char *name : {"streckkod", "kommunqzeurad1", "löpnummer", "fnamnenamn"})
+    EXPECT_EQ(GetTagValue(QString::fromUtf8(name), fields), QString::fromUtf8(name)) << name;
+}

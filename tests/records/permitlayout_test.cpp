@@ -3,6 +3,8 @@
 // and the holder's pictures in the card view.
 #include "tests/records/card_print_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 #include "layout_engine/images/image_control.h"
@@ -92,6 +94,57 @@ TEST_F(permitlayout, LoadsEachLayoutOnceAndKeepsThePanelsWhenMissing) {
   select(1);
   EXPECT_EQ(PermitLayoutUnit().loadedName, QStringLiteral("DuZor.vxb"));
   EXPECT_EQ(PermitLayoutUnit().currentCode, 1);
+}
+
+TEST_F(permitlayout, ChangedLayoutIsShownAgainOnceDropped) {
+  install();
+  select(-1);
+  ASSERT_TRUE(Texts(front_).contains(QStringLiteral("PARKERINGSTILLSTÅND")));
+  // The file is changed under the same name (a text of the same length, so
+  // that the container's sizes hold).
+  const QString file = programFile(QStringLiteral("Layout/morvikFP.vxb"));
+  QFile in(file);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  in.close();
+  const QByteArray heading = QStringLiteral("PARKERINGSTILLSTÅND").toLatin1();
+  ASSERT_TRUE(bytes.contains(heading));
+  const QByteArray changed("NYTT KORT RUBRIKTXT");
+  ASSERT_EQ(changed.size(), heading.size());
+  bytes.replace(heading, changed);
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+  out.close();
+  select(-1);
+  EXPECT_FALSE(Texts(front_).contains(QStringLiteral("NYTT KORT RUBRIKTXT")));
+  Engine().LoadedLayoutKey.Front = QStringLiteral("kept");
+  DropLoadedPermitLayout();
+  EXPECT_EQ(Engine().LoadedLayoutKey.Front, QString());
+  select(-1);
+  EXPECT_TRUE(Texts(front_).contains(QStringLiteral("NYTT KORT RUBRIKTXT")));
+}
+
+TEST_F(permitlayout, LayoutFoldersAreThePrintedOneAndTheShownOne) {
+  install();
+  const QString printed = programFile(QStringLiteral("Layout/"));
+  const QString other = programFile(QStringLiteral("Egna/"));
+  QDir().mkpath(other);
+  const struct {
+    QString configured;
+    QStringList folders;
+  } cases[] = {{QString(), {printed}},
+               {programFile(QStringLiteral("Layout")), {printed}},
+               {programFile(QStringLiteral("./Layout/")), {printed}},
+               {other, {printed, other}}};
+  for (const auto &c : cases) {
+    PermitLayoutUnit().layoutFolder = c.configured;
+    const QStringList folders = PermitLayoutFolders();
+    ASSERT_EQ(folders.size(), c.folders.size()) << c.configured.toStdString();
+    for (int i = 0; i < folders.size(); ++i)
+      EXPECT_EQ(QDir::cleanPath(folders[i]), QDir::cleanPath(c.folders[i])) << c.configured.toStdString();
+  }
+  PermitLayoutUnit().layoutFolder.clear();
 }
 
 TEST_F(permitlayout, DataTextsFromACardAndFromTags) {
