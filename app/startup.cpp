@@ -368,7 +368,11 @@ ProgramStart StartProgram(const StartOptions &options) {
     // window is up.
     if (HasCommandLineItem(options.commandLine, QStringLiteral("Layouter"))) {
       TForm1 *window = form.get();
-      QTimer::singleShot(0, window, [window] { GuardUi([window] { window->miLayoutsClick(); }); });
+      // Only for a user whose rights give the command.
+      QTimer::singleShot(0, window, [window] {
+        auto *command = window->findChild<QAction *>(QStringLiteral("miLayouts"));
+        if (command && command->isEnabled()) GuardUi([window] { window->miLayoutsClick(); });
+      });
     }
     start.window = std::move(form);
   } else {

@@ -47,7 +47,7 @@ const RightDefinition kRightDefinitions[] = {
     {nullptr, "Kortlogg", nullptr, "1", "tsLog", "", true},
     {"Alternativ", nullptr, nullptr, nullptr, "", "", true},
     {nullptr, "Inställningar", nullptr, "", "Allmnnainstllningar1", "", true},
-    {nullptr, "Utskrift", "Beställning", "1", "Utskrift1 Instllningar1", "Bestllinstllningar1", true},
+    {nullptr, "Utskrift", "Beställning", "1", "Utskrift1 Instllningar1 miLayouts", "Bestllinstllningar1 miLayouts", true},
     {nullptr, "Foto & signatur", nullptr, "1", "Fotosignaturinstllningar1", "", true},
     {nullptr, "Utfärdare", nullptr, "1", "Utfrdare1", "", true},
     {"Data", nullptr, nullptr, nullptr, "", "", true},

@@ -62,7 +62,7 @@ struct TestWindow {
     QMenu *menu = window.menuBar()->addMenu(QStringLiteral("Arkiv"));
     for (const char *name : {"Nyperson1", "ndrakort1", "Nyttkort1", "Statistik1", "Systemunderhll1",
                              "Utskrift1", "Instllningar1", "Bestllinstllningar1", "Anvndare1",
-                             "Skrivutallaklarafrutskrift1", "miPrintDoc", "btPrintDoc"}) {
+                             "Skrivutallaklarafrutskrift1", "miPrintDoc", "btPrintDoc", "miLayouts"}) {
       QAction *action = menu->addAction(QString::fromLatin1(name));
       action->setObjectName(QString::fromLatin1(name));
     }
@@ -187,14 +187,15 @@ TEST(rights, ApplyToWindow) {
   const Case cases[] = {
       {1, true, {"btNew", "btEdit", "btCopy", "btPrint", "btReport", "Nyperson1", "ndrakort1", "Nyttkort1",
                  "Statistik1", "Utskrift1", "Instllningar1", "Skrivutallaklarafrutskrift1", "miPrintDoc",
-                 "btPrintDoc"},
+                 "btPrintDoc", "miLayouts"},
        {"btSend", "Systemunderhll1", "Anvndare1", "Bestllinstllningar1"}, false, true},
       {1, false, {"btNew", "Nyperson1", "btReport"}, {"btEdit", "btCopy", "btPrint", "ndrakort1", "Nyttkort1"},
        false, true},
       // The batch print needs "Skriva ut" and the "Dokument" button's
       // templates "Dokument", as "Dokument..." does.
+      // The card layouts follow "Utskrift".
       {2, true, {}, {"btNew", "btEdit", "btPrint", "btReport", "Nyperson1", "Statistik1", "Utskrift1",
-                     "Skrivutallaklarafrutskrift1", "miPrintDoc", "btPrintDoc"}, false,
+                     "Skrivutallaklarafrutskrift1", "miPrintDoc", "btPrintDoc", "miLayouts"}, false,
        false},
       {0, true, {"btNew", "btEdit", "btPrint", "btSend", "Systemunderhll1", "Anvndare1", "Bestllinstllningar1"},
        {}, true, true},
