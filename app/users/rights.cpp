@@ -47,7 +47,7 @@ const RightDefinition kRightDefinitions[] = {
     {nullptr, "Kortlogg", nullptr, "1", "tsLog", "", true},
     {"Alternativ", nullptr, nullptr, nullptr, "", "", true},
     {nullptr, "Inställningar", nullptr, "", "Allmnnainstllningar1", "", true},
-    {nullptr, "Utskrift", "Beställning", "1", "Utskrift1 Instllningar1 miLayouts", "Bestllinstllningar1 miLayouts", true},
+    {nullptr, "Utskrift", "Beställning", "1", "Utskrift1 Instllningar1", "Bestllinstllningar1", true},
     {nullptr, "Foto & signatur", nullptr, "1", "Fotosignaturinstllningar1", "", true},
     {nullptr, "Utfärdare", nullptr, "1", "Utfrdare1", "", true},
     {"Data", nullptr, nullptr, nullptr, "", "", true},
@@ -199,6 +199,10 @@ void RegisterAndApplyRights(QWidget *root, OrderMode orderMode, bool listHasCard
     if (item.orderModeKey)
       SetCommandsState(root, Utf8(item.orderModeTargets), HasRight(Utf8(item.orderModeKey), true));
   }
+  // "Layouter..." (the card layouts) goes with the print settings: "Utskrift",
+  // in order mode "Beställning".
+  const QString layoutsRight = orderMode == OrderMode::On ? QStringLiteral("Beställning") : QStringLiteral("Utskrift");
+  SetCommandsState(root, QStringLiteral("miLayouts"), HasRight(layoutsRight, true));
   // "Skriv ut alla klara för utskrift..." opens the dialog that prints (in
   // order mode: sends) every card ready for it.
   SetCommandsState(root, QStringLiteral("Skrivutallaklarafrutskrift1"),

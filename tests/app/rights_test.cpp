@@ -217,6 +217,13 @@ TEST(rights, ApplyToWindow) {
     }
   }
 
+  // In order mode the card layouts follow "Beställning".
+  ResetUserState();
+  CurrentUser().userType = 1;
+  RegisterAndApplyRights(&form.window, OrderMode::On, true);
+  EXPECT_TRUE(form.Enabled("miLayouts"));
+  EXPECT_TRUE(form.Enabled("Bestllinstllningar1"));
+
   // The card list changes: only the card commands follow.
   ResetUserState();
   CurrentUser().userType = 1;
