@@ -6,9 +6,10 @@
 # "PDF-fil": one file), each printed to PDF by the layout engine
 # (bench/print-bench); and in the same run the same label sheet made by
 # glabels-3-batch from the same rows, and the same cards made by it from
-# bench/card.glabels, the card's equivalent. Both label PDFs must hold 100
-# pages and the same 2,400 names, both card PDFs two pages a card and every
-# permit number. Prints one table and writes it to
+# bench/card-front.glabels and card-back.glabels, the card's equivalent
+# (its fronts and its backs as two files). Both label PDFs must hold 100
+# pages and the same 2,400 names, both card batches two pages a card and
+# every permit number. Prints one table and writes it to
 # $BENCH_DIR/print-results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,27 +45,18 @@ with open(f"{work}/list.tsv", "w", encoding="cp1252", newline="") as tsv:
     for i in range(1, 10001):
         tsv.write(f"Person {i}\tStorgatan {i % 200}\t{10000 + i % 89999} Ort {i % 7}\t{100000 + i}\t2023-06-{1 + i % 28:02d}\r\n")
 PY
-# The cards' rows for glabels: two a card, the front's and the back's, with
-# the values of bench/card.vars and the permit numbers print-bench gives.
-/usr/bin/python3 - "$work" "$cards" "$source/bench/card.vars" <<'PY'
-import csv, sys
-work, cards, vars_file = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-values = dict(line.rstrip("\r\n").split("\t", 1) for line in open(vars_file, encoding="cp1252") if "\t" in line)
-band = "#1e3c8c"
-keys = ["FrontBand", "Rubrik", "Logo", "Rad1", "Rad2", "NrText", "Nr", "GiltigText", "Giltig", "Streckkod",
-        "BackBand", "Foto", "InnehavareText", "Namn", "Namnteckning", "Linje", "NamnteckningText"]
-with open(f"{work}/cards.csv", "w", encoding="utf-8", newline="") as out:
-    rows = csv.DictWriter(out, keys, restval="")
-    rows.writeheader()
+# The cards' rows for glabels: the permit number and its barcode of each
+# card, as print-bench numbers them; everything else on the card is the
+# same on every card and is written into bench/card-front.glabels and
+# bench/card-back.glabels.
+/usr/bin/python3 - "$work" "$cards" <<'PY'
+import sys
+work, cards = sys.argv[1], int(sys.argv[2])
+with open(f"{work}/card-front.csv", "w", encoding="utf-8", newline="") as out:
+    out.write("Nr,Streckkod\n")
     for i in range(1, cards + 1):
         permit = f"4711-{i:05d}"
-        rows.writerow({"FrontBand": band, "Rubrik": "PARKERINGSTILLSTÅND", "Logo": values["kommunlogo"],
-                       "Rad1": values["kommunqzeurad1"], "Rad2": values["kommunqzeurad2"], "NrText": "Tillstånd nr",
-                       "Nr": permit, "GiltigText": "Giltigt t.o.m.", "Giltig": values["giltigttom"],
-                       "Streckkod": "0780" + permit[-5:]})
-        rows.writerow({"BackBand": band, "Foto": "photo.jpg", "InnehavareText": "Innehavare",
-                       "Namn": values["fnamnenamn"], "Namnteckning": "signature.png", "Linje": "#000000",
-                       "NamnteckningText": "Innehavarens namnteckning"})
+        out.write(f"{permit},0780{permit[-5:]}\n")
 PY
 # The pictures: the holder's in the work folder (glabels reads them from
 # there), the issuer's logo in the program folder's logo folder, where the
@@ -115,15 +107,20 @@ ratio=$(awk -v o="$labels_s" -v g="$glabels_s" 'BEGIN { printf "%.2f", o / g }')
 rows+=("| 2,400 labels by glabels-3-batch | $glabels_s | |")
 rows+=("| ratio ours / glabels (labels) | $ratio | |")
 
-cp "$source/bench/card.glabels" "$work/"
+# The fronts from the merge file, the backs as one sheet a card: two
+# documents, timed together.
+cp "$source/bench/card-front.glabels" "$source/bench/card-back.glabels" "$work/"
 start=$(date +%s%N)
-(cd "$work" && glabels-3-batch -o glabels-cards.pdf card.glabels >glabels-cards.log 2>&1) ||
+(cd "$work" && glabels-3-batch -o glabels-fronts.pdf card-front.glabels >glabels-cards.log 2>&1 &&
+  glabels-3-batch --sheets="$cards" -o glabels-backs.pdf card-back.glabels >>glabels-cards.log 2>&1) ||
   fail "glabels-3-batch failed on the cards: $(tail -3 "$work/glabels-cards.log")"
 end=$(date +%s%N)
 glabels_cards_s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')
-[[ $(pages_of "$work/glabels-cards.pdf") == $((2 * cards)) ]] ||
-  fail "glabels made $(pages_of "$work/glabels-cards.pdf") card pages, not $((2 * cards))"
-[[ $(permits_in "$work/glabels-cards.pdf") == "$cards" ]] || fail "the glabels cards do not hold the $cards permit numbers"
+for side in fronts backs; do
+  [[ $(pages_of "$work/glabels-$side.pdf") == "$cards" ]] ||
+    fail "glabels made $(pages_of "$work/glabels-$side.pdf") card $side, not $cards"
+done
+[[ $(permits_in "$work/glabels-fronts.pdf") == "$cards" ]] || fail "the glabels cards do not hold the $cards permit numbers"
 cards_ratio=$(awk -v o="$cards_s" -v g="$glabels_cards_s" 'BEGIN { printf "%.2f", o / g }')
 rows+=("| $cards permit cards by glabels-3-batch | $glabels_cards_s | |")
 rows+=("| ratio ours / glabels (cards) | $cards_ratio | |")
