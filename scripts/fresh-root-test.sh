@@ -134,7 +134,7 @@ if [[ $rc -eq 0 ]]; then
     "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
     "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/srv/package/"
     if in_root "$pkgroot" "bash /srv/package/check-installed.sh /srv/package/$deb /srv/package/shots"; then
-      package="$deb lintian-clean, installed with apt-get and started: first-run box reached"
+      package="$deb lintian-clean, installed with apt-get and started: first-run box reached, and through morvik-designer the designer on the permit card"
     else
       rc=1
       package="$deb: $(grep "check-installed: FAILED" "$log" | tail -1 || true)"

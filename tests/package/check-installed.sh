@@ -10,7 +10,9 @@
 # 3. With the display, the accessibility tools and Python installed (they
 #    are the test's, not the program's), an office user in the group starts
 #    /usr/bin/morvik and /usr/bin/morvik-designer, and each reaches the
-#    program's first-run box (first_run.py).
+#    program's first-run box; through morvik-designer the user logs in and
+#    gets the designer on the permit card, which the program has put into
+#    the program folder (first_run.py).
 # 4. Reinstalling, removing and purging the package leave every file the
 #    office has in the program folder as it was.
 # Prints "check-installed: ..." lines; exits non-zero at the first failure.
@@ -63,12 +65,16 @@ say "group morvik, /var/lib/morvik 2770 with Keys.ini, the SQLite extension load
 id kontor >/dev/null 2>&1 || adduser --quiet --disabled-password --gecos "" kontor
 adduser --quiet kontor morvik
 install -d -o kontor "$shots/kontor"
-for launcher in morvik morvik-designer; do
-  runuser -u kontor -- env HOME=/home/kontor /usr/bin/python3 "$here/first_run.py" "/usr/bin/$launcher" \
-    "$shots/kontor/package.first-run.$launcher.png" || fail "$launcher did not reach the first-run box"
-done
+first_run() {  # launcher [--designer]
+  runuser -u kontor -- env HOME=/home/kontor /usr/bin/python3 "$here/first_run.py" "/usr/bin/$1" \
+    "$shots/kontor/package.first-run.$1.png" "${@:2}"
+}
+first_run morvik || fail "morvik did not reach the first-run box"
+first_run morvik-designer --designer || fail "morvik-designer did not reach the designer on the permit card"
+[[ -f /var/lib/morvik/Layout/morvikFP.vxb ]] || fail "the permit card's layout is not in /var/lib/morvik/Layout"
 cp "$shots"/kontor/*.png "$shots"/ && rm -rf "$shots/kontor"
-say "/usr/bin/morvik and /usr/bin/morvik-designer reach the first-run box as a member of morvik"
+say "/usr/bin/morvik reaches the first-run box and /usr/bin/morvik-designer the designer on the permit card" \
+  "(/var/lib/morvik/Layout/morvikFP.vxb) as a member of morvik"
 
 # 4. The office's files outlive an upgrade, a removal and a purge.
 runuser -u kontor -- sh -c 'cd /var/lib/morvik && mkdir -p Db Layout &&

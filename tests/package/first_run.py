@@ -2,12 +2,15 @@
 launcher (/usr/bin/morvik or /usr/bin/morvik-designer) on a private Xvfb
 display with the accessibility bus, and waits until the program shows its
 first-run box ("Du har inte lagt in någon användare ännu ..."), found
-through the accessibility tree. Saves a screenshot and ends everything it
-started, by process id.
+through the accessibility tree. With --designer it goes on as the user of
+the designer's launcher does: OK in the box, OK in the login dialog, the
+layout manager "Layouter" with the permit card morvikFP chosen, its button
+"Ändra", and the designer's window on morvikFP.vxb. Saves a screenshot of
+the last window reached and ends everything it started, by process id.
 
-    /usr/bin/python3 first_run.py <launcher> <screenshot.png>
+    /usr/bin/python3 first_run.py <launcher> <screenshot.png> [--designer]
 
-Exit code 0 when the box was reached, 1 otherwise (with what the program
+Exit code 0 when every step was reached, 1 otherwise (with what the program
 showed). Needs Xvfb, dbus-run-session, at-spi2-core, python3-pyatspi and
 python3-pil; runs as the user whose first start it is.
 """
@@ -73,34 +76,71 @@ def wait_for(predicate, what, timeout):
         time.sleep(0.2)
 
 
-def labels(pyatspi, root):
-    found = []
-
-    def walk(acc, depth):
-        if acc is None or depth > 12:
-            return
+def descendants(root, limit=4000):
+    """Every accessible below root, breadth first (table cells too)."""
+    queue, seen = [root], 0
+    while queue and seen < limit:
+        node = queue.pop(0)
         try:
-            if acc.getRoleName() == "label":
-                text = acc.name or ""
-                try:
-                    iface = acc.queryText()
-                    text = iface.getText(0, iface.characterCount) or text
-                except Exception:
-                    pass
-                found.append(text)
-            for i in range(acc.childCount):
-                walk(acc.getChildAtIndex(i), depth + 1)
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
         except Exception:
-            pass
+            continue
+        for child in children:
+            if child is not None:
+                seen += 1
+                yield child
+                queue.append(child)
 
-    walk(root, 0)
+
+def role_and_name(acc):
+    try:
+        return acc.getRoleName(), acc.name or ""
+    except Exception:
+        return "?", ""
+
+
+def labels(root):
+    found = []
+    for acc in descendants(root):
+        role, text = role_and_name(acc)
+        if role == "label":
+            try:
+                iface = acc.queryText()
+                text = iface.getText(0, iface.characterCount) or text
+            except Exception:
+                pass
+            found.append(text)
     return found
 
 
+def find(root, role, name):
+    """The first accessible below root with the name (and the role, unless None)."""
+    for acc in descendants(root):
+        got_role, got_name = role_and_name(acc)
+        if got_name == name and role in (None, got_role):
+            return acc
+    return None
+
+
+def press(acc, bus_address):
+    """Runs a button's action without waiting for it to return: a button
+    that opens a modal window returns only when that window closes."""
+    from gi.repository import Gio, GLib
+    action = acc.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    index = next((names.index(n) for n in ("press", "click", "activate") if n in names), 0)
+    bus = Gio.DBusConnection.new_for_address_sync(
+        bus_address,
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    bus.call(acc.app.bus_name, acc.path, "org.a11y.atspi.Action", "DoAction",
+             GLib.Variant("(i)", (index,)), None, Gio.DBusCallFlags.NONE, 120000, None, None, None)
+    bus.flush_sync(None)
+
+
 def main():
-    if len(sys.argv) != 3:
-        fail("usage: first_run.py <launcher> <screenshot.png>")
-    launcher, shot = sys.argv[1], sys.argv[2]
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["--designer"]):
+        fail("usage: first_run.py <launcher> <screenshot.png> [--designer]")
+    launcher, shot, designer = sys.argv[1], sys.argv[2], sys.argv[3:] == ["--designer"]
     reexec_in_session()
     procs = []
     program = None
@@ -121,12 +161,13 @@ def main():
         procs.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
 
-        def bus_up():
+        def bus_address():
             out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                                   "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
-            return out.returncode == 0 and "unix:" in out.stdout
+            found = re.search(r'"(unix:[^"]*)"', out.stdout) if out.returncode == 0 else None
+            return found.group(1) if found else None
 
-        wait_for(bus_up, "the accessibility bus", 20)
+        a11y_bus = wait_for(bus_address, "the accessibility bus", 20)
         import pyatspi  # needs the display and the bus
 
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1", QT_QPA_PLATFORM="xcb")
@@ -149,24 +190,52 @@ def main():
 
         app = wait_for(application, f"{launcher} on the accessibility bus", 60)
 
-        def first_run_box():
+        def windows():
             application()
-            for i in range(app.childCount):
-                window = app.getChildAtIndex(i)
-                if window is not None and any(FIRST_RUN_TEXT.search(text) for text in labels(pyatspi, window)):
-                    return window
-            return None
+            return [w for w in (app.getChildAtIndex(i) for i in range(app.childCount)) if w is not None]
 
-        try:
-            wait_for(first_run_box, "the first-run box", 60)
-        except SystemExit:
-            shown = [f"{w.getRoleName()} \"{w.name}\": {labels(pyatspi, w)[:4]}"
-                     for w in (app.getChildAtIndex(i) for i in range(app.childCount)) if w is not None]
-            print(f"first-run: the program shows {shown or 'no window'}", flush=True)
-            raise
+        def shown(acc):
+            try:
+                state = acc.getState()
+                return state.contains(pyatspi.STATE_SHOWING) or state.contains(pyatspi.STATE_VISIBLE)
+            except Exception:
+                return False
+
+        def reach(test, what, timeout=60):
+            """The first shown window that passes test; the failure names
+            what the program shows."""
+            try:
+                return wait_for(lambda: next((w for w in windows() if shown(w) and test(w)), None), what, timeout)
+            except SystemExit:
+                listed = [f'{w.getRoleName()} "{w.name}": {labels(w)[:4]}' for w in windows() if shown(w)]
+                print(f"first-run: the program shows {listed or 'no window'}", flush=True)
+                raise
+
+        def button(window, name):
+            found = wait_for(lambda: find(window, "push button", name), f'the button "{name}" in "{window.name}"', 10)
+            press(found, a11y_bus)
+            return found
+
         from PIL import ImageGrab
-        ImageGrab.grab(xdisplay=display).save(shot)
-        print(f"first-run: {launcher} reached the first-run box ({shot})", flush=True)
+        box = reach(lambda w: any(FIRST_RUN_TEXT.search(text) for text in labels(w)), "the first-run box")
+        print(f"first-run: {launcher} reached the first-run box", flush=True)
+        last = box
+        if designer:
+            button(box, "OK")
+            login = reach(lambda w: find(w, "text", "Användarnamn:") is not None, "the login dialog")
+            button(login, "OK")
+            manager = reach(lambda w: w.name == "Layouter", 'the layout manager "Layouter"')
+            permit = wait_for(lambda: find(manager, None, "morvikFP"),
+                              'the permit card "morvikFP" in the layout manager', 10)
+            if not permit.getState().contains(pyatspi.STATE_SELECTED):
+                fail('the layout manager does not have the permit card "morvikFP" chosen')
+            print('first-run: the layout manager "Layouter" shows with "morvikFP" chosen', flush=True)
+            button(manager, "Ändra")
+            last = reach(lambda w: re.search(r"morvikFP\.vxb", w.name or ""), "the designer on morvikFP.vxb")
+            print(f'first-run: the designer "{last.name}" shows the permit card', flush=True)
+        x, y, w, h = last.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        ImageGrab.grab(xdisplay=display).crop((max(x, 0), max(y, 0), x + w, y + h)).save(shot)
+        print(f"first-run: screenshot {shot}", flush=True)
     finally:
         signal.alarm(0)
         for proc in ([program] if program else []) + list(reversed(procs)):
