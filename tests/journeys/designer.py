@@ -47,6 +47,14 @@ def open_permit_card(j, main):
     return manager, designer
 
 
+def dark_share(j, box):
+    """The share of dark pixels on the screen in box (x, y, w, h)."""
+    from PIL import ImageGrab
+    x, y, w, h = box
+    image = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).crop((x, y, x + w, y + h)).convert("L")
+    return sum(1 for value in image.getdata() if value < 96) / float(w * h)
+
+
 def edit_text(j, text):
     editor = j.window("Redigera")
     j.set_text(j.find(editor, "text"), text)
@@ -75,6 +83,15 @@ def main():
         # The heading changed and moved 2 mm to the right.
         manager, designer = open_permit_card(j, main_window)
         heading = j.find(designer, None, HEADING)
+        # The barcode the card prints (55 x 14 mm at 3 x 35 mm; the heading
+        # at 3 x 1,8 mm) shows with its test data, not as an empty box.
+        hx, hy, _, _ = extents(j, heading)
+        barcode = (hx + 2, hy - round(1.8 * PX_PER_MM) + 35 * PX_PER_MM + 2, 55 * PX_PER_MM - 4, 14 * PX_PER_MM - 4)
+        share = dark_share(j, barcode)
+        if share < 0.2:
+            j.shot("no-barcode", designer)
+            raise JourneyError(f"the designer shows no barcode where the card prints one ({share:.0%} dark)")
+        j.step(f"the designer shows the card's barcode ({share:.0%} of its box dark)")
         j.click(heading, double=True)
         edit_text(j, CHANGED)
         changed = j.find(designer, None, CHANGED)
