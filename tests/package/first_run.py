@@ -233,8 +233,11 @@ def main():
             button(manager, "Ändra")
             last = reach(lambda w: re.search(r"morvikFP\.vxb", w.name or ""), "the designer on morvikFP.vxb")
             print(f'first-run: the designer "{last.name}" shows the permit card', flush=True)
+        image = ImageGrab.grab(xdisplay=display)
         x, y, w, h = last.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        ImageGrab.grab(xdisplay=display).crop((max(x, 0), max(y, 0), x + w, y + h)).save(shot)
+        if w > 0 and h > 0:  # a window not yet placed is shot with the whole screen
+            image = image.crop((max(x, 0), max(y, 0), x + w, y + h))
+        image.save(shot)
         print(f"first-run: screenshot {shot}", flush=True)
     finally:
         signal.alarm(0)
