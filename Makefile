@@ -11,6 +11,12 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
+# Every object that uses the precompiled header would otherwise hash its
+# 150 MB file again, a cache hit then costing most of a compile.
+export CCACHE_INODECACHE := true
+# A miss is compiled once, not preprocessed first; the compiler's -MD list
+# of headers keys the object instead.
+export CCACHE_DEPEND := true
 
 .PHONY: all deps configure build run test test-fresh deb bench fuzz stress clean
 

@@ -32,6 +32,8 @@ sudo_cmd=()
 bash scripts/install-deps.sh scripts/fresh-root-packages.txt || exit 1
 
 start=$(date +%s)
+# Each part of the run is headed in the log with the seconds since the start.
+phase() { echo "== $1 (at $(($(date +%s) - start)) s)" >>"$log"; }
 root=$(mktemp -d "${TMPDIR:-/tmp}/morvik-fresh-root.XXXXXX")
 pkgroot=$(mktemp -d "${TMPDIR:-/tmp}/morvik-package-root.XXXXXX")
 mounted=()
@@ -55,7 +57,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "== mmdebstrap" >>"$log"
+phase "mmdebstrap"
 if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include=make,git,ca-certificates \
      bookworm "$root" http://deb.debian.org/debian >>"$log" 2>&1; then
   if grep -qiE "could not resolve|temporary failure|failed to fetch|unable to connect|connection (refused|timed out)|network is unreachable|no route to host|release file .* not found|unable to locate package" "$log"; then
@@ -103,7 +105,7 @@ in_root() {
     CI="${CI:-}" "${cache_env[@]}" bash -c "$2" >>"$log" 2>&1
 }
 
-echo "== make test" >>"$log"
+phase "make test"
 in_root "$root" "cd '$tree' && make test JOBS=$jobs"
 rc=$?
 summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
@@ -114,7 +116,7 @@ summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
 failed_once=$(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$log" |
   sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' | paste -sd ' ')
 if [[ $rc -ne 0 && -n $failed_once && -f "$root$tree/build/CTestTestfile.cmake" ]]; then
-  echo "== the failed tests once more: $failed_once" >>"$log"
+  phase "the failed tests once more: $failed_once"
   if in_root "$root" "cd '$tree' && QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir build --rerun-failed --output-on-failure"; then
     rc=0
     summary="$summary; unsteady (failed once, passed when run again): $failed_once"
@@ -123,13 +125,13 @@ fi
 
 package="not built"
 if [[ $rc -eq 0 ]]; then
-  echo "== make deb" >>"$log"
+  phase "make deb"
   if ! in_root "$root" "cd '$tree' && make deb JOBS=$jobs"; then
     rc=1
     package="make deb failed"
   else
     deb=$(cd "$root$tree/build-deb" && ls morvik_*_amd64.deb)
-    echo "== $deb installed in a fresh root" >>"$log"
+    phase "$deb installed in a fresh root"
     # A folder every user may read: the office user runs the check from it.
     "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
     "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/srv/package/"

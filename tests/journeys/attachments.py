@@ -26,8 +26,9 @@ def desktop_with_viewer(folder):
     record = os.path.join(folder, "opened.txt")
     viewer = os.path.join(bin_dir, "journey-viewer")
     with open(viewer, "w") as f:
-        f.write(f'#!/bin/sh\nfor f in "$@"; do printf "%s\\n" "$f" >> "{record}"; '
-                f'cat "$f" >> "{record}.content"; done\n')
+        # The content first: the journey reads it once the name is there.
+        f.write(f'#!/bin/sh\nfor f in "$@"; do cat "$f" >> "{record}.content"; '
+                f'printf "%s\\n" "$f" >> "{record}"; done\n')
     os.chmod(viewer, os.stat(viewer).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     with open(os.path.join(data, "applications", "journey-viewer.desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=Journey viewer\nExec=journey-viewer %f\n"

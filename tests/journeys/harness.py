@@ -106,9 +106,13 @@ def _reexec_inside_session():
 
 
 def _start_xvfb():
+    # Only the socket in /tmp, not the abstract one: abstract sockets are
+    # shared by every root on the machine (a chroot's X server and this one
+    # would both take :0 and a client could reach the other's).
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-dpi", "96"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
+         "-nolisten", "local", "-dpi", "96"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
