@@ -105,15 +105,15 @@ def _reexec_inside_session():
         raise
 
 
-def _start_xvfb():
-    # Only the socket in /tmp, not the abstract one: abstract sockets are
-    # shared by every root on the machine (a chroot's X server and this one
-    # would both take :0 and a client could reach the other's).
+def _start_xvfb(messages):
+    # With -displayfd Xvfb writes no lock file: its abstract socket, which it
+    # binds first and which every root on the machine shares, is what keeps
+    # a second X server off the display. What it says goes to `messages`.
     read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp",
-         "-nolisten", "local", "-dpi", "96"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(messages, "wb") as err:
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-dpi", "96"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_fd)
     number = b""
     deadline = time.time() + 30
@@ -205,7 +205,7 @@ class Journey:
             path = os.path.join(self.folder, sub)
             os.makedirs(path, mode=0o700, exist_ok=True)
             os.environ[variable] = path
-        xvfb, display = _start_xvfb()
+        xvfb, display = _start_xvfb(os.path.join(self.folder, "xvfb.txt"))
         self.procs.append(xvfb)
         os.environ["DISPLAY"] = display
         os.environ["QT_QPA_PLATFORM"] = "xcb"
@@ -255,7 +255,7 @@ class Journey:
         self.program = None
 
     def _dump_log(self):
-        for name in ("log.txt", "printlog.txt"):
+        for name in ("log.txt", "printlog.txt", "xvfb.txt"):
             path = os.path.join(self.folder, name)
             if os.path.exists(path):
                 with open(path, encoding="utf-8", errors="replace") as f:

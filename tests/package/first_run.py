@@ -48,9 +48,7 @@ def reexec_in_session():
 
 def start_xvfb():
     read_fd, write_fd = os.pipe()
-    # Not on an abstract socket, which every root on the machine shares.
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
-                             "-nolisten", "local"],
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
