@@ -109,10 +109,14 @@ def _start_xvfb(messages):
     # With -displayfd Xvfb writes no lock file: its abstract socket, which it
     # binds first and which every root on the machine shares, is what keeps
     # a second X server off the display. What it says goes to `messages`.
+    # -noreset: by default the server resets when its last client leaves
+    # (the bus launcher, a screenshot, xdotool), and on a busy machine the
+    # reset (keymaps compiled again) lasts long enough that the program,
+    # connecting then, is turned away ("could not connect to display").
     read_fd, write_fd = os.pipe()
     with open(messages, "wb") as err:
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-dpi", "96"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-noreset", "-dpi", "96"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_fd)
     number = b""
@@ -189,6 +193,7 @@ class Journey:
         self._a11y = None
         self._gio_bus = None
         self._popups = None
+        self._window_tests = {}
 
     # -------------------------------------------------------- context
 
@@ -255,6 +260,13 @@ class Journey:
         self.program = None
 
     def _dump_log(self):
+        # Whether the journey's own servers still run: an X server that
+        # ended says nothing in xvfb.txt when it was killed.
+        for proc in self.procs:
+            code = proc.poll()
+            state = "running" if code is None else (
+                f"ended by signal {-code}" if code < 0 else f"ended with exit code {code}")
+            log(f"{os.path.basename(proc.args[0])} (pid {proc.pid}): {state}")
         for name in ("log.txt", "printlog.txt", "xvfb.txt"):
             path = os.path.join(self.folder, name)
             if os.path.exists(path):
@@ -386,6 +398,9 @@ class Journey:
         return result
 
     def _shown(self, win):
+        return self._shown_now(self._live(win))
+
+    def _shown_now(self, win):
         try:
             state = win.getState()
             return state.contains(self._a11y.STATE_SHOWING) or state.contains(self._a11y.STATE_VISIBLE)
@@ -396,8 +411,10 @@ class Journey:
         """The first shown top-level window that passes test; the failure
         names the windows the program shows."""
         try:
-            return self.wait_for(lambda: next((w for w in self.windows() if self._shown(w) and test(w)), None),
-                                 what, timeout)
+            window = self.wait_for(lambda: next((w for w in self.windows() if self._shown(w) and test(w)), None),
+                                   what, timeout)
+            self._window_tests[window.path] = test
+            return window
         except JourneyError as error:
             shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
             raise JourneyError(f"{error}; the program shows: {shown or 'no window'}") from None
@@ -416,7 +433,7 @@ class Journey:
     def gone(self, window, timeout=20):
         def closed():
             try:
-                state = window.getState()
+                state = self._live(window).getState()
                 return not state.contains(self._a11y.STATE_SHOWING) and not state.contains(
                     self._a11y.STATE_VISIBLE)
             except Exception:
@@ -454,7 +471,31 @@ class Journey:
                 yield child
                 queue.append(child)
 
+    def _live(self, acc):
+        """acc, or the window that has taken its place. While a window opens
+        on a busy machine, Qt may replace the accessible object of the window
+        found by its title with a new one (the old one's path then answers
+        "No such object path"); a person sees one window all along, so the
+        journey looks it up again by what found it."""
+        try:
+            acc.getRoleName()
+            return acc
+        except Exception:
+            pass
+        test = self._window_tests.get(getattr(acc, "path", None))
+        if test is None:
+            return acc
+        try:
+            again = next((w for w in self.windows() if self._shown_now(w) and test(w)), None)
+        except Exception:
+            again = None
+        if again is None:
+            return acc
+        self._window_tests[again.path] = test
+        return again
+
     def find_all(self, root, role=None, name=None, showing=True, into_tables=False):
+        root = self._live(root)
         return [acc for acc in self._walk(root, showing, into_tables)
                 if _role_matches(acc, role) and _matches(_name(acc), name)]
 
@@ -466,6 +507,13 @@ class Journey:
         try:
             return self.wait_for(found, f"{role or 'a widget'} {_describe(name)}", timeout)
         except JourneyError:
+            root = self._live(root)
+            try:
+                root.getRoleName()
+            except Exception as error:
+                shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
+                raise JourneyError(f'{role or "a widget"} {_describe(name)} not found: the window or widget '
+                                   f'searched does not answer ({error}); the program shows: {shown}') from None
             there = sorted({f'{_role_name(a)} "{_name(a)}"' for a in self._walk(root, showing, into_tables)
                             if _name(a)})
             raise JourneyError(
