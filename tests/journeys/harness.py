@@ -116,7 +116,8 @@ def _start_xvfb(messages):
     read_fd, write_fd = os.pipe()
     with open(messages, "wb") as err:
         proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-noreset", "-dpi", "96"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1400x1000x24", "-nolisten", "tcp", "-noreset",
+             "-dpi", "96"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_fd)
     number = b""
