@@ -259,6 +259,39 @@ CARD_LIST_CASE(cardlist, searchKeepsTheSelectedCard) {
   EXPECT_EQ(selectedCard(), 5);
 }
 
+// Two double quotes typed in a search box stand for the empty value, as
+// "(Tomt)" does: on a text column the cards whose value is empty or NULL,
+// on a number column those whose value is NULL.
+CARD_LIST_CASE(cardlist, twoQuotesSearchTheEmptyValue) {
+  // An empty text, as the card editor saves a field left empty.
+  db_->execute(QStringLiteral("update QzData set TELEFON = '' where ID_KORT = 9"));
+  const auto listed = [this] {
+    QList<qint64> ids;
+    RecordSet &set = cards();
+    for (int row = 0; row < set.RecordCount(); ++row)
+      ids << set.CellValue(row, set.FieldByName(QStringLiteral("Id_Kort"))->Index()).toLongLong();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const struct {
+    const char *column;
+    QList<qint64> cards;
+  } cases[] = {
+      {"Telefon", {3, 4, 6, 7, 9, 10}},
+      {"Coadress", {1, 2, 5, 6, 7, 8, 9, 10, 13, 15}},
+      {"DizozOvorEzuz", {3, 5, 6, 7, 15}},
+  };
+  for (const auto &c : cases) {
+    for (const char *typed : {"\"\"", "=\"\"", "(Tomt)"}) {
+      SCOPED_TRACE(std::string(c.column) + " " + typed);
+      list().SetFilterField(QString::fromLatin1(c.column), form_->btFilter[0]);
+      box(0)->setEditText(QString::fromLatin1(typed));
+      list().btSokClick();
+      EXPECT_EQ(listed(), c.cards);
+    }
+  }
+}
+
 CARD_LIST_CASE(cardlist, filterBoxListLeavesItsOwnValueOut) {
   list().SetFilterField(QStringLiteral("Enamn"), form_->btFilter[0]);
   list().SetFilterField(QStringLiteral("Fnamn"), form_->btFilter[1]);

@@ -315,6 +315,26 @@ TEST_F(directory, settingsFromTheIniFile) {
     WriteIniString(QStringLiteral("Katalog"), QString::fromUtf8(key), QString());
 }
 
+// The directory keeps its own limits, 5 s to connect and for each step,
+// whatever the ini's "Internet" time-outs say: they are made for transfers
+// of minutes, and a start-up look-up waits on them.
+TEST_F(directory, ownLimitsWhateverTheInternetTimeOuts) {
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Server"), QStringLiteral("ldaps://dc1.example:636"));
+  const char *const keys[] = {"ConnectTimeout", "ReadTimeout", "TotalTimeout"};
+  const struct {
+    const char *values[3];
+  } cases[] = {{{"", "", ""}}, {{"60000", "600000", "3600000"}}, {{"1", "500", "1000"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.values[0]) + " " + c.values[1] + " " + c.values[2]);
+    for (int i = 0; i < 3; ++i)
+      WriteIniString(QStringLiteral("Internet"), QString::fromLatin1(keys[i]), QString::fromLatin1(c.values[i]));
+    LoadDirectorySettings();
+    EXPECT_EQ(DirectoryConfig().timeoutSeconds, 5);
+  }
+  for (const char *key : keys) WriteIniString(QStringLiteral("Internet"), QString::fromLatin1(key), QString());
+  WriteIniString(QStringLiteral("Katalog"), QStringLiteral("Server"), QString());
+}
+
 }  // namespace
 
 // Any LDAP directory: accounts found by sAMAccountName, userPrincipalName or

@@ -107,6 +107,9 @@ TEST(dates, StrToDateTimeIso) {
       {"2024-05-17 08:30", "2024-05-17 08:30:00.000"},
       {"2024-05-17 08:30:45", "2024-05-17 08:30:45.000"},
       {"2024/05/17", "2024-05-17 00:00:00.000"},  // separators are not checked
+      {"2024-05-17 08.30", "2024-05-17 08:30:00.000"},
+      {"2024/05/17 08.30.45", "2024-05-17 08:30:45.000"},
+      {"2024.05.17T08-30-45", "2024-05-17 08:30:45.000"},
       {"  2024-05-17 ", "2024-05-17 00:00:00.000"},
       {"2024-13-01", "0"},
       {"2024-05-17 25:00", "0"},
@@ -126,6 +129,16 @@ TEST(dates, StrToDateTimeIso) {
             QStringLiteral("2024-05-17 20:30:00.000"));
   EXPECT_EQ(Show(StrToDateTimeIso(QStringLiteral("2024-05-17"))),
             QStringLiteral("2024-05-17 00:00:00.000"));
+  // The numbers stand at fixed places whatever separates them, in any
+  // locale: no text of that form is left to the locale's reader.
+  const Case otherSeparators[] = {
+      {"2024/05/17", "2024-05-17 00:00:00.000"},
+      {"2024-05-17 08.30", "2024-05-17 08:30:00.000"},
+      {"2024/05/17 08.30.45", "2024-05-17 08:30:45.000"},
+      {"2024.05.17T08-30-45", "2024-05-17 08:30:45.000"},
+  };
+  for (const Case &c : otherSeparators)
+    EXPECT_EQ(Show(StrToDateTimeIso(QString::fromUtf8(c.text))), c.expected) << c.text << " (English)";
 }
 
 TEST(dates, FormatDatePicture) {

@@ -7,6 +7,7 @@
 
 #include "common/config/ini_file.h"
 #include "common/net/http_helper.h"
+#include "common/net/network_limits.h"
 #include "common/text/errors.h"
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
@@ -148,6 +149,50 @@ TEST(http, RepliesLargerThanTheirKindFail) {
                       QStringLiteral("fname=") + file + QLatin1Char('\t'), QString(), QString(), {}, response);
   EXPECT_EQ(response, tooLarge);
   EXPECT_EQ(HttpLastErrorText(), tooLarge);
+}
+
+// The ini's "Internet" time-outs (milliseconds) change the limits of every
+// kind but the directory's. A read or whole time-out that is not whole
+// seconds is rounded up: never down to 0, which would lift the limit, nor
+// to the second below. No positive number keeps the table's own.
+TEST(http, IniTimeOutsChangeEveryKindButTheDirectory) {
+  const QString section = QStringLiteral("Internet");
+  const char *const keys[] = {"ConnectTimeout", "ReadTimeout", "TotalTimeout"};
+  struct Case {
+    const char *connect, *read, *total;  // null: not in the ini
+    long connectMs, stallSec, overallSec;  // -1: the table's own
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, -1, -1, -1},
+      {"2500", "500", "500", 2500, 1, 1},
+      {"1", "1000", "1001", 1, 1, 2},
+      {nullptr, "1500", "2999", -1, 2, 3},
+      {nullptr, "59999", "3600000", -1, 60, 3600},
+      {"0", "0", "-1500", -1, -1, -1},
+      {"x", "", "1 s", -1, -1, -1},
+  };
+  IniFile ini(GetProgramIniFileName());
+  for (const Case &c : cases) {
+    const char *const values[] = {c.connect, c.read, c.total};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i])
+        ini.WriteValue(section, QString::fromLatin1(keys[i]), QString::fromLatin1(values[i]));
+      else
+        ini.DeleteKey(section, QString::fromLatin1(keys[i]));
+    }
+    for (const NetLimitRow &row : NetworkLimitTable()) {
+      SCOPED_TRACE(row.name.toStdString() + " with " + (c.connect ? c.connect : "-") + " " +
+                   (c.read ? c.read : "-") + " " + (c.total ? c.total : "-"));
+      const NetLimits got = NetworkLimits(row.kind);
+      const bool own = row.kind == NetKind::Directory;
+      EXPECT_EQ(got.connectMs, own || c.connectMs < 0 ? row.limits.connectMs : c.connectMs);
+      EXPECT_EQ(got.stallSec, own || c.stallSec < 0 ? row.limits.stallSec : c.stallSec);
+      EXPECT_EQ(got.overallSec, own || c.overallSec < 0 ? row.limits.overallSec : c.overallSec);
+      EXPECT_EQ(got.maxReplyBytes, row.limits.maxReplyBytes);
+      EXPECT_EQ(got.maxEntries, row.limits.maxEntries);
+    }
+  }
+  for (const char *key : keys) ini.DeleteKey(section, QString::fromLatin1(key));
 }
 
 TEST(http, ProgressReports) {

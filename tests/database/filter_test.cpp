@@ -126,6 +126,9 @@ TEST_F(filter, TextConditions) {
       {"F", "(empty)", false, "(F is null)"},
       {"F", "<>", true, "(F = '') or (F is null)"},
       {"F", "(Null)", true, "(F is null)"},
+      {"F", "\"\"", true, "(F = '') or (F is null)"},
+      {"F", "\"\"", false, "(F is null)"},
+      {"F", "=\"\"", true, "(F = '') or (F is null)"},
       {"F", "<>(nil)", false, "(F is null)"},
       // A value for a field that is no text field must be a number.
       {"Status", "=1 or 1=1", false, "(1 = 0)"},

@@ -120,6 +120,9 @@ TEST_F(sqlite_extension, ShellFunctionsAnswerAsTheProgramsConnection) {
       QStringLiteral("upper(NULL) IS NULL, lower(NULL) IS NULL"),
       QStringLiteral("'ÅSA' LIKE 'ås%', 'Åsa' LIKE 'Ä%', 'ÉMILE' LIKE '_mile'"),
       QStringLiteral("'Öst_a' LIKE 'öst\\_%' ESCAPE '\\', 'Östra' LIKE 'öst\\_%' ESCAPE '\\'"),
+      // An escaped letter matches in either case, as an unescaped one does.
+      QStringLiteral("'ABC' LIKE 'a!bc' ESCAPE '!', 'abc' LIKE 'A!BC' ESCAPE '!', 'ÅÄÖ' LIKE 'å!ä_' ESCAPE '!', "
+                     "'åäö' LIKE '!Å!Ä!Ö' ESCAPE '!', 'a%' LIKE 'A!%' ESCAPE '!', 'ab' LIKE 'A!%' ESCAPE '!'"),
       QStringLiteral("like('_ä%', 'BÄR'), like('%ü', 'MÜ')"),
       QStringLiteral("'Ängel' < 'Zorn' COLLATE SWEDISH, 'Åberg' < 'ärlig' COLLATE SWEDISH, "
                      "'åkesson' = 'ÅKESSON' COLLATE SWEDISH, 'Müller' < 'Mattsson' COLLATE SWEDISH"),
@@ -142,4 +145,5 @@ TEST_F(sqlite_extension, ShellFunctionsAnswerAsTheProgramsConnection) {
   // The shell's own functions would have left these as they were.
   EXPECT_EQ(lines.at(0), QStringLiteral("ÅÄÖ ÉÜ STRASSE ÖDMARK"));
   EXPECT_EQ(lines.at(4), QStringLiteral("1|0|1"));
+  EXPECT_EQ(lines.at(6), QStringLiteral("1|1|1|1|1|0"));
 }

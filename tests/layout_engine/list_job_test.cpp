@@ -330,4 +330,45 @@ TEST_F(labeljob, BadSheetsAndMissingFilesPrintNothing) {
   EXPECT_FALSE(printed());
 }
 
+// "PDF-fil" turns the page with the job: a landscape list or label sheet
+// gives an A4 page 297 x 210 mm wide (842 x 595 points), a portrait one the
+// upright page.
+TEST_F(labeljob, PdfFilePrinterTurnsLandscapePages) {
+  ASSERT_TRUE(SelectPrinter(PdfFilePrinterName()));
+  const QString landscapeSheet = writeLayout(
+      "liggande.vxe",
+      {"typcsz|wid297,00|hei210,00|ori2|ETK3|etr4|eml0|emt10|emr0|emb0",
+       "typftx|lft2|top12|wid60|hei6|fnmArial|fsz4|fst0|col0|dat!!special:ft\"Etikett \"!kd\"EtNr\"!"});
+  struct Case {
+    const char *what;
+    QString layout;
+    bool list;
+    const char *pageSize;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"landscape list", kListLayout, true, "842 x 595", "Person 3"},
+      {"landscape label sheet", landscapeSheet, false, "842 x 595", "Etikett 3"},
+      {"portrait label sheet", sheet(), false, "595 x 842", "E3 R1 S1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = folder_.top(QStringLiteral("%1.pdf").arg(c.what));
+    Engine().PdfSettings.clear();
+    ui_.clear();
+    ui_.answerFiles({file});
+    int left = 3;
+    if (c.list)
+      ASSERT_TRUE(PrintListRows(c.layout, PrintAtMode::Printer, Rows(3)));
+    else
+      ASSERT_TRUE(PrintLabels(c.layout, PrintAtMode::Printer, 0, 0, 0, [&](bool) { return left-- > 0; }));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(" | ").toStdString();
+    const QString info = QString::fromUtf8(RunPoppler("pdfinfo", {file}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + c.pageSize + " pts")))
+        << info.toStdString();
+    EXPECT_TRUE(PdfText(file).contains(c.text)) << PdfText(file).toStdString();
+  }
+  EXPECT_TRUE(target_->jobs().isEmpty());
+}
+
 }  // namespace

@@ -115,6 +115,7 @@ SmtpPeer::SmtpPeer(const Options &options) {
     arguments << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
   for (const QString &address : options.refuseRecipients) arguments << QStringLiteral("--refuse-rcpt") << address;
   if (options.dataDelay > 0) arguments << QStringLiteral("--data-delay") << QString::number(options.dataDelay);
+  if (!options.refusal.isEmpty()) arguments << QStringLiteral("--refuse-reply") << options.refusal;
   ok_ = peer_.startAnnouncing(SystemPython(), arguments);
   why_ = peer_.why();
 }

@@ -153,6 +153,7 @@ class SmtpPeer {
     QString user, password;  // AUTH when user is set
     QStringList refuseRecipients;
     double dataDelay = 0;
+    QString refusal;  // the reply to a refused recipient; empty: "550 Mailbox unavailable"
   };
   explicit SmtpPeer(const Options &options);
   bool ok() const { return ok_; }

@@ -214,6 +214,22 @@ SMTP_CASE(FailuresAreShownLoggedAndMarkNothing) {
   EXPECT_TRUE(logText("MailLogOK.txt").isEmpty());
 }
 
+// A recipient the server refuses, with a passing (4xx) or a lasting (5xx)
+// code, 500 included: the server's refusal, and nothing counts as sent.
+SMTP_CASE(RefusalOfEveryCodeIsTheServers) {
+  for (const char *reply : {"450 4.2.1 Mailbox busy", "452 4.5.3 Too many recipients", "500 5.5.2 Syntax error",
+                            "550 5.1.1 Mailbox unavailable"}) {
+    SCOPED_TRACE(reply);
+    SmtpPeer::Options options;
+    options.refuseRecipients = {kProducerMail};
+    options.refusal = QString::fromLatin1(reply);
+    ASSERT_TRUE(startPeer(options));
+    expectRunFails(QStringLiteral("Misslyckades att skicka meddelande via %1\r\nServern 127.0.0.1 avvisade begäran.")
+                       .arg(host()));
+    EXPECT_TRUE(smtp_->messages().isEmpty());
+  }
+}
+
 SMTP_CASE(HeadersEncodingAndBackgroundMode) {
   ASSERT_TRUE(startPeer({}));
   SmtpOptions() = SetTagValue(QStringLiteral("Host"), host(), QString());

@@ -147,9 +147,9 @@ TEST_F(updatehttp, EncodedQueries) {
 }
 
 // Every reply has its limits: a text reply a few megabytes, a download the
-// size the update information announces, and each the whole time the
-// limits table (or the ini's "TotalTimeout") gives it, however slowly the
-// bytes come.
+// size the update information announces, or the table's largest download
+// when it announces none (or 0), and each the whole time the limits table
+// (or the ini's "TotalTimeout") gives it, however slowly the bytes come.
 TEST_F(updatehttp, RepliesKeepTheirLimits) {
   ASSERT_TRUE(startServer());
   peer_->routeAnswer(QStringLiteral("/big.txt"), QJsonObject{{QStringLiteral("repeat"), 5 * 1024 * 1024}});
@@ -160,30 +160,40 @@ TEST_F(updatehttp, RepliesKeepTheirLimits) {
   peer_->routeAnswer(QStringLiteral("/file.bin"), QJsonObject{{QStringLiteral("repeat"), 5000}});
   peer_->routeAnswer(QStringLiteral("/unannounced.bin"),
                      QJsonObject{{QStringLiteral("repeat"), 5000}, {QStringLiteral("nolength"), true}});
+  // A reply that announces one byte more than any download may have.
+  peer_->routeAnswer(QStringLiteral("/huge.bin"), QJsonObject{{QStringLiteral("repeat"), 5000},
+                                                              {QStringLiteral("length"), 256 * 1024 * 1024 + 1}});
   SetUpdateIniValue(QStringLiteral("Internet"), QStringLiteral("TotalTimeout"), QStringLiteral("2000"));
   const QString tooLarge = QStringLiteral("Svaret från servern 127.0.0.1 är större än tillåtet.");
   struct Row {
     const char *what, *path;
-    qint64 announced;  // -1: a text reply; else a download of that announced size
-    QString error;     // empty: it arrives
+    bool download;             // else a text reply
+    const char *expectedSize;  // the download's "ExpectedSize"; null: none
+    QString error;             // empty: it arrives
   };
   const Row rows[] = {
-      {"text larger than a text reply", "/big.txt", -1, tooLarge},
-      {"text without a length, larger than a text reply", "/endless.txt", -1, tooLarge},
-      {"text dripping past the whole time", "/slow.txt", -1, QStringLiteral("Servern 127.0.0.1 svarade inte i tid.")},
-      {"download larger than announced", "/file.bin", 4000, tooLarge},
-      {"download larger than announced, without a length", "/unannounced.bin", 4000, tooLarge},
-      {"download as announced", "/file.bin", 5000, QString()},
+      {"text larger than a text reply", "/big.txt", false, nullptr, tooLarge},
+      {"text without a length, larger than a text reply", "/endless.txt", false, nullptr, tooLarge},
+      {"text dripping past the whole time", "/slow.txt", false, nullptr,
+       QStringLiteral("Servern 127.0.0.1 svarade inte i tid.")},
+      {"download larger than announced", "/file.bin", true, "4000", tooLarge},
+      {"download larger than announced, without a length", "/unannounced.bin", true, "4000", tooLarge},
+      {"download as announced", "/file.bin", true, "5000", QString()},
+      {"download announced as 0, larger than any download", "/huge.bin", true, "0", tooLarge},
+      {"download of no announced size, larger than any download", "/huge.bin", true, nullptr, tooLarge},
+      {"download of no announced size", "/file.bin", true, nullptr, QString()},
   };
   QTemporaryDir local;
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     const QString file = local.filePath(QStringLiteral("download.bin"));
-    QString target = row.announced < 0 ? QString() : file;
-    const QString options = row.announced < 0 ? QString() : SetTagInt(QStringLiteral("ExpectedSize"), QString(), row.announced);
+    QString target = row.download ? file : QString();
+    const QString options = row.expectedSize ? SetTagValue(QStringLiteral("ExpectedSize"),
+                                                           QString::fromLatin1(row.expectedSize), QString())
+                                             : QString();
     EXPECT_EQ(HttpGetSync(peer_->url(QString::fromLatin1(row.path)), target, options), row.error.isEmpty());
     EXPECT_EQ(HttpSyncLastError(), row.error);
-    if (row.announced >= 0) EXPECT_EQ(QFileInfo::exists(file), row.error.isEmpty());
+    if (row.download) EXPECT_EQ(QFileInfo::exists(file), row.error.isEmpty());
     QFile::remove(file);
   }
 }

@@ -274,7 +274,9 @@ TEST_F(updatewizard, UncheckedPacksReplaceNothing) {
 
 // A customer file the program could load or run (a shared library, a
 // plug-in's name, a program, a script) is installed only with a signature
-// by the update key; data files are written without the run bit.
+// by the update key. A signed program that is run (a name without an
+// extension, a script starting with "#!") gets the run bit; a library, only
+// loaded, and data files are written without it.
 TEST_F(updatewizard, RunnableCustomerFilesOnlyWhenSigned) {
   ASSERT_TRUE(startServer());
   fillServer();
@@ -283,18 +285,21 @@ TEST_F(updatewizard, RunnableCustomerFilesOnlyWhenSigned) {
     QByteArray bytes;
     bool signedByKey;
     bool installed;
+    bool runBit;
   };
   const File files[] = {
-      {"vxPlugin_ePad.so", "a plug-in", false, false},
-      {"1234-data.bin", "\x7f" "ELF\x02\x01\x01 a program by its bytes", false, false},
-      {"VXPLUGIN_CANON.SO", "a library by another case", false, false},
-      {"libhelper.so.1", "a versioned library", false, false},
-      {"vxPlugin_CanonQZ_CL", "a plug-in program", false, false},
-      {"morvik-scan", "a helper program", false, false},
-      {"1234-start.txt", "#!/bin/sh\necho hej\n", false, false},
-      {"qt.conf", "[Paths]\nPlugins=/tmp\n", true, false},
-      {"vxPlugin_CanonEOS.so", "a signed plug-in", true, true},
-      {"1234-bild.jpg", "a picture", false, true},
+      {"vxPlugin_ePad.so", "a plug-in", false, false, false},
+      {"1234-data.bin", "\x7f" "ELF\x02\x01\x01 a program by its bytes", false, false, false},
+      {"VXPLUGIN_CANON.SO", "a library by another case", false, false, false},
+      {"libhelper.so.1", "a versioned library", false, false, false},
+      {"vxPlugin_CanonQZ_CL", "a plug-in program", false, false, false},
+      {"morvik-scan", "a helper program", false, false, false},
+      {"1234-start.txt", "#!/bin/sh\necho hej\n", false, false, false},
+      {"qt.conf", "[Paths]\nPlugins=/tmp\n", true, false, false},
+      {"vxPlugin_CanonEOS.so", "a signed plug-in", true, true, false},
+      {"vxPlugin_CanonR_CL", "a signed plug-in program", true, true, true},
+      {"1234-rapport.txt", "#!/bin/sh\necho rapport\n", true, true, true},
+      {"1234-bild.jpg", "a picture", false, true, false},
   };
   QStringList lines;
   for (const File &file : files) {
@@ -319,12 +324,16 @@ TEST_F(updatewizard, RunnableCustomerFilesOnlyWhenSigned) {
     EXPECT_EQ(QFileInfo::exists(path), file.installed);
     if (file.installed) {
       EXPECT_EQ(ReadFileBytes(path), file.bytes);
-      EXPECT_FALSE(QFileInfo(path).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+      const QFileDevice::Permissions permissions = QFileInfo(path).permissions();
+      EXPECT_EQ(bool(permissions & QFile::ExeOwner), file.runBit);
+      if (!file.runBit) EXPECT_FALSE(permissions & (QFile::ExeGroup | QFile::ExeOther));
     } else {
       EXPECT_TRUE(boxes.texts.join(u'\n').contains(QString::fromLatin1(file.name))) << boxes.texts.join(u'\n').toStdString();
     }
-    QFile::remove(path);
   }
+  // The signed script runs as installed.
+  EXPECT_EQ(RunScript(folder + QStringLiteral("1234-rapport.txt")), QByteArray("rapport\n"));
+  for (const File &file : files) QFile::remove(folder + QString::fromLatin1(file.name));
 }
 
 TEST_F(updatewizard, DamagedProgramEntryKeepsTheProgram) {

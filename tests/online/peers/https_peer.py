@@ -16,6 +16,8 @@ target wins over any prefix) and whose values are objects with
   "file"    serve this file of the served folder (with its time)
   "nolength" true: send no Content-Length (the body ends with the connection)
   "cut"     announce the whole length, send only this many bytes and close
+  "length"  announce this Content-Length whatever the body, send the body
+            and close
   "repeat"  the body is this many bytes "x" (with "nolength" the length is
             not announced), sent in pieces
   "drip"    send the body one byte at a time, this many seconds apart
@@ -123,7 +125,10 @@ def make_handler(options):
                 data = str(route.get("body", "")).encode("utf-8")
             self.send_response(int(route.get("status", 200)))
             self.send_header("Content-Type", route.get("type", "text/html; charset=utf-8"))
-            if not route.get("nolength"):
+            if route.get("length") is not None:
+                self.send_header("Content-Length", str(int(route["length"])))
+                self.close_connection = True
+            elif not route.get("nolength"):
                 self.send_header("Content-Length", str(len(data)))
             if route.get("modified"):
                 self.send_header("Last-Modified", route["modified"])

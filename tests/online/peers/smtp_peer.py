@@ -5,7 +5,8 @@ Listens on 127.0.0.1 and a free port, prints "PORT <n>" on its first line
 and serves until killed. Each message is written to the folder as one JSON
 file: envelope sender, recipients and the raw content (base64). Plain, or
 with STARTTLS required (a certificate given), and optionally AUTH with one
-user. Recipients given with --refuse-rcpt are answered 550. With
+user. Recipients given with --refuse-rcpt are answered with the reply of
+--refuse-reply ("550 Mailbox unavailable" unless given). With
 --data-delay the answer after a message's final dot comes that many seconds
 late.
 """
@@ -26,16 +27,17 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, folder, refused, data_delay=0.0):
+    def __init__(self, folder, refused, data_delay=0.0, refusal="550 Mailbox unavailable"):
         self.folder = folder
         self.refused = refused
+        self.refusal = refusal
         self.data_delay = data_delay
         self.count = 0
         self.lock = threading.Lock()
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.refused:
-            return "550 Mailbox unavailable"
+            return self.refusal
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -71,6 +73,7 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--refuse-reply", default="550 Mailbox unavailable")
     parser.add_argument("--data-delay", type=float, default=0.0)
     options = parser.parse_args()
 
@@ -91,8 +94,8 @@ def main():
         kwargs["auth_require_tls"] = bool(options.cert)
 
     port = free_port()
-    controller = Controller(Handler(options.folder, options.refuse_rcpt, options.data_delay), hostname="127.0.0.1",
-                            port=port,
+    handler = Handler(options.folder, options.refuse_rcpt, options.data_delay, options.refuse_reply)
+    controller = Controller(handler, hostname="127.0.0.1", port=port,
                             **kwargs)
     controller.start()
     print("PORT %d" % port, flush=True)
