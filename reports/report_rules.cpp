@@ -64,18 +64,27 @@ void ApplyWildcards(QString &op, QString &value) {
   }
 }
 
-// One text term: "UPPER([F]) op ?" with the value upper-cased, or the null
-// forms for an empty value.
-void AddTextTerm(const QString &function, const QString &field, const QString &op, const QString &value,
-                 QString &text, QVariantList &values) {
+// One term: "UPPER([F]) op ?" with the value upper-cased, or the forms of
+// the empty value. On a text column the empty value is an empty text or
+// NULL (a card saved with a field left empty holds the empty text), on
+// other columns NULL.
+void AddTextTerm(const QString &function, const QString &field, bool textColumn, const QString &op,
+                 const QString &value, QString &text, QVariantList &values) {
   const QString head = function + QLatin1Char('(') + field + QStringLiteral(") ");
   if (value.isEmpty()) {
-    if (op == QLatin1String("="))
+    if (op == QLatin1String("=") && textColumn) {
+      text += QLatin1Char('(') + head + QStringLiteral("= ? OR ") + head + QStringLiteral("is null)");
+      values.append(QString(QLatin1String("")));
+    } else if (op == QLatin1String("<>") && textColumn) {
+      text += head + QStringLiteral("<> ?");
+      values.append(QString(QLatin1String("")));
+    } else if (op == QLatin1String("=")) {
       text += head + QStringLiteral("is null");
-    else if (op == QLatin1String("<>"))
+    } else if (op == QLatin1String("<>")) {
       text += head + QStringLiteral("is not null");
-    else
+    } else {
       text += head + op + QStringLiteral(" null");
+    }
     return;
   }
   text += head + op + QStringLiteral(" ?");
@@ -279,6 +288,7 @@ RuleCondition BuildRuleFilter(const QStringList &rules, const RuleFields &fields
       return Refused(RuleRefusal(shown, problem.toUtf8().constData()));
     }
     const QString name = QuoteIdentifier(column, QStringLiteral("["), QStringLiteral("]"));
+    const bool textColumn = fields.textColumns.contains(column, Qt::CaseInsensitive);
 
     QString term;
     QVariantList termValues;
@@ -296,7 +306,7 @@ RuleCondition BuildRuleFilter(const QStringList &rules, const RuleFields &fields
         QString altOp = QStringLiteral("=");
         ApplyWildcards(altOp, alternative);
         QString one;
-        AddTextTerm(function, name, altOp, alternative, one, termValues);
+        AddTextTerm(function, name, textColumn, altOp, alternative, one, termValues);
         terms.append(one);
       }
       term = QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
@@ -309,7 +319,7 @@ RuleCondition BuildRuleFilter(const QStringList &rules, const RuleFields &fields
         value = expanded;
         if (op == QLatin1String("=")) op = QStringLiteral("LIKE");
       }
-      AddTextTerm(function, name, op, value, term, termValues);
+      AddTextTerm(function, name, textColumn, op, value, term, termValues);
     }
     if (term.isEmpty()) continue;
     if (!result.text.isEmpty()) result.text += QStringLiteral(" AND ");

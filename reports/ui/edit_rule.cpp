@@ -86,6 +86,7 @@ TdlgEditRule::TdlgEditRule(QWidget *parent) : QDialog(parent) {
   QHBoxLayout *dateLayout = page("Date");
   edValue = new QLineEdit(nbValue->widget(pgStandard));
   edValue->setObjectName(QStringLiteral("edValue"));
+  edValue->setAccessibleName(QStringLiteral("Värde"));
   standardLayout->addWidget(edValue);
 
   cbStatus = new QComboBox(nbValue->widget(pgStatus));

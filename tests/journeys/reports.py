@@ -1,7 +1,8 @@
 """Reports and statistics: a stored report made in the report manager and
 editor, previewed and printed to "PDF-fil", written with "Skapa fil" to an
-Excel workbook and a text file in the Rapporter folder; the statistics chart
-printed to "PDF-fil" on a landscape page, from its window and from its preview.
+Excel workbook and a text file in the Rapporter folder, then by a rule on the
+empty value; the statistics chart printed to "PDF-fil" on a landscape page,
+from its window and from its preview.
 
     /usr/bin/python3 tests/journeys/reports.py
 """
@@ -95,6 +96,37 @@ def main():
         if len(lines) != 3 or not any("Lind" in line for line in lines):
             raise JourneyError(f"the text file holds {lines}")
         j.step("the workbook and the text file hold the two cards")
+
+        # A rule "Telefon = \"\"" (the empty value): both cards, whose
+        # telephone the card editor saved as an empty text, are selected.
+        j.click(j.find(manager, None, REPORT, into_tables=True))
+        j.press(j.find(manager, "push button", "Ändra"))
+        editor = j.window(re.compile(r"rapport"))
+        j.press(j.find(editor, "push button", "Ny"))
+        rule = j.window("Ny regel")
+        # Chosen by typing its name: the editor's list of fields behind the
+        # dialog has an item "Telefon" too.
+        field = j.find(rule, "combo box", index=0)
+        j.focus(field)
+        j.type_keys("Telefon")
+        j.wait_for(lambda: j.text(field) == "Telefon", '"Telefon" chosen as the rule\'s field')
+        j.set_text(j.find(rule, "text", "Värde"), '""')
+        j.shot("rule-empty-telephone", rule)
+        j.press(j.find(rule, "push button", "OK"))
+        j.gone(rule)
+        j.shot("editor-rule", editor)
+        j.press(j.find(editor, "push button", "OK"))
+        j.gone(editor)
+        run_report(j, manager)
+        j.file_dialog()
+        target = os.path.join(folder, "utan-telefon.txt")
+        j.choose_file(target)
+        j.wait_for(lambda: os.path.exists(target), f"the file {target}", 30)
+        with open(target, encoding="cp1252") as f:
+            lines = f.read().splitlines()
+        if len(lines) != 3 or not all(any(name in line for line in lines) for name in ("Lind", "Berg")):
+            raise JourneyError(f'the report with the rule Telefon = "" holds {lines}')
+        j.step('the rule Telefon = "" selects the two cards saved without a telephone')
         j.press(j.find(manager, "push button", "Stäng"))
         j.gone(manager)
 

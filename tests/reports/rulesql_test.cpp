@@ -31,6 +31,34 @@ TEST_P(rulesql, RulesSelectTheirCards) {
   }
 }
 
+// The empty value, typed as two double quotes or as nothing, selects on a
+// text column the cards whose value is empty or NULL (the card editor saves
+// a field left empty as an empty text), on a number column those whose
+// value is NULL; with "<>" the cards that have a value.
+TEST_P(rulesql, EmptyValueIsEmptyTextOrNull) {
+  if (!ready()) return;
+  db_->execute(QStringLiteral("update QzData set TELEFON = '' where ID_KORT = 9"));
+  const QList<qint64> withoutPhone{3, 4, 6, 7, 9, 10, 11, 12, 14};
+  const QList<qint64> withPhone{1, 2, 5, 8, 13, 15};
+  const struct {
+    QStringList rules;
+    QList<qint64> ids;
+  } cases[] = {
+      {{"Telefon:=:\"\""}, withoutPhone},
+      {{"Telefon:=:"}, withoutPhone},
+      {{"Telefon:<>:\"\""}, withPhone},
+      {{"Telefon:<>:"}, withPhone},
+      {{"Telefon:=:040-333333+=\"\""}, {3, 4, 6, 7, 8, 9, 10, 11, 12, 14}},
+      {{"DizozOvorEzuz:=:\"\""}, {3, 5, 6, 7, 12, 15}},
+      {{"DizozOvorEzuz:<>:"}, {1, 2, 4, 8, 9, 10, 11, 13, 14}},
+  };
+  for (const auto &c : cases) {
+    QString refusal;
+    EXPECT_EQ(SelectedIds(c.rules, &refusal), c.ids) << c.rules.join(';').toStdString();
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+  }
+}
+
 TEST_P(rulesql, DateTypedRulesSelectTheirPeriod) {
   if (!ready()) return;
   ReportUnit().FieldTypeList = QStringLiteral("Utfardat=DateTime");
