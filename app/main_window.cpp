@@ -57,9 +57,12 @@ QPushButton *NamedButton(QWidget *parent, const char *name, const QString &capti
   return button;
 }
 
-DbGrid *NamedGrid(QWidget *parent, const char *name) {
+// A grid with the name a screen reader says for it, which tells the
+// window's tables apart.
+DbGrid *NamedGrid(QWidget *parent, const char *name, const QString &accessibleName) {
   auto *grid = new DbGrid(parent);
   grid->setObjectName(QString::fromUtf8(name));
+  grid->setAccessibleName(accessibleName);
   return grid;
 }
 
@@ -273,7 +276,7 @@ QWidget *TForm1::BuildCardList() {
   tcStatus->setObjectName(QStringLiteral("tcStatus"));
   tcStatus->setExpanding(false);
   layout->addWidget(tcStatus);
-  DBGrid1 = NamedGrid(left, "DBGrid1");
+  DBGrid1 = NamedGrid(left, "DBGrid1", QStringLiteral("Kortlista"));
   layout->addWidget(DBGrid1, 1);
   layout->addWidget(NamedLabel(left, "reStat"));
   return left;
@@ -368,7 +371,7 @@ QWidget *TForm1::BuildInfoPage() {
   earlier->addWidget(NamedLabel(tsInfo, "Label4", QStringLiteral("Personens kort:")));
   earlier->addWidget(NamedLabel(tsInfo, "laSelectedPersonCardCount"), 1);
   layout->addLayout(earlier);
-  DBGrid2 = NamedGrid(tsInfo, "DBGrid2");
+  DBGrid2 = NamedGrid(tsInfo, "DBGrid2", QStringLiteral("Personens kort"));
   layout->addWidget(DBGrid2, 1);
   layout->addWidget(NamedButton(tsInfo, "SpeedButton2", QStringLiteral("Visa")), 0, Qt::AlignRight);
   return tsInfo;
@@ -429,7 +432,7 @@ void TForm1::BuildPages() {
 
   QWidget *log = NamedPanel(this, "tsLog");
   auto *logLayout = new QVBoxLayout(log);
-  logLayout->addWidget(NamedGrid(log, "dbgLog"));
+  logLayout->addWidget(NamedGrid(log, "dbgLog", QStringLiteral("Logg")));
   PageControl1->addTab(log, QStringLiteral("Logg"));
 
   QWidget *images = NamedPanel(this, "tsFotoSign");

@@ -219,10 +219,8 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
   // lists and their two options when they exist.
   form.ValueLists.clear();
   form.ValueLists = SetTagValue(QStringLiteral("Passage"), QStringLiteral("0=;1=Passagerare;2=Förare"), form.ValueLists);
-  form.ValueLists = SetTagValue(
-      QStringLiteral("Status"),
-      QStringLiteral("0=Ej klart;1=Giltigt;2=Ej utskrivet;3=Spärrat;4=Makulerat;5=Ansökan;6=Avslag"),
-      form.ValueLists);
+  form.ValueLists =
+      SetTagValue(QStringLiteral("Status"), QString::fromUtf8(kCardStatusValueList), form.ValueLists);
   form.PageControl1->setCurrentIndex(0);
   // 4, 5
   SetStatisticsYearCaptions(form, year);

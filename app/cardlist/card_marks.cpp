@@ -1,5 +1,9 @@
 #include "app/cardlist/card_marks.h"
 
+#include <QStringList>
+
+#include "database/register/register_unit.h"
+
 namespace {
 
 // The date with its separators written as "-", so that it compares with an
@@ -38,4 +42,14 @@ CardStatusMarks CardCellMarks(const QString &statusText, const QString &validTo,
   if (issued && BlockServiceNotTold(blockService)) marks.blockServiceStar = true;
   marks.removedMark = stored != status;
   return marks;
+}
+
+QString CardStatusWords(const QString &statusText, const CardStatusMarks &marks) {
+  const QString caption = marks.statusIcon < 0 ? QString() : CardStatusCaption(marks.statusIcon);
+  if (caption.isEmpty()) return statusText.trimmed();
+  QStringList words{caption};
+  if (marks.expiryMark >= 0) words.append(QStringLiteral("utgånget"));
+  if (marks.removedMark) words.append(QStringLiteral("borttaget"));
+  if (marks.blockServiceStar) words.append(QStringLiteral("*"));
+  return words.join(QStringLiteral(", "));
 }

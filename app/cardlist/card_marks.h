@@ -23,3 +23,9 @@ struct CardStatusMarks {
 // An empty status or one that is no whole number gives no marks at all.
 CardStatusMarks CardCellMarks(const QString &statusText, const QString &validTo,
                               const QVariant &blockService, const QString &today);
+
+// What the status cell shows, in words: the status's caption
+// (CardStatusCaption), then "utgånget" for the expiry mark, "borttaget" for
+// the removed mark and the block service's "*", joined by ", ". The stored
+// text for a status without a caption; empty for an empty status.
+QString CardStatusWords(const QString &statusText, const CardStatusMarks &marks);

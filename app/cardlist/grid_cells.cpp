@@ -27,6 +27,12 @@ void DrawBlockServiceStar(QPainter *painter, const QRect &cell) {
   painter->fillPath(star, kBlockServiceStarColour);
 }
 
+// The marks of a row's status cell.
+CardStatusMarks StatusMarksOf(const RecordSet &set, int row) {
+  return CardCellMarks(CardRowValue(set, row, "status").toString(), CardRowValue(set, row, "giltigttom").toString(),
+                       CardRowValue(set, row, "DizozOvorEzuz"), DateToIsoStr(Today()));
+}
+
 }  // namespace
 
 CardListImages LoadCardListImages() {
@@ -51,9 +57,7 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   if (!DrawCodedCardCell(painter, cell, *set, row, field) && SameFieldName(field, "status")) {
     const QString status = CardRowValue(*set, row, "status").toString();
     if (!status.trimmed().isEmpty()) {
-      const CardStatusMarks marks =
-          CardCellMarks(status, CardRowValue(*set, row, "giltigttom").toString(),
-                        CardRowValue(*set, row, "DizozOvorEzuz"), DateToIsoStr(Today()));
+      const CardStatusMarks marks = StatusMarksOf(*set, row);
       FillCardCell(painter, cell);
       DrawCellPicture(painter, r, images_->ImLStatus, marks.statusIcon, 3, 1);
       if (marks.expiryMark >= 0) DrawCellPicture(painter, r, &images_->ilUtrop, marks.expiryMark, 7, 0);
@@ -64,3 +68,8 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
   painter->restore();
 }
 
+QString CardCellDelegate::CellWords(const RecordSet &set, int row, const QString &field) const {
+  const QString coded = CodedCardCellWords(set, row, field);
+  if (!coded.isNull() || !SameFieldName(field, "status")) return coded;
+  return CardStatusWords(CardRowValue(set, row, "status").toString(), StatusMarksOf(set, row));
+}

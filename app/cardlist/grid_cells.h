@@ -10,9 +10,9 @@
 
 #include "database/register/image_list.h"
 #include "database/ui/card_cell_pictures.h"
+#include "database/ui/db_grid.h"
 #include "database/ui/log_cells.h"
 
-class DbGrid;
 class RecordSet;
 
 // The colour of the "*" of a card the block service has not been told of.
@@ -27,11 +27,13 @@ CardListImages LoadCardListImages();
 
 // Draws a card grid's cells (DBGrid1DrawColumnCell): layout, status with its
 // marks, sex and passage as pictures.
-class CardCellDelegate : public QStyledItemDelegate {
+// A screen reader hears what the cells show (DbGridCellWords).
+class CardCellDelegate : public QStyledItemDelegate, public DbGridCellWords {
  public:
   CardCellDelegate(DbGrid *grid, const CardListImages *images);
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
+  QString CellWords(const RecordSet &set, int row, const QString &field) const override;
 
  private:
   DbGrid *grid_;

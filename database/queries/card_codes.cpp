@@ -88,6 +88,15 @@ bool CodesToCaptions(const QString &column, QString &text) {
   return true;
 }
 
+QString CodeCaption(const QString &column, const QString &code) {
+  CodeList codes;
+  bool wholeLines = false;
+  if (!CodeCaptionsOf(column, codes, wholeLines)) return QString();
+  for (const auto &[listed, caption] : codes)
+    if (listed == code) return caption;
+  return QString();
+}
+
 bool CaptionsToCodes(const QString &column, QString &text) {
   CodeList codes;
   bool wholeLines = false;

@@ -16,5 +16,8 @@ QString StatusTabCondition(const QString &caption, bool jet);
 // too); Layout and LogType only whole lines. Log type 4 reads "Skickat" in
 // order mode, else "Utskrivet".
 bool CodesToCaptions(const QString &column, QString &text);
+// The caption of one whole code of a coded column (as CodesToCaptions
+// names them); a null text for a code or column without one.
+QString CodeCaption(const QString &column, const QString &code);
 // The other way, plain replacement for all five.
 bool CaptionsToCodes(const QString &column, QString &text);

@@ -23,6 +23,8 @@ const char *const kDefaultColumnOrder =
     "Epost\tDiarienr\tUtfardat\tGiltigtfrm\tGiltigttom\tTillstnr\tSignatur\tExtra1\tExtra2\tExtra3\t"
     "Skapat\tSenast\tUtskrivet";
 const char *const kDefaultHiddenColumns = "Extra1\tExtra2\tExtra3\tSkapat\tSenast\tUtskrivet";
+const char *const kCardStatusValueList =
+    "0=Ej klart;1=Giltigt;2=Ej utskrivet;3=Spärrat;4=Makulerat;5=Ansökan;6=Avslag";
 
 namespace {
 
@@ -189,6 +191,13 @@ void ApplyCardFieldLayout(RecordSet &dataSet) {
     field->SetVisible(!ColumnListHas(keys, field->FieldName()) &&
                       !ColumnListHas(unit.HiddenColumns, field->FieldName()));
   }
+}
+
+QString CardStatusCaption(qint64 status) {
+  const QString code = QString::number(status) + QLatin1Char('=');
+  for (const QString &entry : QString::fromUtf8(kCardStatusValueList).split(QLatin1Char(';')))
+    if (entry.startsWith(code)) return entry.mid(code.size());
+  return QString();
 }
 
 QString LogTypeCaption(int logType) {

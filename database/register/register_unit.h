@@ -14,6 +14,9 @@ extern const char *const kKeyColumns;            // never shown in a grid
 extern const char *const kDefaultColumnWidths;   // column=width in pixels
 extern const char *const kDefaultColumnOrder;
 extern const char *const kDefaultHiddenColumns;
+// The captions of the card statuses that the card lists show, as the value
+// list "code=caption;..." that the main window hands to the reports.
+extern const char *const kCardStatusValueList;
 // A shown column that is in neither width list.
 constexpr int kDefaultCardColumnWidth = 50;
 
@@ -85,3 +88,7 @@ void ApplyCardFieldLayout(RecordSet &dataSet);
 // The caption of a card-log type: 1 "Skapat", 3 "Ändrat", 4 "Skickat" in
 // order mode else "Utskrivet", 6 "Spärrtjänst", 9 "Borttaget"; else empty.
 QString LogTypeCaption(int logType);
+
+// The caption of a card status in kCardStatusValueList ("Giltigt" for 1);
+// empty for a status the list lacks.
+QString CardStatusCaption(qint64 status);

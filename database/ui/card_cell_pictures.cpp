@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "database/queries/card_codes.h"
 #include "database/record_set.h"
 #include "database/record_set_model.h"
 #include "database/ui/db_grid.h"
@@ -63,6 +64,26 @@ bool DrawCodedCardCell(QPainter *painter, const QStyleOptionViewItem &cell, cons
     return false;
   }
   return true;
+}
+
+QString CodedCardCellWords(const RecordSet &set, int row, const QString &field) {
+  const CardCellPictures &pictures = CardPictures();
+  // A code with a picture reads as its caption; one without shows itself.
+  const auto caption = [&](const char *column, const ImageList &list, int offset) {
+    const QString code = CardRowValue(set, row, column).toString().trimmed();
+    bool ok = false;
+    const qint64 index = code.toLongLong(&ok) + offset;
+    const QString words = ok && index >= 0 && index < list.Count() ? CodeCaption(QLatin1String(column), code) : QString();
+    return words.isNull() ? code : words;
+  };
+  if (SameFieldName(field, "Layout")) return caption("Layout", pictures.ImLTyp, 1);
+  if (SameFieldName(field, "passage")) return caption("Passage", pictures.ImLPassage, 0);
+  if (SameFieldName(field, "kon")) {
+    const QString sex = CardRowValue(set, row, "kon").toString();
+    if (sex.isEmpty()) return sex;
+    return sex == QLatin1String("1") ? QStringLiteral("Man") : QStringLiteral("Kvinna");
+  }
+  return QString();
 }
 
 QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,

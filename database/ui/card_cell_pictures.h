@@ -38,6 +38,12 @@ void DrawCellPicture(QPainter *painter, const QRect &cell, const ImageList *list
 bool DrawCodedCardCell(QPainter *painter, const QStyleOptionViewItem &cell, const RecordSet &set, int row,
                        const QString &field);
 
+// What a layout, sex or passage cell of Row shows, in words: the layout's
+// and the passage's captions ("Ej valt" for passage 0, whose picture is
+// empty), "Man" or "Kvinna"; the stored text where no picture is drawn.
+// Null for any other field.
+QString CodedCardCellWords(const RecordSet &set, int row, const QString &field);
+
 // The cell of a grid's current row is drawn in the highlight colours; the
 // option for it.
 QStyleOptionViewItem CurrentRowOption(const DbGrid *grid, const QStyleOptionViewItem &option,

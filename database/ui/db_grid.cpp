@@ -22,6 +22,7 @@ class DbGrid::Model : public RecordSetModel {
       const DbGridColumn *column = columnOf(index.column());
       if (column && column->Color.isValid()) return column->Color;
     }
+    if (role == Qt::AccessibleTextRole && index.isValid()) return grid_->AccessibleCellText(index);
     return RecordSetModel::data(index, role);
   }
 
@@ -120,6 +121,16 @@ int DbGrid::FindColumn(const QString &fieldName) const {
 }
 
 QColor DbGrid::WindowTextColor() const { return palette().color(QPalette::WindowText); }
+
+QString DbGrid::AccessibleCellText(const QModelIndex &index) const {
+  const auto *words = dynamic_cast<const DbGridCellWords *>(itemDelegate());
+  if (words && dataSet_ && dataSet_->Active() && !dataSet_->ControlsDisabled() && index.isValid() &&
+      index.row() < dataSet_->RecordCount()) {
+    const QString shown = words->CellWords(*dataSet_, index.row(), fieldOfSection(index.column()));
+    if (!shown.isNull()) return shown;
+  }
+  return model_ ? model_->data(index, Qt::DisplayRole).toString() : QString();
+}
 
 QString DbGrid::fieldOfSection(int logical) const {
   if (!dataSet_ || logical < 0 || logical >= dataSet_->FieldCount()) return QString();

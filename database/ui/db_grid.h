@@ -25,6 +25,16 @@ struct DbGridColumn {
   QColor Color;            // the cells' background; invalid: the style's
 };
 
+// A grid's delegate that draws cells otherwise than as their stored text (a
+// picture for a code, a caption for a number) says, for such a cell, what it
+// shows in words; the grid gives a screen reader these words as the cell's
+// text. A null text: the cell shows its own text.
+class DbGridCellWords {
+ public:
+  virtual ~DbGridCellWords() = default;
+  virtual QString CellWords(const RecordSet &set, int row, const QString &field) const = 0;
+};
+
 class DbGrid : public QTableView {
   Q_OBJECT
 
@@ -48,6 +58,11 @@ class DbGrid : public QTableView {
 
   // The colour titles have unless a column says otherwise.
   QColor WindowTextColor() const;
+
+  // What a screen reader reads for the cell: the words of the delegate
+  // (DbGridCellWords) where it draws the cell otherwise, else the cell's
+  // text.
+  QString AccessibleCellText(const QModelIndex &index) const;
 
  signals:
   // The title of the column bound to FieldName was clicked.

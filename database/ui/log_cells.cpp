@@ -69,3 +69,20 @@ void LogCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
   }
   painter->restore();
 }
+
+QString LogCellDelegate::CellWords(const RecordSet &set, int row, const QString &field) const {
+  if (SameFieldName(field, "LogType")) {
+    const QString caption = LogTypeCaption(static_cast<int>(CardRowValue(set, row, "LogType").toLongLong()));
+    return caption.isEmpty() ? QString() : caption;
+  }
+  if (SameFieldName(field, "Status")) {
+    bool ok = false;
+    const qint64 status = CardRowValue(set, row, "Status").toString().toLongLong(&ok);
+    const QString caption = ok ? CardStatusCaption(status) : QString();
+    return caption.isEmpty() ? QString() : caption;
+  }
+  if (removedDataOverPermit_ && SameFieldName(field, "tillstnr") &&
+      CardRowValue(set, row, "LogType").toLongLong() == 9)
+    return LogRemovedDataText(set, row);
+  return QString();
+}

@@ -5,22 +5,25 @@
 #pragma once
 
 #include "database/ui/card_cell_pictures.h"
+#include "database/ui/db_grid.h"
 
 #include <QStyledItemDelegate>
 #include <QVariant>
 
-class DbGrid;
 class ImageList;
 class RecordSet;
 
 // Draws the log grid's cells (dbgLogDrawColumnCell): the type's picture and
 // caption, the status picture. With RemovedDataOverPermit an event of type 9
 // (removed) shows its "Data" text in the column "tillstnr".
-class LogCellDelegate : public QStyledItemDelegate {
+// A screen reader hears the type's caption, the status's caption and the
+// text written over the permit number (DbGridCellWords).
+class LogCellDelegate : public QStyledItemDelegate, public DbGridCellWords {
  public:
   explicit LogCellDelegate(DbGrid *grid, bool removedDataOverPermit = false);
   void paint(QPainter *painter, const QStyleOptionViewItem &option,
              const QModelIndex &index) const override;
+  QString CellWords(const RecordSet &set, int row, const QString &field) const override;
 
  private:
   DbGrid *grid_;

@@ -38,11 +38,49 @@ bool ApplyRecordEffects(Picture &work, const QString &record) {
   return transparent;
 }
 
-// The picture stretched into a new opaque bitmap of the size.
-Picture WorkBitmap(const Picture &source, const QSize &size) {
+// The picture stretched into a new opaque bitmap of the size, which the
+// effects work on. A picture with transparency of its own (a PNG's alpha)
+// gives its colours, white where it is wholly transparent, and its alpha at
+// the size in ownAlpha, for KeepOwnAlpha; ownAlpha is null for any other.
+Picture WorkBitmap(const Picture &source, const QSize &size, QImage &ownAlpha) {
   Picture work;
-  work.setImage(source.renderOnWhite(size));
+  ownAlpha = QImage();
+  if (source.isMetafile() || !source.image().hasAlphaChannel()) {
+    work.setImage(source.renderOnWhite(size));
+    return work;
+  }
+  QImage sized(size, QImage::Format_ARGB32);
+  sized.fill(Qt::transparent);
+  {
+    QPainter painter(&sized);
+    source.draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  ownAlpha = QImage(size, QImage::Format_Alpha8);
+  QImage pixels(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y) {
+    const auto *from = reinterpret_cast<const QRgb *>(sized.constScanLine(y));
+    uchar *alpha = ownAlpha.scanLine(y);
+    auto *to = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+    for (int x = 0; x < size.width(); ++x) {
+      alpha[x] = static_cast<uchar>(qAlpha(from[x]));
+      to[x] = alpha[x] == 0 ? qRgb(255, 255, 255) : (from[x] | 0xFF000000u);
+    }
+  }
+  work.setImage(pixels);
   return work;
+}
+
+// The work's pixels given back the transparency that WorkBitmap took from
+// the picture; nothing for a null ownAlpha.
+void KeepOwnAlpha(Picture &work, const QImage &ownAlpha) {
+  if (ownAlpha.isNull() || work.image().size() != ownAlpha.size()) return;
+  QImage pixels = work.image().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const uchar *alpha = ownAlpha.constScanLine(y);
+    auto *row = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) row[x] = (row[x] & 0x00FFFFFFu) | (QRgb(alpha[x]) << 24);
+  }
+  work.setImage(pixels);
 }
 
 // Work drawn (its transparent colour left out) over a copy of background,
@@ -142,8 +180,10 @@ bool MakeImageAdvancedPrintBitmap(int left, int top, int width, int height, Pict
   const QImage background =
       withCanvas ? canvas->copy(left, top, width, height).convertToFormat(QImage::Format_RGB32) : QImage();
 
-  Picture work = WorkBitmap(*image, size);
+  QImage ownAlpha;
+  Picture work = WorkBitmap(*image, size, ownAlpha);
   bool result = ApplyRecordEffects(work, record);
+  KeepOwnAlpha(work, ownAlpha);
 
   if (withCanvas) {
     Picture composite;
@@ -181,8 +221,10 @@ bool MakeImageAdvancedDisplay(ImageControl &image, const QString &record, bool u
   }
   if (image.size().isEmpty()) return false;
 
-  Picture work = WorkBitmap(source, image.size());
+  QImage ownAlpha;
+  Picture work = WorkBitmap(source, image.size(), ownAlpha);
   const bool result = ApplyRecordEffects(work, rec);
+  KeepOwnAlpha(work, ownAlpha);
 
   const int opacity = OpacityOf(rec);
   if (opacity != 100) {

@@ -147,7 +147,7 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
   }
   // A picture that carries transparency keeps it, whatever the object's
   // name says (a signature object's is "sign.jpg").
-  png = png || workImage.kind() == Picture::Kind::Png;
+  png = png || workImage.kind() == Picture::Kind::Png || workImage.image().hasAlphaChannel();
 
   bool rendered = false;
   if (angle != 0) {
@@ -161,9 +161,11 @@ bool DoPrintTempImage(ObjectContext &ctx, QString sourceName, Picture &workImage
     rendered = true;
   }
 
-  if (!png && !http && (!meta || rendered)) {
+  // Every picture takes its object's effects, whatever its format and
+  // wherever it came from, as the designer's card shows it; one without
+  // effects keeps its own transparency.
+  if (!meta || rendered) {
     workImage.Stretch = true;
-    workImage.setImage(ToOpaqueBitmap(workImage.toImage()));
     WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx1 - od: %s"), {ctx.Line});
     if (paint->CardCopy != nullptr && !paint->CardCopy->isNull()) {
       WriteEngineLog(QStringLiteral("DoPrintTempImage MakeImageAdvancedPrintBitmapx2 - od: %s OK"), {ctx.Line});

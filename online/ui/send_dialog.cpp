@@ -42,9 +42,19 @@ qint64 StatusPicture(const QString &status, const QString &validTo) {
   return ok ? number : -1;
 }
 
-class SendCellDelegate : public QStyledItemDelegate {
+// Draws the coded cells as pictures; a screen reader hears them in words.
+class SendCellDelegate : public QStyledItemDelegate, public DbGridCellWords {
  public:
   explicit SendCellDelegate(DbGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+  QString CellWords(const RecordSet &set, int row, const QString &field) const override {
+    const QString coded = CodedCardCellWords(set, row, field);
+    if (!coded.isNull() || !SameFieldName(field, "status")) return coded;
+    const QString status = CardRowValue(set, row, "status").toString();
+    const qint64 picture = StatusPicture(status, CardRowValue(set, row, "giltigttom").toString());
+    if (picture == kExpiredPicture) return CardStatusCaption(1) + QStringLiteral(", utgånget");
+    const QString caption = picture < 0 ? QString() : CardStatusCaption(picture);
+    return caption.isEmpty() ? QString() : caption;
+  }
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     const RecordSet *set = grid_->DataSet();

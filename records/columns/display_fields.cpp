@@ -21,12 +21,25 @@ namespace {
 const QString kTab = QStringLiteral("\t");
 const char *const kExtraFields[] = {"Extra1", "Extra2", "Extra3"};
 
-// A check list whose items run down and wrap into two columns.
+constexpr int kItemHeight = 20;
+
+// A check list whose items run down and wrap into two columns, each half
+// the list wide.
 void TwoColumns(QListWidget *list) {
   list->setFlow(QListView::TopToBottom);
   list->setWrapping(true);
   list->setResizeMode(QListView::Adjust);
-  list->setGridSize(QSize(160, 20));
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setGridSize(QSize((list->width() - 2 * list->frameWidth()) / 2, kItemHeight));
+}
+
+// The height of a two-column list that shows all its items: half of them,
+// rounded up, one below the other (the list starts a new column where an
+// item would reach its viewport's last pixel row, so one more).
+int TwoColumnHeight(const QListWidget *list) {
+  const int rows = (list->count() + 1) / 2;
+  return qMax(1, rows) * list->gridSize().height() + 2 * list->frameWidth() + 1;
 }
 
 QListWidgetItem *CheckItem(QListWidget *list, const QString &column, bool checked) {
@@ -43,15 +56,15 @@ TdlgDisplayFields::TdlgDisplayFields(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgDisplayFields"));
   SetFixedDialogFrame(this);
   setWindowTitle(QStringLiteral("Synliga datafält"));
-  setFixedSize(353, 375);
+  setFixedSize(kDialogWidth, kDialogHeight);
   auto *heading1 = new QLabel(QStringLiteral("<b>Söklista</b>"), this);
   heading1->setGeometry(12, 8, 329, 16);
   laList = new QLabel(QStringLiteral("Välj vilka fält som skall vara synliga i listan."), this);
   laList->setGeometry(12, 26, 329, 16);
   CheckListBox1 = new QListWidget(this);
   CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-  CheckListBox1->setGeometry(12, 46, 329, 190);
-  auto *heading2 = new QLabel(QStringLiteral("<b>Övriga uppgifter</b>"), this);
+  CheckListBox1->setGeometry(12, 46, 329, kColumnListHeight);
+  heading2 = new QLabel(QStringLiteral("<b>Övriga uppgifter</b>"), this);
   heading2->setGeometry(12, 244, 329, 16);
   laOther = new QLabel(QStringLiteral("Välj vilka fält som skall vara tillgängliga i programmet."), this);
   laOther->setGeometry(12, 262, 329, 16);
@@ -83,6 +96,21 @@ void TdlgDisplayFields::Setup() {
     CheckItem(CheckListBox2, column, ColumnListHas(unit.ActiveExtraFields, column));
   }
   FExtraItem = FExtraItem2 = -1;
+  FitColumnList();
+}
+
+void TdlgDisplayFields::FitColumnList() {
+  // The upper list grows to show every column's check box; what lies below
+  // it moves down with it and the dialog grows by as much.
+  const int grow = qMax(0, TwoColumnHeight(CheckListBox1) - kColumnListHeight);
+  CheckListBox1->resize(CheckListBox1->width(), kColumnListHeight + grow);
+  const int moved = grow - shownGrowth_;
+  for (QWidget *below : {static_cast<QWidget *>(heading2), static_cast<QWidget *>(laOther),
+                         static_cast<QWidget *>(CheckListBox2), static_cast<QWidget *>(btOK),
+                         static_cast<QWidget *>(btCancel)})
+    below->move(below->x(), below->y() + moved);
+  shownGrowth_ = grow;
+  setFixedSize(kDialogWidth, kDialogHeight + grow);
 }
 
 void TdlgDisplayFields::TakeEditText(int row) {

@@ -25,7 +25,9 @@ class TdlgDisplayFields : public QDialog {
   void Edit1Exit();
 
   QLabel *laList;
+  // The card list's columns, in two columns of check boxes, all in sight.
   QListWidget *CheckListBox1;
+  QLabel *heading2;
   QLabel *laOther;
   QListWidget *CheckListBox2;
   QLineEdit *Edit1;
@@ -36,7 +38,14 @@ class TdlgDisplayFields : public QDialog {
   bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  // The dialog's size and its upper list's height as the form has them; the
+  // list grows, and the dialog with it, until every column is in sight.
+  static constexpr int kDialogWidth = 353;
+  static constexpr int kDialogHeight = 375;
+  static constexpr int kColumnListHeight = 190;
+  void FitColumnList();
   void TakeEditText(int row);
+  int shownGrowth_ = 0;
   int FExtraItem = -1;
   int FExtraItem2 = -1;
 };

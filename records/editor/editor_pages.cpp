@@ -54,6 +54,7 @@ void TdlgEditKort::BuildAttachmentAndLogPages() {
   logLayout->setContentsMargins(2, 2, 2, 2);
   dbgLog = new DbGrid(tsLog);
   dbgLog->setObjectName(QStringLiteral("dbgLog"));
+  dbgLog->setAccessibleName(QStringLiteral("Logg"));
   dbgLog->setItemDelegate(new LogCellDelegate(dbgLog));
   logLayout->addWidget(dbgLog);
   const QString logCaption = QStringLiteral("Logg");

@@ -61,21 +61,23 @@ CARD_REGISTER_CASE_NO_ENGINE(cardlist, marks) {
     int expiry;
     bool star;
     bool removed;
+    const char *words;  // what a screen reader hears
   } cases[] = {
-      {"1", "2018-06-11", told, 1, kMarkExpiredValid, false, false},    // expired yesterday
-      {"3", "2018-06-11", told, 3, kMarkExpiredBlocked, false, false},  // blocked and expired
-      {"4", "2018/06/11", told, 4, kMarkExpiredBlocked, false, false},  // any separator
-      {"1", "2018-06-12", told, 1, -1, false, false},                   // valid to today
-      {"1", "", told, 1, kMarkExpiredValid, false, false},              // no date: expired
-      {"2", "2018-06-11", QVariant(10), 2, -1, false, false},           // not issued: never
-      {"-3", "2030-01-01", told, 3, -1, false, true},                   // removed blocked card
-      {"-10", "2030-01-01", told, 10, -1, false, true},                 // removed, status 0
-      {"1", "2030-01-01", QVariant(10), 1, -1, true, false},            // not told the service
-      {"4", "2030-01-01", QVariant(0), 4, -1, true, false},
-      {"1", "2030-01-01", QVariant(QMetaType(QMetaType::Int)), 1, -1, true, false},  // NULL
-      {"1", "2030-01-01", none, 1, -1, false, false},
-      {"", "2000-01-01", QVariant(0), -1, -1, false, false},  // empty status: nothing
-      {"x", "2000-01-01", QVariant(0), -1, -1, false, false},
+      {"1", "2018-06-11", told, 1, kMarkExpiredValid, false, false, "Giltigt, utgånget"},    // expired yesterday
+      {"3", "2018-06-11", told, 3, kMarkExpiredBlocked, false, false, "Spärrat, utgånget"},  // blocked and expired
+      {"4", "2018/06/11", told, 4, kMarkExpiredBlocked, false, false, "Makulerat, utgånget"},  // any separator
+      {"1", "2018-06-12", told, 1, -1, false, false, "Giltigt"},                   // valid to today
+      {"1", "", told, 1, kMarkExpiredValid, false, false, "Giltigt, utgånget"},    // no date: expired
+      {"2", "2018-06-11", QVariant(10), 2, -1, false, false, "Ej utskrivet"},      // not issued: never
+      {"-3", "2030-01-01", told, 3, -1, false, true, "Spärrat, borttaget"},        // removed blocked card
+      {"-10", "2030-01-01", told, 10, -1, false, true, "-10"},                     // removed, status 0
+      {"1", "2030-01-01", QVariant(10), 1, -1, true, false, "Giltigt, *"},         // not told the service
+      {"4", "2030-01-01", QVariant(0), 4, -1, true, false, "Makulerat, *"},
+      {"1", "2030-01-01", QVariant(QMetaType(QMetaType::Int)), 1, -1, true, false, "Giltigt, *"},  // NULL
+      {"1", "2030-01-01", none, 1, -1, false, false, "Giltigt"},
+      {"0", "2030-01-01", none, 0, -1, false, false, "Ej klart"},
+      {"", "2000-01-01", QVariant(0), -1, -1, false, false, ""},  // empty status: nothing
+      {"x", "2000-01-01", QVariant(0), -1, -1, false, false, "x"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.status) + " " + c.validTo);
@@ -85,6 +87,7 @@ CARD_REGISTER_CASE_NO_ENGINE(cardlist, marks) {
     EXPECT_EQ(marks.expiryMark, c.expiry);
     EXPECT_EQ(marks.blockServiceStar, c.star);
     EXPECT_EQ(marks.removedMark, c.removed);
+    EXPECT_EQ(CardStatusWords(QString::fromLatin1(c.status), marks), QString::fromUtf8(c.words));
   }
 }
 
@@ -245,6 +248,43 @@ CARD_LIST_CASE(cardlist, startAndShot) {
   for (const auto &[id, star] : {std::pair{14, true}, {11, false}, {12, false}})
     EXPECT_EQ(starPixels(id) > 0, star) << "card " << id;
   SaveTestShot(form_.get(), QStringLiteral("_removed"));
+}
+
+// A screen reader hears the coded cells as what they show: the status with
+// its marks, the sex, the passage and the layout; the table tells itself by
+// its name.
+CARD_LIST_CASE(cardlist, cellsReadAsShown) {
+  const RecordSet &set = cards();
+  const QAbstractItemModel *model = form_->DBGrid1->model();
+  struct Case {
+    qint64 card;
+    const char *status, *sex, *passage, *layout;
+  } cases[] = {
+      {1, "Makulerat, utgånget", "Kvinna", "Förare", "Morvik 2003"},
+      {5, "Ansökan", "Kvinna", "Passagerare", "Morvik 2010"},
+      {8, "Spärrat, *", "Kvinna", "Ej valt", "Morvik 2003"},  // passage 0 shows no picture
+      {9, "Giltigt", "Man", "Förare", "Morvik 1999"},  // valid to the day of the register's cases
+  };
+  for (const Case &c : cases) {
+    int row = 0;
+    while (row < set.RecordCount() &&
+           set.CellValue(row, set.FieldByName(QStringLiteral("Id_Kort"))->Index()).toLongLong() != c.card)
+      ++row;
+    ASSERT_LT(row, set.RecordCount()) << "card " << c.card;
+    const auto heard = [&](const char *field) {
+      return model->data(model->index(row, set.FieldByName(QString::fromLatin1(field))->Index()),
+                         Qt::AccessibleTextRole)
+          .toString();
+    };
+    EXPECT_EQ(heard("Status"), QString::fromUtf8(c.status)) << "card " << c.card;
+    EXPECT_EQ(heard("Kon"), QString::fromUtf8(c.sex)) << "card " << c.card;
+    EXPECT_EQ(heard("Passage"), QString::fromUtf8(c.passage)) << "card " << c.card;
+    EXPECT_EQ(heard("Layout"), QString::fromUtf8(c.layout)) << "card " << c.card;
+    EXPECT_EQ(heard("Enamn"), model->data(model->index(row, set.FieldByName(QStringLiteral("Enamn"))->Index())))
+        << "card " << c.card;  // a plain cell reads its text
+  }
+  EXPECT_EQ(form_->DBGrid1->accessibleName(), QStringLiteral("Kortlista"));
+  EXPECT_EQ(form_->DBGrid2->accessibleName(), QStringLiteral("Personens kort"));
 }
 
 CARD_LIST_CASE(cardlist, searchKeepsTheSelectedCard) {
@@ -605,6 +645,16 @@ CARD_LIST_CASE(cardview, logPageNewestFirst) {
   EXPECT_EQ(grid->model()->headerData(log.FieldByName(QStringLiteral("LogType"))->Index(), Qt::Horizontal).toString(),
             QStringLiteral("Händelse"));
   EXPECT_EQ(grid->Columns().at(grid->FindColumn(QStringLiteral("LogType"))).Width, 72);
+  // A screen reader hears the events and the statuses as the page shows them.
+  QStringList heard;
+  for (int row = 0; row < 3; ++row)
+    for (const char *field : {"LogType", "Status"})
+      heard << grid->model()
+                   ->data(grid->model()->index(row, log.FieldByName(QString::fromLatin1(field))->Index()),
+                          Qt::AccessibleTextRole)
+                   .toString();
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("Utskrivet"), QStringLiteral("Giltigt"), QStringLiteral("Ändrat"),
+                                QStringLiteral("Giltigt"), QStringLiteral("Skapat"), QStringLiteral("Giltigt")}));
   // Moving the selection reloads the shown log at once.
   selectCard(3);
   EXPECT_EQ(log.RecordCount(), 1);

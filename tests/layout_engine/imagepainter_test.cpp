@@ -15,6 +15,7 @@
 #include <QSvgGenerator>
 #include <QTextStream>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "layout_engine/images/image_loading.h"
@@ -219,8 +220,9 @@ TEST_F(imagepainter, AngleAddsThePageRotation) {
   EXPECT_TRUE(Near(half.pixel(270, 150), kLogoBlue));
 }
 
-// A PNG logo keeps its transparency in a printer job and in a preview, and
-// never goes through the effects or the device-independent placement.
+// A PNG logo keeps its transparency in a printer job and in a preview; it
+// takes its effects as any picture does, and is never placed as a
+// device-independent bitmap.
 TEST_F(imagepainter, PngLogoInModes2And1) {
   ScopedLogFile log(QStringLiteral("log.txt"));
   Embed(QStringLiteral("sig.png"), QStringLiteral("img/signature.png"));
@@ -233,8 +235,122 @@ TEST_F(imagepainter, PngLogoInModes2And1) {
     EXPECT_EQ(card.pixel(5, 5), kRed) << int(mode);  // the transparent ground
     EXPECT_GT(CountNear(card, qRgb(10, 20, 120), 40), 500) << int(mode);
   }
-  EXPECT_FALSE(log.text().contains(QStringLiteral("MakeImageAdvancedPrintBitmapx1")));
+  EXPECT_TRUE(log.text().contains(QStringLiteral("MakeImageAdvancedPrintBitmapx2")));
   EXPECT_FALSE(log.text().contains(QStringLiteral("BltTBitmapAsDib")));
+}
+
+namespace {
+
+// 40 x 30: white, a blue block and a green band, as the bytes of a file of
+// the format ("PNG", "BMP").
+QImage EffectsPicture() {
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.fillRect(8, 6, 24, 12, QColor(0, 90, 170));
+  painter.fillRect(0, 22, 40, 4, QColor(30, 160, 60));
+  return image;
+}
+
+QByteArray FileBytes(const QImage &image, const char *format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format)) << format;
+  return bytes;
+}
+
+}  // namespace
+
+// One picture as PNG and as BMP prints the same with each effect, by every
+// road a picture comes to the painter: the photo, the signature, an embedded
+// logo, a record image from a file and one over HTTP. The reference is the
+// BMP photo; a red ground lies under the box.
+TEST_F(imagepainter, PngPrintsItsEffectsAsBmpDoes) {
+  const QString program = TestProgramFolder() + QLatin1Char('/');
+  const QImage picture = EffectsPicture();
+  const QByteArray png = FileBytes(picture, "PNG");
+  const QByteArray bmp = FileBytes(picture, "BMP");
+  ASSERT_TRUE(WriteFileBytes(program + QStringLiteral("bild.png"), png));
+  ASSERT_TRUE(WriteFileBytes(program + QStringLiteral("bild.bmp"), bmp));
+  AddEmbeddedLogo(QStringLiteral("bild.png"), png);
+  AddEmbeddedLogo(QStringLiteral("bild.bmp"), bmp);
+  PngServer pngServer(png), bmpServer(bmp);
+
+  const QString header = QStringLiteral("typcsz\twid40,00\thei30,00\t");
+  const QString ground = QStringLiteral("typshp\tlft0,00\ttop0,00\twid40,00\thei30,00\tknd0\tbcl255\tpcl-1\tpsz0\t");
+  const QString box = QStringLiteral("lft4,00\ttop3,00\twid32,00\thei24,00\t");
+  struct Road {
+    const char *name;
+    QString object;  // the object's line up to its effects
+    std::function<void(const char *format)> give;  // puts the picture of the format where the road takes it
+  };
+  LayoutEngine &engine = Engine();
+  const auto person = [&](Picture &target, const char *format) {
+    target.clear();
+    ASSERT_TRUE(LoadImageFromStream(QByteArray(format) == "PNG" ? png : bmp, target)) << format;
+  };
+  const auto suffix = [](const char *format) { return QString::fromLatin1(format).toLower(); };
+  const Road roads[] = {
+      {"photo", QStringLiteral("typpho\t") + box + QStringLiteral("knd34\t"),
+       [&](const char *format) { person(*engine.PrintPhotoImage, format); }},
+      {"signature", QStringLiteral("typpho\t") + box + QStringLiteral("knd41\t"),
+       [&](const char *format) { person(*engine.PrintSignatureImage, format); }},
+      {"embedded logo", QStringLiteral("typfim\t") + box + QStringLiteral("datbild.%1\t"), {}},
+      {"record image file", QStringLiteral("typpho\t") + box + QStringLiteral("kndDB\tdatkommunlogo[DB]\t"),
+       [&](const char *format) {
+         SetPrintVariable(QStringLiteral("kommunlogo"), program + QStringLiteral("bild.") + suffix(format));
+       }},
+      {"record image over HTTP", QStringLiteral("typpho\t") + box + QStringLiteral("kndDB\tdatkommunlogo[DB]\t"),
+       [&](const char *format) {
+         const int port = QByteArray(format) == "PNG" ? pngServer.port() : bmpServer.port();
+         SetPrintVariable(QStringLiteral("kommunlogo"),
+                          QStringLiteral("http://127.0.0.1:%1/bild.%2").arg(port).arg(suffix(format)));
+       }},
+  };
+  for (const char *effects : {"ImFx=GrayScale\t", "trp5\t", "opa50\t", "trp1\tImFx=GrayScale\topa70\t",
+                              "hei24,00\tImFx=Line\tImFxLineSpace=2\t"}) {
+    person(*engine.PrintPhotoImage, "BMP");
+    const QImage reference =
+        Paint({header, ground, roads[0].object + QString::fromLatin1(effects)}, PrintAtMode::Printer);
+    for (const Road &road : roads) {
+      for (const char *format : {"BMP", "PNG"}) {
+        if (road.give) road.give(format);
+        const QString object = road.object.contains(QLatin1String("%1")) ? road.object.arg(suffix(format)) : road.object;
+        const QImage card = Paint({header, ground, object + QString::fromLatin1(effects)}, PrintAtMode::Printer);
+        const bool same = card == reference;
+        EXPECT_TRUE(same) << road.name << ", " << format << ", " << effects;
+        if (!same) SaveTestShot(card, QStringLiteral("_%1_%2").arg(QString::fromLatin1(road.name).replace(u' ', u'_'),
+                                                                   QString::fromLatin1(format)));
+      }
+    }
+    engine.PrintSignatureImage->clear();
+  }
+}
+
+// A picture with transparency of its own (a PNG's alpha) keeps it through the
+// effects: the ground shows around the picture, and the effect is on the
+// picture. So does a PNG drawn without effects, and the same pixels held as
+// a plain bitmap (as the designer holds a picture taken from a PNG file).
+TEST_F(imagepainter, OwnTransparencyKeptThroughTheEffects) {
+  QImage cutOut(40, 30, QImage::Format_ARGB32);
+  cutOut.fill(Qt::transparent);
+  QPainter(&cutOut).fillRect(10, 5, 20, 20, QColor(0, 90, 170));
+  const QString header = QStringLiteral("typcsz\twid40,00\thei30,00\t");
+  const QString ground = QStringLiteral("typshp\tlft0,00\ttop0,00\twid40,00\thei30,00\tknd0\tbcl255\tpcl-1\tpsz0\t");
+  const QString photo = QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei30,00\tknd34\t");
+  const QRgb greyBlue = qRgb(71, 71, 71);  // (77 x 0 + 150 x 90 + 29 x 170) >> 8
+  for (Picture::Kind kind : {Picture::Kind::Png, Picture::Kind::Bitmap}) {
+    Engine().PrintPhotoImage->setImage(cutOut, kind);
+    for (const char *effects : {"", "ImFx=GrayScale\t", "ImFx=GrayScale\topa100\t"}) {
+      const QImage card = Paint({header, ground, photo + QString::fromLatin1(effects)}, PrintAtMode::Printer);
+      const QString what = QStringLiteral("kind %1, \"%2\"").arg(int(kind)).arg(QString::fromLatin1(effects));
+      EXPECT_EQ(card.pixel(20, 20), kRed) << what.toStdString();     // beside the picture: the ground
+      EXPECT_EQ(card.pixel(380, 280), kRed) << what.toStdString();
+      const QRgb inside = card.pixel(200, 150);
+      EXPECT_TRUE(Near(inside, *effects ? greyBlue : kLogoBlue, 4)) << what.toStdString() << ": " << std::hex << inside;
+    }
+  }
 }
 
 // An unturned metafile without effects is drawn as vectors; turned, or with

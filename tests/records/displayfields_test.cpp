@@ -3,6 +3,8 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 
@@ -102,4 +104,30 @@ CARD_REGISTER_CASE_PLAIN(displayfields, ItemKeepsItsColumn) {
     ItemOf(d.CheckListBox1, QStringLiteral("Enamn"))->setCheckState(Qt::Unchecked);
   }));
   EXPECT_EQ(RegisterUnit().HiddenColumns, QStringLiteral("Enamn\t"));
+}
+
+// Every column's check box is in sight, in two columns, with the default 24
+// columns and with a longer stored order; the lower part moves down with the
+// list.
+CARD_REGISTER_CASE_PLAIN(displayfields, EveryColumnInSightInTwoColumns) {
+  for (const QString &extra : {QString(), QStringLiteral("\tExtra4\tExtra5\tExtra6\tExtra7")}) {
+    RegisterUnit().ColumnOrder = QString::fromUtf8(kDefaultColumnOrder) + extra;
+    TdlgDisplayFields d;
+    d.Setup();
+    d.show();
+    QListWidget *list = d.CheckListBox1;
+    ASSERT_GE(list->count(), 24);
+    QSet<int> lefts;
+    for (int i = 0; i < list->count(); ++i) {
+      const QRect shown = list->visualItemRect(list->item(i));
+      EXPECT_TRUE(list->viewport()->rect().contains(shown)) << list->item(i)->text().toStdString();
+      lefts.insert(shown.left());
+    }
+    EXPECT_EQ(lefts.size(), 2);
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(list->geometry().bottom(), d.laOther->y());
+    EXPECT_LE(d.CheckListBox2->geometry().bottom(), d.btOK->y());
+    EXPECT_LE(d.btOK->geometry().bottom(), d.height());
+    SaveTestShot(&d, QString::number(list->count()));
+  }
 }

@@ -1,0 +1,171 @@
+"""The card list as a screen reader and a caseworker meet it: the column
+chooser ("Data" > "Datafält...") shows every column's check box, in two
+columns, with no scroll bar; the card list's table says its name and as many
+rows as the list shows, and its coded cells (status, sex, passage, layout)
+read as the words and pictures they show; the log page reads its events as
+words; the list of 300 cards put into the register beside the program reads
+all 301 rows, far down too.
+
+    /usr/bin/python3 tests/journeys/cardlist.py
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cards import KUND, new_person  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr  # noqa: E402
+
+CODED = ("Status", "Kön", "Gäller för", "Typ")
+# 300 cards of 150 holders put straight into the register: statuses 1 to 6
+# in turn, both sexes, passenger and driver, the newest layout.
+IMPORTED = 300
+
+
+def extents(j, acc):
+    return acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+
+
+def check_column_chooser(j, main):
+    j.menu(main, "Data", "Datafält...")
+    dialog = j.window("Synliga datafält")
+    j.shot("column-chooser", dialog)
+    columns = j.find(dialog, "list", index=0)
+    items = j.find_all(columns, "list item", showing=False, into_tables=True)
+    if len(items) != 24:
+        raise JourneyError(f"the column chooser lists {len(items)} columns, wanted the list's 24")
+    left, top, width, height = extents(j, columns)
+    hidden = []
+    for item in items:
+        x, y, w, h = extents(j, item)
+        if not j._shown(item) or x < left or y < top or x + w > left + width or y + h > top + height:
+            hidden.append(f"{item.name} at {x},{y} {w}x{h}")
+    if hidden:
+        raise JourneyError(f"columns out of sight in the column chooser's list at {left},{top} "
+                           f"{width}x{height}: {'; '.join(hidden)}")
+    bars = [b for b in j.find_all(columns, "scroll bar") if j._shown(b)]
+    if bars:
+        raise JourneyError(f"the column chooser's list shows {len(bars)} scroll bar(s)")
+    lefts = sorted({extents(j, item)[0] for item in items})
+    if len(lefts) != 2:
+        raise JourneyError(f"the column chooser lays its check boxes in {len(lefts)} columns (at x {lefts}), "
+                           "wanted two")
+    j.step("all 24 columns in sight, in two columns")
+    j.answer(dialog, "Avbryt")
+
+
+def card_list(j, main, rows):
+    """The card list's table, once it and the tally line say rows."""
+    table = j.find(main, "table", "Kortlista")
+    tally = j.find(main, "label", re.compile(r"Antal kort:"))
+    j.wait_for(lambda: f"Antal kort: {rows}" in j.text(tally), f'the tally line "Antal kort: {rows}"')
+    reported = table.queryTable().nRows
+    if reported != rows:
+        raise JourneyError(f'the table "Kortlista" reports {reported} rows while the list shows {rows}')
+    return table
+
+
+def columns_of(table):
+    t = table.queryTable()
+    return {t.getColumnHeader(c).name: c for c in range(t.nColumns) if t.getColumnHeader(c) is not None}
+
+
+def cell(table, row, title):
+    columns = columns_of(table)
+    if title not in columns:
+        raise JourneyError(f'the table "{table.name}" has no column "{title}"; it has {sorted(columns)}')
+    return table.queryTable().getAccessibleAt(row, columns[title])
+
+
+def row_words(table, row, titles):
+    """The cells of a row that the titles name: title -> what a screen
+    reader reads."""
+    return {title: cell(table, row, title).name for title in titles}
+
+
+def check_words(found, wanted, where):
+    wrong = {title: found[title] for title in wanted if found[title] != wanted[title]}
+    if wrong:
+        raise JourneyError(f"{where} reads {wrong}, where it shows {({t: wanted[t] for t in wrong})}")
+
+
+def import_cards(j):
+    """Cards put into the register while the program is closed, through the
+    register's own SQLite extension (its collation keeps the indexes)."""
+    lines = ["BEGIN;"]
+    for i in range(IMPORTED):
+        lines.append("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, ENAMN, FNAMN, "
+                     f"GILTIGTTOM) VALUES ({1000 + i}, {1000 + i // 2}, {i % 2}, {1 + i % 6}, {i % 2}, {1 + i % 2}, "
+                     f"-1, 'Import{i:03d}', 'Nils', '2030-01-01');")
+    lines.append("COMMIT;")
+    extension = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
+    subprocess.run(["sqlite3", os.path.join(j.folder, "Db", "Morvik.sqlite"), "-cmd", f".load {extension}"],
+                   input="\n".join(lines), text=True, check=True)
+
+
+def main():
+    with Journey("cardlist", ini={"Kund": dict(KUND)}) as j:
+        main_window = j.start()
+        # Lind and Ek are men, Berg a woman (the identity number's second
+        # last digit); every new card is a driver's of the newest layout.
+        for surname, first, birth, serial in (("Lind", "Per", "811218", "981"), ("Berg", "Anna", "750302", "982"),
+                                              ("Ek", "Olle", "600101", "973")):
+            new_person(j, main_window, surname, first, personnr(birth, serial))
+
+        j.step("the column chooser")
+        check_column_chooser(j, main_window)
+
+        j.step("the card list through the accessibility tree")
+        table = card_list(j, main_window, 3)
+        names = {row_words(table, row, ["Efternamn"])["Efternamn"]: row for row in range(3)}
+        for surname, sex in (("Lind", "Man"), ("Berg", "Kvinna"), ("Ek", "Man")):
+            check_words(row_words(table, names[surname], CODED),
+                        {"Status": "Ej utskrivet", "Kön": sex, "Gäller för": "Förare", "Typ": "Morvik 2010"},
+                        f"the card list's row of {surname}")
+        j.shot("card-list", main_window)
+
+        j.step("a change to Lind's card, and its log")
+        j.click(cell(table, names["Lind"], "Efternamn"))
+        j.press(j.find(main_window, "push button", "Ändra"))
+        editor = j.window("Ändra kort")
+        j.set_text(j.find(editor, "text", "Förnamn"), "Pelle")
+        j.press(j.find(editor, "push button", "OK"))
+        j.gone(editor)
+        j.press(j.find(main_window, "page tab", "Logg"))
+        log = j.find(main_window, "table", "Logg")
+        j.wait_for(lambda: log.queryTable().nRows == 2, "the two events of Lind's card on the log page")
+        heard = [row_words(log, row, ["Händelse"])["Händelse"] for row in range(2)]
+        if heard != ["Ändrat", "Skapat"]:
+            raise JourneyError(f'the log page reads its events as {heard}, where it shows ["Ändrat", "Skapat"]')
+        j.shot("log-page", main_window)
+
+        j.step(f"{IMPORTED} cards put into the register")
+        j.program.terminate()
+        j.program.wait(timeout=20)
+        j.program = None
+        import_cards(j)
+        main_window = j.start()
+        table = card_list(j, main_window, IMPORTED + 3)
+        found = {}
+        for row in (0, IMPORTED // 2, IMPORTED - 50, IMPORTED + 2):
+            words = row_words(table, row, ("Efternamn",) + CODED)
+            found[words.pop("Efternamn")] = words
+        for surname, words in found.items():
+            if not surname.startswith("Import"):
+                continue
+            i = int(surname[6:])
+            # Valid, blocked and cancelled cards the block service has not
+            # been told of carry its "*".
+            status = ["Giltigt, *", "Ej utskrivet", "Spärrat, *", "Makulerat, *", "Ansökan", "Avslag"][i % 6]
+            check_words(words, {"Status": status, "Kön": ["Kvinna", "Man"][i % 2],
+                                "Gäller för": ["Passagerare", "Förare"][i % 2], "Typ": "Morvik 2010"},
+                        f"the card list's row of {surname}")
+        if sum(surname.startswith("Import") for surname in found) < 2:
+            raise JourneyError(f"rows read far down the list: {sorted(found)}, wanted imported cards")
+        j.shot("imported", main_window)
+
+
+if __name__ == "__main__":
+    main()
