@@ -5,7 +5,9 @@
 ut" sends the card to the queue as one job of front and back on card-sized
 pages, from the chosen tray, and the card is marked printed. Then the queue
 refuses jobs (cupsreject): the print says it could not be sent, and the
-card's log gets no second entry.
+card's log gets no second entry. Last, with the municipality code gone from
+the ini file, the print says how to set it: dpkg-reconfigure on an installed
+program, else the ini file named.
 
     /usr/bin/python3 tests/journeys/cups.py
 """
@@ -109,6 +111,21 @@ def main():
             raise JourneyError(f"{len(logs)} print log entries, wanted only the first print's")
         if len(printed_jobs(queue)) != 1:
             raise JourneyError("the refused print reached the queue")
+
+        # No municipality code: the message says where it is set.
+        ini = os.path.join(j.folder, "morvik.ini")
+        with open(ini, encoding="utf-8") as f:
+            text = f.read()
+        with open(ini, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"(?m)^Kommunkod=.*\n", "", text))
+        j.press(j.find(main_window, "push button", "Skriv ut"))
+        box = j.message_box("Kommunkod saknas")
+        text = j.box_text(box)
+        for wanted in ("sudo dpkg-reconfigure morvik", f"ini-fil {ini}, avsnitt Kund, nyckel Kommunkod"):
+            if wanted not in text:
+                raise JourneyError(f'the message "{text}" does not say "{wanted}"')
+        j.shot("no-municipality-code", box)
+        j.answer(box, "OK")
 
 
 if __name__ == "__main__":
