@@ -218,3 +218,23 @@ TEST_F(print, DocumentsFollowTheCardInListOrder) {
   EXPECT_EQ(GetPrintVariable(QStringLiteral("fnamnenamn")), QStringLiteral("Per Lind"));
   EXPECT_EQ(printedLogs(), 1);
 }
+
+// A card printer that was removed while other printers remain leaves the
+// card to the printer still selected (the default one); only "PDF-fil",
+// which stands in when no printer is there at all, does not take it.
+TEST_F(print, RemovedCardPrinterLeavesTheCardToTheSelectedPrinter) {
+  install();
+  target_->removePrinter(QStringLiteral("Kortskrivare"));
+  ASSERT_TRUE(PrintCard(PrintMode::Printer, cards(), PrintWhat::CardOnly));
+  ASSERT_EQ(target_->jobs().size(), 1);
+  EXPECT_EQ(target_->jobs().front().Printer, QStringLiteral("Dokumentskrivare"));
+  EXPECT_EQ(printedLogs(), 1);
+
+  target_->removePrinter(QStringLiteral("Dokumentskrivare"));
+  ui_.answerBox(1);
+  EXPECT_FALSE(PrintCard(PrintMode::Printer, cards(), PrintWhat::CardOnly));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes().front().text, QStringLiteral("Utskriften kunde inte skickas till skrivaren Kortskrivare"));
+  EXPECT_EQ(target_->jobs().size(), 1);
+  EXPECT_EQ(printedLogs(), 1);
+}
