@@ -26,6 +26,16 @@ def make_pictures(folder):
     return paths
 
 
+def set_issuer(j, main, row):
+    """The issuer's first text row ("Alternativ" → "Utfärdare..."), which a
+    card needs before it prints."""
+    j.menu(main, "Alternativ", "Utfärdare...")
+    issuer = j.window("Utfärdare")
+    j.set_text(j.find_all(issuer, "text")[1], row)
+    j.press(j.find(issuer, "push button", "OK"))
+    j.gone(issuer)
+
+
 def capture_from_files(j, main):
     """Photo and signature captured from image files ("Alternativ" → "Foto &
     signatur...": "Fil" on both pages)."""

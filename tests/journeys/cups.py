@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND, new_person  # noqa: E402
+from cards import KUND, new_person, set_issuer  # noqa: E402
 from harness import (SOURCE_DIR, Journey, JourneyError, near, pdf_pages, pdf_text, personnr,  # noqa: E402
                      register_rows)
 
@@ -62,12 +62,7 @@ def main():
         env, queue = start_cups(j)
         main_window = j.start(env=env)
 
-        j.menu(main_window, "Alternativ", "Utfärdare...")
-        issuer = j.window("Utfärdare")
-        edits = j.find_all(issuer, "text")
-        j.set_text(edits[1], "Växjö kommun")
-        j.press(j.find(issuer, "push button", "OK"))
-        j.gone(issuer)
+        set_issuer(j, main_window, "Växjö kommun")
         permit = new_person(j, main_window, "Ek", "Maja", personnr("750603", "246"))
 
         # The card printer and its second tray, by the names of its PPD.

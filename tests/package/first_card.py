@@ -18,7 +18,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import new_person  # noqa: E402
+from cards import new_person, set_issuer  # noqa: E402
 from harness import Journey, JourneyError, pdf_text, personnr  # noqa: E402
 
 FOLDER = "/var/lib/morvik"
@@ -41,11 +41,7 @@ def main():
             j.shot("main-window", main_window)
             return
 
-        j.menu(main_window, "Alternativ", "Utfärdare...")
-        dialog = j.window("Utfärdare")
-        j.set_text(j.find_all(dialog, "text")[1], args.name)
-        j.press(j.find(dialog, "push button", "OK"))
-        j.gone(dialog)
+        set_issuer(j, main_window, args.name)
         permit = new_person(j, main_window, "Lind", "Per", personnr("811218", "987"), code=args.code)
 
         pdf = os.path.join(j.folder, "kort1.pdf")

@@ -65,14 +65,6 @@ class cupsprint : public CardPrintTest {
     settings.tray = tray;
     SetCardPrinterSettings(settings);
   }
-  QString cardRow() {
-    const DbRows rows = db().select(QStringLiteral("select STATUS, UTSKRIVET from QzData where ID_KORT = 1"));
-    const QVariantList &row = rows.rows.first();
-    return row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
-  }
-  int printedLogs() {
-    return db().selectValue(QStringLiteral("select count(*) from Log where LogType = 4")).toInt();
-  }
 
   std::unique_ptr<CupsTestServer> server_;
 };
