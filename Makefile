@@ -4,7 +4,10 @@
 # there and the package installed and started in a second fresh root
 # (scripts/fresh-root-test.sh).
 # make deb: the Debian package morvik_<version>_amd64.deb in DEB_DIR, an
-# optimised, hardened and stripped build, checked with lintian.
+# optimised, hardened and stripped build, checked with lintian (a warning
+# fails it; packaging/lintian-overrides says why each override is there), its
+# AppStream metadata with appstreamcli and its menu entries with
+# desktop-file-validate.
 # make fuzz: the libFuzzer targets (fuzz/) built with clang, ASan and UBSan in
 # a build folder of their own (FUZZ_DIR), each run for FUZZ_SECONDS.
 BUILD_DIR ?= build
@@ -61,7 +64,9 @@ deb: deps
 	cmake --build $(DEB_DIR) -j $(JOBS) --target deb_contents
 	rm -f $(DEB_DIR)/morvik_*.deb
 	cd $(DEB_DIR) && cpack -G DEB
-	lintian --fail-on error $(DEB_DIR)/morvik_*.deb
+	lintian --fail-on warning $(DEB_DIR)/morvik_*.deb
+	appstreamcli validate --no-net packaging/example.dravonic.morvik.metainfo.xml
+	desktop-file-validate packaging/morvik.desktop packaging/morvik-designer.desktop
 # make bench: the card list's figures beside the engines' command-line clients
 # (bench/run.sh), then the printing figures beside glabels (bench/print.sh);
 # BENCH_SIZES picks the register sizes, BENCH_CARDS the card batch.

@@ -13,6 +13,7 @@
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
 #include "common/text/hotkey_marks.h"
+#include "common/text/program_folder.h"
 #include "database/settings/settings_store.h"
 #include "database/ui/card_list_controls.h"
 #include "common/messages/message_boxes.h"
@@ -104,10 +105,14 @@ bool TForm1::PrintSelectedCard(int mode, int what) {
     return false;
   }
   // A permit card without the municipality code carries an invalid number;
-  // the code is set in the ini file, not in the issuer dialog.
+  // the code is set in the ini file (on an installed program through the
+  // package's questions), not in the issuer dialog.
   if (mode == int(PrintMode::Printer) && what != int(PrintWhat::DocumentsOnly) &&
       IssuerConfiguration().municipalityCode.trimmed().isEmpty()) {
-    MsgInfo(QStringLiteral("Kommunkod saknas. Ange den i programmets ini-fil, avsnitt Kund, nyckel Kommunkod."));
+    MsgInfo(QStringLiteral("Kommunkod saknas. Ett installerat program får den med kommandot "
+                           "sudo dpkg-reconfigure morvik; annars anges den i programmets ini-fil %1, "
+                           "avsnitt Kund, nyckel Kommunkod.")
+                .arg(GetProgramIniFileName()));
     return false;
   }
   RecordSet *cards = CurrentMainCard();

@@ -1,9 +1,11 @@
 # The Debian package "morvik" (`make deb`, CPack): the program, its helper
 # programs and the SQLite extension in /usr/lib/morvik, the shipped data in
 # /usr/share/morvik/data, the launchers /usr/bin/morvik and
-# /usr/bin/morvik-designer with their desktop entries and icons, and the
-# postinst that makes the group "morvik" and the program folder
-# /var/lib/morvik. The files come from packaging/.
+# /usr/bin/morvik-designer with their desktop entries, icons and manual
+# pages, the AppStream metadata, and the maintainer scripts: debconf asks for
+# the issuer (config, templates), the postinst makes the group "morvik" and
+# the program folder /var/lib/morvik and writes the issuer into its ini file,
+# and a purge forgets the answers (postrm). The files come from packaging/.
 set(_pkg "${CMAKE_SOURCE_DIR}/packaging")
 
 install(PROGRAMS "${_pkg}/morvik.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME morvik)
@@ -13,6 +15,29 @@ install(FILES "${_pkg}/morvik.desktop" "${_pkg}/morvik-designer.desktop"
 install(FILES "${_pkg}/morvik.svg" "${_pkg}/morvik-designer.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${_pkg}/copyright" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/morvik")
+install(FILES "${_pkg}/example.dravonic.morvik.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${_pkg}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME morvik)
+
+# The manual pages, with the version, compressed as Debian keeps them.
+set(_man_pages)
+foreach(_page morvik morvik-designer)
+  configure_file("${_pkg}/${_page}.1.in" "${CMAKE_BINARY_DIR}/packaging/${_page}.1" @ONLY)
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz"
+    COMMAND gzip -9nc "${CMAKE_BINARY_DIR}/packaging/${_page}.1" > "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz"
+    DEPENDS "${CMAKE_BINARY_DIR}/packaging/${_page}.1" VERBATIM)
+  list(APPEND _man_pages "${CMAKE_BINARY_DIR}/packaging/${_page}.1.gz")
+endforeach()
+install(FILES ${_man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+
+# The maintainer scripts that read or write the ini file's section "Kund"
+# carry the one copy of that code (kund-ini.sh).
+file(READ "${_pkg}/kund-ini.sh" KUND_INI)
+string(STRIP "${KUND_INI}" KUND_INI)
+set(_control "${CMAKE_BINARY_DIR}/packaging/control")
+configure_file("${_pkg}/config.in" "${_control}/config" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file("${_pkg}/postinst.in" "${_control}/postinst" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The changelog's latest entry names the version being packaged.
 file(STRINGS "${_pkg}/changelog" _changelog_head LIMIT_COUNT 1)
@@ -26,12 +51,13 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
 install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/morvik")
 
 # What the package holds, built without the rest of the tree (tests, tools).
-add_custom_target(deb_contents DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+add_custom_target(deb_contents DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog.gz" ${_man_pages})
 add_dependencies(deb_contents morvik morvik-scan morvik-metafile morvik_sqlite)
 
-# Depends: what dpkg-shlibdeps finds the files linked against, adduser for
-# the postinst, and the run-time packages of packaging/runtime-depends.txt,
-# each of which scripts/debian-packages.txt must list as well.
+# Depends: what dpkg-shlibdeps finds the files linked against, adduser and
+# debconf for the maintainer scripts, and the run-time packages of
+# packaging/runtime-depends.txt, each of which scripts/debian-packages.txt
+# must list as well.
 file(STRINGS "${_pkg}/runtime-depends.txt" _runtime REGEX "^[^#]")
 file(STRINGS "${CMAKE_SOURCE_DIR}/scripts/debian-packages.txt" _listed REGEX "^[^#]")
 list(TRANSFORM _runtime STRIP)
@@ -41,7 +67,7 @@ foreach(_package IN LISTS _runtime)
     message(FATAL_ERROR "packaging/runtime-depends.txt: ${_package} is not in scripts/debian-packages.txt")
   endif()
 endforeach()
-list(PREPEND _runtime adduser)
+list(PREPEND _runtime adduser "debconf (>= 0.5) | debconf-2.0")
 list(JOIN _runtime ", " _depends)
 
 set(CPACK_GENERATOR DEB)
@@ -70,6 +96,6 @@ morvik. The SQLite extension /usr/lib/morvik/morvik-sqlite lets the
 sqlite3 program check and edit an SQLite register.]=])
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_depends}")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_pkg}/postinst")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${_control}/config;${_pkg}/templates;${_control}/postinst;${_pkg}/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -134,9 +134,10 @@ if [[ $rc -eq 0 ]]; then
     phase "$deb installed in a fresh root"
     # A folder every user may read: the office user runs the check from it.
     "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
-    "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$pkgroot/srv/package/"
+    "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$root$tree"/tests/journeys/harness.py \
+      "$root$tree"/tests/journeys/cards.py "$pkgroot/srv/package/"
     if in_root "$pkgroot" "bash /srv/package/check-installed.sh /srv/package/$deb /srv/package/shots"; then
-      package="$deb lintian-clean, installed with apt-get and started: first-run box reached, and through morvik-designer the designer on the permit card"
+      package="$deb lintian-clean, installed with apt-get and a preseeded issuer and started: first-run box reached, through morvik-designer the designer on the permit card, the first card on PDF-fil with the preseeded code, dpkg-reconfigure keeping the office's edit and taking another preseed, a wrong code asked again"
     else
       rc=1
       package="$deb: $(grep "check-installed: FAILED" "$log" | tail -1 || true)"

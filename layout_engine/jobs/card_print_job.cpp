@@ -11,7 +11,6 @@
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
-#include "common/text/lang.h"
 #include "common/text/log_session.h"
 #include "common/ui/status_windows.h"
 #include "layout_engine/jobs/card_batch.h"
@@ -82,9 +81,8 @@ class CardJob {
   void beginPage();
   // The printer by its installed name, else as it was asked for.
   QString NotSentMessage() const {
-    return PrinterFailureText(printer_, LangText(QStringLiteral("The print could not be sent to the printer "),
-                                                 QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
-                                            (printer_.isEmpty() ? engine_.SelectedPrinterName : printer_));
+    return PrinterFailureText(printer_,
+                              PrintNotSentText(printer_.isEmpty() ? engine_.SelectedPrinterName : printer_));
   }
   // A card (CardPageJob) printed on its own page gets a page of the card's
   // size where the printer can give one; a card on a page template, and

@@ -1,6 +1,7 @@
 #include "layout_engine/jobs/printers.h"
 
 #include "common/text/errors.h"
+#include "common/text/lang.h"
 #include "common/text/text_helpers.h"
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/reader/layout_lines.h"
@@ -111,4 +112,10 @@ bool SetPrinterBin(int tray) {
                    {tray, count, printer});
   }
   return true;
+}
+
+QString PrintNotSentText(const QString &printer) {
+  return LangText(QStringLiteral("The print could not be sent to the printer "),
+                  QStringLiteral("Utskriften kunde inte skickas till skrivaren ")) +
+         printer;
 }

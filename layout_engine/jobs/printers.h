@@ -33,6 +33,9 @@ void RefreshPrinterDevMode();
 // list; "" for a printer without trays or one that is not installed. A
 // printer other than the selected one is selected for the call only.
 QString GetPrinterBins(const QString &printerName);
+// "Utskriften kunde inte skickas till skrivaren " and the printer's name:
+// what a job says when a printer did not take it.
+QString PrintNotSentText(const QString &printer);
 // Chooses the tray-th tray for the selected printer's next job; true. A
 // number outside the list keeps the printer's own tray and is logged.
 // Throws AppError "Could Not Initialize TDeviceMode structure" when the

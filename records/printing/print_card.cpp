@@ -1,5 +1,6 @@
 #include "records/printing/print_card.h"
 
+#include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/paths.h"
@@ -12,6 +13,7 @@
 #include "database/sql_helpers.h"
 #include "layout_engine/jobs/card_batch.h"
 #include "layout_engine/jobs/card_print_job.h"
+#include "layout_engine/jobs/pdf_file_printer.h"
 #include "layout_engine/jobs/printers.h"
 #include "layout_engine/layout_engine.h"
 #include "records/printing/card_field_values.h"
@@ -37,6 +39,17 @@ bool ShowCardPrintDialog(PrintMode mode) {
     if (tray > 0) SetPrinterBin(tray);
   }
   return true;
+}
+
+// The card printer could not be selected and the engine has no real printer
+// in its place: the print system is gone (or holds no printer at all). The
+// card then goes nowhere, rather than to "PDF-fil" as if it were the one
+// printer installed. (A card printer that was removed while others remain
+// leaves its cards to the printer still selected.)
+bool CardPrinterUnreachable(const QString &cardPrinter) {
+  if (cardPrinter.isEmpty()) return false;
+  const QString inUse = GetPrinterName();
+  return inUse.compare(cardPrinter, Qt::CaseInsensitive) != 0 && (inUse.isEmpty() || IsPdfFilePrinter(inUse));
 }
 
 // The "printed" log entry and, for a card not yet printed, status valid and
@@ -86,6 +99,10 @@ bool PrintCard(PrintMode mode, RecordSet &cards, PrintWhat what, QList<RecordSet
     {
       if (mode == PrintMode::Printer && GetPrinterName().compare(settings.printer, Qt::CaseInsensitive) != 0)
         SelectPrinter(settings.printer);
+      if (mode == PrintMode::Printer && CardPrinterUnreachable(settings.printer)) {
+        MsgBox(PrintNotSentText(settings.printer), MB_OK | MB_ICONERROR);
+        return false;
+      }
       const KeptDevMode kept;
       if (mode == PrintMode::Printer && settings.tray > 0) SetPrinterBin(settings.tray);
       if (settings.showPrintDialog && !ShowCardPrintDialog(mode)) return false;

@@ -32,8 +32,12 @@
 
 namespace {
 
-const QString kMissingCode =
-    QStringLiteral("Kommunkod saknas. Ange den i programmets ini-fil, avsnitt Kund, nyckel Kommunkod.");
+// How an installed program and one built from source get the code.
+QString MissingCodeText() {
+  return QStringLiteral("Kommunkod saknas. Ett installerat program får den med kommandot sudo dpkg-reconfigure "
+                        "morvik; annars anges den i programmets ini-fil ") +
+         GetProgramIniFileName() + QStringLiteral(", avsnitt Kund, nyckel Kommunkod.");
+}
 
 // Starts the program on a fresh folder with the ini text (none when empty),
 // registers Anna Berg through "Ny person" and fills in the issuer, which a
@@ -121,7 +125,7 @@ TEST_F(issuercode, missing) {
   ui_.answerBox(1);
   form().Command(QStringLiteral("btPrint"))->trigger();
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes().front().text, kMissingCode);
+  EXPECT_EQ(ui_.boxes().front().text, MissingCodeText());
   EXPECT_EQ(ui_.calls().size(), 1u) << "no issuer dialog: the code is not set there";
   EXPECT_TRUE(target_->jobs().isEmpty());
   EXPECT_EQ(printed(), QString());

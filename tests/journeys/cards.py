@@ -26,6 +26,16 @@ def make_pictures(folder):
     return paths
 
 
+def set_issuer(j, main, row):
+    """The issuer's first text row ("Alternativ" → "Utfärdare..."), which a
+    card needs before it prints."""
+    j.menu(main, "Alternativ", "Utfärdare...")
+    issuer = j.window("Utfärdare")
+    j.set_text(j.find_all(issuer, "text")[1], row)
+    j.press(j.find(issuer, "push button", "OK"))
+    j.gone(issuer)
+
+
 def capture_from_files(j, main):
     """Photo and signature captured from image files ("Alternativ" → "Foto &
     signatur...": "Fil" on both pages)."""
@@ -39,16 +49,16 @@ def capture_from_files(j, main):
     j.gone(capture)
 
 
-def new_person(j, main, surname, first, number, pictures=None, note=None):
+def new_person(j, main, surname, first, number, pictures=None, note=None, code=KOMMUNKOD):
     j.press(j.find(main, "push button", "Ny person"))
     editor = j.window("Ny person")
     j.step("the card editor of a new person")
     barcode = j.wait_for(lambda: next((l for l in j.find_all(editor, "label")
                                        if re.match(r"^\d{4}-\d{5}", j.text(l))), None),
                          "the permit barcode text in the card editor")
-    if not j.text(barcode).startswith(KOMMUNKOD + "-"):
+    if not j.text(barcode).startswith(code + "-"):
         raise JourneyError(f'the permit number "{j.text(barcode)}" does not begin with the municipality code '
-                           f"{KOMMUNKOD}")
+                           f"{code}")
     j.set_text(j.find(editor, "text", "Efternamn"), surname)
     j.set_text(j.find(editor, "text", "Förnamn"), first)
     j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)

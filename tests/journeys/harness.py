@@ -22,7 +22,10 @@ window it looked in and what was there):
 
 - Journey(name, ini=..., database="sqlite"|"postgresql", time_limit=...):
   build/journeys/<name>/ becomes the program folder (Keys.ini from data/,
-  morvik.ini with the given sections). `j.folder` is its path. The journey
+  morvik.ini with the given sections). `j.folder` is its path. With
+  program_folder=... the program runs in that existing folder instead (an
+  installed program's), which the journey leaves as it is; build/journeys/
+  <name>/ then holds only the journey's own files. The journey
   runs on its own Xvfb display inside dbus-run-session with the
   accessibility bus; the module re-runs the script there by itself.
 - j.start(login=True, env=None, program=None): starts the program (MORVIK_PROGRAM_FOLDER, as
@@ -179,7 +182,7 @@ def _describe(wanted):
 
 
 class Journey:
-    def __init__(self, name, ini=None, database="sqlite", time_limit=240, keep_folder=False):
+    def __init__(self, name, ini=None, database="sqlite", time_limit=240, keep_folder=False, program_folder=None):
         _reexec_inside_session()
         self.name = name
         self.ini = ini or {}
@@ -188,6 +191,7 @@ class Journey:
         self.procs = []
         self.program = None
         self.folder = os.path.join(BUILD_DIR, "journeys", name)
+        self.program_folder = program_folder or self.folder
         self.shots = os.path.join(BUILD_DIR, "test-shots")
         self.started = time.time()
         self.steps = 0
@@ -215,7 +219,7 @@ class Journey:
         self.procs.append(xvfb)
         os.environ["DISPLAY"] = display
         os.environ["QT_QPA_PLATFORM"] = "xcb"
-        log(f"journey {self.name}: display {display}, program folder {self.folder}")
+        log(f"journey {self.name}: display {display}, program folder {self.program_folder}")
         launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(launcher)
@@ -269,7 +273,7 @@ class Journey:
                 f"ended by signal {-code}" if code < 0 else f"ended with exit code {code}")
             log(f"{os.path.basename(proc.args[0])} (pid {proc.pid}): {state}")
         for name in ("log.txt", "printlog.txt", "xvfb.txt"):
-            path = os.path.join(self.folder, name)
+            path = os.path.join(self.folder if name == "xvfb.txt" else self.program_folder, name)
             if os.path.exists(path):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     tail = f.readlines()[-30:]
@@ -278,6 +282,8 @@ class Journey:
     def _make_folder(self):
         shutil.rmtree(self.folder, ignore_errors=True)
         os.makedirs(self.folder)
+        if self.program_folder != self.folder:
+            return
         shutil.copy(os.path.join(SOURCE_DIR, "data", "Keys.ini"), os.path.join(self.folder, "Keys.ini"))
         # An empty log file makes the program log what it does.
         open(os.path.join(self.folder, "log.txt"), "w").close()
@@ -327,7 +333,7 @@ class Journey:
             raise JourneyError(f"{program} is not built")
         environment = dict(os.environ)
         environment.update({
-            "MORVIK_PROGRAM_FOLDER": self.folder,
+            "MORVIK_PROGRAM_FOLDER": self.program_folder,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QT_QPA_PLATFORM": "xcb",
@@ -782,7 +788,7 @@ def register_rows(journey, sql):
     # The register's sort indexes use the program's own collation, which this
     # client lacks: the query reads the tables without them.
     sql = re.sub(r"\b(from\s+\w+)", r"\1 NOT INDEXED", sql, flags=re.IGNORECASE)
-    path = os.path.join(journey.folder, "Db", "Morvik.sqlite")
+    path = os.path.join(journey.program_folder, "Db", "Morvik.sqlite")
     connection = sqlite3.connect(f"file:{path}?mode=ro", uri=True)
     try:
         return [["" if v is None else str(v) for v in row] for row in connection.execute(sql)]

@@ -2,19 +2,29 @@
 # Run as root inside a fresh Debian 12 root that holds nothing but apt: installs
 # the package the way an office does and checks what the office gets.
 #   check-installed.sh <morvik_<version>_amd64.deb> <folder for screenshots>
-# 1. `apt-get install ./morvik_*.deb` brings everything the program needs: no
+# 1. `apt-get install ./morvik_*.deb`, without questions, with the issuer
+#    preseeded (issuer.preseed), brings everything the program needs: no
 #    library of the program, its helpers, its SQLite extension or the Qt
 #    plug-ins it loads is missing, before anything else is installed.
 # 2. The group "morvik" and the program folder /var/lib/morvik (2770) with
-#    the key file exist; the extension works in another program's SQLite.
+#    the key file exist, and its ini file holds the preseeded issuer; the
+#    extension works in another program's SQLite.
 # 3. With the display, the accessibility tools and Python installed (they
 #    are the test's, not the program's), an office user in the group starts
 #    /usr/bin/morvik and /usr/bin/morvik-designer, and each reaches the
 #    program's first-run box; through morvik-designer the user logs in and
 #    gets the designer on the permit card, which the program has put into
-#    the program folder (first_run.py).
-# 4. Reinstalling, removing and purging the package leave every file the
-#    office has in the program folder as it was.
+#    the program folder (first_run.py). The user's first permit card,
+#    printed to "PDF-fil", carries the preseeded municipality code in its
+#    permit text (first_card.py, on the journeys' harness).
+# 4. dpkg-reconfigure: the ini file's values are the defaults, so the
+#    office's own edit stays; another preseed (issuer-changed.preseed)
+#    changes the issuer, which the program then shows; answers typed in
+#    (Swedish questions) ask again for a municipality code that is not one;
+#    every other line of the ini file stays as it was.
+# 5. Reinstalling, removing and purging the package leave every file the
+#    office has in the program folder as it was; the purge forgets the
+#    debconf answers.
 # Prints "check-installed: ..." lines; exits non-zero at the first failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,8 +37,9 @@ say() { echo "check-installed: $*"; }
 fail() { echo "check-installed: FAILED: $*"; exit 1; }
 
 apt_get update
+debconf-set-selections "$here/issuer.preseed"
 (cd "$(dirname "$deb")" && apt_get install "./$(basename "$deb")")
-say "installed $(dpkg-query -W -f='${Package} ${Version}' morvik)"
+say "installed $(dpkg-query -W -f='${Package} ${Version}' morvik) with the issuer preseeded"
 
 # 1. Libraries, before anything else comes in.
 qt_plugins=/usr/lib/x86_64-linux-gnu/qt6/plugins
@@ -43,8 +54,10 @@ done
 say "every library of /usr/lib/morvik and of the Qt plug-ins is there"
 
 # The test's own tools (a display, the accessibility tools, Python for the
-# extension check), none of them the program's.
-apt_get install --no-install-recommends xvfb xauth dbus at-spi2-core python3 python3-pyatspi python3-gi python3-pil
+# extension check, pdftotext for the card, debconf's translations), none of
+# them the program's.
+apt_get install --no-install-recommends xvfb xauth dbus at-spi2-core python3 python3-pyatspi python3-gi python3-pil \
+  poppler-utils debconf-i18n
 
 # 2. The group, the program folder, the key file and the extension.
 getent group morvik >/dev/null || fail "no group morvik"
@@ -59,7 +72,16 @@ db.load_extension("/usr/lib/morvik/morvik-sqlite")
 got = db.execute("select upper('åäö'), 'Öst' < 'zon' collate SWEDISH").fetchone()
 assert got == ("ÅÄÖ", 0), got
 EOF
-say "group morvik, /var/lib/morvik 2770 with Keys.ini, the SQLite extension loads"
+ini=/var/lib/morvik/morvik.ini
+# The section "Kund" of the ini file, without line ends.
+kund() { sed -n -e 's/\r$//' -e '/^\[Kund\]$/,/^\[/p' "$ini" | grep -v '^\[' || true; }
+# Every line of the ini file but the issuer's three.
+others() { grep -av '^\(Kundnummer\|Kommunkod\|Kommunnamn\)=' "$ini" || true; }
+[[ $(stat -c '%a %U %G' "$ini") == "660 root morvik" ]] || fail "$ini is $(stat -c '%a %U %G' "$ini")"
+[[ $(kund) == $'Kundnummer=12345678\nKommunkod=0780\nKommunnamn=Växjö kommun' ]] ||
+  fail "the preseeded issuer is not in $ini: $(kund)"
+say "group morvik, /var/lib/morvik 2770 with Keys.ini and morvik.ini with the preseeded issuer," \
+  "the SQLite extension loads"
 
 # 3. The first start of an office user.
 id kontor >/dev/null 2>&1 || adduser --quiet --disabled-password --gecos "" kontor
@@ -72,11 +94,45 @@ first_run() {  # launcher [--designer]
 first_run morvik || fail "morvik did not reach the first-run box"
 first_run morvik-designer --designer || fail "morvik-designer did not reach the designer on the permit card"
 [[ -f /var/lib/morvik/Layout/morvikFP.vxb ]] || fail "the permit card's layout is not in /var/lib/morvik/Layout"
-cp "$shots"/kontor/*.png "$shots"/ && rm -rf "$shots/kontor"
 say "/usr/bin/morvik reaches the first-run box and /usr/bin/morvik-designer the designer on the permit card" \
   "(/var/lib/morvik/Layout/morvikFP.vxb) as a member of morvik"
+# The journeys' harness, run by the office user (its own files go to
+# MORVIK_BUILD_DIR, the screenshots to its test-shots/).
+journey() {
+  runuser -u kontor -- env HOME=/home/kontor MORVIK_BUILD_DIR=/home/kontor/journeys \
+    /usr/bin/python3 "$here/first_card.py" "$@"
+}
+journey --code 0780 --name "Växjö kommun" || fail "the first card printed to PDF-fil does not carry the code 0780"
+say "the first permit card, printed to PDF-fil, carries the preseeded municipality code 0780"
 
-# 4. The office's files outlive an upgrade, a removal and a purge.
+# 4. dpkg-reconfigure.
+export LANG=C.UTF-8
+runuser -u kontor -- sed -i 's/^Kommunnamn=.*$/Kommunnamn=Växjö kommun, omsorgen\r/' "$ini"
+edited=$(cat "$ini")
+dpkg-reconfigure morvik
+[[ $(cat "$ini") == "$edited" ]] || fail "dpkg-reconfigure undid the office's own edit of $ini"
+debconf-show morvik | grep -qx '. morvik/kommunnamn: Växjö kommun, omsorgen' ||
+  fail "the edited name is not the default: $(debconf-show morvik)"
+lines=$(others)
+debconf-set-selections "$here/issuer-changed.preseed"
+dpkg-reconfigure morvik
+[[ $(kund) == $'Kundnummer=12345678\nKommunkod=1480\nKommunnamn=Göteborgs stad' ]] ||
+  fail "dpkg-reconfigure with another preseed left $(kund)"
+[[ $(others) == "$lines" ]] || fail "dpkg-reconfigure changed other lines of $ini"
+journey --title --code 1480 --name "Göteborgs stad" || fail "the program does not show the changed issuer"
+typed=$(printf '87654321\n12A4\n1880\nÖrebro kommun\n' |
+  DEBIAN_FRONTEND=teletype LANGUAGE=sv dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure with typed answers: $typed"
+grep -q 'Kommunkod:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
+  fail "a wrong municipality code was not asked for again in Swedish: $typed"
+[[ $(kund) == $'Kundnummer=87654321\nKommunkod=1880\nKommunnamn=Örebro kommun' ]] ||
+  fail "the typed answers left $(kund)"
+[[ $(others) == "$lines" ]] || fail "dpkg-reconfigure changed other lines of $ini"
+cp /home/kontor/journeys/test-shots/*.png "$shots"/kontor/ 2>/dev/null || true
+cp "$shots"/kontor/*.png "$shots"/ && rm -rf "$shots/kontor"
+say "dpkg-reconfigure keeps the office's edit of the ini file, takes another preseed (the program shows 1480)," \
+  "asks again for the wrong code 12A4 (in Swedish) and changes no other line"
+
+# 5. The office's files outlive an upgrade, a removal and a purge.
 runuser -u kontor -- sh -c 'cd /var/lib/morvik && mkdir -p Db Layout &&
   printf "[Databas]\nNamn=Db\\\\Morvik.sqlite\n" > morvik.ini && printf "register" > Db/Morvik.sqlite &&
   printf "layout" > Layout/Eget.vxa && printf "; ändrad\n" >> Keys.ini'
@@ -88,6 +144,7 @@ apt_get remove morvik
 [[ $(stamp) == "$before" ]] || fail "removing changed the program folder"
 apt_get purge morvik
 [[ $(stamp) == "$before" ]] || fail "purging changed the program folder"
+[[ -z $(debconf-show morvik 2>/dev/null) ]] || fail "the purge left debconf answers: $(debconf-show morvik)"
 apt_get install "$deb"
 [[ $(stamp) == "$before" ]] || fail "installing again changed the program folder"
-say "reinstall, remove, purge and install again leave the program folder as it was"
+say "reinstall, remove, purge and install again leave the program folder as it was; the purge forgot the answers"

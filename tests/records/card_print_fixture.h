@@ -174,6 +174,16 @@ class CardPrintTest : public ::testing::Test {
   }
 
   DbConnection &db() { return frmDB()->ADOConnection1; }
+  // The fixture card's status and print date, "status|date".
+  QString cardRow() {
+    const DbRows rows = db().select(QStringLiteral("select STATUS, UTSKRIVET from QzData where ID_KORT = 1"));
+    const QVariantList &row = rows.rows.first();
+    return row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
+  }
+  // The card log's "printed" entries.
+  int printedLogs() {
+    return db().selectValue(QStringLiteral("select count(*) from Log where LogType = 4")).toInt();
+  }
   RecordSet &cards() { return frmDB()->TKort; }
   QString programFile(const QString &relative) const { return folder_ + QLatin1Char('/') + relative; }
 

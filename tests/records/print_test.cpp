@@ -22,14 +22,6 @@ class print : public CardPrintTest {
     settings.tray = 2;
     SetCardPrinterSettings(settings);
   }
-  QString cardRow() {
-    const DbRows rows = db().select(QStringLiteral("select STATUS, UTSKRIVET from QzData where ID_KORT = 1"));
-    const QVariantList &row = rows.rows.first();
-    return row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
-  }
-  int printedLogs() {
-    return db().selectValue(QStringLiteral("select count(*) from Log where LogType = 4")).toInt();
-  }
   void setDocuments(const QString &documents) {
     CardPrinterSettingsRecord settings = CardPrinterSettings();
     settings.documents = documents;
@@ -216,5 +208,25 @@ TEST_F(print, DocumentsFollowTheCardInListOrder) {
   ASSERT_TRUE(PrintCard(PrintMode::Printer, cards(), PrintWhat::DocumentsOnly));
   EXPECT_EQ(target_->jobs().size(), 3);
   EXPECT_EQ(GetPrintVariable(QStringLiteral("fnamnenamn")), QStringLiteral("Per Lind"));
+  EXPECT_EQ(printedLogs(), 1);
+}
+
+// A card printer that was removed while other printers remain leaves the
+// card to the printer still selected (the default one); only "PDF-fil",
+// which stands in when no printer is there at all, does not take it.
+TEST_F(print, RemovedCardPrinterLeavesTheCardToTheSelectedPrinter) {
+  install();
+  target_->removePrinter(QStringLiteral("Kortskrivare"));
+  ASSERT_TRUE(PrintCard(PrintMode::Printer, cards(), PrintWhat::CardOnly));
+  ASSERT_EQ(target_->jobs().size(), 1);
+  EXPECT_EQ(target_->jobs().front().Printer, QStringLiteral("Dokumentskrivare"));
+  EXPECT_EQ(printedLogs(), 1);
+
+  target_->removePrinter(QStringLiteral("Dokumentskrivare"));
+  ui_.answerBox(1);
+  EXPECT_FALSE(PrintCard(PrintMode::Printer, cards(), PrintWhat::CardOnly));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes().front().text, QStringLiteral("Utskriften kunde inte skickas till skrivaren Kortskrivare"));
+  EXPECT_EQ(target_->jobs().size(), 1);
   EXPECT_EQ(printedLogs(), 1);
 }
