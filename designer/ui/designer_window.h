@@ -199,6 +199,9 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   // then shows its page or sheet.
   void StartNewLayoutPage();
   void FinishSheetLayout();
+  // A layout just made: its objects, the layout page (rulers, card, tools
+  // enabled) and the tools of its kind shown.
+  void ShowNewLayoutPage();
 
   // Card surface: keyboard and position boxes (designer_surface_keys.cpp).
   // The window's key handler: every key pressed inside the window reaches
