@@ -236,6 +236,7 @@ void TMain::PlaceFittedObject(DesignObject &object, const QRect &bounds) {
     registry_.SyncHandlesToObjects();
     UpdateHandleControls();
   }
+  if (object.id == Fcomponent) ShowCurrentObjectPosition();
 }
 
 namespace {

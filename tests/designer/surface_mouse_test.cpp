@@ -153,6 +153,13 @@ TEST(surface, NewTextShowsWhereTheToolsClickWas) {
                                           << "x" << text.bounds.height();
     EXPECT_EQ(label->geometry(), text.bounds);
     EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), text.keyText), PixelsToMM(text.bounds.width(), 1.0));
+    // The position boxes show the placed text's measures, as its line has them.
+    const QString line = ObjectToText(w.layout(), text);
+    EXPECT_EQ(w.window.eLeft->text(), FindTagValueExact(QStringLiteral("lft"), line));
+    EXPECT_EQ(w.window.eTop->text(), FindTagValueExact(QStringLiteral("top"), line));
+    EXPECT_EQ(w.window.eWidth->text(), FindTagValueExact(QStringLiteral("wid"), line));
+    EXPECT_EQ(w.window.eHeight->text(), FindTagValueExact(QStringLiteral("hei"), line));
+    EXPECT_EQ(w.window.eWidth->text(), PixelsToMM(text.bounds.width(), 1.0));
     EXPECT_EQ(w.window.FToolType, 100);
     EXPECT_EQ(Selection(w.window), QList<int>{text.id});
     if (moved) SaveTestShot(&w.window, QStringLiteral("new-text-placed"));
