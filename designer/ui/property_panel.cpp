@@ -302,7 +302,7 @@ void TMain::BuildPropertyPages() {
 
   // Page "Rtf".
   bar = PageBar(nbObjVal, kRtf);
-  cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), false, 160);
+  cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), true, 160);
   cbRtfFontSize = Combo(bar, "cbRtfFontSize", SmallFontSizeItems(), true, 56);
   tbRtfBold = Button(bar, "tbRtfBold", QStringLiteral("F"), true);
   tbRtfItalic = Button(bar, "tbRtfItalic", QStringLiteral("K"), true);
