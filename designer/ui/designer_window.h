@@ -640,15 +640,22 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   void ConnectCardMouse();
   bool CardMouseEvent(QObject *watched, QEvent *event);
   // A creation tool button clicked: a new invisible object of its kind waits
-  // for the pointer (a fixed picture is chosen at once).
+  // for the pointer (a fixed picture's file is chosen when the card is
+  // pressed).
   void ToolButton1Click(QToolButton *tool);
   // A new object of a creation kind as the current object, with its hidden
   // control; 0 when the kind makes none or the picture was not chosen.
   int NewToolObject(int kind);
-  // The picture chooser of a new fixed picture: chosen, the object takes the
-  // picture's size and waits on the pointer for the press that places it;
-  // cancelled, the object is deleted.
-  bool ChooseNewFixedPicture(int objectId);
+  // The picture chooser of a new fixed picture, opened by the press on the
+  // card at (card coordinates): chosen, the object takes the picture's size
+  // (one larger than the card 16 pixels less than the card, in proportion)
+  // and lands centred there at once; cancelled, the object is deleted.
+  bool ChooseNewFixedPicture(int objectId, const QPoint &at);
+  // True for a new fixed picture whose file is still to be chosen.
+  bool IsPictureToChoose(int objectId) const;
+  // The top left corner of a new object of the size placed at the pointer:
+  // centred on it, on the grid, on the card when it fits.
+  QPoint NewObjectPlace(const QPoint &at, const QSize &size) const;
   // Fits a text to its font and makes it as wide as its caption prints.
   void FitTextToCaption(int objectId);
   // The card's (and its background's) mouse events, in card coordinates.
