@@ -36,8 +36,7 @@ void SetSheetKind(DesignLayout &layout, bool label) {
 
 void StartEmptyLayout(DesignLayout &layout) {
   layout.objects.clear();
-  layout.listReadLine.clear();
-  layout.listWrittenAsRead.clear();
+  ForgetLinesAsRead(layout);
   layout.logos.EmptyLogoDir();
 }
 

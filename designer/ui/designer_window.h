@@ -203,6 +203,11 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   // enabled) and the tools of its kind shown.
   void ShowNewLayoutPage();
 
+ private:
+  bool takeDrawnRows_ = false;  // the list page drawn sets the rows per page
+
+ public:
+
   // Card surface: keyboard and position boxes (designer_surface_keys.cpp).
   // The window's key handler: every key pressed inside the window reaches
   // it before the focused control, which gets the key as well. Arrows move

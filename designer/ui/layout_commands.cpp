@@ -262,7 +262,9 @@ void TMain::ApplyListLayoutProperties() {
   SizeLayoutCard(layout_, list.PageWidth, list.PageHeight);
   layout_.table = list.Table;
   layout_.listRect = ListAreaOf(list);
+  takeDrawnRows_ = true;
   FinishSheetLayout();
+  takeDrawnRows_ = false;
 }
 
 void TMain::ApplyLabelLayoutProperties() {
@@ -287,11 +289,14 @@ void TMain::DrawSheetBackground() {
     DrawLabelSheetBackground(picture, CurrentLabelSheetSettings(), layout_.zoom);
   } else {
     ListLayoutSettings &list = CurrentListLayoutSettings();
-    list.RowsPerPage = DrawListBackground(picture, list, layout_.listRect, layout_.zoom, [this](const QFont &font) {
+    const int rows = DrawListBackground(picture, list, layout_.listRect, layout_.zoom, [this](const QFont &font) {
       lListObject->setFont(font);
       lListObject->setText(QStringLiteral("Ag"));
       return lListObject->sizeHint().height();
     });
+    // The rows the page holds become the list's rows per page only when its
+    // properties are confirmed: the print pages the list by them.
+    if (takeDrawnRows_) list.RowsPerPage = rows;
   }
   imBG->picture().setImage(picture);
   imBG->update();
