@@ -56,6 +56,8 @@ PaintContext MeasureContext(double zoom, const FieldValues &values) {
 void TMain::SetSurfaceOptions(const SurfaceOptions &options) {
   surfaceOptions_ = options;
   pCard->update();
+  for (const QPointer<QWidget> &control : std::as_const(controls_))
+    if (control) control->update();
 }
 
 void TMain::SetFieldValues(const QStringList &values) {
@@ -171,9 +173,11 @@ bool TMain::SuppressesPaint(const QObject *watched) const {
   if (proxiesPaint_) return false;
   for (auto it = controls_.cbegin(); it != controls_.cend(); ++it) {
     if (it.value().data() != watched) continue;
-    // A data field of an interface form draws itself: it is no print object.
+    // A data field of an interface form draws itself, the form's edit box:
+    // no print draws it, so it is a mark of the designer's, gone with the
+    // marks.
     const DesignObject *object = FindDesignObject(layout_, it.key());
-    return object == nullptr || object->kind != DesignKind::DataField;
+    return object == nullptr || object->kind != DesignKind::DataField || !surfaceOptions_.marks;
   }
   return false;
 }

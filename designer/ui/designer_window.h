@@ -73,7 +73,8 @@ QString CardFrontBackEntryText();
 // What the card surface shows besides what prints: guides (the background
 // picture, the drawn sheet of a label or list layout) and marks (objects the
 // print leaves out, hatched and dimmed; the frames of rich texts and
-// pictures). With both off the surface is exactly what prints.
+// pictures; the edit boxes of an interface form's data fields). With both
+// off the surface is exactly what prints.
 struct SurfaceOptions {
   bool guides = true;
   bool marks = true;

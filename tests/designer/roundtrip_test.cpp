@@ -6,8 +6,6 @@
 //    rich text was changed, or refused, when written and read again.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <QMultiMap>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "common/text/tagged_records.h"
 #include "common/messages/message_boxes.h"
@@ -137,31 +136,6 @@ TEST(roundtrip, untouched) {
   }
 }
 
-// Every layout file of tests/fixtures and data/, below the source tree.
-QStringList EveryLayoutFile() {
-  QStringList files;
-  for (const char *top : {"tests/fixtures", "data"}) {
-    QDirIterator it(SourceTreeFile(top), {QStringLiteral("*.vx?")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) files.append(it.next());
-  }
-  files.sort();
-  return files;
-}
-
-// The fixtures the designer refuses by design: a damaged container, and
-// lines without the measures or with a malformed number the line format
-// calls required (the engine prints some of them with its defaults).
-const QStringList kRefused = {
-    QStringLiteral("bad_fst.vxa"),       QStringLiteral("card_cp1252.vxa"),  QStringLiteral("card_utf16le.vxa"),
-    QStringLiteral("card_utf8bom.vxa"),  QStringLiteral("layout/interface.vxi"), QStringLiteral("oversize_count.vxb"),
-    QStringLiteral("two_fim_one_block.vxb"), QStringLiteral("view_bad_lines.vxa")};
-
-bool IsRefused(const QString &file) {
-  for (const QString &name : kRefused)
-    if (file.endsWith(u'/' + name)) return true;
-  return false;
-}
-
 // The pages of the list layout printed with 104 rows.
 int ListPages(const QString &file) {
   EnginePrint engine;
@@ -217,22 +191,20 @@ TEST(roundtrip, untouchedThroughTheDesigner) {
 
     // What the file has to say when it is opened is answered OK; the
     // designer is shown and confirmed.
-    QStringList said;
-    UiHook hook;
-    hook.messageBox = [&said](const QString &text, const QString &, unsigned, unsigned) {
-      said.append(text);
-      return int(IDOK);
-    };
-    hook.modalDialog = [](QDialog *d) {
-      d->show();
-      QTest::qWait(250);  // the window's start timer draws its pictures again
-      static_cast<TMain *>(d)->btOK->click();
-      return d->result();
-    };
-    const UiHook previous = SetUiHook(hook);
-    const bool saved = EditLayoutEx(copy, copy, QString(), QString(), QString(), nullptr, nullptr, QString());
-    SetUiHook(previous);
-    if (!said.isEmpty()) std::cout << name.toStdString() << ": " << said.join(u' ').toStdString() << std::endl;
+    bool saved = false;
+    {
+      ToldBoxes told([](QDialog *d) {
+        auto *window = static_cast<TMain *>(d);
+        // Shown, its start timer (made to run at once) draws its pictures again.
+        window->startTimer->setInterval(0);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, 5000));
+        QCoreApplication::processEvents();
+        window->btOK->click();
+        return window->result();
+      });
+      saved = EditLayoutEx(copy, copy, QString(), QString(), QString(), nullptr, nullptr, QString());
+    }
     if (!saved) {
       refused.append(QFileInfo(source).fileName());
       EXPECT_TRUE(IsRefused(source)) << "the designer refused it";
@@ -257,7 +229,7 @@ TEST(roundtrip, untouchedThroughTheDesigner) {
     EXPECT_TRUE(printedAfter.at300 == printedBefore.at300);
     if (list) EXPECT_EQ(ListPages(copy), ListPages(kept));
   }
-  EXPECT_EQ(refused.size(), kRefused.size()) << refused.join(u' ').toStdString();
+  EXPECT_EQ(refused.size(), RefusedLayouts().size()) << refused.join(u' ').toStdString();
 }
 
 namespace {
