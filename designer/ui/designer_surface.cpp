@@ -4,7 +4,9 @@
 // texts taken with the print's fonts.
 #include <QFontMetrics>
 #include <QPainter>
+#include <QAction>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
@@ -55,6 +57,10 @@ PaintContext MeasureContext(double zoom, const FieldValues &values) {
 
 void TMain::SetSurfaceOptions(const SurfaceOptions &options) {
   surfaceOptions_ = options;
+  if (miDesignAids != nullptr) {
+    const QSignalBlocker blocker(miDesignAids);
+    miDesignAids->setChecked(options.guides || options.marks);
+  }
   pCard->update();
   for (const QPointer<QWidget> &control : std::as_const(controls_))
     if (control) control->update();

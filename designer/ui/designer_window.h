@@ -575,6 +575,7 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   QAction *N1001;
   QAction *N2001;
   QAction *N4001;
+  QAction *miDesignAids = nullptr;  // "Visa hjälpmarkeringar": the surface's guides and marks
 
   // The object tool bar.
   QToolBar *ToolBar2;

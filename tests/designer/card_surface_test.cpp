@@ -59,6 +59,16 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   EXPECT_EQ(ShareOf(plain, hidden, Qt::white), 1.0);
   EXPECT_EQ(ShareOf(plain, bars, Qt::white), 1.0);
   EXPECT_EQ(ShareOf(plain, refused, Qt::white), 1.0);
+
+  // "Visa hjälpmarkeringar" of the zoom menu: off, neither guides nor marks;
+  // on again, both.
+  w.window.SetSurfaceOptions(SurfaceOptions{});
+  ASSERT_TRUE(w.window.miDesignAids->isChecked());
+  w.window.miDesignAids->trigger();
+  EXPECT_FALSE(w.window.surfaceOptions().guides || w.window.surfaceOptions().marks);
+  EXPECT_EQ(ShareOf(w.window.CardSurfaceImage(), hidden, Qt::white), 1.0);
+  w.window.miDesignAids->trigger();
+  EXPECT_TRUE(w.window.surfaceOptions().guides && w.window.surfaceOptions().marks);
 }
 
 TEST(cardsurface, ValuesGivenAndSamples) {
