@@ -257,6 +257,7 @@ void TMain::BuildPropertyPages() {
   laBarTypeLabel = Label(bar, "laBarTypeLabel", QStringLiteral("Typ:"));
   bar->addWidget(laBarTypeLabel);
   cbBarType = Combo(bar, "cbBarType", BarcodeTypeItems());
+  laBarTypeLabel->setBuddy(cbBarType);
   btBarcodeText = Button(bar, "btBarcodeText", QStringLiteral("Text"));
   ckBarCheck = Check(bar, "ckBarCheck", QStringLiteral("Checksiffra"));
   cbBarCheckType = Combo(bar, "cbBarCheckType", BarcodeCheckTypeItems());

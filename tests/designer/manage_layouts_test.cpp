@@ -154,20 +154,21 @@ TEST(manage, ListSortedByNameWithinEachKind) {
 }
 
 // "Ny layout": its name and type boxes have labels that a screen reader
-// reads as their names.
+// reads with them (on Linux a combo box is named by its item and labelled
+// by the label's relation).
 TEST(manage, NewLayoutBoxesHaveLabels) {
   TdlgNewLayout dialog;
-  const auto name = [](QWidget *box) {
+  dialog.cbTypes->addItem(QStringLiteral("Framsida"));
+  const auto labels = [](QWidget *box) {
+    QStringList texts;
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
-    return accessible ? accessible->text(QAccessible::Name) : QString();
+    if (accessible == nullptr) return texts;
+    for (const auto &relation : accessible->relations(QAccessible::Label)) texts << relation.first->text(QAccessible::Name);
+    return texts;
   };
-  EXPECT_EQ(name(dialog.edName), QStringLiteral("Namn:"));
-  EXPECT_EQ(name(dialog.cbTypes), QStringLiteral("Typ:"));
-  QStringList labels;
-  for (const QLabel *label : dialog.findChildren<QLabel *>())
-    if (label->buddy() == dialog.edName || label->buddy() == dialog.cbTypes) labels << label->text();
-  labels.sort();
-  EXPECT_EQ(labels, (QStringList{QStringLiteral("&Namn:"), QStringLiteral("&Typ:")}));
+  EXPECT_EQ(labels(dialog.edName), QStringList{QStringLiteral("Namn:")});
+  EXPECT_EQ(labels(dialog.cbTypes), QStringList{QStringLiteral("Typ:")});
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.edName)->text(QAccessible::Name), QStringLiteral("Namn:"));
 }
 
 TEST(manage, NewCopyEditAndDelete) {
