@@ -12,6 +12,14 @@ int SnapToGrid(int step, int value) {
   return value - value % step;
 }
 
+QPoint NewObjectTopLeft(const QPoint &at, const QSize &size, const QSize &card, int stepX, int stepY) {
+  const auto onCard = [](int edge, int length, int cardLength) {
+    return qMax(0, qMin(edge, cardLength - length));
+  };
+  return QPoint(onCard(SnapToGrid(stepX, at.x() - size.width() / 2), size.width(), card.width()),
+                onCard(SnapToGrid(stepY, at.y() - size.height() / 2), size.height(), card.height()));
+}
+
 QList<int> ObjectsPickedByBand(const DesignLayout &layout, const QRect &band, bool enclosed) {
   // Sorted as text on top (4 places), left (4 places) and the creation
   // number (2 places), each zero-padded and cut when longer.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 struct DesignLayout;
 
@@ -12,6 +14,12 @@ struct DesignLayout;
 // The remainder takes the value's sign, so a negative value moves towards
 // zero.
 int SnapToGrid(int step, int value);
+
+// Where a new object of the size lands for the pointer at: centred on it,
+// its left and top edges snapped to the grid (steps in pixels), then moved
+// the least that puts it wholly on the card when it fits there (an object
+// larger than the card keeps its top left corner on the card).
+QPoint NewObjectTopLeft(const QPoint &at, const QSize &size, const QSize &card, int stepX, int stepY);
 
 // The objects of the layout that a band picks. Touched: enabled and
 // overlapping the band (a band of size zero inside an object touches it).

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "common/text/errors.h"
 #include "common/text/rounding.h"
 #include "common/text/tagged_records.h"
 #include "common/text/text_helpers.h"
@@ -137,16 +138,36 @@ QList<SurfaceLine> SurfaceLines(const DesignLayout &layout, const std::function<
   return lines;
 }
 
+namespace {
+
+// A text line whose style the print cannot read: it draws nothing of it.
+bool IsRefusedText(const QString &line) {
+  const QString typ = V("typ", line).toLower();
+  if (typ != QLatin1String("ftx") && typ != QLatin1String("dtx") && typ != QLatin1String("ctx")) return false;
+  try {
+    LayStrToInt(V("fst", line));
+    return false;
+  } catch (const ConversionError &) {
+    return true;
+  }
+}
+
+}  // namespace
+
 bool IsNotPrintedLine(const QString &line) {
   const QString typ = V("typ", line);
-  return V("prn", line) == QLatin1String("0") || typ == QLatin1String("bar") || typ == QLatin1String("crd");
+  return V("prn", line) == QLatin1String("0") || typ == QLatin1String("bar") || typ == QLatin1String("crd") ||
+         IsRefusedText(line);
 }
 
 QString WithoutNotPrintMark(const QString &line) {
+  const bool refused = IsRefusedText(line);
   QString out;
   for (const QString &entry : line.split(kTab)) {
     if (entry == QLatin1String("prn0")) continue;
+    if (refused && entry.startsWith(QLatin1String("fst"))) continue;
     out += entry + kTab;
+    if (refused && entry.startsWith(QLatin1String("typ"))) out += QStringLiteral("fst0") + kTab;
   }
   out.chop(1);
   return out;

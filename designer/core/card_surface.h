@@ -26,10 +26,13 @@ struct SurfaceLine {
 QList<SurfaceLine> SurfaceLines(const DesignLayout &layout, const std::function<bool(const DesignObject &)> &shown);
 
 // True for a line the print leaves out: marked not to print (prn "0"), the
-// older two-of-five barcode ("bar") and a card placeholder ("crd"). (The data
-// fields of interface forms are no print objects: their controls draw them.)
+// older two-of-five barcode ("bar"), a card placeholder ("crd"), and a text
+// whose style (fst) is missing or no whole number, which the print refuses
+// ("error: 89"). (The data fields of interface forms are no print objects:
+// their controls draw them.)
 bool IsNotPrintedLine(const QString &line);
-// The line as it would print were it not marked not to print.
+// The line as it would print were it not marked not to print, a refused
+// text in the plain style.
 QString WithoutNotPrintMark(const QString &line);
 
 // The values the surface is drawn with: the given field values, and for a

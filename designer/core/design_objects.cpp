@@ -29,6 +29,7 @@ const QChar kTab = u'\t';
 // values they keep as read (ObjectToText, ListLine).
 QString WrittenLine(const DesignLayout &layout, const DesignObject &object);
 QString WrittenListLine(const DesignLayout &layout);
+QString WrittenBackgroundLine(const DesignLayout &layout);
 
 
 QString V(const char *key, const QString &line) { return FindTagValueExact(QLatin1String(key), line); }
@@ -771,12 +772,16 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
   }
   if (kind == DesignKind::ListObject) {
     ReadListLine(layout, line);
+    layout.listLinePosition = int(layout.objects.size());
     return nullptr;
   }
   const QString dat = V("dat", line);
   if (kind == DesignKind::FixedPicture && dat.left(4) == QLatin1String("bgb_")) {
     layout.backgroundInLayout = true;
     SetBackgroundImage(layout, dat);
+    layout.backgroundLinePosition = int(layout.objects.size());
+    layout.backgroundReadLine = line;
+    layout.backgroundWrittenAsRead = WrittenBackgroundLine(layout);
     return nullptr;
   }
   // Built on a copy, so that a line that fails leaves the target as it was.
@@ -960,8 +965,14 @@ QString WrittenLine(const DesignLayout &layout, const DesignObject &object) {
 
 }  // namespace
 
+QString AsReadWhereUnchanged(const QString &written, const QString &readLine, const QString &writtenAsRead, int kind) {
+  if (readLine.isEmpty() || written.isEmpty()) return written;
+  if (written == writtenAsRead) return readLine;
+  return WithValuesAsRead(written, readLine, writtenAsRead, kind);
+}
+
 QString ObjectToText(const DesignLayout &layout, const DesignObject &object) {
-  return WithValuesAsRead(WrittenLine(layout, object), object.readLine, object.writtenAsRead, object.kind);
+  return AsReadWhereUnchanged(WrittenLine(layout, object), object.readLine, object.writtenAsRead, object.kind);
 }
 
 namespace {
@@ -982,7 +993,9 @@ QString CardMeasure(const DesignLayout &layout, const char *key, int pixels) {
 
 }  // namespace
 
-QString HeaderLine(const DesignLayout &layout) {
+namespace {
+
+QString WrittenHeaderLine(const DesignLayout &layout) {
   QString line = QStringLiteral("typcsz\t");
   Put(line, "ver", layout.version);
   Put(line, "wid", CardMeasure(layout, "wid", layout.cardWidth));
@@ -1006,6 +1019,30 @@ QString HeaderLine(const DesignLayout &layout) {
     line += QStringLiteral("mt%1").arg(i + 1) + EncodeSpecialText(layout.tracks[i], layout.fields) + kTab;
   }
   if (!layout.chip.isEmpty()) Put(line, "che", layout.chip);
+  return line;
+}
+
+}  // namespace
+
+void ForgetLinesAsRead(DesignLayout &layout) {
+  for (QString *line : {&layout.listReadLine, &layout.listWrittenAsRead, &layout.headerReadLine,
+                        &layout.headerWrittenAsRead, &layout.backgroundReadLine, &layout.backgroundWrittenAsRead})
+    line->clear();
+  layout.listLinePosition = layout.backgroundLinePosition = 0;
+}
+
+void NoteHeaderAsRead(DesignLayout &layout) {
+  layout.headerReadLine = layout.cardHint;
+  layout.headerWrittenAsRead = WrittenHeaderLine(layout);
+}
+
+QString HeaderLine(const DesignLayout &layout) {
+  const QString written = WrittenHeaderLine(layout);
+  QString line = AsReadWhereUnchanged(written, layout.headerReadLine, layout.headerWrittenAsRead, DesignKind::Header);
+  if (line == layout.headerReadLine || line == written) return line;
+  // A header that changed is written by this designer: its version.
+  const QString read = V("ver", line);
+  if (read != layout.version) line.replace(QStringLiteral("\tver") + read + kTab, QStringLiteral("\tver") + layout.version + kTab);
   return line;
 }
 
@@ -1043,11 +1080,13 @@ QString WrittenListLine(const DesignLayout &layout) {
 }  // namespace
 
 QString ListLine(const DesignLayout &layout) {
-  return WithValuesAsRead(WrittenListLine(layout), layout.listReadLine, layout.listWrittenAsRead,
-                          DesignKind::ListObject);
+  return AsReadWhereUnchanged(WrittenListLine(layout), layout.listReadLine, layout.listWrittenAsRead,
+                              DesignKind::ListObject);
 }
 
-QString BackgroundLine(const DesignLayout &layout) {
+namespace {
+
+QString WrittenBackgroundLine(const DesignLayout &layout) {
   QString line = QStringLiteral("typfim\t");
   const QRect b(0, 0, layout.cardWidth, layout.cardHeight);
   Put(line, "lft", PixelsToMM(b.left(), layout.zoom));
@@ -1058,13 +1097,30 @@ QString BackgroundLine(const DesignLayout &layout) {
   return line;
 }
 
+}  // namespace
+
+QString BackgroundLine(const DesignLayout &layout) {
+  return AsReadWhereUnchanged(WrittenBackgroundLine(layout), layout.backgroundReadLine,
+                              layout.backgroundWrittenAsRead, DesignKind::FixedPicture);
+}
+
 QStringList LayoutLines(const DesignLayout &layout) {
-  QStringList lines{HeaderLine(layout)};
-  if (layout.isList) lines.append(ListLine(layout));
-  if (layout.backgroundInLayout) lines.append(BackgroundLine(layout));
+  QStringList objects;
   for (const auto &object : layout.objects) {
     const QString line = ObjectToText(layout, *object);
-    if (!line.isEmpty()) lines.append(line);
+    if (!line.isEmpty()) objects.append(line);
+  }
+  // The list and background lines where they were read (a new layout's
+  // right after the header), the list line before the background line when
+  // both stood at one place.
+  const auto at = [&objects](int position) { return int(qBound(qsizetype(0), qsizetype(position), objects.size())); };
+  const int listAt = layout.isList ? at(layout.listLinePosition) : -1;
+  const int backgroundAt = layout.backgroundInLayout ? at(layout.backgroundLinePosition) : -1;
+  QStringList lines{HeaderLine(layout)};
+  for (int i = 0; i <= objects.size(); ++i) {
+    if (i == listAt) lines.append(ListLine(layout));
+    if (i == backgroundAt) lines.append(BackgroundLine(layout));
+    if (i < objects.size()) lines.append(objects.at(i));
   }
   return lines;
 }

@@ -192,9 +192,19 @@ struct DesignLayout {
   DesignFont dataFieldFont;
   int dataFieldHeight = 21;
   // The list line as read and as the designer wrote it right after reading
-  // (see DesignObject::readLine).
+  // (see DesignObject::readLine); the same of the header and of a background
+  // line kept in the layout.
   QString listReadLine;
   QString listWrittenAsRead;
+  QString headerReadLine;
+  QString headerWrittenAsRead;
+  QString backgroundReadLine;
+  QString backgroundWrittenAsRead;
+  // Where the list line and the background line stood among the object
+  // lines as read (the number of objects read before them): a save keeps
+  // them there.
+  int listLinePosition = 0;
+  int backgroundLinePosition = 0;
   QStringList messages;  // what a read or write had to tell the user
 };
 
@@ -214,13 +224,17 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
 DesignObject *NewDesignObject(DesignLayout &layout, int kind, int photoType = 0);
 
 // The line of one object; empty for an object that writes none (a fixed
-// picture without a file). The entries of an object read from a line that it
-// has not changed keep their values as read, so that saving a layout without
-// a change leaves what it prints as it was.
+// picture without a file). An object read from a line and not changed since
+// is written as the line it was read from, byte for byte; the entries of one
+// that changed keep their values as read where it still holds them, so that
+// saving a layout leaves what it prints as it was but for the change.
 QString ObjectToText(const DesignLayout &layout, const DesignObject &object);
 
 // The header line (extension decides on mal and bak), the list line and the
-// background line.
+// background line; each, read and not changed since, as it was read, or with
+// the values it still holds as read (the track texts with their field names
+// as read, rco until the list's properties change). A header that changed
+// is stamped with the designer's version.
 QString HeaderLine(const DesignLayout &layout);
 QString ListLine(const DesignLayout &layout);
 QString BackgroundLine(const DesignLayout &layout);
@@ -233,6 +247,17 @@ QStringList LayoutLines(const DesignLayout &layout);
 // read from; measures whose pixels decide (lft, top, wid, hei, psz, tic,
 // tin, and a data field's fsz) are left as written.
 QString WithValuesAsRead(const QString &written, const QString &readLine, const QString &writtenAsRead, int kind);
+
+// The line as read when the designer writes it as it did right after reading
+// it, else WithValuesAsRead. Without a line read, the line written.
+QString AsReadWhereUnchanged(const QString &written, const QString &readLine, const QString &writtenAsRead, int kind);
+
+// Notes the header as read and as the designer writes it now: called once a
+// layout's lines have all been read.
+void NoteHeaderAsRead(DesignLayout &layout);
+// Forgets the header, list and background lines as read (a layout emptied
+// or made anew writes its own).
+void ForgetLinesAsRead(DesignLayout &layout);
 
 // Sets the background reference: "etik" and "list" keep it (the sheet and
 // list drawings), the empty text clears it, a name (a leading "bgb_" is

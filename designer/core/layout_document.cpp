@@ -25,8 +25,7 @@ bool IsContainerExt(const QString &ext) {
 
 void ClearCard(DesignLayout &layout) {
   layout.objects.clear();
-  layout.listReadLine.clear();
-  layout.listWrittenAsRead.clear();
+  ForgetLinesAsRead(layout);
   layout.background.clear();
   layout.backgroundShown = false;
   layout.backgroundInLayout = false;
@@ -111,6 +110,7 @@ OpenOutcome OpenLayoutDocument(DesignLayout &layout, OpenState &state, const QSt
     return outcome;
   }
   SetLayoutKindFlags(layout, fileName);
+  NoteHeaderAsRead(layout);
   if (layout.isInterface) layout.lastFont = DesignFont{QStringLiteral("Ms Sans Serif"), -11, 0, 0};
   else if (layout.isList || layout.isLabel) layout.lastFont = DesignFont{QStringLiteral("Arial"), -15, 0, 0};
   layout.newLayout = false;

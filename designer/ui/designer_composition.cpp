@@ -218,6 +218,14 @@ void TMain::BuildMainToolBar() {
     });
   }
   N1001->setChecked(true);
+  // The designer's own marks and guides beside the objects; without them the
+  // card shows exactly what prints.
+  pmZoom->addSeparator();
+  miDesignAids = pmZoom->addAction(QStringLiteral("Visa hjälpmarkeringar"));
+  miDesignAids->setObjectName(QStringLiteral("miDesignAids"));
+  miDesignAids->setCheckable(true);
+  miDesignAids->setChecked(true);
+  connect(miDesignAids, &QAction::toggled, this, [this](bool on) { SetSurfaceOptions(SurfaceOptions{on, on}); });
   btZoom->setMenu(pmZoom);
   btZoom->setPopupMode(QToolButton::InstantPopup);
 

@@ -4,7 +4,9 @@
 // texts taken with the print's fonts.
 #include <QFontMetrics>
 #include <QPainter>
+#include <QAction>
 #include <QPointer>
+#include <QSignalBlocker>
 
 #include "common/text/errors.h"
 #include "common/text/rounding.h"
@@ -55,7 +57,13 @@ PaintContext MeasureContext(double zoom, const FieldValues &values) {
 
 void TMain::SetSurfaceOptions(const SurfaceOptions &options) {
   surfaceOptions_ = options;
+  if (miDesignAids != nullptr) {
+    const QSignalBlocker blocker(miDesignAids);
+    miDesignAids->setChecked(options.guides || options.marks);
+  }
   pCard->update();
+  for (const QPointer<QWidget> &control : std::as_const(controls_))
+    if (control) control->update();
 }
 
 void TMain::SetFieldValues(const QStringList &values) {
@@ -171,9 +179,11 @@ bool TMain::SuppressesPaint(const QObject *watched) const {
   if (proxiesPaint_) return false;
   for (auto it = controls_.cbegin(); it != controls_.cend(); ++it) {
     if (it.value().data() != watched) continue;
-    // A data field of an interface form draws itself: it is no print object.
+    // A data field of an interface form draws itself, the form's edit box:
+    // no print draws it, so it is a mark of the designer's, gone with the
+    // marks.
     const DesignObject *object = FindDesignObject(layout_, it.key());
-    return object == nullptr || object->kind != DesignKind::DataField;
+    return object == nullptr || object->kind != DesignKind::DataField || !surfaceOptions_.marks;
   }
   return false;
 }

@@ -8,7 +8,11 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -28,15 +32,26 @@
 
 namespace {
 
-// The property panel's text fields: arrows there edit the field, not the
-// selection.
-bool IsPropertyField(const QWidget *focus) {
+// The property panel's text fields, and every other control that edits a
+// text (a rich text's editor on the card, a position box): arrows there
+// move the caret or choose characters, not the selection. The key trap is
+// no such field.
+bool IsPropertyField(const QWidget *focus, const QWidget *keyTrap) {
   static const QStringList names = {
       QStringLiteral("cbFontName"), QStringLiteral("cbFontSize"), QStringLiteral("cbRtfFontName"),
       QStringLiteral("cbRtfFontSize"), QStringLiteral("edExtraSpace"), QStringLiteral("eFileName"),
       QStringLiteral("seShapeLine"), QStringLiteral("cbCardType"), QStringLiteral("cbBarType"),
       QStringLiteral("reBarData"), QStringLiteral("rePhotoData"), QStringLiteral("edCombo")};
-  return focus != nullptr && names.contains(focus->objectName());
+  if (focus == nullptr || focus == keyTrap) return false;
+  if (names.contains(focus->objectName())) return true;
+  for (const QWidget *widget = focus; widget != nullptr; widget = widget->parentWidget()) {
+    if (widget == keyTrap) return false;
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+        qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget))
+      return true;
+    if (const auto *box = qobject_cast<const QComboBox *>(widget)) return box->isEditable();
+  }
+  return false;
 }
 
 // Sees the window's events before their receivers and never takes one:
@@ -146,7 +161,7 @@ void TMain::eTrapKeyDown(int key, Qt::KeyboardModifiers modifiers) {
   const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
   const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   if (arrow) {
-    if (Fcomponent == 0 || IsPropertyField(focus)) return;
+    if (Fcomponent == 0 || IsPropertyField(focus, eTrap)) return;
     const int step = modifiers.testFlag(Qt::ShiftModifier) ? 1 : 4;
     const int dx = key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0;
     const int dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
@@ -236,6 +251,7 @@ void TMain::PlaceFittedObject(DesignObject &object, const QRect &bounds) {
     registry_.SyncHandlesToObjects();
     UpdateHandleControls();
   }
+  if (object.id == Fcomponent) ShowCurrentObjectPosition();
 }
 
 namespace {

@@ -206,8 +206,20 @@ int TMain::NewToolObject(int kind) {
   // A new text is as large as its caption from the start, so that it can be
   // seen on the pointer and the press that places it lands on it.
   if (IsTextKind(kind)) FitTextToCaption(id);
-  if (kind == DesignKind::FixedPicture && !ChooseNewFixedPicture(id)) return 0;
+  // A new fixed picture is chosen when the card is pressed, and lands there.
+  if (kind == DesignKind::FixedPicture) tbFixedImage->setChecked(true);
   return id;
+}
+
+QPoint TMain::NewObjectPlace(const QPoint &at, const QSize &size) const {
+  return NewObjectTopLeft(at, size, pCard->size(), MMToPixels(FloatToStr(registry_.GridX), layout_.zoom),
+                          MMToPixels(FloatToStr(registry_.GridY), layout_.zoom));
+}
+
+bool TMain::IsPictureToChoose(int objectId) const {
+  const DesignObject *object = FindDesignObject(layout_, objectId);
+  return object != nullptr && object->kind == DesignKind::FixedPicture &&
+         FindTagValueExact(QStringLiteral("fln"), object->keyText).isEmpty();
 }
 
 void TMain::FitTextToCaption(int objectId) {
@@ -218,7 +230,7 @@ void TMain::FitTextToCaption(int objectId) {
   PlaceFittedObject(*text, QRect(text->bounds.topLeft(), QSize(PrintTextWidth(*text), text->bounds.height())));
 }
 
-bool TMain::ChooseNewFixedPicture(int objectId) {
+bool TMain::ChooseNewFixedPicture(int objectId, const QPoint &at) {
   DesignObject *object = FindDesignObject(layout_, objectId);
   auto *image = dynamic_cast<ImageControl *>(ControlOf(objectId));
   if (object == nullptr || image == nullptr) return false;
@@ -247,11 +259,15 @@ bool TMain::ChooseNewFixedPicture(int objectId) {
   } else {
     OpenAsBitmap(picture, pCard->size(), file);
   }
+  // The picture's size; one larger than the card 16 pixels smaller than the
+  // card, in the picture's proportions.
   QRect bounds(QPoint(0, 0), picture.size());
   if (bounds.width() > pCard->width() || bounds.height() > pCard->height())
     bounds.setSize(QSize(pCard->width() - 16, pCard->height() - 16));
   object->bounds = bounds;
   ::KeepPictureProportions(*object, picture.size());
+  // Where the card was pressed.
+  object->bounds.moveTopLeft(NewObjectPlace(at, object->bounds.size()));
   object->keyText.clear();
   PutKeyEntry(*object, "lft", PixelsToMM(object->bounds.left(), layout_.zoom));
   PutKeyEntry(*object, "top", PixelsToMM(object->bounds.top(), layout_.zoom));
@@ -259,14 +275,15 @@ bool TMain::ChooseNewFixedPicture(int objectId) {
   PutKeyEntry(*object, "hei", PixelsToMM(object->bounds.height(), layout_.zoom));
   PutKeyEntry(*object, "rat", QStringLiteral("1"));
   PutKeyEntry(*object, "fln", file);
+  object->visible = true;
   image->setGeometry(object->bounds);
   image->picture().Hint = object->keyText;
-  // The chosen picture waits on the pointer like every new object, and the
-  // press on the card puts it there.
-  FToolType = DesignKind::FixedPicture;
-  tbFixedImage->setChecked(true);
+  image->show();
   Fcomponent = objectId;
+  SetObjPos();
+  SelectObject(objectId);
   SetObjInfo();
+  SetModified(true);
   return true;
 }
 
@@ -293,6 +310,12 @@ void TMain::pCardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, 
     return;
   }
   if (Fcomponent != 0 && FToolType != 100) {
+    // The press chooses a new fixed picture, which lands there.
+    if (IsPictureToChoose(Fcomponent)) {
+      ChooseNewFixedPicture(Fcomponent, QPoint(x, y));
+      eTrap->setFocus();
+      return;
+    }
     // A press with no movement before it hangs the waiting object there
     // first; a press on the object is the object's.
     QWidget *waiting = ControlOf(Fcomponent);
@@ -343,7 +366,10 @@ void TMain::pCardMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   ImPosMouseTop->raise();
   ImPosMouseLeft->show();
   ImPosMouseLeft->raise();
-  if ((Fcomponent != 0 && FToolType != 100) || FObjDown) {
+  // A new object hangs centred on the pointer (a fixed picture only once
+  // chosen); an object dragged by its grip follows it.
+  const bool hanging = Fcomponent != 0 && FToolType != 100 && !IsPictureToChoose(Fcomponent);
+  if (hanging || FObjDown) {
     DesignObject *object = FindDesignObject(layout_, Fcomponent);
     QWidget *control = ControlOf(Fcomponent);
     if (object != nullptr && control != nullptr) {
@@ -351,10 +377,13 @@ void TMain::pCardMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
         object->visible = true;
         control->show();
       }
-      const QPoint grip = FObjDown ? QPoint(FObjDX, FObjDY)
-                                   : QPoint(object->bounds.width() / 2, object->bounds.height() / 2);
-      const int left = SnapToGrid(MMToPixels(FloatToStr(registry_.GridX), layout_.zoom), x - grip.x());
-      const int top = SnapToGrid(MMToPixels(FloatToStr(registry_.GridY), layout_.zoom), y - grip.y());
+      QPoint place;
+      if (FObjDown)
+        place = QPoint(SnapToGrid(MMToPixels(FloatToStr(registry_.GridX), layout_.zoom), x - FObjDX),
+                       SnapToGrid(MMToPixels(FloatToStr(registry_.GridY), layout_.zoom), y - FObjDY));
+      else
+        place = NewObjectPlace(QPoint(x, y), object->bounds.size());
+      const int left = place.x(), top = place.y();
       object->bounds.moveTopLeft(QPoint(left, top));
       control->move(left, top);
       PutKeyEntry(*object, "top", PixelsToMM(top, layout_.zoom));
@@ -481,8 +510,14 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
   FObjDown = false;
   const int id = object->id;
   const bool kindOfText = IsTextKind(object->kind);
+  const QPoint click = sender->pos() + QPoint(x, y);
   int placedTool = 0;
   if (Fcomponent != 0 && FToolType != 100) {
+    if (IsPictureToChoose(Fcomponent)) {
+      ChooseNewFixedPicture(Fcomponent, click);
+      eTrap->setFocus();
+      return;
+    }
     placedTool = FToolType;
     FToolType = 100;
     ClearObjectRegistry();
@@ -504,9 +539,12 @@ void TMain::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Keyboar
   if (placedTool == DesignKind::Text) {
     const int placed = Fcomponent;
     if (EditTextOfObject(placed, true)) {
-      // The new text is as wide as the text it prints, in its print font.
+      // The new text is as wide as the text it prints, in its print font,
+      // and centred where the card was pressed.
       QCoreApplication::processEvents();
       FitTextToCaption(placed);
+      if (DesignObject *text = FindDesignObject(layout_, placed))
+        PlaceFittedObject(*text, QRect(NewObjectPlace(click, text->bounds.size()), text->bounds.size()));
       if (QWidget *label = ControlOf(placed)) {
         ClearObjectRegistry();
         SelectObject(placed);

@@ -287,6 +287,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
 
   pCard = new CardPanel(*this);
   pCard->setObjectName(QStringLiteral("pCard"));
+  pCard->setAccessibleName(QStringLiteral("Layoutyta"));
   ScrollBox1->setWidget(pCard);
   ScrollBox1->hide();
 

@@ -73,7 +73,8 @@ QString CardFrontBackEntryText();
 // What the card surface shows besides what prints: guides (the background
 // picture, the drawn sheet of a label or list layout) and marks (objects the
 // print leaves out, hatched and dimmed; the frames of rich texts and
-// pictures). With both off the surface is exactly what prints.
+// pictures; the edit boxes of an interface form's data fields). With both
+// off the surface is exactly what prints.
 struct SurfaceOptions {
   bool guides = true;
   bool marks = true;
@@ -199,6 +200,14 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   // then shows its page or sheet.
   void StartNewLayoutPage();
   void FinishSheetLayout();
+  // A layout just made: its objects, the layout page (rulers, card, tools
+  // enabled) and the tools of its kind shown.
+  void ShowNewLayoutPage();
+
+ private:
+  bool takeDrawnRows_ = false;  // the list page drawn sets the rows per page
+
+ public:
 
   // Card surface: keyboard and position boxes (designer_surface_keys.cpp).
   // The window's key handler: every key pressed inside the window reaches
@@ -566,6 +575,7 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   QAction *N1001;
   QAction *N2001;
   QAction *N4001;
+  QAction *miDesignAids = nullptr;  // "Visa hjälpmarkeringar": the surface's guides and marks
 
   // The object tool bar.
   QToolBar *ToolBar2;
@@ -637,15 +647,22 @@ class TMain : public QDialog, public UndoTarget, public ObjectListSurface {
   void ConnectCardMouse();
   bool CardMouseEvent(QObject *watched, QEvent *event);
   // A creation tool button clicked: a new invisible object of its kind waits
-  // for the pointer (a fixed picture is chosen at once).
+  // for the pointer (a fixed picture's file is chosen when the card is
+  // pressed).
   void ToolButton1Click(QToolButton *tool);
   // A new object of a creation kind as the current object, with its hidden
   // control; 0 when the kind makes none or the picture was not chosen.
   int NewToolObject(int kind);
-  // The picture chooser of a new fixed picture: chosen, the object takes the
-  // picture's size and waits on the pointer for the press that places it;
-  // cancelled, the object is deleted.
-  bool ChooseNewFixedPicture(int objectId);
+  // The picture chooser of a new fixed picture, opened by the press on the
+  // card at (card coordinates): chosen, the object takes the picture's size
+  // (one larger than the card 16 pixels less than the card, in proportion)
+  // and lands centred there at once; cancelled, the object is deleted.
+  bool ChooseNewFixedPicture(int objectId, const QPoint &at);
+  // True for a new fixed picture whose file is still to be chosen.
+  bool IsPictureToChoose(int objectId) const;
+  // The top left corner of a new object of the size placed at the pointer:
+  // centred on it, on the grid, on the card when it fits.
+  QPoint NewObjectPlace(const QPoint &at, const QSize &size) const;
   // Fits a text to its font and makes it as wide as its caption prints.
   void FitTextToCaption(int objectId);
   // The card's (and its background's) mouse events, in card coordinates.

@@ -21,6 +21,7 @@
 #include "designer/core/data_fields.h"
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_properties.h"
+#include "designer/core/new_layout.h"
 #include "designer/core/sheet_drawing.h"
 #include "designer/core/units.h"
 #include "designer/ui/designer_window.h"
@@ -34,13 +35,6 @@ namespace {
 
 const char kBacksideNewPage[] = "BacksideNewPage";
 
-DesignFont FontOf(const QString &name, int points) {
-  DesignFont font;
-  font.name = name;
-  font.height = -int(RoundHalfEven(points * 96.0 / 72.0));
-  return font;
-}
-
 QString WithSlash(const QString &folder) {
   return folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
 }
@@ -53,82 +47,57 @@ QString InitialLayoutFolder() {
   return QFileInfo(layouts).isDir() ? layouts : program;
 }
 
-// The card panel of the layout takes the millimetre size (numbers the
-// dialogs have checked); the rulers show the same.
-void SizeCard(DesignLayout &layout, const QString &width, const QString &height) {
-  layout.cardWidth = MMToPixels(width.trimmed(), layout.zoom);
-  layout.cardHeight = MMToPixels(height.trimmed(), layout.zoom);
-  layout.cardHint = QStringLiteral("typcsz\twid%1\thei%2\t")
-                        .arg(FormatFixed2(StrToFloatAnySep(width.trimmed())),
-                             FormatFixed2(StrToFloatAnySep(height.trimmed())));
-}
-
-// The kind flags of a list or label layout, confirmed or being made.
-void SetSheetKind(DesignLayout &layout, bool label) {
-  layout.isLabel = label;
-  layout.isList = !label;
-  layout.isInterface = layout.isMould = false;
-  layout.lastFont = FontOf(QStringLiteral("Arial"), 11);
-}
-
-// A card or interface layout being made starts without tracks or chip.
-void SetCardKind(DesignLayout &layout, bool interface) {
-  layout.isMould = layout.isList = layout.isLabel = false;
-  layout.isInterface = interface;
-  for (QString &track : layout.tracks) track.clear();
-  layout.chip.clear();
-}
-
 }  // namespace
 
 void TMain::tLayoutPropertiesClick() { CardSize1->trigger(); }
 
 void TMain::StartNewLayoutPage() {
   if (!FNewLayout) return;
-  layout_.objects.clear();
-  layout_.listReadLine.clear();
-  layout_.listWrittenAsRead.clear();
+  StartEmptyLayout(layout_);
   ClearObjectRegistry();
   ClearUndoHistory();
   FNewLayout = false;
-  layout_.logos.EmptyLogoDir();
+}
+
+void TMain::ShowNewLayoutPage() {
+  ShowDesignObjects();
+  ShowLayoutPage();
+  ShowKindTools();
 }
 
 void TMain::FinishSheetLayout() {
   layout_.mould.clear();
   layout_.back.clear();
+  const bool made = FNewLayout;
   StartNewLayoutPage();
-  ShowSheetLayout();
+  if (made) ShowDesignObjects();
+  else ShowSheetLayout();
+  ShowLayoutPage();
   SetModified(true);
   ShowKindTools();
 }
 
 void TMain::New1Click() {
   FNewLayout = true;
-  SetCardKind(layout_, false);
+  SetNewCardKind(layout_, false);
   CardSize1Click();
   ShowKindTools();
 }
 
 void TMain::NyInterfacelayout2Click() {
   FNewLayout = true;
-  SetCardKind(layout_, true);
-  layout_.lastFont = FontOf(QStringLiteral("Ms Sans Serif"), 8);
+  SetNewCardKind(layout_, true);
   CardSize1Click();
   ShowKindTools();
 }
 
 void TMain::Newmould1Click() {
-  SizeCard(layout_, QStringLiteral("210"), QStringLiteral("297"));
-  layout_.objects.clear();
+  StartNewPageTemplate(layout_);
   ClearObjectRegistry();
   ClearUndoHistory();
   FNewLayout = false;
-  SetCardKind(layout_, false);
-  layout_.isMould = true;
-  ShowDesignObjects();
+  ShowNewLayoutPage();
   FLayPropEdited = true;
-  ShowKindTools();
 }
 
 void TMain::NyLista1Click() {
@@ -226,7 +195,7 @@ void TMain::CardSize1Click() {
 
   FLayPropEdited = true;
   // The dialog has checked both measures.
-  SizeCard(layout_, dialog.eWidth->text(), dialog.eHeight->text());
+  SizeLayoutCard(layout_, dialog.eWidth->text(), dialog.eHeight->text());
   pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
 
   const QString mould = dialog.cbMould->currentText();
@@ -276,10 +245,10 @@ void TMain::CardSize1Click() {
 
   if (FNewLayout) {
     StartNewLayoutPage();
-    ShowDesignObjects();
+    ShowNewLayoutPage();
   }
+  ShowLayoutPage();
   SetModified(true);
-  AlignRulers();
 }
 
 void TMain::ApplyListLayoutProperties() {
@@ -290,10 +259,12 @@ void TMain::ApplyListLayoutProperties() {
   if (!ShowListPropDialog(::GetDataFields(layout_.fields))) return;
   FLayPropEdited = true;
   SetSheetKind(layout_, false);
-  SizeCard(layout_, list.PageWidth, list.PageHeight);
+  SizeLayoutCard(layout_, list.PageWidth, list.PageHeight);
   layout_.table = list.Table;
   layout_.listRect = ListAreaOf(list);
+  takeDrawnRows_ = true;
   FinishSheetLayout();
+  takeDrawnRows_ = false;
 }
 
 void TMain::ApplyLabelLayoutProperties() {
@@ -304,7 +275,7 @@ void TMain::ApplyLabelLayoutProperties() {
   if (!ShowLabelSheetDialog()) return;
   FLayPropEdited = true;
   SetSheetKind(layout_, true);
-  SizeCard(layout_, sheet.SheetWidth, sheet.SheetHeight);
+  SizeLayoutCard(layout_, sheet.SheetWidth, sheet.SheetHeight);
   layout_.table = sheet.Table;
   const int top = int(RoundHalfEven(StrToFloatAnySep(sheet.MarginTop.trimmed()) * 4));
   layout_.labelRect = QRect(QPoint(sheet.LeftPx, top), QPoint(int(RoundHalfEven(sheet.LeftPx + sheet.CellWidth)),
@@ -318,11 +289,14 @@ void TMain::DrawSheetBackground() {
     DrawLabelSheetBackground(picture, CurrentLabelSheetSettings(), layout_.zoom);
   } else {
     ListLayoutSettings &list = CurrentListLayoutSettings();
-    list.RowsPerPage = DrawListBackground(picture, list, layout_.listRect, layout_.zoom, [this](const QFont &font) {
+    const int rows = DrawListBackground(picture, list, layout_.listRect, layout_.zoom, [this](const QFont &font) {
       lListObject->setFont(font);
       lListObject->setText(QStringLiteral("Ag"));
       return lListObject->sizeHint().height();
     });
+    // The rows the page holds become the list's rows per page only when its
+    // properties are confirmed: the print pages the list by them.
+    if (takeDrawnRows_) list.RowsPerPage = rows;
   }
   imBG->picture().setImage(picture);
   imBG->update();

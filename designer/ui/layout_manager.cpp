@@ -1,7 +1,9 @@
 #include "designer/ui/layout_manager.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,9 +81,18 @@ TdlgNewLayout::TdlgNewLayout(QWidget *parent) : QDialog(parent) {
   buttons->addStretch();
   buttons->addWidget(btOK);
   buttons->addWidget(btCancel);
+  // Labels that a screen reader reads as the boxes' names.
+  auto *boxes = new QFormLayout;
+  auto *nameLabel = new QLabel(Lang("&Name:", "&Namn:"), this);
+  nameLabel->setObjectName(QStringLiteral("laName"));
+  nameLabel->setBuddy(edName);
+  auto *typeLabel = new QLabel(Lang("&Type:", "&Typ:"), this);
+  typeLabel->setObjectName(QStringLiteral("laType"));
+  typeLabel->setBuddy(cbTypes);
+  boxes->addRow(nameLabel, edName);
+  boxes->addRow(typeLabel, cbTypes);
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(edName);
-  layout->addWidget(cbTypes);
+  layout->addLayout(boxes);
   layout->addLayout(buttons);
   connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -192,7 +203,15 @@ void TdlgManageLayoutsSimple::FillLayoutList(const QString &selectName) {
   const int count = CountTabFields(FTypes);
   for (int i = 0; i < count; ++i) masks.append(QStringLiteral("*.") + GetTabField(i, FTypes));
   ListFileNamesByMasks(FsimDir, masks.join(u';'));
-  const QStringList files = SharedFileList();
+  // By kind in the order of the types, within a kind by name for people:
+  // Swedish order, upper and lower case alike.
+  QStringList files = SharedFileList();
+  const QCollator &collator = SwedishCollator();
+  std::stable_sort(files.begin(), files.end(), [this, &collator](const QString &a, const QString &b) {
+    const int kindA = TypeIndex(ExtractFileExtNoDot(a)), kindB = TypeIndex(ExtractFileExtNoDot(b));
+    if (kindA != kindB) return kindA < kindB;
+    return collator.compare(ExtractFileNameEx(a, false), ExtractFileNameEx(b, false)) < 0;
+  });
   lvList->clear();
   for (const QString &file : files) {
     auto *item = new QTreeWidgetItem(lvList);
@@ -206,6 +225,13 @@ void TdlgManageLayoutsSimple::FillLayoutList(const QString &selectName) {
     }
   }
   UpdateCommands();
+}
+
+int TdlgManageLayoutsSimple::TypeIndex(const QString &extension) const {
+  const int count = CountTabFields(FTypes);
+  for (int i = 0; i < count; ++i)
+    if (SameTextStr(GetTabField(i, FTypes), extension)) return i;
+  return count;
 }
 
 QString TdlgManageLayoutsSimple::AskNewName(const QString &proposal) {

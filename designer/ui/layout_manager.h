@@ -39,8 +39,9 @@ class TdlgManageLayoutsSimple : public QDialog {
  public:
   explicit TdlgManageLayoutsSimple(QWidget *parent = nullptr);
 
-  // Lists the folder's files of the kinds in FTypes and selects the one
-  // named (without regard to case).
+  // Lists the folder's files of the kinds in FTypes, kind by kind in their
+  // order and by name within a kind (Swedish order, any case), and selects
+  // the one named (without regard to case).
   void FillLayoutList(const QString &selectName);
   // The selected entry's file name with its extension; empty when none.
   QString SelectedFileName() const;
@@ -67,6 +68,8 @@ class TdlgManageLayoutsSimple : public QDialog {
   // existing file; empty when cancelled.
   QString AskNewName(const QString &proposal);
   void UpdateCommands();
+  // The place of an extension in FTypes (any case); past the end for none.
+  int TypeIndex(const QString &extension) const;
 };
 
 // The file name (with extension) of the layout last created by New or Copy

@@ -111,14 +111,18 @@ TdlgCardSize::TdlgCardSize(QWidget *parent) : QDialog(parent) {
   rbLand->setObjectName(QStringLiteral("rbLand"));
   eWidth = NamedEdit(tsSize, "eWidth");
   eHeight = NamedEdit(tsSize, "eHeight");
-  size->addWidget(new QLabel(QStringLiteral("Storlek"), tsSize), 0, 0);
-  size->addWidget(cbSize, 0, 1);
+  // Each box with its label, which a screen reader reads as its name.
+  const auto labelled = [this, size](const QString &text, QWidget *box, int row) {
+    auto *label = new QLabel(text, tsSize);
+    label->setBuddy(box);
+    size->addWidget(label, row, 0);
+    size->addWidget(box, row, 1);
+  };
+  labelled(QStringLiteral("Storlek"), cbSize, 0);
   size->addWidget(rbPort, 1, 1);
   size->addWidget(rbLand, 2, 1);
-  size->addWidget(new QLabel(QStringLiteral("Bredd"), tsSize), 3, 0);
-  size->addWidget(eWidth, 3, 1);
-  size->addWidget(new QLabel(QStringLiteral("Höjd"), tsSize), 4, 0);
-  size->addWidget(eHeight, 4, 1);
+  labelled(QStringLiteral("Bredd"), eWidth, 3);
+  labelled(QStringLiteral("Höjd"), eHeight, 4);
   size->addWidget(new QLabel(QStringLiteral("Värden i milimeter"), tsSize), 5, 1);
   size->setRowStretch(6, 1);
   PageControl1->addTab(tsSize, QStringLiteral("Storlek"));

@@ -257,6 +257,7 @@ void TMain::BuildPropertyPages() {
   laBarTypeLabel = Label(bar, "laBarTypeLabel", QStringLiteral("Typ:"));
   bar->addWidget(laBarTypeLabel);
   cbBarType = Combo(bar, "cbBarType", BarcodeTypeItems());
+  laBarTypeLabel->setBuddy(cbBarType);
   btBarcodeText = Button(bar, "btBarcodeText", QStringLiteral("Text"));
   ckBarCheck = Check(bar, "ckBarCheck", QStringLiteral("Checksiffra"));
   cbBarCheckType = Combo(bar, "cbBarCheckType", BarcodeCheckTypeItems());
@@ -302,7 +303,7 @@ void TMain::BuildPropertyPages() {
 
   // Page "Rtf".
   bar = PageBar(nbObjVal, kRtf);
-  cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), false, 160);
+  cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), true, 160);
   cbRtfFontSize = Combo(bar, "cbRtfFontSize", SmallFontSizeItems(), true, 56);
   tbRtfBold = Button(bar, "tbRtfBold", QStringLiteral("F"), true);
   tbRtfItalic = Button(bar, "tbRtfItalic", QStringLiteral("K"), true);

@@ -264,6 +264,8 @@ void TMain::RefreshRtfPicture(QWidget *control) {
 void TMain::tpreDummyEnter(TTransparentRichEdit *editor) {
   RefreshRtfPicture(editor);
   editor->viewport()->update();
+  // The tool bar shows the font of the text at the caret from the start.
+  tpreDummySelectionChange(editor);
 }
 
 void TMain::tpreDummyExit(TTransparentRichEdit *editor, const QWidget *newFocus) {

@@ -185,16 +185,55 @@ QString GetAvailableDataFields(const RecordSet *cards) {
   return fields;
 }
 
+namespace {
+
+// The captions of the card's values that are no column of the card.
+QString CardValueCaption(const QString &name) {
+  static const char *const kCaptions[][2] = {
+      {"passage", "Passagerare eller förare"},
+      {"tillstnr", "Tillståndsnummer med kontrollsiffra"},
+      {"streckkod", "Streckkod"},
+      {"kommunqzeurad1", "Utfärdare rad 1"},
+      {"kommunqzeurad2", "Utfärdare rad 2"},
+      {"giltigttom", "Giltigt tom (kort form)"},
+      {"realgiltigttom", "Giltigt tom"},
+      {"fnamnenamn", "Förnamn och efternamn"},
+      {"birthyear", "Födelseår"},
+      {"kommunlogo", "Kommunens logotyp"},
+      {"löpnummer", "Löpnummer"},
+      {"län", "Länskod"},
+      {"kommunid", "Kommunnummer i länet"},
+      {"kon", "Kön (M/K)"},
+      {"idag", "Idag"},
+  };
+  for (const auto &caption : kCaptions)
+    if (name.compare(QString::fromUtf8(caption[0]), Qt::CaseInsensitive) == 0) return QString::fromUtf8(caption[1]);
+  return name;
+}
+
+// True when a field of the tagged record already has the caption.
+bool HasCaption(const QString &fields, const QString &caption) {
+  for (const QString &entry : fields.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
+    if (entry.section(QLatin1Char('='), 1).compare(caption, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 QString CardLayoutDataFields(const RecordSet *cards) {
   const RecordSet &set = CardsOrCardList(cards);
   QString fields = GetAvailableDataFields(&set);
   // The names of the card's values, from its columns alone: no value is
-  // read. Both passage values give the one line "passage".
+  // read. Both passage values give the one line "passage". Each is offered
+  // under a caption of its own (the designer keeps one field per caption).
   CardFieldInputs names;
   for (int i = 0; i < set.FieldCount(); ++i) names.columns.append({set.Field(i)->FieldName(), QString()});
   names.passage = 1;
-  for (const auto &line : CardFieldValueLines(names))
-    if (!ContainsNoCase(kKeyColumns, line.first) && !HasTag(line.first, fields))
-      fields = SetTagValue(line.first, line.first, fields);
+  for (const auto &line : CardFieldValueLines(names)) {
+    if (ContainsNoCase(kKeyColumns, line.first) || HasTag(line.first, fields)) continue;
+    QString caption = CardValueCaption(line.first);
+    if (HasCaption(fields, caption)) caption += QStringLiteral(" (") + line.first + QLatin1Char(')');
+    fields = SetTagValue(line.first, caption, fields);
+  }
   return fields;
 }

@@ -25,16 +25,18 @@ double ShareOf(const QImage &image, const QRect &box, QColor c) {
   return double(hits) / (box.width() * box.height());
 }
 
-// A red filled rectangle marked not to print, the same rectangle printed, and
-// an older two-of-five barcode.
+// A red filled rectangle marked not to print, the same rectangle printed, an
+// older two-of-five barcode, and a text without a style (fst), which the
+// print refuses ("error: 89").
 const char kNotPrinted[] =
+    "typftx\tlft40,00\ttop20,00\twid40,00\thei10,00\tfnmArial\tfsz8,00\tdatWWWW\r\n"
     "typshp\tlft5,00\ttop5,00\twid20,00\thei10,00\tknd0\tbcl255\tpcl-1\tpsz0\tprn0\t\r\n"
     "typshp\tlft30,00\ttop5,00\twid20,00\thei10,00\tknd0\tbcl255\tpcl-1\tpsz0\t\r\n"
     "typbar\tlft5,00\ttop20,00\twid30,00\thei10,00\tdig8\ttic1,50\ttin0,50\tang0\tchk1\tdat12345670\r\n";
 
 TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   CommandWindow w(QString::fromLatin1(kNotPrinted));
-  const QRect hidden(22, 22, 74, 34), printed(122, 22, 74, 34), bars(22, 82, 114, 34);
+  const QRect hidden(22, 22, 74, 34), printed(122, 22, 74, 34), bars(22, 82, 114, 34), refused(162, 82, 154, 34);
   const QImage marked = w.window.CardSurfaceImage();
   SaveTestShot(marked, QStringLiteral("_marks"));
   EXPECT_GT(ShareOf(marked, printed, Qt::red), 0.99);
@@ -42,6 +44,9 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   EXPECT_LT(ShareOf(marked, hidden, Qt::red), 0.05);
   EXPECT_LT(ShareOf(marked, hidden, Qt::white), 0.05);
   EXPECT_LT(ShareOf(marked, bars, Qt::white), 0.95);
+  EXPECT_LT(ShareOf(marked, refused, Qt::white), 0.9);
+  // The text is written as read, without a style: it still prints nothing.
+  EXPECT_FALSE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfst")));
 
   w.window.SetSurfaceOptions(SurfaceOptions{true, false});
   // Drawn again at every change, the surface writes nothing into the
@@ -53,6 +58,17 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   EXPECT_GT(ShareOf(plain, printed, Qt::red), 0.99);
   EXPECT_EQ(ShareOf(plain, hidden, Qt::white), 1.0);
   EXPECT_EQ(ShareOf(plain, bars, Qt::white), 1.0);
+  EXPECT_EQ(ShareOf(plain, refused, Qt::white), 1.0);
+
+  // "Visa hjälpmarkeringar" of the zoom menu: off, neither guides nor marks;
+  // on again, both.
+  w.window.SetSurfaceOptions(SurfaceOptions{});
+  ASSERT_TRUE(w.window.miDesignAids->isChecked());
+  w.window.miDesignAids->trigger();
+  EXPECT_FALSE(w.window.surfaceOptions().guides || w.window.surfaceOptions().marks);
+  EXPECT_EQ(ShareOf(w.window.CardSurfaceImage(), hidden, Qt::white), 1.0);
+  w.window.miDesignAids->trigger();
+  EXPECT_TRUE(w.window.surfaceOptions().guides && w.window.surfaceOptions().marks);
 }
 
 TEST(cardsurface, ValuesGivenAndSamples) {

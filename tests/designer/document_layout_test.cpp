@@ -73,9 +73,10 @@ TEST(doclayout, NewDocumentFromABareHeader) {
   ASSERT_GT(card.width(), 0);
   EXPECT_NEAR(double(card.height()) / card.width(), 297.0 / 210.0, 0.01);
   EXPECT_EQ(ReadFileBytes(mall), kBareHeader);
+  // Nothing was changed: the header is written as it was read, its version
+  // included.
   const QString header = Header(ny);
-  EXPECT_TRUE(header.contains(QStringLiteral("\tver4.20\t"))) << header.toStdString();
-  EXPECT_TRUE(header.contains(QStringLiteral("\twid210,00\thei297,00\t"))) << header.toStdString();
+  EXPECT_EQ(header, QStringLiteral("typcsz\tver4.12\twid210,00\thei297,00")) << header.toStdString();
   EXPECT_TRUE(ui.boxes().empty());
 }
 
@@ -102,7 +103,7 @@ TEST(doclayout, CancelWritesNothingAndEditSavesBack) {
     return d->result();
   });
   EXPECT_TRUE(EditDocumentLayout(brev, QString(), QString()));
-  EXPECT_TRUE(Header(brev).contains(QStringLiteral("\tver4.20\t")));
+  EXPECT_EQ(Header(brev), QStringLiteral("typcsz\tver4.12\twid210,00\thei297,00"));
   EXPECT_EQ(ReadFileBytes(mall), kBareHeader);
 }
 

@@ -24,6 +24,7 @@
 #include "common/text/locale_formats.h"
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_document.h"
+#include "designer/core/new_layout.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/layout_previews.h"
 #include "designer/ui/track_editor.h"
@@ -107,6 +108,96 @@ TEST(layoutprops, NewCardLayoutTakesTheChosenSize) {
   EXPECT_FALSE(EditLayoutEx(QString(), other, QString(), QString(), QString(), nullptr, nullptr, QString()));
   EXPECT_EQ(ui.calls().size(), 1u);
   EXPECT_FALSE(QFile::exists(other));
+}
+
+// "Ny" of every kind: once the properties are confirmed the designer shows
+// the layout page (rulers and card) with its tools and commands enabled.
+TEST(layoutprops, NewLayoutOfEveryKindShowsItsPage) {
+  const struct {
+    const char *file;
+    QSize card;
+  } kinds[] = {{"kontorskort.vxb", QSize(342, 216)}, {"mall.vxm", QSize(840, 1188)},
+               {"lista.vxl", QSize(840, 1188)},      {"etiketter.vxe", QSize(840, 1188)},
+               {"formular.vxi", QSize(342, 216)}};
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.file);
+    PropsFiles files;
+    UiRecorder ui;
+    const QString file = files.File(QLatin1String(kind.file));
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix == QLatin1String("vxl")) {
+      ui.answerDialog([](QDialog *d) {
+        As<TdlgListProp>(d)->btOK->click();
+        return d->result();
+      });
+    } else if (suffix == QLatin1String("vxe")) {
+      ui.answerDialog([](QDialog *d) {
+        As<TdlgEtikProp>(d)->btOK->click();
+        return d->result();
+      });
+    } else if (suffix != QLatin1String("vxm")) {
+      // "Egen": 85,60 x 54,00 mm typed.
+      ui.answerDialog([](QDialog *d) {
+        auto *dialog = As<TdlgCardSize>(d);
+        dialog->cbSize->setCurrentIndex(3);
+        dialog->eWidth->setText(QStringLiteral("85,60"));
+        dialog->eHeight->setText(QStringLiteral("54,00"));
+        dialog->btOK->click();
+        return dialog->result();
+      });
+    }
+    QStringList disabled;
+    QSize card;
+    bool page = false;
+    ui.answerDialog([&](QDialog *d) {
+      auto *window = As<TMain>(d);
+      Lay(d);
+      SaveTestShot(d, QString::fromLatin1(kind.file).replace(u'.', u'_'));
+      page = window->ScrollBox1->isVisibleTo(window) && window->Panel2->isVisibleTo(window) &&
+             window->Panel3->isVisibleTo(window);
+      card = window->pCard->size();
+      for (QWidget *command : std::initializer_list<QWidget *>{window->ToolButton1, window->tbFixedText, window->tbRtf,
+                                                                window->btShape, window->tbFixedImage,
+                                                                window->btLayoutProperties, window->btObjectList,
+                                                                window->btZoom, window->btAlign})
+        if (!command->isEnabled()) disabled.append(command->objectName());
+      window->btOK->click();
+      return window->result();
+    });
+    ASSERT_TRUE(EditLayoutEx(QString(), file, QString(), QString(), QString(), nullptr, nullptr, QString()));
+    EXPECT_TRUE(page) << "the layout page is not shown";
+    EXPECT_EQ(disabled, QStringList());
+    EXPECT_EQ(card, kind.card);
+    EXPECT_TRUE(QFile::exists(file));
+  }
+}
+
+// The same road without a window: what a layout being made holds.
+TEST(layoutprops, NewLayoutKindsWithoutAWindow) {
+  ScopedLocaleFormats swedish{LocaleFormats::Swedish()};
+  DesignLayout layout;
+  layout.tracks[0] = QStringLiteral("{Efternamn[DB]}");
+  layout.chip = QStringLiteral("chip");
+  TextToObject(layout, QStringLiteral("typshp\tlft0\ttop0\twid10\thei10\tbcl-1\tpcl0\t"));
+  SetNewCardKind(layout, true);
+  SizeLayoutCard(layout, QStringLiteral("85,60"), QStringLiteral(" 54.00 "));
+  StartEmptyLayout(layout);
+  EXPECT_TRUE(layout.isInterface);
+  EXPECT_TRUE(layout.tracks[0].isEmpty());
+  EXPECT_TRUE(layout.chip.isEmpty());
+  EXPECT_EQ(layout.lastFont.name, QStringLiteral("Ms Sans Serif"));
+  EXPECT_EQ(layout.lastFont.height, -11);
+  EXPECT_EQ(QSize(layout.cardWidth, layout.cardHeight), QSize(342, 216));
+  EXPECT_TRUE(layout.objects.empty());
+  // The size typed is the size written, not the pixels' 85,50.
+  EXPECT_TRUE(HeaderLine(layout).contains(QStringLiteral("\twid85,60\thei54,00\t")));
+
+  SetSheetKind(layout, true);
+  EXPECT_TRUE(layout.isLabel && !layout.isList && !layout.isInterface);
+  EXPECT_EQ(layout.lastFont.name, QStringLiteral("Arial"));
+  StartNewPageTemplate(layout);
+  EXPECT_TRUE(layout.isMould && !layout.isLabel);
+  EXPECT_EQ(QSize(layout.cardWidth, layout.cardHeight), QSize(840, 1188));
 }
 
 TEST(layoutprops, NewPageTemplateIsAnA4PageWithoutDialog) {

@@ -3,7 +3,9 @@
 // designer window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +44,7 @@ class FakeEditor {
 
 struct Folder {
   Folder(std::initializer_list<const char *> files) {
-    for (const char *file : files) WriteFileBytes(path() + QLatin1String(file), "typcsz\t\r\n");
+    for (const char *file : files) WriteFileBytes(path() + QString::fromUtf8(file), "typcsz\t\r\n");
   }
   QString path() const { return dir.path() + u'/'; }
   QTemporaryDir dir;
@@ -132,6 +134,41 @@ TEST(manage, ListsTheKindsAskedFor) {
   EXPECT_EQ(rows, (QStringList{QStringLiteral("d|Lista"), QStringLiteral("e|Etikett")}));
   EXPECT_EQ(offered, QStringLiteral("Ny layout|Lista|Lista,Etikett"));
   EXPECT_TRUE(editor.requests.empty());
+}
+
+// The list: by kind in the order asked for, within each kind by name in
+// Swedish order, upper and lower case alike.
+TEST(manage, ListSortedByNameWithinEachKind) {
+  Folder folder{"zeta.vxl", "Östra.vxb", "beta.vxb", "c.vxc", "Alfa.vxb", "ärende.vxb", "Adam.vxl", "abc.vxb"};
+  UiRecorder ui;
+  QStringList rows;
+  ui.answerDialog([&](QDialog *d) {
+    for (int i = 0; i < Manager(d)->lvList->topLevelItemCount(); ++i)
+      rows << Manager(d)->lvList->topLevelItem(i)->text(0);
+    return int(QDialog::Accepted);
+  });
+  ManageLayouts(folder.path(), QString(), QString(), QString());
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("abc"), QStringLiteral("Alfa"), QStringLiteral("beta"),
+                               QStringLiteral("ärende"), QStringLiteral("Östra"), QStringLiteral("c"),
+                               QStringLiteral("Adam"), QStringLiteral("zeta")}));
+}
+
+// "Ny layout": its name and type boxes have labels that a screen reader
+// reads with them (on Linux a combo box is named by its item and labelled
+// by the label's relation).
+TEST(manage, NewLayoutBoxesHaveLabels) {
+  TdlgNewLayout dialog;
+  dialog.cbTypes->addItem(QStringLiteral("Framsida"));
+  const auto labels = [](QWidget *box) {
+    QStringList texts;
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+    if (accessible == nullptr) return texts;
+    for (const auto &relation : accessible->relations(QAccessible::Label)) texts << relation.first->text(QAccessible::Name);
+    return texts;
+  };
+  EXPECT_EQ(labels(dialog.edName), QStringList{QStringLiteral("Namn:")});
+  EXPECT_EQ(labels(dialog.cbTypes), QStringList{QStringLiteral("Typ:")});
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.edName)->text(QAccessible::Name), QStringLiteral("Namn:"));
 }
 
 TEST(manage, NewCopyEditAndDelete) {

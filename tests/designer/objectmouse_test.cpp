@@ -138,57 +138,86 @@ TEST(objectmouse, SecondClickOnATextOpensItsEditor) {
   EXPECT_EQ(ui.calls().size(), 3u);
 }
 
+// "Fast bild": the press on the card opens the picture chooser, and the
+// picture chosen lands centred there at once, at its own size, or 16 pixels
+// smaller than the card in its proportions when it is larger than the card.
 TEST(objectmouse, FixedPictureToolChoosesThePicture) {
-  const QString logo = FixturePath(QStringLiteral("img/logo.jpg"));
-  const QImage picture(logo);
-  ASSERT_FALSE(picture.isNull());
+  ScopedProgramFolder folder;
+  const QString small = folder.path() + QStringLiteral("/liten.png");
+  const QString large = folder.path() + QStringLiteral("/stor.png");
+  QImage picture(60, 40, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(picture.save(small));
+  picture = QImage(1000, 500, QImage::Format_RGB32);
+  picture.fill(QColor(40, 40, 200));
+  ASSERT_TRUE(picture.save(large));
   UiRecorder ui;
   CommandWindow w{QString()};
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
 
-  ui.answerFiles({});
+  // The tool waits for the card: nothing is asked yet.
   w.window.tbFixedImage->click();
+  EXPECT_TRUE(ui.calls().empty());
+  EXPECT_EQ(w.window.FToolType, DesignKind::FixedPicture);
+  EXPECT_TRUE(w.window.tbFixedImage->isChecked());
+  // Cancelled: no object, the selection tool again.
+  ui.answerFiles({});
+  Click(w.window.pCard, Qt::NoModifier, QPoint(150, 120));
+  ASSERT_EQ(ui.calls().size(), 1u);
+  EXPECT_EQ(ui.calls()[0].kind, UiRecorder::Kind::ChooseFiles);
   EXPECT_TRUE(w.layout().objects.empty());
   EXPECT_EQ(w.window.Fcomponent, 0);
   EXPECT_EQ(w.window.FToolType, 100);
   EXPECT_TRUE(w.window.ToolButton1->isChecked());
   EXPECT_FALSE(w.window.IsModified());
 
-  ui.answerFiles({logo});
-  w.window.tbFixedImage->click();
-  ASSERT_EQ(w.layout().objects.size(), 1u);
-  const DesignObject &image = w.object(0);
-  EXPECT_EQ(image.kind, DesignKind::FixedPicture);
-  EXPECT_EQ(FindTagValueExact(QStringLiteral("rat"), image.keyText), QStringLiteral("1"));
-  EXPECT_EQ(FindTagValueExact(QStringLiteral("fln"), image.keyText), logo);
-  // Its picture's size, or the card less 16 pixels kept in proportion.
-  const QSize size = image.bounds.size();
-  if (picture.width() <= 400 && picture.height() <= 328)
-    EXPECT_EQ(size, picture.size());
-  else
-    EXPECT_TRUE(size.width() == 384 || size.height() == 312) << size.width() << "x" << size.height();
-  // It waits on the pointer, and lands where the card is clicked.
-  QWidget *control = w.window.ControlOf(image.id);
-  EXPECT_FALSE(control->isVisible());
-  EXPECT_EQ(w.window.FToolType, DesignKind::FixedPicture);
-  const QPoint at(150, 120);
-  QTest::mouseMove(w.window.pCard, QPoint(60, 60));
-  QTest::mouseMove(w.window.pCard, at);
-  ASSERT_TRUE(control->isVisible());
-  Click(control, Qt::NoModifier, control->mapFrom(w.window.pCard, at));
-  EXPECT_LE((image.bounds.center() - at).manhattanLength(), 8)
-      << image.bounds.center().x() << "," << image.bounds.center().y();
-  EXPECT_EQ(image.bounds.size(), size);
-  EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), image.keyText), PixelsToMM(image.bounds.left(), 1.0));
-  EXPECT_TRUE(control->isVisible());
-  EXPECT_EQ(Selection(w.window), QList<int>{image.id});
-  EXPECT_EQ(w.window.FToolType, 100);
-  ASSERT_EQ(ui.calls().size(), 2u);
-  EXPECT_EQ(ui.calls()[1].kind, UiRecorder::Kind::ChooseFiles);
-  const QString line = ObjectToText(w.layout(), image);
-  EXPECT_TRUE(line.startsWith(QLatin1String("typfim\t"))) << line.toStdString();
-  EXPECT_TRUE(line.contains(QLatin1String("\trat1\t"))) << line.toStdString();
+  const struct {
+    QString file;
+    QPoint at;
+    QSize size;
+  } cases[] = {
+      {small, QPoint(150, 120), QSize(60, 40)},
+      // Larger than the 400 x 328 card: 384 x 312 at most, 2:1 kept.
+      {large, QPoint(100, 300), QSize(384, 192)},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    w.window.tbFixedImage->click();
+    // The pointer passes over the card before the press: nothing hangs on it.
+    QTest::mouseMove(w.window.pCard, QPoint(60, 60));
+    ui.answerFiles({c.file});
+    Click(w.window.pCard, Qt::NoModifier, c.at);
+    ASSERT_EQ(w.layout().objects.size(), 1u);
+    const DesignObject &image = w.object(0);
+    EXPECT_EQ(image.kind, DesignKind::FixedPicture);
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("rat"), image.keyText), QStringLiteral("1"));
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("fln"), image.keyText), c.file);
+    EXPECT_EQ(image.bounds.size(), c.size);
+    const QRect card(QPoint(0, 0), w.window.pCard->size());
+    EXPECT_TRUE(card.contains(image.bounds));
+    if (c.file == small)
+      EXPECT_LE((image.bounds.center() - c.at).manhattanLength(), 8)
+          << image.bounds.center().x() << "," << image.bounds.center().y();
+    EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), image.keyText), PixelsToMM(image.bounds.left(), 1.0));
+    EXPECT_EQ(w.window.eLeft->text(), PixelsToMM(image.bounds.left(), 1.0));
+    EXPECT_EQ(w.window.eWidth->text(), PixelsToMM(image.bounds.width(), 1.0));
+    QWidget *control = w.window.ControlOf(image.id);
+    EXPECT_TRUE(control->isVisible());
+    EXPECT_EQ(control->geometry(), image.bounds);
+    EXPECT_EQ(Selection(w.window), QList<int>{image.id});
+    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_TRUE(w.window.IsModified());
+    // No second click: moving the pointer leaves it where it landed.
+    const QRect landed = image.bounds;
+    QTest::mouseMove(w.window.pCard, QPoint(20, 20));
+    EXPECT_EQ(image.bounds, landed);
+    const QString line = ObjectToText(w.layout(), image);
+    EXPECT_TRUE(line.startsWith(QLatin1String("typfim\t"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String("\trat1\t"))) << line.toStdString();
+    w.window.SelectObject(image.id);
+    w.window.DeleteSelectedObjects();
+  }
 }
 
 TEST(objectmouse, NewTextOpensItsEditorWhenPlaced) {

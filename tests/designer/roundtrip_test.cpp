@@ -10,10 +10,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiMap>
+#include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "common/text/tagged_records.h"
+#include "common/messages/message_boxes.h"
 #include "designer/core/copy_text.h"
+#include "designer/core/layout_container.h"
+#include "designer/ui/designer_window.h"
+#include "designer/ui/edit_layout.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
 #include "layout_engine/images/image_loading.h"
@@ -23,6 +30,9 @@
 #include "layout_engine/rtf/rtf_codec.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/designer/wysiwyg_support.h"
+#include "tests/designer/layout_props_support.h"
+#include "tests/support/ui_recorder.h"
+#include "tools/layoutctl/report_print.h"
 
 namespace {
 
@@ -125,6 +135,104 @@ TEST(roundtrip, untouched) {
     EXPECT_TRUE(printedAfter.at300 == printedBefore.at300);
   }
 }
+
+// The pages of the list layout printed with 104 rows.
+int ListPages(const QString &file) {
+  EnginePrint engine;
+  FileRows rows;
+  rows.Captions = {QStringLiteral("Namn")};
+  for (int i = 1; i <= 104; ++i) rows.Rows.append({QStringLiteral("Rad %1").arg(i)});
+  EXPECT_TRUE(PrintListRows(file, PrintAtMode::Printer, rows));
+  return PdfPageCount(engine.Keep(QStringLiteral("designer.roundtrip.list_pages.pdf")));
+}
+
+// The embedded files of a layout file by the dat of their fim lines.
+QMultiMap<QString, QByteArray> EmbeddedFiles(const DesignerLayoutFile &parts) {
+  QMultiMap<QString, QByteArray> files;
+  qsizetype k = 0;
+  for (const QString &line : LayoutTextLines(parts.text).mid(1))
+    if (FindTagValueExact(QStringLiteral("typ"), line).toLower() == QLatin1String("fim") && k < parts.files.size())
+      files.insert(FindTagValueExact(QStringLiteral("dat"), line), parts.files.at(k++));
+  return files;
+}
+
+}  // namespace
+
+// Every layout of tests/fixtures and data/ the designer opens, opened in
+// the designer window (shown, so that it draws its pages), saved with OK:
+// its text is the bytes it was (a plain text of a container kind is saved
+// in its kind's container, around the same text), its pictures the same,
+// and it prints the same at 101,6 and 300 dpi, a list the same pages of 104
+// rows. The others are refused and left as they were.
+TEST(roundtrip, untouchedThroughTheDesigner) {
+  FreshDesignerState fresh;
+  WysiwygProgram program;
+  const QStringList files = EveryLayoutFile();
+  ASSERT_GE(files.size(), 50);
+  QStringList refused;
+  for (const QString &source : files) {
+    const QString name = QDir(QStringLiteral(MORVIK_SOURCE_DIR)).relativeFilePath(source);
+    SCOPED_TRACE(name.toStdString());
+    const WysiwygInputs inputs = WysiwygInputsOf(name.toUtf8().constData());
+    Picture photo, signature;
+    LoadImageSourceIntoImage(photo, inputs.photoFile);
+    LoadImageSourceIntoImage(signature, inputs.signatureFile);
+    const QString copy = program.top(QStringLiteral("layouts/") + QFileInfo(source).fileName());
+    const QString kept = program.top(QStringLiteral("before/") + QFileInfo(source).fileName());
+    QDir().mkpath(QFileInfo(copy).path());
+    QDir().mkpath(QFileInfo(kept).path());
+    for (const QString &target : {copy, kept}) {
+      QFile::remove(target);
+      ASSERT_TRUE(QFile::copy(source, target));
+      QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QByteArray bytesBefore = ReadFileBytes(copy);
+    const bool list = QFileInfo(source).suffix().compare(QLatin1String("vxl"), Qt::CaseInsensitive) == 0;
+
+    // What the file has to say when it is opened is answered OK; the
+    // designer is shown and confirmed.
+    bool saved = false;
+    {
+      ToldBoxes told([](QDialog *d) {
+        auto *window = static_cast<TMain *>(d);
+        // Shown, its start timer (made to run at once) draws its pictures again.
+        window->startTimer->setInterval(0);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, 5000));
+        QCoreApplication::processEvents();
+        window->btOK->click();
+        return window->result();
+      });
+      saved = EditLayoutEx(copy, copy, QString(), QString(), QString(), nullptr, nullptr, QString());
+    }
+    if (!saved) {
+      refused.append(QFileInfo(source).fileName());
+      EXPECT_TRUE(IsRefused(source)) << "the designer refused it";
+      EXPECT_EQ(ReadFileBytes(copy), bytesBefore);
+      continue;
+    }
+    EXPECT_FALSE(IsRefused(source)) << "the designer opened a fixture it refuses by design";
+    const DesignerLayoutFile before = SplitDesignerLayout(bytesBefore, copy);
+    const DesignerLayoutFile after = SplitDesignerLayout(ReadFileBytes(copy), copy);
+    EXPECT_EQ(QString::fromLatin1(after.text), QString::fromLatin1(before.text));
+    EXPECT_EQ(EmbeddedFiles(after).uniqueKeys(), EmbeddedFiles(before).uniqueKeys());
+    for (const QString &picture : EmbeddedFiles(before).uniqueKeys())
+      EXPECT_EQ(EmbeddedFiles(after).value(picture), EmbeddedFiles(before).value(picture)) << picture.toStdString();
+
+    // Both printed one after the other: the first text of a size a process
+    // draws may be smoothed a little differently from the later ones.
+    Engine().LoadedLayoutKey = LoadedLayoutKeys();
+    const Prints printedBefore = PrintsOf(kept, inputs.variables, photo, signature);
+    Engine().LoadedLayoutKey = LoadedLayoutKeys();
+    const Prints printedAfter = PrintsOf(copy, inputs.variables, photo, signature);
+    EXPECT_TRUE(printedAfter.at101 == printedBefore.at101);
+    EXPECT_TRUE(printedAfter.at300 == printedBefore.at300);
+    if (list) EXPECT_EQ(ListPages(copy), ListPages(kept));
+  }
+  EXPECT_EQ(refused.size(), RefusedLayouts().size()) << refused.join(u' ').toStdString();
+}
+
+namespace {
 
 // The kept inputs of a fuzz target, in name order.
 QStringList KeptInputs(const QString &target) {

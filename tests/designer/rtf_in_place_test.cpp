@@ -18,6 +18,7 @@
 #include <QTextDocument>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/tagged_records.h"
 #include "common/text/value_format.h"
 #include "designer/core/rich_text_values.h"
 #include "designer/core/special_text.h"
@@ -525,4 +526,56 @@ TEST(rtfedit, RichTextMadeWithItsToolHasItsEditor) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->richText, made.richText);
   EXPECT_TRUE(made.richText.startsWith(QStringLiteral("{\\rtf"))) << made.richText.toStdString();
+}
+
+// A rich text made with its tool, its width typed into the B box, then its
+// text typed, a word made bold and coloured: no measure changes by itself,
+// and the font box names the font its text has.
+TEST(rtfedit, NewRichTextKeepsItsMeasuresWhileEditedAndNamesItsFont) {
+  RtfWindow w{QString()};
+  w.showActive();
+  w.window.tbRtf->click();
+  const int id = w.window.Fcomponent;
+  ASSERT_NE(id, 0);
+  const QPoint at(170, 110);
+  QTest::mouseClick(w.window.pCard, Qt::LeftButton, Qt::NoModifier, at);
+  DesignObject &made = *FindDesignObject(w.window.designLayout(), id);
+  ASSERT_TRUE(w.window.ControlOf(id)->isVisible());
+  // The box: 34,00 mm wide.
+  w.window.ClearObjectRegistry();
+  w.window.SelectObject(id);
+  w.window.Fcomponent = id;
+  w.window.SetObjInfo();
+  w.window.eWidth->setFocus();
+  w.window.eWidth->setText(QStringLiteral("34,00"));
+  QTest::keyClick(w.window.eWidth, Qt::Key_Return);
+  ASSERT_EQ(made.bounds.width(), 136);
+  const QRect bounds = made.bounds;
+  // A click on its handle opens the editor.
+  QWidget *handle = w.window.HandleControls().value(0);
+  ASSERT_NE(handle, nullptr);
+  QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+  TTransparentRichEdit *editor = w.window.RtfEditorOf(id);
+  ASSERT_TRUE(editor->isVisible());
+  editor->setFocus();
+  // The text the tool made is in the last font used, as its RTF names it.
+  EXPECT_EQ(w.window.cbRtfFontName->currentText(), w.window.designLayout().lastFont.name);
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("Kontorskort i kommunen"));
+  // Words chosen with the keys (Ctrl+Shift+arrows, Shift+arrows) are the
+  // text's; the object neither moves nor grows.
+  QTest::keyClick(editor, Qt::Key_Home);
+  QTest::keyClick(editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(made.bounds, bounds);
+  Select(*editor, 0, 11);
+  w.window.tbRtfBold->click();
+  w.window.eTrap->setFocus();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(made.bounds, bounds);
+  EXPECT_EQ(w.window.ControlOf(id)->geometry(), bounds);
+  EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), ObjectToText(w.window.designLayout(), made)),
+            QStringLiteral("34,00"));
+  EXPECT_EQ(w.window.eWidth->text(), QStringLiteral("34,00"));
 }

@@ -30,8 +30,14 @@ class save : public EngineTest {
     ResetDesignerSheetSettings();
     EngineTest::TearDown();
   }
-  // The line of the object read from line.
-  QString Again(const QString &line) { return ObjectToText(layout, *TextToObject(layout, line)); }
+  // The line of the object read from line, written as the designer writes a
+  // line of its own: its entries in its order, the values it still holds as
+  // read. (Untouched, the object is written as the line it was read from.)
+  QString Again(const QString &line) {
+    const DesignObject *object = TextToObject(layout, line);
+    EXPECT_EQ(ObjectToText(layout, *object), line);
+    return WithValuesAsRead(object->writtenAsRead, object->readLine, object->writtenAsRead, object->kind);
+  }
   QString File(const QString &name) const { return program.path() + u'/' + name; }
   ScopedProgramFolder program;
   DesignLayout layout;
@@ -106,9 +112,9 @@ TEST_F(save, KeysTheDesignerDoesNotEditAreKept) {
     const QString line = QString::fromUtf8(c.read);
     DesignObject *object = TextToObject(layout, line);
     ASSERT_NE(object, nullptr) << c.read;
-    const QString written = ObjectToText(layout, *object);
-    EXPECT_TRUE(written.contains(QString::fromUtf8(c.kept))) << written.toStdString();
-    // Moved, the entries are still there.
+    // Untouched, it is written as read.
+    EXPECT_EQ(ObjectToText(layout, *object), line);
+    // Moved, the entries are still there, after the designer's own.
     object->bounds.translate(8, 4);
     const QString moved = ObjectToText(layout, *object);
     EXPECT_TRUE(moved.contains(QStringLiteral("lft3,00\ttop2,00\t"))) << moved.toStdString();

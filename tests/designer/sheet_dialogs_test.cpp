@@ -32,6 +32,7 @@
 #include "designer/ui/list_props_dialog.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/reader/layout_files.h"
+#include "layout_engine/reader/layout_lines.h"
 #include "tests/designer/layout_props_support.h"
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/layout_engine/print_test_support.h"
@@ -554,4 +555,40 @@ TEST(sheetdrawing, OpenedLayoutsDrawTheirOwnGridAndHeadings) {
     for (int x = 42; x < 199; ++x) ink += IsBlack(page.pixel(x, y)) ? 1 : 0;
   EXPECT_GT(ink, 20);
   EXPECT_GE(BlackInColumn(page, 200, 300, 1000), 690);
+}
+
+// A list's rows per page (rco), which the print pages the list by: written
+// as read while the list is shown, whatever the page drawn on this screen
+// holds; the rows the page holds once the list's properties are confirmed.
+TEST(listprops, RowsPerPageChangeOnlyWithTheProperties) {
+  PropsFiles files;
+  UiRecorder ui;
+  const QString file = files.File(QStringLiteral("Rapport.vxl"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Rapporter/Rapport.vxl"), file));
+  QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  const auto rco = [&file] {
+    QStringList lines;
+    EXPECT_TRUE(OpenLayoutFile(file, lines));
+    for (const QString &line : lines)
+      if (GetLayValue(QStringLiteral("typ"), line) == QLatin1String("lob")) return GetLayValue(QStringLiteral("rco"), line);
+    return QString();
+  };
+  ASSERT_EQ(rco(), QStringLiteral("50"));
+  TMain window;
+  ASSERT_TRUE(window.OpenLayout(file));
+  Lay(&window);
+  EXPECT_EQ(CurrentListLayoutSettings().RowsPerPage, 50);  // shown, its page drawn: still as read
+  ASSERT_TRUE(window.saveToFile(file));
+  EXPECT_EQ(rco(), QStringLiteral("50"));
+
+  ui.answerDialog([](QDialog *d) {
+    As<TdlgListProp>(d)->btOK->click();
+    return d->result();
+  });
+  window.CardSize1Click();
+  const int rows = CurrentListLayoutSettings().RowsPerPage;
+  EXPECT_NE(rows, 50);  // the A4 page of 255 mm holds more rows of its font here
+  EXPECT_GT(rows, 1);
+  ASSERT_TRUE(window.saveToFile(file));
+  EXPECT_EQ(rco(), QString::number(rows));
 }

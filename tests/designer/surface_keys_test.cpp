@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QSlider>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -114,16 +116,28 @@ TEST(surface, ArrowKeysMoveAndSizeTheSelection) {
   }
   EXPECT_EQ(w.object(1).bounds, QRect(200, 160, 40, 20));
 
-  // The focused control gets the key as well: its caret moves while the
-  // selection does.
-  auto *other = new QLineEdit(QStringLiteral("abc"), &w.window);
+  // The focused control gets the key as well: a slider steps while the
+  // selection moves.
+  auto *other = new QSlider(Qt::Horizontal, &w.window);
+  other->setRange(0, 10);
   other->show();
   w.focus(other);
-  other->setCursorPosition(0);
   const int left = w.object(0).bounds.left();
   QTest::keyClick(other, Qt::Key_Right);
   EXPECT_EQ(w.object(0).bounds.left(), left + 4);
-  EXPECT_EQ(other->cursorPosition(), 1);
+  EXPECT_EQ(other->value(), 1);
+
+  // A control that edits a text keeps its arrows for its caret and the
+  // characters it chooses: a text box, a position box, a rich text's editor.
+  for (QWidget *editor : std::initializer_list<QWidget *>{new QLineEdit(QStringLiteral("abc"), &w.window),
+                                                            w.window.eWidth, new QTextEdit(&w.window)}) {
+    editor->show();
+    w.focus(editor);
+    const QRect before = w.object(0).bounds;
+    QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.object(0).bounds, before) << editor->metaObject()->className();
+  }
 
   // A property field of the panel keeps its arrows; so does a window with
   // no current object.

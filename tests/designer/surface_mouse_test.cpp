@@ -153,6 +153,13 @@ TEST(surface, NewTextShowsWhereTheToolsClickWas) {
                                           << "x" << text.bounds.height();
     EXPECT_EQ(label->geometry(), text.bounds);
     EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), text.keyText), PixelsToMM(text.bounds.width(), 1.0));
+    // The position boxes show the placed text's measures, as its line has them.
+    const QString line = ObjectToText(w.layout(), text);
+    EXPECT_EQ(w.window.eLeft->text(), FindTagValueExact(QStringLiteral("lft"), line));
+    EXPECT_EQ(w.window.eTop->text(), FindTagValueExact(QStringLiteral("top"), line));
+    EXPECT_EQ(w.window.eWidth->text(), FindTagValueExact(QStringLiteral("wid"), line));
+    EXPECT_EQ(w.window.eHeight->text(), FindTagValueExact(QStringLiteral("hei"), line));
+    EXPECT_EQ(w.window.eWidth->text(), PixelsToMM(text.bounds.width(), 1.0));
     EXPECT_EQ(w.window.FToolType, 100);
     EXPECT_EQ(Selection(w.window), QList<int>{text.id});
     if (moved) SaveTestShot(&w.window, QStringLiteral("new-text-placed"));
@@ -322,4 +329,52 @@ TEST(surface, ShiftClickOnAHandleTakesItsObjectOut) {
   ASSERT_EQ(w.window.HandleControls().size(), 1);
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
   EXPECT_EQ(Selection(w.window), QList<int>{a});
+}
+
+// A new object of every tool lands centred on the click that places it (on
+// the grid), and wholly on the card when it fits there: a click near the
+// card's corner keeps it inside. A text is centred once fitted to what was
+// typed.
+TEST(surface, NewObjectsLandCentredOnTheClick) {
+  const struct {
+    const char *tool;
+  } tools[] = {{"tbFixedText"}, {"tbRtf"}, {"tbBarCodeM"}, {"btShape"}, {"toPhoto"}, {"tbPhotoSignature"}};
+  for (const auto &tool : tools) {
+    for (const QPoint at : {QPoint(200, 160), QPoint(395, 323), QPoint(3, 2)}) {
+      SCOPED_TRACE(QStringLiteral("%1 at %2,%3").arg(QLatin1String(tool.tool)).arg(at.x()).arg(at.y()).toStdString());
+      UiRecorder ui;
+      CommandWindow w{QString()};
+      w.window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+      auto *button = w.window.findChild<QToolButton *>(QLatin1String(tool.tool));
+      ASSERT_NE(button, nullptr);
+      button->click();
+      ASSERT_EQ(w.layout().objects.size(), 1u);
+      if (button == w.window.tbFixedText)
+        ui.answerDialog([](QDialog *d) {
+          static_cast<TdlgEditText *>(d)->SetText(QStringLiteral("Kontorskort"));
+          return int(QDialog::Accepted);
+        });
+      QWidget *target = w.window.pCard->childAt(at);
+      if (target == nullptr) target = w.window.pCard;
+      const QPoint local = target->mapFrom(w.window.pCard, at);
+      QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+      QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+      ASSERT_EQ(w.layout().objects.size(), 1u);
+      const DesignObject &made = w.object(0);
+      const QRect b = made.bounds;
+      const QRect card(QPoint(0, 0), w.window.pCard->size());
+      EXPECT_TRUE(card.contains(b)) << b.x() << "," << b.y() << " " << b.width() << "x" << b.height();
+      if (at == QPoint(200, 160)) {
+        // Centred on the click, the left and top edges on the 1 mm grid.
+        EXPECT_LE(qAbs(b.left() + b.width() / 2 - at.x()), 4) << b.x() << " " << b.width();
+        EXPECT_LE(qAbs(b.top() + b.height() / 2 - at.y()), 4) << b.y() << " " << b.height();
+      }
+      EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), made.keyText), PixelsToMM(b.left(), 1.0));
+      EXPECT_EQ(FindTagValueExact(QStringLiteral("top"), made.keyText), PixelsToMM(b.top(), 1.0));
+      EXPECT_EQ(w.window.ControlOf(made.id)->geometry(), b);
+      EXPECT_EQ(w.window.eLeft->text(), PixelsToMM(b.left(), 1.0));
+      EXPECT_EQ(w.window.FToolType, 100);
+    }
+  }
 }

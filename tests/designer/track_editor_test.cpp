@@ -9,6 +9,7 @@
 
 #include "common/ui/field_tokens.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/edit_layout.h"
 #include "designer/ui/field_menu.h"
 #include "designer/ui/track_editor.h"
 #include "layout_engine/reader/layout_files.h"
@@ -66,6 +67,25 @@ TEST(tracks, CarriedUnchangedThroughOpenAndSave) {
     }
   }
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// The field names of a track as they were written: "tillstnr" stays lower
+// case although the field list names the field "TILLSTNR" (its caption
+// "TillstNr" is found in any case), through the designer and OK.
+TEST(tracks, FieldNamesKeptAsRead) {
+  TrackFiles files;
+  UiRecorder ui;
+  const QString file = files.program.path() + QStringLiteral("/kort.vxb");
+  const QString header = QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tmt1!!special:kd\"tillstnr\"!\t");
+  WriteFileBytes(file, (header + QStringLiteral("\r\n")).toLatin1());
+  ui.answerDialog([](QDialog *d) {
+    d->show();
+    static_cast<TMain *>(d)->btOK->click();
+    return d->result();
+  });
+  ASSERT_TRUE(EditLayoutEx(file, file, QString(), QStringLiteral("TillstNr=TILLSTNR\r\nEfternamn=ENAMN\r\n"), QString(),
+                           nullptr, nullptr, QString()));
+  EXPECT_EQ(Entry(ReadLayoutFirstLine(file), "mt1"), QStringLiteral("mt1!!special:kd\"tillstnr\"!"));
 }
 
 TEST(tracks, OkSavesTheEditedTrack) {

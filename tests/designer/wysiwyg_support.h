@@ -6,12 +6,15 @@
 #pragma once
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/support/test_support.h"
+#include "common/messages/ui_hook.h"
 #include "tools/layoutctl/wysiwyg.h"
 
 struct WysiwygLayout {
@@ -78,4 +81,55 @@ class WysiwygProgram {
 
  private:
   ScopedProgramFolder program_;
+};
+
+// Every layout file of tests/fixtures and data/, below the source tree.
+inline QStringList EveryLayoutFile() {
+  QStringList files;
+  for (const char *top : {"tests/fixtures", "data"}) {
+    QDirIterator it(SourceTreeFile(top), {QStringLiteral("*.vx?")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files.append(it.next());
+  }
+  files.sort();
+  return files;
+}
+
+// The fixtures the designer refuses by design: a damaged container, and
+// lines without the measures or with a malformed number the line format
+// calls required (the engine prints some of them with its defaults).
+inline const QStringList &RefusedLayouts() {
+  static const QStringList names = {
+      QStringLiteral("bad_fst.vxa"),      QStringLiteral("card_cp1252.vxa"),      QStringLiteral("card_utf16le.vxa"),
+      QStringLiteral("card_utf8bom.vxa"), QStringLiteral("layout/interface.vxi"), QStringLiteral("oversize_count.vxb"),
+      QStringLiteral("two_fim_one_block.vxb"), QStringLiteral("view_bad_lines.vxa")};
+  return names;
+}
+
+inline bool IsRefused(const QString &file) {
+  for (const QString &name : RefusedLayouts())
+    if (file.endsWith(u'/' + name)) return true;
+  return false;
+}
+
+// For its life every message box is answered OK and its text kept: what a
+// layout has to say when it is opened or printed (a missing logo, a text the
+// print refuses). A modal dialog is answered by the function given.
+class ToldBoxes {
+ public:
+  explicit ToldBoxes(std::function<int(QDialog *)> dialog = nullptr) {
+    UiHook hook;
+    hook.messageBox = [this](const QString &text, const QString &, unsigned, unsigned) {
+      said.append(text);
+      return 1;  // OK
+    };
+    if (dialog) hook.modalDialog = std::move(dialog);
+    previous_ = SetUiHook(std::move(hook));
+  }
+  ~ToldBoxes() { SetUiHook(std::move(previous_)); }
+  ToldBoxes(const ToldBoxes &) = delete;
+  ToldBoxes &operator=(const ToldBoxes &) = delete;
+  QStringList said;
+
+ private:
+  UiHook previous_;
 };

@@ -5,7 +5,9 @@
 // no shift allowed; the difference pictures go to build/test-shots/.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
+
 
 #include "tests/designer/designer_test_support.h"
 #include "tests/designer/wysiwyg_support.h"
@@ -56,6 +58,28 @@ class WysiwygTest : public ::testing::Test {
  private:
   WysiwygLayout layout_;
 };
+
+// Every layout of tests/fixtures and data/ that the designer opens, at
+// 100 %: not one pixel differs. (What the print leaves out and the data-field
+// boxes of interface forms are marks of the designer's, off here.)
+TEST(wysiwyg, EveryLayoutTheDesignerOpens) {
+  FreshDesignerState fresh;
+  WysiwygProgram program;
+  int compared = 0;
+  for (const QString &file : EveryLayoutFile()) {
+    if (IsRefused(file)) continue;
+    const QString name = QDir(QStringLiteral(MORVIK_SOURCE_DIR)).relativeFilePath(file);
+    SCOPED_TRACE(name.toStdString());
+    ToldBoxes told;
+    const WysiwygResult drawn = DrawDesignerAndEngine(WysiwygInputsOf(name.toUtf8().constData()));
+    ASSERT_TRUE(drawn.error.isEmpty()) << drawn.error.toStdString();
+    const PictureDifference difference = ComparePictures(drawn.designer, drawn.engine, 0);
+    if (difference.differing > 0) SaveTestShot(difference.diff, QFileInfo(file).completeBaseName());
+    EXPECT_EQ(difference.differing, 0) << difference.percent() << " %";
+    ++compared;
+  }
+  EXPECT_GE(compared, 40);
+}
 
 const bool kRegistered = [] {
   for (const WysiwygLayout &layout : kWysiwygLayouts) {

@@ -33,10 +33,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Commands that rightly show and change nothing in the walk's state (the
 # first-run user, two cards, no printer, no network, no scanner), by the
-# path the walk names them with. None at present: the item or tool that is
-# chosen already (zoom 100 %, "Markera", the text's alignment) is run last,
-# when choosing it changes something.
-RIGHTLY_SILENT = set()
+# path the walk names them with. The item or tool that is chosen already
+# (zoom 100 %, "Markera", the text's alignment) is run last, when choosing it
+# changes something. The designer's "Visa hjälpmarkeringar" changes only the
+# picture of the card (its marks and guides), which the accessibility tree
+# the walk reads does not describe; journey.designer.new checks that picture.
+RIGHTLY_SILENT = {"designer: Zoom > Visa hjälpmarkeringar"}
 
 # Windows whose English is a name: the administrator's settings-table editor.
 EXEMPT_WINDOWS = re.compile(r"^Db Ini Settings")

@@ -189,6 +189,29 @@ TEST_F(fieldvalues, CardLayoutDataFieldsOfferEveryCardValue) {
                                                                                               Qt::CaseInsensitive);
     EXPECT_EQ(HasTag(line.first, fields), !key) << line.first.toStdString();
   }
-  for (const char *name : {"streckkod", "kommunqzeurad1", "löpnummer", "fnamnenamn"})
-    EXPECT_EQ(GetTagValue(QString::fromUtf8(name), fields), QString::fromUtf8(name)) << name;
+  // Each under a caption a person reads, none the value's bare name, no
+  // two alike (the designer keeps one field per caption).
+  const struct {
+    const char *name;
+    const char *caption;
+  } captions[] = {{"streckkod", "Streckkod"},
+                  {"kommunqzeurad1", "Utfärdare rad 1"},
+                  {"kommunqzeurad2", "Utfärdare rad 2"},
+                  {"löpnummer", "Löpnummer"},
+                  {"fnamnenamn", "Förnamn och efternamn"},
+                  {"birthyear", "Födelseår"},
+                  {"kommunlogo", "Kommunens logotyp"}};
+  for (const auto &c : captions)
+    EXPECT_EQ(GetTagValue(QString::fromUtf8(c.name), fields), QString::fromUtf8(c.caption)) << c.name;
+  QStringList seen;
+  for (const QString &entry : fields.split(u'\t', Qt::SkipEmptyParts)) {
+    const QString name = entry.section(u'=', 0, 0), caption = entry.section(u'=', 1);
+    EXPECT_FALSE(caption.isEmpty()) << name.toStdString();
+    // The bare name of a value that is no column ("birthyear") is no caption;
+    // a column's label, a phrase or a capitalised word is.
+    if (caption == name && !name.contains(u' ') && !cards().FindField(name))
+      ADD_FAILURE() << "no caption: " << name.toStdString();
+    EXPECT_FALSE(seen.contains(caption, Qt::CaseInsensitive)) << caption.toStdString();
+    seen.append(caption);
+  }
 }

@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QScrollArea>
 
 #include "common/text/errors.h"
 #include "common/text/tagged_records.h"
+#include "common/ui/real_ui_hook.h"
+#include "common/ui/window_progress_reporter.h"
 #include "designer/core/layout_container.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
@@ -207,10 +210,17 @@ int Wysiwyg(const QStringList &args, QTextStream &out, QTextStream &err) {
   return kExitDone;
 }
 
-// The designer on a display, on the layout; saved to SAVEFILE (or the
-// layout itself) when confirmed.
+// The designer on a display, on the layout, with the program's own message
+// boxes, dialogs and file choosers; saved to SAVEFILE (or the layout
+// itself) when confirmed with OK.
 int Edit(const QStringList &args, QTextStream &err) {
   if (args.size() != 1 && args.size() != 2) return Usage(err, QStringLiteral("edit needs LAYOUT [SAVEFILE]"));
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    err << "layoutctl: edit needs a display\n";
+    return kExitUsage;
+  }
+  InstallRealUiHook();
+  InstallWindowProgressReporter();
   InstallLayoutDesigner();
   return EditLayoutSimple(args.at(0), args.value(1, args.at(0)), QString(), QString()) ? kExitDone : kExitFailed;
 }

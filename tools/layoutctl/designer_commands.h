@@ -16,7 +16,9 @@
 //     the engine's print of LAYOUT at the same scale and values (each
 //     pixel may match within N pixels); --diff saves where they differ
 //   layoutctl edit LAYOUT [SAVEFILE]
-//     runs the designer on a display
+//     runs the designer on the display (X11 or Wayland, never offscreen)
+//     with the program's own dialogs; OK saves to SAVEFILE (or LAYOUT) and
+//     exits 0, Avbryt or closing exits 1 and saves nothing
 #pragma once
 
 #include <QStringList>

@@ -5,7 +5,9 @@
 #include "tools/layoutctl/layoutctl.h"
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen unless the command shows a window ("edit", on the display).
+  const bool onDisplay = argc > 1 && qstrcmp(argv[1], "edit") == 0;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));
