@@ -150,7 +150,10 @@ void DbGrid::applyColumns() {
   } else {
     QList<bool> bound(sections, false);
     int visual = 0;
-    for (const DbGridColumn &column : columns_) {
+    // Moving and resizing sections reaches the owner's slots, which may
+    // change the columns (their colours) while this runs: it walks a copy.
+    const QList<DbGridColumn> columns = columns_;
+    for (const DbGridColumn &column : columns) {
       const RecordField *field = dataSet_->FindField(column.FieldName);
       if (!field || field->Index() >= sections || bound.at(field->Index())) continue;
       const int logical = field->Index();
