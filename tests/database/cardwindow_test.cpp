@@ -559,6 +559,72 @@ WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
   }
 }
 
+// A click on the title of a column that has no sort index of its own (the
+// telephone, the status, the postal town and the e-mail are shown by
+// default) gives the rows of one query over the whole list in that order,
+// both ways, across NULL, empty, equal and case-equal keys, in a list
+// narrowed by a search too; the selected card is kept at its place.
+WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = NULL, POSTNRORT = NULL WHERE ID_KORT % 31 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = '', EPOST = '' WHERE ID_KORT % 37 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = '070-1234567' WHERE ID_KORT % 13 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = 'Ankn. ' || (ID_KORT % 5) WHERE ID_KORT % 11 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = 'ANKN. ' || (ID_KORT % 5) WHERE ID_KORT % 17 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = NULL WHERE ID_KORT % 43 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET EPOST = 'Åsa.' || ID_KORT || '@exempel.se' WHERE ID_KORT % 7 = 0"));
+  const QString surnames = QStringLiteral("(status > -1) AND (ENAMN Like 'B%' or ENAMN Like 'Å%')");
+  struct Case {
+    const char *column;
+    QString where;
+  };
+  const Case cases[] = {{"TELEFON", QStringLiteral("(status > -1)")},
+                        {"STATUS", QStringLiteral("(status > -1)")},
+                        {"POSTNRORT", QStringLiteral("(status > -1)")},
+                        {"Epost", QStringLiteral("(status > -1)")},
+                        {"TELEFON", surnames}};
+  for (const Case &c : cases) {
+    const QString column = QString::fromLatin1(c.column);
+    SCOPED_TRACE((column + QLatin1Char(' ') + c.where).toStdString());
+    ASSERT_FALSE(HasCardListIndex(column));
+    const auto whole = [&](const QString &sort) {
+      QList<qint64> ids;
+      for (const QVariantList &row :
+           db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ") + c.where + QStringLiteral(" ORDER BY ") +
+                       order(sort))
+               .rows)
+        ids << row.at(0).toLongLong();
+      return ids;
+    };
+    const QList<qint64> byId = whole(QStringLiteral("ID_KORT"));
+    ASSERT_GT(byId.size(), 300);
+    // A card beyond the first window, one early in the list.
+    for (const qint64 card : {byId.at(byId.size() - 40), byId.at(3)}) {
+      SCOPED_TRACE(card);
+      ResetCardListState();
+      RunCardListQuery(c.where, nullptr);
+      ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+      for (const QString &sort : {column, column + QStringLiteral(" DESC")}) {
+        SCOPED_TRACE(sort.toStdString());
+        SetCardSortField(column);
+        ASSERT_EQ(cards().Sort(), sort);
+        const QList<qint64> expected = whole(sort);
+        const int place = static_cast<int>(expected.indexOf(card));
+        EXPECT_EQ(current(cards()), card);
+        EXPECT_EQ(cards().RecNo(), place + 1);
+        EXPECT_EQ(cards().RecordCount(), expected.size());
+        QList<qint64> after;
+        for (; !cards().Eof(); cards().Next()) after << current(cards());
+        EXPECT_EQ(after, expected.mid(place));
+        QList<qint64> listed;
+        for (cards().Last(); !cards().Bof(); cards().Prior()) listed.prepend(current(cards()));
+        EXPECT_EQ(listed, expected);
+        ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+        EXPECT_EQ(cards().RecNo(), place + 1);
+      }
+    }
+  }
+}
+
 // A grid's model has a row for every card and reads the rows a view asks
 // for; a window that cannot be read leaves its rows empty and is said once,
 // after the drawing, while the rows held still show.
