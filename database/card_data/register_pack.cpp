@@ -8,6 +8,7 @@
 #include "database/card_data/person_sync.h"
 #include "database/db_connection.h"
 #include "database/register_conversion.h"
+#include "database/sql_helpers.h"
 #include "database/sqlite_journal.h"
 
 namespace {
@@ -24,26 +25,6 @@ bool IsBusy(const DbConnection &connection, const DbError &error) {
   return text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
          text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
 }
-
-// The connection waits for no lock while it lives.
-class NoBusyWait {
- public:
-  explicit NoBusyWait(DbConnection &connection) : connection_(connection) {
-    connection_.setBusyWait(false);
-  }
-  ~NoBusyWait() {
-    try {
-      connection_.setBusyWait(true);
-    } catch (const DbError &) {
-      // The connection keeps the error; a destructor throws nothing.
-    }
-  }
-  NoBusyWait(const NoBusyWait &) = delete;
-  NoBusyWait &operator=(const NoBusyWait &) = delete;
-
- private:
-  DbConnection &connection_;
-};
 
 qint64 FileSize(const QString &path) {
   const QFileInfo info(path);

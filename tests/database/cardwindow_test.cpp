@@ -563,7 +563,10 @@ WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
 // telephone, the status, the postal town and the e-mail are shown by
 // default) gives the rows of one query over the whole list in that order,
 // both ways, across NULL, empty, equal and case-equal keys, in a list
-// narrowed by a search too; the selected card is kept at its place.
+// narrowed by a search too; the selected card is kept at its place. The
+// first click makes the column's sort index, once, in a step the progress
+// window shows; a register that cannot take it (read-only) is sorted
+// without, to the same rows.
 WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
   db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = NULL, POSTNRORT = NULL WHERE ID_KORT % 31 = 0"));
   db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = '', EPOST = '' WHERE ID_KORT % 37 = 0"));
@@ -582,47 +585,66 @@ WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
                         {"POSTNRORT", QStringLiteral("(status > -1)")},
                         {"Epost", QStringLiteral("(status > -1)")},
                         {"TELEFON", surnames}};
-  for (const Case &c : cases) {
-    const QString column = QString::fromLatin1(c.column);
-    SCOPED_TRACE((column + QLatin1Char(' ') + c.where).toStdString());
-    ASSERT_FALSE(HasCardListIndex(column));
-    const auto whole = [&](const QString &sort) {
-      QList<qint64> ids;
-      for (const QVariantList &row :
-           db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ") + c.where + QStringLiteral(" ORDER BY ") +
-                       order(sort))
-               .rows)
-        ids << row.at(0).toLongLong();
-      return ids;
-    };
-    const QList<qint64> byId = whole(QStringLiteral("ID_KORT"));
-    ASSERT_GT(byId.size(), 300);
-    // A card beyond the first window, one early in the list.
-    for (const qint64 card : {byId.at(byId.size() - 40), byId.at(3)}) {
-      SCOPED_TRACE(card);
-      ResetCardListState();
-      RunCardListQuery(c.where, nullptr);
-      ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
-      for (const QString &sort : {column, column + QStringLiteral(" DESC")}) {
-        SCOPED_TRACE(sort.toStdString());
-        SetCardSortField(column);
-        ASSERT_EQ(cards().Sort(), sort);
-        const QList<qint64> expected = whole(sort);
-        const int place = static_cast<int>(expected.indexOf(card));
-        EXPECT_EQ(current(cards()), card);
-        EXPECT_EQ(cards().RecNo(), place + 1);
-        EXPECT_EQ(cards().RecordCount(), expected.size());
-        QList<qint64> after;
-        for (; !cards().Eof(); cards().Next()) after << current(cards());
-        EXPECT_EQ(after, expected.mid(place));
-        QList<qint64> listed;
-        for (cards().Last(); !cards().Bof(); cards().Prior()) listed.prepend(current(cards()));
-        EXPECT_EQ(listed, expected);
+  const QStringList before = sortIndexes();
+  DbConnection &program = frmDB()->ADOConnection1;
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    program.execute(onPg() ? QStringLiteral("SET default_transaction_read_only = %1").arg(readOnly ? "on" : "off")
+                           : QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? "ON" : "OFF"));
+    for (const Case &c : cases) {
+      const QString column = QString::fromLatin1(c.column);
+      SCOPED_TRACE((column + QLatin1Char(' ') + c.where).toStdString());
+      ASSERT_FALSE(HasCardListIndex(column));
+      const QString index = QStringLiteral("idx_sort_") + column.toLower();
+      const auto whole = [&](const QString &sort) {
+        QList<qint64> ids;
+        for (const QVariantList &row :
+             db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ") + c.where + QStringLiteral(" ORDER BY ") +
+                         order(sort))
+                 .rows)
+          ids << row.at(0).toLongLong();
+        return ids;
+      };
+      const QList<qint64> byId = whole(QStringLiteral("ID_KORT"));
+      ASSERT_GT(byId.size(), 300);
+      // A card beyond the first window, one early in the list.
+      for (const qint64 card : {byId.at(byId.size() - 40), byId.at(3)}) {
+        SCOPED_TRACE(card);
+        ResetCardListState();
+        RunCardListQuery(c.where, nullptr);
         ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
-        EXPECT_EQ(cards().RecNo(), place + 1);
+        for (const QString &sort : {column, column + QStringLiteral(" DESC")}) {
+          SCOPED_TRACE(sort.toStdString());
+          const bool had = sortIndexes().contains(index);
+          RecordingReporter progress;
+          SetCardSortField(column);
+          ASSERT_EQ(cards().Sort(), sort);
+          // Tried once in a session (the list's state) when the register has none.
+          const QStringList making = {QStringLiteral("Skapar index för kortlistans sortering... /1"),
+                                      QStringLiteral("step"), QStringLiteral("end")};
+          EXPECT_EQ(progress.calls, !had && sort == column ? making : QStringList());
+          EXPECT_EQ(sortIndexes().contains(index), !readOnly);
+          const QList<qint64> expected = whole(sort);
+          const int place = static_cast<int>(expected.indexOf(card));
+          EXPECT_EQ(current(cards()), card);
+          EXPECT_EQ(cards().RecNo(), place + 1);
+          EXPECT_EQ(cards().RecordCount(), expected.size());
+          QList<qint64> after;
+          for (; !cards().Eof(); cards().Next()) after << current(cards());
+          EXPECT_EQ(after, expected.mid(place));
+          QList<qint64> listed;
+          for (cards().Last(); !cards().Bof(); cards().Prior()) listed.prepend(current(cards()));
+          EXPECT_EQ(listed, expected);
+          ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+          EXPECT_EQ(cards().RecNo(), place + 1);
+        }
       }
     }
   }
+  QStringList indexes = before;
+  for (const char *column : {"epost", "postnrort", "status", "telefon"}) indexes << QStringLiteral("idx_sort_") + column;
+  indexes.sort();
+  EXPECT_EQ(sortIndexes(), indexes);
 }
 
 // A grid's model has a row for every card and reads the rows a view asks
