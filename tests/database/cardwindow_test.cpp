@@ -394,7 +394,9 @@ WINDOWED_LIST_CASE(CellsAnywhereShowTheirRow) {
 
 // The windows are read in the sort index's order, forwards or backwards:
 // no statement sorts (a descending list is the index read backwards, never a
-// sort of mixed directions) and none reads whole rows past an offset.
+// sort of mixed directions) and none reads whole rows past an offset. The
+// rows those statements give are the list's: each row asked for, the rows
+// around it and a card located, with NULL keys at both ends of the list.
 WINDOWED_LIST_CASE(WindowsReadTheSortIndexEitherWay) {
   QList<QPair<QString, QVariantList>> run;
   db_->setStatementObserver([&run](const QString &sql, const QVariantList &values) {
@@ -402,11 +404,19 @@ WINDOWED_LIST_CASE(WindowsReadTheSortIndexEitherWay) {
       run.append({sql, values});
   });
   for (const char *sort : {"ENAMN", "ENAMN DESC", "GILTIGTTOM DESC", "Id_Kort DESC"}) {
+    SCOPED_TRACE(sort);
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    const int last = static_cast<int>(whole.size()) - 1;
     RecordSet set(db_);
     openWindowed(set, QString::fromLatin1(sort), 50);
-    for (const int row : {2300, 2299, 1200, 1251, 1149, 400, 0})
-      ASSERT_GT(idAt(set, row), 0);
-    ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), idAt(set, 1700)));
+    for (const int row : {2300, 2299, 1200, 1251, 1149, 400, 0, last, last - 50, 49, 50, 25})
+      ASSERT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+    for (const int place : {1700, 5, last - 3, 60}) {
+      ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(place)));
+      EXPECT_EQ(set.RecNo(), place + 1);
+      for (const int row : {place - 1, place + 1})
+        if (row >= 0 && row <= last) EXPECT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+    }
   }
   db_->setStatementObserver({});
   ASSERT_GT(run.size(), 20);
