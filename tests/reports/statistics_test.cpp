@@ -1,7 +1,7 @@
 #include "tests/reports/statistics_fixture.h"
 
+#include <QMap>
 #include <QRegularExpression>
-#include <array>
 
 #include "reports/statistics.h"
 
@@ -12,19 +12,18 @@ namespace {
 // and the years from the first four characters of every value. The
 // statements the window runs now must give exactly these counts.
 QString CountPerMonthAsBefore(DbConnection &db, int year, const QString &column) {
-  std::array<qint64, 12> counts{};
-  const DbRows rows = db.select(
-      QStringLiteral("SELECT SUBSTR(%1, 6, 2), COUNT(*) FROM QzData WHERE %1 LIKE ? GROUP BY SUBSTR(%1, 6, 2)")
-          .arg(column),
-      {QStringLiteral("%1-%").arg(year, 4, 10, QLatin1Char('0'))});
-  static const QRegularExpression month(QStringLiteral("^(0[1-9]|1[0-2])$"));
-  for (const QVariantList &row : rows.rows) {
-    const QString text = row.value(0).toString();
-    if (month.match(text).hasMatch()) counts[size_t(text.toInt() - 1)] += row.value(1).toLongLong();
-  }
-  QString result;
-  for (const qint64 count : counts) result += QString::number(count) + QLatin1Char('\t');
-  return result;
+  QMap<QString, qint64> byMonth;
+  for (const QVariantList &row :
+       db.select(QStringLiteral("SELECT SUBSTR(%1, 6, 2), COUNT(*) FROM QzData WHERE %1 LIKE ? GROUP BY SUBSTR(%1, 6, 2)")
+                     .arg(column),
+                 {QStringLiteral("%1-%").arg(year, 4, 10, QLatin1Char('0'))})
+           .rows)
+    byMonth[row.value(0).toString()] += row.value(1).toLongLong();
+  // Months 01 to 12; any other text counts nowhere.
+  QString counts;
+  for (int month = 1; month <= 12; ++month)
+    counts += QString::number(byMonth.value(QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')))) + QLatin1Char('\t');
+  return counts;
 }
 
 QList<int> YearsAsBefore(DbConnection &db, const QString &column) {
