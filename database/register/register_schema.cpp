@@ -162,9 +162,19 @@ bool EnsureCardSortIndex(DbConnection &connection, const QString &column, bool t
   if (SortIndexState(connection, name, definition) != IndexState::Missing) return false;
   ProgressSteps progress(QStringLiteral("Skapar index för kortlistans sortering..."), 1);
   progress.Step();
-  // Another connection writing: not now, rather than after the busy time-out.
+  // Another connection writing: not now, rather than after the busy
+  // time-out (SQLite), or after a moment rather than for as long as its
+  // transaction lasts (PostgreSQL).
   const NoBusyWait noWait(connection);
-  connection.execute(QStringLiteral("CREATE INDEX %1 ON QzData %2").arg(name, definition));
+  const bool pg = backend == DbBackend::PostgreSQL;
+  if (pg) connection.execute(QStringLiteral("SET lock_timeout = '5s'"));
+  try {
+    connection.execute(QStringLiteral("CREATE INDEX %1 ON QzData %2").arg(name, definition));
+  } catch (const DbError &) {
+    if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
+    throw;
+  }
+  if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
   return true;
 }
 

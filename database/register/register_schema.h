@@ -33,7 +33,8 @@ int EnsureCardListIndexes(DbConnection &connection);
 // when the register has no index of its name. True when it was made now.
 // Throws DbError when the register cannot take it now (read-only, a login
 // that does not own the table, another connection writing to the SQLite
-// file: never waited for), with nothing made. The column must be a plain
+// file: never waited for; a PostgreSQL write holding the table for more than
+// five seconds), with nothing made. The column must be a plain
 // name of a column of QzData.
 bool EnsureCardSortIndex(DbConnection &connection, const QString &column, bool text);
 // Whether the column (any case) is one of those sort columns.

@@ -657,6 +657,30 @@ WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
   EXPECT_EQ(sortIndexes(), indexes);
 }
 
+// Another program writing to the register when the list is first sorted by
+// a column without a sort index: the index is not waited for (the list
+// sorts without it, the log says why) and the connection waits for locks
+// again afterwards.
+CARD_REGISTER_CASE_WITH(cardwindow, SortIndexNotWaitedFor, WindowedListCase, CaseEngines::SQLiteOnly) {
+  DbConnection other;
+  other.open(BuildConnectionString(sqliteFile(), {}, {}, {}));
+  other.beginWrite();  // BEGIN IMMEDIATE
+  RunCardListQuery(QStringLiteral("(status > -1)"), nullptr);
+  const qsizetype logged = SessionLogList().size();
+  SetCardSortField(QStringLiteral("TELEFON"));
+  EXPECT_EQ(cards().Sort(), QStringLiteral("TELEFON"));
+  EXPECT_FALSE(sortIndexes().contains(QStringLiteral("idx_sort_telefon")));
+  ASSERT_EQ(SessionLogList().size(), logged + 1);
+  EXPECT_TRUE(SessionLogList().last().contains(
+      QStringLiteral("Index för kortlistans sortering på TELEFON kunde inte skapas, listan sorteras utan det: ")))
+      << SessionLogList().last().toStdString();
+  EXPECT_EQ(frmDB()->ADOConnection1.selectValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 10000);
+  QList<qint64> listed;
+  for (cards().First(); !cards().Eof(); cards().Next()) listed << current(cards());
+  EXPECT_EQ(listed, unwindowed(QStringLiteral("TELEFON")));
+  other.rollback();
+}
+
 // A grid's model has a row for every card and reads the rows a view asks
 // for; a window that cannot be read leaves its rows empty and is said once,
 // after the drawing, while the rows held still show.
