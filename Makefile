@@ -21,7 +21,7 @@ export CCACHE_INODECACHE := true
 # of headers keys the object instead.
 export CCACHE_DEPEND := true
 
-.PHONY: all deps configure build run test test-fresh deb bench fuzz stress clean
+.PHONY: all deps configure build run test test-fresh deb-configure deb bench fuzz stress clean
 
 all: build
 
@@ -51,7 +51,7 @@ test-fresh:
 # Debian's build flags (hardening, -O2) without -g: the files are stripped.
 DEB_DIR ?= build-deb
 DEB_FLAGS := DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g
-deb: deps
+deb-configure: deps
 	@if [ ! -f $(DEB_DIR)/build.ninja ]; then \
 	  export $(DEB_FLAGS); \
 	  CFLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
@@ -61,19 +61,25 @@ deb: deps
 	    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 	    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON; \
 	fi
+
+deb: deb-configure
 	cmake --build $(DEB_DIR) -j $(JOBS) --target deb_contents
 	rm -f $(DEB_DIR)/morvik_*.deb
 	cd $(DEB_DIR) && cpack -G DEB
 	lintian --fail-on warning $(DEB_DIR)/morvik_*.deb
 	appstreamcli validate --no-net packaging/example.dravonic.morvik.metainfo.xml
 	desktop-file-validate packaging/morvik.desktop packaging/morvik-designer.desktop
-# make bench: the card list's figures beside the engines' command-line clients
-# (bench/run.sh), then the printing figures beside glabels (bench/print.sh);
-# BENCH_SIZES picks the register sizes, BENCH_CARDS the card batch.
+
+# make bench: the card list's figures and the heavy commands' beside the
+# engines' own tools, for the `make run` build and the package's optimised
+# build (bench/run.sh, one table), then the printing figures beside glabels
+# (bench/print.sh); BENCH_SIZES picks the register sizes, BENCH_CARDS the
+# card batch.
 BENCH_SIZES ?= 10000 100000 1000000
 BENCH_CARDS ?= 1000
-bench: build
-	BENCH_SIZES="$(BENCH_SIZES)" BUILD_DIR=$(BUILD_DIR) tests/pg/with-pg.sh bash bench/run.sh
+bench: build deb-configure
+	cmake --build $(DEB_DIR) -j $(JOBS) --target bench_programs
+	BENCH_SIZES="$(BENCH_SIZES)" BENCH_BUILDS="$(BUILD_DIR) $(DEB_DIR)" tests/pg/with-pg.sh bash bench/run.sh
 	BENCH_CARDS="$(BENCH_CARDS)" BUILD_DIR=$(BUILD_DIR) bash bench/print.sh
 
 # Every source is compiled with the sanitizers and libFuzzer's coverage

@@ -1,23 +1,33 @@
-// bench/card-list-bench: the card list as a caseworker meets it on a large
-// register. The program's own main window, offscreen, on the register its
-// ini file names (in MORVIK_PROGRAM_FOLDER), logged in through its login
-// dialog and then driven by clicks on column titles, keys and the scroll
-// bar. Each action is timed from the input to the window having painted its
-// rows; then the event loop runs a moment (the card view loads 200 ms after
-// the selection stops) before the process's resident memory is read. Each
-// line of the output is
-//   "<action>\t<seconds>\t<CPU seconds>\t<seconds waiting for a CPU>\t<resident MB>\t<file>"
-// where the CPU and waiting times are the main thread's (the list's work)
-// and the file holds every reading statement the action sent to the engine
-// on the main thread, its values written in, for bench/run.sh to run through
-// the engine's own client. The info panel's figures, counted in the
-// background from the log-in on, are one line of their own (their
-// statements those of the counting thread, the CPU time the process's). The
-// last line is "peak memory\t<MB>".
+// bench/card-list-bench: the card list and the heavy commands as a
+// caseworker meets them on a large register. The program's own main window,
+// offscreen, on the register its ini file names (in MORVIK_PROGRAM_FOLDER),
+// logged in through its login dialog and then driven by clicks on column
+// titles, keys, the scroll bar and the commands "Statistik...",
+// "Ersätt...", a report to an .xlsx file and "Packa och reparera". Each
+// action is timed from the input to the window having painted its rows (a
+// command: to its end); then the event loop runs a moment (the card view
+// loads 200 ms after the selection stops). Each line of the output is
+//   "<action>\t<seconds>\t<CPU seconds>\t<seconds waiting for a CPU>\t<peak resident MB>\t<file>\t<yardstick>"
+// where the CPU and waiting times are the main thread's (the list's work),
+// the peak is the process's most resident memory during the action, and
+// the file holds the yardstick's statements, their values written in, for
+// bench/run.sh to run through the engine's own client: by default every
+// reading statement the action sent to the engine on the main thread
+// ("read"); for a title click the client's sorted window of 1,000 rows at
+// the place of the card kept ("read"); for a command that writes, what the
+// engine's own tools do for it ("write"); for the report, the query whose
+// rows the client hands to libxlsxwriter ("xlsx"). The info panel's figures,
+// counted in the background from the log-in on, are one line of their own
+// (their statements those of the counting thread, the CPU time the
+// process's). The last line is "peak memory\t<MB>".
 //
-//   card-list-bench --statements FOLDER
+//   card-list-bench --statements FOLDER [--light]
+//
+// --light leaves out the commands that write (the untimed first run of
+// bench/run.sh, which brings the register's pages into memory).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -25,7 +35,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHeaderView>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMutex>
 #include <QPushButton>
 #include <QScrollBar>
@@ -34,6 +46,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 #include "app/application.h"
@@ -41,6 +54,11 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/users/login_dialog.h"
+#include "database/queries/card_list.h"
+#include "database/register_conversion.h"
+#include "records/replace/change_value.h"
+#include "reports/report_unit.h"
+#include "reports/ui/statistics_window.h"
 #include "common/messages/ui_hook.h"
 #include "common/ui/guarded_application.h"
 #include "common/ui/window_progress_reporter.h"
@@ -48,6 +66,7 @@
 #include "database/db_error.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
+#include "database/register/register_unit.h"
 #include "database/ui/db_grid.h"
 
 namespace {
@@ -123,15 +142,16 @@ class StatementLog {
     const QMutexLocker lock(&mutex_);
     main_.clear();
   }
-  // Writes the statements kept to folder/<file>.sql and forgets them;
-  // returns its path.
-  QString write(const QString &folder, const QString &file, bool background) {
+  // Writes the statements kept, or those given instead, to
+  // folder/<file>.sql and forgets those kept; returns its path.
+  QString write(const QString &folder, const QString &file, bool background, const QStringList &given = {}) {
     const QMutexLocker lock(&mutex_);
     QStringList &statements = background ? other_ : main_;
     const QString path = QDir(folder).filePath(file + QStringLiteral(".sql"));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw DbError(QStringLiteral("cannot write ") + path);
-    for (const QString &statement : statements) out.write((statement + QStringLiteral(";\n")).toUtf8());
+    for (const QString &statement : given.isEmpty() ? statements : given)
+      out.write((statement + QStringLiteral(";\n")).toUtf8());
     statements.clear();
     return path;
   }
@@ -175,6 +195,21 @@ double StatusMegabytes(const char *key) {
   return 0;
 }
 
+// Forgets the process's most resident memory so far: VmHWM then counts
+// from now.
+void ResetPeakMemory() {
+  QFile file(QStringLiteral("/proc/self/clear_refs"));
+  if (file.open(QIODevice::WriteOnly)) file.write("5");
+}
+
+// What the engine's client runs beside an action: "read" statements through
+// the client (none given: those the action sent), "write" statements
+// through the engine's own tool, or the query of an "xlsx" workbook.
+struct Yardstick {
+  QString kind = QStringLiteral("read");
+  QStringList statements;
+};
+
 // Runs the event loop for a while.
 void RunEvents(int milliseconds) {
   QEventLoop loop;
@@ -188,6 +223,7 @@ class Bench {
 
   // The moment the login dialog's OK is pressed starts the first action.
   void start() {
+    ResetPeakMemory();
     log_.clear();
     cpu_ = CpuSeconds(false);
     processCpu_ = CpuSeconds(true);
@@ -198,27 +234,31 @@ class Bench {
 
   // Times Input until the window has painted the list again, lets the
   // window settle and prints the action's line.
+  // The yardstick, when given, is made once the input has had its effect.
   template <typename Input>
-  void action(const QString &name, TForm1 &form, Input input) {
+  void action(const QString &name, TForm1 &form, Input input, const std::function<Yardstick()> &yardstick = {}) {
     RunEvents(50);
     start();
     input();
-    finish(name, form);
+    finish(name, form, yardstick);
   }
 
   // The end of an action begun by start(): the posted events run and the
   // grid paints its rows now, as the window does for the user.
-  void finish(const QString &name, TForm1 &form) {
+  void finish(const QString &name, TForm1 &form, const std::function<Yardstick()> &yardstick = {}) {
     QCoreApplication::sendPostedEvents();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     form.DBGrid1->viewport()->repaint();
     const double wall = clock_.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds(false) - cpu_;
     const double waited = WaitingSeconds() - waited_;
-    const QString file = log_.write(folder_, fileName(name), false);
+    const double peak = StatusMegabytes("VmHWM");
+    mostResident_ = std::max(mostResident_, peak);
+    const Yardstick client = yardstick ? yardstick() : Yardstick{};
+    const QString file = log_.write(folder_, fileName(name), false, client.statements);
     RunEvents(400);
-    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\n", qPrintable(name), wall, cpu, waited, StatusMegabytes("VmRSS"),
-                qPrintable(file));
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\t%s\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file),
+                qPrintable(client.kind));
     std::fflush(stdout);
   }
 
@@ -230,12 +270,14 @@ class Bench {
     const double wall = loginClock_.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds(true) - processCpu_;
     const QString file = log_.write(folder_, fileName(QStringLiteral("info panel")), true);
-    std::printf("info panel figures shown, from the log-in (background)\t%.3f\t%.3f\t\t%.0f\t%s\n", wall, cpu,
-                StatusMegabytes("VmRSS"), qPrintable(file));
+    mostResident_ = std::max(mostResident_, StatusMegabytes("VmHWM"));
+    std::printf("info panel figures shown, from the log-in (background)\t%.3f\t%.3f\t\t%.0f\t%s\tread\n", wall, cpu,
+                StatusMegabytes("VmHWM"), qPrintable(file));
     std::fflush(stdout);
   }
 
-  static void peak() { std::printf("peak memory\t%.0f\n", StatusMegabytes("VmHWM")); }
+  // The most resident memory of any action.
+  void peak() const { std::printf("peak memory\t%.0f\n", std::max(mostResident_, StatusMegabytes("VmHWM"))); }
 
  private:
   QString fileName(QString name) const {
@@ -251,6 +293,7 @@ class Bench {
   double cpu_ = 0;
   double processCpu_ = 0;
   double waited_ = 0;
+  double mostResident_ = 0;
   mutable int actions_ = 0;
 };
 
@@ -289,6 +332,45 @@ QString Place(const char *what) {
   return QStringLiteral("%1 (card at place %2 of %3)").arg(QLatin1String(what)).arg(Cards().RecNo()).arg(Cards().RecordCount());
 }
 
+// The client's yardstick of a title click: the list's window of 1,000 rows
+// in its new order at the place of the card kept, read by one statement;
+// for a column without a sort index, read without any index (as the
+// engine reads it until the click has made one).
+Yardstick SortedWindowAtPlace(bool withoutIndex) {
+  const bool pg = frmDB()->ADOConnection1.backend() == DbBackend::PostgreSQL;
+  Yardstick yardstick;
+  if (withoutIndex && pg)
+    yardstick.statements << QStringLiteral("SET enable_indexscan = off") << QStringLiteral("SET enable_indexonlyscan = off")
+                         << QStringLiteral("SET enable_bitmapscan = off");
+  const QString where = LastCardListWhere();
+  yardstick.statements << QStringLiteral("SELECT * FROM QzData%1%2 ORDER BY %3 LIMIT 1000 OFFSET %4")
+                              .arg(withoutIndex && !pg ? QStringLiteral(" NOT INDEXED") : QString(),
+                                   where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+                                   CurrentCardListOrderBy())
+                              .arg(std::max(0, Cards().RecNo() - 1 - kCardListWindowRows / 2));
+  return yardstick;
+}
+
+// A value as an SQL literal.
+QString Quoted(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// The fields of the bench's report, as its file names them.
+const char *const kReportFields = "Enamn;Fnamn;Personnr;UtAdress;PostnrOrt;Telefon;Utfardat;GiltigtFrm;GiltigtTom;TillstNr";
+
+// The report's item in the report menu, its file written first.
+QAction *BenchReport(TForm1 &form) {
+  QDir().mkpath(ReportFolder());
+  QFile file(QDir(ReportFolder()).filePath(QStringLiteral("Bench.rep")));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+  file.write(QByteArray("Fields=") + kReportFields + "\r\nPrintOut=Method=File\r\nLayout=Standard\r\n");
+  file.close();
+  form.BuildReportMenu();
+  if (auto *menu = form.findChild<QMenu *>(QStringLiteral("pmReport")))
+    for (QAction *item : menu->actions())
+      if (item->data().toString() == QLatin1String("Bench")) return item;
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -296,30 +378,37 @@ int main(int argc, char *argv[]) {
   SetUpApplicationNames();
   InstallWindowProgressReporter();
   const QStringList args = application.arguments();
+  const bool light = args.contains(QStringLiteral("--light"));
   const int at = args.indexOf(QStringLiteral("--statements"));
   const QString folder = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
   if (folder.isEmpty()) {
-    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER\n");
+    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER [--light]\n");
     return 2;
   }
   QDir().mkpath(folder);
   const bool pg = qEnvironmentVariableIsSet("MORVIK_BENCH_PG");
   Bench bench(folder, pg ? DbBackend::PostgreSQL : DbBackend::SQLite);
 
+  // What the dialogs and boxes of the command being run answer.
+  std::function<int(QDialog *)> answerDialog;
+  bool answerOk = false;
+  QString chosenFile;
   UiHook hook;
-  hook.messageBox = [](const QString &text, const QString &, unsigned flags, unsigned) {
+  hook.messageBox = [&answerOk](const QString &text, const QString &, unsigned flags, unsigned) {
     std::fprintf(stderr, "card-list-bench: message: %s\n", qPrintable(text));
-    return UnattendedMessageBoxAnswer(flags);
+    return answerOk ? 1 : UnattendedMessageBoxAnswer(flags);
   };
-  hook.modalDialog = [&bench](QDialog *dialog) {
+  hook.modalDialog = [&bench, &answerDialog](QDialog *dialog) {
     if (auto *login = dynamic_cast<TdlgLogIn *>(dialog)) {
       bench.start();
       login->btOKClick();
       return login->result();
     }
+    if (answerDialog) return answerDialog(dialog);
     std::fprintf(stderr, "card-list-bench: dialog %s refused\n", qPrintable(dialog->objectName()));
     return int(QDialog::Rejected);
   };
+  hook.chooseFiles = [&chosenFile](const FileChooserRequest &) { return QStringList{chosenFile}; };
   SetUiHook(hook);
 
   ProgramStart started = StartProgram(StartOptions{});
@@ -329,12 +418,18 @@ int main(int argc, char *argv[]) {
   }
   TForm1 &form = *started.window;
   form.resize(1024, 700);
+  DbConnection &db = frmDB()->ADOConnection1;
+  // The telephone, shown by default, has no sort index until a click on its
+  // title makes one: each run starts without.
+  db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_sort_telefon"));
   bench.finish(QStringLiteral("log-in to list shown"), form);
   bench.infoFigures(form);
 
-  bench.action(QStringLiteral("header click Förnamn"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); });
+  const auto window = [] { return SortedWindowAtPlace(false); };
+  bench.action(QStringLiteral("header click Förnamn"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); }, window);
   std::printf("#\t%s\n", qPrintable(Place("after the header click")));
-  bench.action(QStringLiteral("header click again (reverse)"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); });
+  bench.action(QStringLiteral("header click again (reverse)"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); },
+               window);
   std::printf("#\t%s\n", qPrintable(Place("after the reverse")));
   bench.action(QStringLiteral("scrolled one window on (reverse order)"), form, [&] {
     QTableView *grid = form.DBGrid1;
@@ -351,7 +446,8 @@ int main(int argc, char *argv[]) {
     bench.action(QStringLiteral("scroll bar to %1 %").arg(fraction * 100), form, [&] { ScrollTo(form, fraction); });
 
   // The searches in the list's usual order, by surname.
-  bench.action(QStringLiteral("header click Efternamn"), form, [&] { ClickTitle(form, QStringLiteral("ENAMN")); });
+  bench.action(QStringLiteral("header click Efternamn"), form, [&] { ClickTitle(form, QStringLiteral("ENAMN")); },
+               window);
   form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
@@ -367,7 +463,99 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("search keeping a card far down"), form, [&] { form.btSok->click(); });
   std::printf("#\t%s\n", qPrintable(Place("after the search")));
 
-  Bench::peak();
+  // A column without a sort index: the first click makes it (its yardstick
+  // the client's window read without one), the reverse reads it.
+  bench.action(QStringLiteral("header click Telefon (no sort index: made)"), form,
+               [&] { ClickTitle(form, QStringLiteral("TELEFON")); }, [] { return SortedWindowAtPlace(true); });
+  std::printf("#\t%s\n", qPrintable(Place("after the click on Telefon")));
+  bench.action(QStringLiteral("header click Telefon again (reverse)"), form,
+               [&] { ClickTitle(form, QStringLiteral("TELEFON")); }, window);
+  std::printf("#\t%s\n", qPrintable(Place("after the reverse")));
+
+  // "Statistik...": the window with its years and this year's months, then
+  // the busiest year.
+  const QString busiest = db.selectValue(QStringLiteral("SELECT SUBSTR(UTFARDAT, 1, 4) FROM QzData WHERE UTFARDAT IS NOT "
+                                                        "NULL GROUP BY SUBSTR(UTFARDAT, 1, 4) ORDER BY COUNT(*) DESC"))
+                              .toString();
+  answerDialog = [&](QDialog *dialog) {
+    auto *window = dynamic_cast<TdlgStatistik *>(dialog);
+    if (!window) return int(QDialog::Rejected);
+    bench.finish(QStringLiteral("Statistik window shown (its years, this year)"), form);
+    bench.start();
+    window->cbYear->setCurrentIndex(window->cbYear->findText(busiest));
+    bench.finish(QStringLiteral("Statistik: the year %1").arg(busiest), form);
+    return int(QDialog::Rejected);
+  };
+  RunEvents(50);
+  bench.start();
+  form.Command(QStringLiteral("Statistik1"))->trigger();
+  answerDialog = nullptr;
+
+  if (!light) {
+    // "Ersätt..." of the signature on every card listed, to its other case;
+    // the yardstick's one UPDATE turns it back.
+    const bool lower = db.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE SIGNATUR = 'hl'")).toLongLong() > 0;
+    const QString from = lower ? QStringLiteral("hl") : QStringLiteral("HL");
+    const QString to = lower ? QStringLiteral("HL") : QStringLiteral("hl");
+    answerDialog = [&](QDialog *dialog) {
+      auto *replace = dynamic_cast<TdlgChangeValue *>(dialog);
+      if (!replace) return int(QDialog::Rejected);
+      replace->cbFields->setCurrentIndex(replace->cbFields->findText(GetFieldCaption(QStringLiteral("Signatur"))));
+      replace->ComboBox1->setCurrentText(from);
+      replace->ComboBox2->setCurrentText(to);
+      replace->ckWhole->setChecked(true);
+      replace->ckCase->setChecked(true);
+      replace->ckOnlyMatching->setChecked(false);
+      RunEvents(50);
+      bench.start();
+      return int(QDialog::Accepted);
+    };
+    answerOk = true;
+    form.Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
+    answerOk = false;
+    answerDialog = nullptr;
+    const QString where = LastCardListWhere();
+    bench.finish(QStringLiteral("Ersätt... the signature on every card"), form, [&] {
+      return Yardstick{QStringLiteral("write"),
+                       {QStringLiteral("UPDATE QzData SET SIGNATUR = %1 WHERE (SIGNATUR = %2)%3")
+                            .arg(Quoted(from), Quoted(to),
+                                 where.isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'))}};
+    });
+    std::printf("#\t%s\n", qPrintable(QStringLiteral("the signature %1 of %2 cards became %3")
+                                           .arg(from)
+                                           .arg(db.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE SIGNATUR = ?"), {to})
+                                                    .toLongLong())
+                                           .arg(to)));
+
+    // A report of every card to an Excel workbook.
+    QAction *report = BenchReport(form);
+    chosenFile = QDir(folder).filePath(QStringLiteral("report.xlsx"));
+    QFile::remove(chosenFile);
+    if (report) {
+      bench.action(QStringLiteral("report of all cards to .xlsx"), form, [&] { report->trigger(); }, [] {
+        return Yardstick{QStringLiteral("xlsx"),
+                         {QStringLiteral("SELECT %1 FROM QzData").arg(QString::fromLatin1(kReportFields).replace(QLatin1Char(';'), QStringLiteral(", ")))}};
+      });
+      std::printf("#\treport.xlsx: %lld bytes\n", static_cast<long long>(QFileInfo(chosenFile).size()));
+    }
+
+    // "Packa och reparera"; the yardstick is what the engine's own tools do.
+    bench.action(QStringLiteral("Packa och reparera"), form,
+                 [&] { form.Command(QStringLiteral("Packaochreparera1"))->trigger(); }, [pg] {
+                   Yardstick yardstick{QStringLiteral("write"), {}};
+                   if (!pg) {
+                     yardstick.statements << QStringLiteral("PRAGMA integrity_check") << QStringLiteral("VACUUM");
+                     return yardstick;
+                   }
+                   yardstick.statements << QStringLiteral(
+                       "UPDATE QzData SET PFILTER = 1 WHERE ID_KORT IN (select max(ii.ID_KORT) from QzData ii group by "
+                       "ii.ID_PERSON) AND (PFILTER IS NULL OR PFILTER <> 1)");
+                   for (const QString &table : ConvertedTables()) yardstick.statements << QStringLiteral("VACUUM (ANALYZE) ") + table;
+                   return yardstick;
+                 });
+  }
+
+  bench.peak();
   started.window.reset();
   CloseDatabase();
   return 0;

@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# make bench: the card list as a user meets it, on registers of BENCH_SIZES
-# cards, on SQLite (and on PostgreSQL when tests/pg/with-pg.sh started the
-# private server). build/bench/card-list-bench drives the program's own main
-# window offscreen through the actions of a caseworker's day; beside each
-# action's time stands the time of the engine's own client running the same
-# statements (for SQLite our build/bench/sqlite-client, which has the
-# program's collation and so uses the same sort indexes; psql for
-# PostgreSQL), with its output discarded. Prints one table and writes it to
+# make bench: the card list and the heavy commands as a user meets them, on
+# registers of BENCH_SIZES cards, on SQLite (and on PostgreSQL when
+# tests/pg/with-pg.sh started the private server), for each build of
+# BENCH_BUILDS (the `make run` build and the package's optimised build).
+# <build>/bench/card-list-bench drives the program's own main window
+# offscreen through the actions of a caseworker's day and the commands
+# "Statistik...", "Ersätt...", a report to .xlsx and "Packa och reparera";
+# beside each action's time stands the time of the engine's own tools doing
+# its work (its yardstick, see card_list_bench.cpp): reading statements
+# through the engine's client (for SQLite our <build>/bench/sqlite-client,
+# which has the program's collation and so uses the same sort indexes; psql
+# for PostgreSQL), with their output discarded; statements that write
+# through Debian's sqlite3 with the build's extension morvik-sqlite, or
+# psql; a report's query through the same client into
+# <build>/bench/xlsx-client. Prints one table and writes it to
 # $BENCH_DIR/results.md. SQLite registers are generated once into $BENCH_DIR
-# and reused; PostgreSQL ones are generated into the run's private server.
+# and reused (the bench leaves them as it found them, the sort index a click
+# makes aside); PostgreSQL ones are generated into the run's private server,
+# once for all builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${BUILD_DIR:-build}
-bench_dir=${BENCH_DIR:-$build/bench}
+builds=${BENCH_BUILDS:-${BUILD_DIR:-build}}
+first_build=${builds%% *}
+bench_dir=${BENCH_DIR:-$first_build/bench}
 sizes=${BENCH_SIZES:-10000 100000 1000000}
-make_register="$build/bench/make-register"
-list_bench="$build/bench/card-list-bench"
-sqlite_client="$build/bench/sqlite-client"
+make_register="$first_build/bench/make-register"
 mkdir -p "$bench_dir"
 bench_dir=$(cd "$bench_dir" && pwd)
 source_dir=$(pwd)
@@ -25,17 +33,38 @@ export QT_QPA_PLATFORM=offscreen
 # Other work on the machine lengthens every wall-clock figure: said with them.
 load=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# The seconds the engine's client took for the statements of a file: the
-# time of the statements themselves, without the client's start and
-# connection, as it reports them (sqlite-client's own figure, the sum of
-# psql's \timing lines).
-client_seconds() {  # engine file
-  if [[ $1 == SQLite ]]; then
-    "$sqlite_client" "$file" <"$2" | cut -f1
-  else
-    psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c '\timing on' -f "$2" |
-      awk '/^Time: / { sum += $2 } END { printf "%.3f", sum / 1000 }'
-  fi
+# Seconds since some fixed moment, with a fraction.
+now() { date +%s.%N; }
+
+# The seconds the engine's tools took for the yardstick of a file: for
+# "read", the time of the statements themselves, without the client's start
+# and connection, as it reports them (sqlite-client's own figure, the sum of
+# psql's \timing lines); for "write" and "xlsx", the wall time of the tool
+# (for "xlsx", of the client and xlsx-client together).
+client_seconds() {  # build engine kind file
+  local build=$1 engine=$2 kind=$3 statements=$4 start
+  local extension="$build/database/sqlite_extension/morvik-sqlite"
+  case $engine/$kind in
+    SQLite/read)
+      "$build/bench/sqlite-client" "$file" <"$statements" | cut -f1 ;;
+    PostgreSQL/read|PostgreSQL/write)
+      psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c '\timing on' -f "$statements" |
+        awk '/^Time: / { sum += $2 } END { printf "%.3f", sum / 1000 }' ;;
+    SQLite/write)
+      start=$(now)
+      sqlite3 -batch -bail -cmd ".load $extension" "$file" <"$statements" >/dev/null
+      awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }' ;;
+    SQLite/xlsx)
+      start=$(now)
+      sqlite3 -batch -bail -cmd ".load $extension" -cmd ".mode tabs" -cmd ".headers on" "$file" <"$statements" |
+        "$build/bench/xlsx-client" "$folder/client.xlsx" >/dev/null
+      awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }' ;;
+    PostgreSQL/xlsx)
+      start=$(now)
+      psql -X -q -v ON_ERROR_STOP=1 -A -F $'\t' -P footer=off -d "$db" -f "$statements" |
+        "$build/bench/xlsx-client" "$folder/client.xlsx" >/dev/null
+      awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }' ;;
+  esac
 }
 
 # A fresh program folder whose ini file names the register.
@@ -45,57 +74,76 @@ program_folder() {  # folder, ini text
   chmod 700 "$1/runtime"
   cp "$source_dir/data/Keys.ini" "$1/Keys.ini"
   # The program's ini file is named after the program.
-  printf '%b' "$2" >"$1/$(basename "$list_bench").ini"
+  printf '%b' "$2" >"$1/card-list-bench.ini"
 }
 
-# The goal of an action's time, in seconds; empty for none.
+# The goal of an action, "<seconds>|<MB>": its time in seconds ("-": none,
+# the ratio only; empty: no time at all) and its most resident memory. The
+# commands and a column without a sort index are held to 100 MB, the card
+# list's other actions to 150 MB.
 goal_of() {
   case $1 in
-    log-in*) echo 1.0 ;;
-    "scroll bar"*) echo 0.2 ;;
-    info*) echo "" ;;
-    *) echo 0.5 ;;
+    log-in*) echo "1.0|150" ;;
+    "scroll bar"*) echo "0.2|150" ;;
+    info*) echo "|150" ;;
+    "header click Telefon"*) echo "0.5|100" ;;
+    Statistik*) echo "2.0|100" ;;
+    "Ersätt"*|"Packa"*) echo "-|100" ;;
+    report*) echo "|100" ;;
+    *) echo "0.5|150" ;;
   esac
+}
+
+# The build's name in the table.
+build_name() {  # build folder
+  if grep -q '^CMAKE_BUILD_TYPE:STRING=Release' "$1/CMakeCache.txt" 2>/dev/null; then
+    echo "package (optimised)"
+  else
+    echo "make run"
+  fi
 }
 
 rows=()
 notes=()
-add_rows() {  # engine size < bench output
-  local engine=$1 size=$2
-  local action value cpu waited resident statements client ratio goal holds
+add_rows() {  # build engine size < bench output
+  local build=$1 engine=$2 size=$3 name
+  local action value cpu waited resident statements kind client ratio goal time memory holds
+  name=$(build_name "$build")
   # Read with a separator that is not white space: a tab is, and read would
   # run two tabs around an empty field into one.
-  while IFS=$'\037' read -r action value cpu waited resident statements; do
+  while IFS=$'\037' read -r action value cpu waited resident statements kind; do
     if [[ $action == "#" ]]; then
-      notes+=("- $engine, $size cards: $value")
+      notes+=("- $name, $engine, $size cards: $value")
       continue
     fi
     if [[ $action == "peak memory" ]]; then
       holds=$(awk -v m="$value" 'BEGIN { print (m <= 150) ? "holds" : "misses" }')
-      rows+=("| peak resident memory | $engine | $size | | | | | | $value | ≤ 150 MB | $holds |")
+      rows+=("| peak resident memory | $name | $engine | $size | | | | | | $value | ≤ 150 MB | $holds |")
       continue
     fi
-    # Every statement the action ran, one client process.
-    client=$(client_seconds "$engine" "$statements")
+    client=$(client_seconds "$build" "$engine" "${kind:-read}" "$statements")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
-    goal=$(goal_of "$action")
-    if [[ -n $goal ]]; then
-      holds=$(awk -v p="$value" -v g="$goal" -v r="$ratio" -v m="$resident" \
-        'BEGIN { ok = p <= g && m <= 150 && (r == "-" || r <= 1.5); print ok ? "holds" : "misses" }')
-      goal="≤ $goal s, ≤ 1.5×"
+    IFS='|' read -r time memory <<<"$(goal_of "$action")"
+    if [[ -z $time ]]; then
+      # No time asked of these: only their memory.
+      holds=$(awk -v m="$resident" -v g="$memory" 'BEGIN { print (m <= g) ? "holds" : "misses" }')
+      goal="≤ $memory MB"
     else
-      holds=""
+      holds=$(awk -v p="$value" -v g="$time" -v r="$ratio" -v m="$resident" -v l="$memory" \
+        'BEGIN { ok = (g == "-" || p <= g) && m <= l && (r == "-" || r <= 1.5); print ok ? "holds" : "misses" }')
+      goal="≤ 1.5×, ≤ $memory MB"
+      [[ $time != "-" ]] && goal="≤ $time s, $goal"
     fi
-    rows+=("| $action | $engine | $size | $value | $cpu | $waited | $client | $ratio | $resident | $goal | $holds |")
+    rows+=("| $action | $name | $engine | $size | $value | $cpu | $waited | $client | $ratio | $resident | $goal | $holds |")
   done < <(tr '\t' '\037')
 }
 
-# Runs the bench twice on the folder's register, the first time untimed:
-# the register's pages are then in the system's memory, as they are for the
-# client that runs after it.
-run_bench() {  # folder statements-folder output-file
-  MORVIK_PROGRAM_FOLDER=$1 XDG_RUNTIME_DIR=$1/runtime "$list_bench" --statements "$2" >/dev/null
-  MORVIK_PROGRAM_FOLDER=$1 XDG_RUNTIME_DIR=$1/runtime "$list_bench" --statements "$2" >"$3"
+# Runs the bench twice on the folder's register, the first time untimed and
+# without the commands that write: the register's pages are then in the
+# system's memory, as they are for the client that runs after it.
+run_bench() {  # build folder statements-folder output-file
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" --light >/dev/null
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" >"$4"
 }
 
 for size in $sizes; do
@@ -108,10 +156,12 @@ for size in $sizes; do
     "$make_register" --cards "$size" --sqlite "$part"
     mv "$part" "$file"
   fi
-  folder="$bench_dir/folder-sqlite-$size"
-  program_folder "$folder" "[Databas]\r\nNamn=$file\r\n"
-  run_bench "$folder" "$bench_dir/sql/sqlite-$size" "$folder/figures.txt"
-  add_rows SQLite "$size" <"$folder/figures.txt"
+  for build in $builds; do
+    folder="$bench_dir/folder-$(basename "$build")-sqlite-$size"
+    program_folder "$folder" "[Databas]\r\nNamn=$file\r\n"
+    run_bench "$build" "$folder" "$folder/sql" "$folder/figures.txt"
+    add_rows "$build" SQLite "$size" <"$folder/figures.txt"
+  done
 
   if [[ -n ${MORVIK_TEST_PG:-} ]]; then
     db="morvik_bench_$size"
@@ -123,10 +173,12 @@ for size in $sizes; do
     # What autovacuum gives a register that has stood a while: the planner's
     # statistics, and the visibility map that lets an index answer alone.
     psql -X -q -d "$db" -c "VACUUM ANALYZE" >/dev/null
-    folder="$bench_dir/folder-pg-$size"
-    program_folder "$folder" "[Databas]\r\nNamn=$description\r\nLogin=$MORVIK_TEST_PG_USER\r\nLösenord=$MORVIK_TEST_PG_PASSWORD\r\n"
-    MORVIK_BENCH_PG=1 run_bench "$folder" "$bench_dir/sql/pg-$size" "$folder/figures.txt"
-    add_rows PostgreSQL "$size" <"$folder/figures.txt"
+    for build in $builds; do
+      folder="$bench_dir/folder-$(basename "$build")-pg-$size"
+      program_folder "$folder" "[Databas]\r\nNamn=$description\r\nLogin=$MORVIK_TEST_PG_USER\r\nLösenord=$MORVIK_TEST_PG_PASSWORD\r\n"
+      MORVIK_BENCH_PG=1 run_bench "$build" "$folder" "$folder/sql" "$folder/figures.txt"
+      add_rows "$build" PostgreSQL "$size" <"$folder/figures.txt"
+    done
     psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $db" >/dev/null
   fi
 done
@@ -134,8 +186,8 @@ done
 {
   echo "Load average at the start: $load; at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
-  echo "| action | engine | cards | program (s) | program CPU (s) | waiting for a CPU (s) | client (s) | ratio | resident (MB) | goal | |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| action | build | engine | cards | program (s) | program CPU (s) | waiting for a CPU (s) | client (s) | ratio | peak resident (MB) | goal | |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${rows[@]}"
   echo
   printf '%s\n' "${notes[@]}"

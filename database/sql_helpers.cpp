@@ -380,3 +380,13 @@ QString TidyLines(const QString &text, bool removeEmpty, bool sort) {
   for (const QString &line : lines) result += line + kCrLf;
   return result;
 }
+
+NoBusyWait::NoBusyWait(DbConnection &connection) : connection_(connection) { connection_.setBusyWait(false); }
+
+NoBusyWait::~NoBusyWait() {
+  try {
+    connection_.setBusyWait(true);
+  } catch (const DbError &) {
+    // The connection keeps the error; a destructor throws nothing.
+  }
+}

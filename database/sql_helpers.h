@@ -97,3 +97,17 @@ QString DataSetToText(RecordSet &dataSet);
 // Lines with trailing blanks cut, optionally without empty lines and sorted,
 // each followed by CR LF.
 QString TidyLines(const QString &text, bool removeEmpty, bool sort);
+
+// While it lives, the connection waits for no lock another connection
+// holds (SQLite): work that can wait for a better moment is refused at once
+// instead of holding the user for the busy time-out.
+class NoBusyWait {
+ public:
+  explicit NoBusyWait(DbConnection &connection);
+  ~NoBusyWait();
+  NoBusyWait(const NoBusyWait &) = delete;
+  NoBusyWait &operator=(const NoBusyWait &) = delete;
+
+ private:
+  DbConnection &connection_;
+};

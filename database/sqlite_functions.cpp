@@ -13,6 +13,7 @@ SQLITE_EXTENSION_INIT3
 #include <QCollator>
 #include <QString>
 #include <QVarLengthArray>
+#include <cstring>
 #include <memory>
 
 #include "common/text/text_helpers.h"
@@ -133,12 +134,68 @@ void Like(sqlite3_context *context, int argc, sqlite3_value **argv) {
   sqlite3_set_auxdata(context, 0, compiled.release(), [](void *data) { delete static_cast<CompiledLike *>(data); });
 }
 
-// The collation SWEDISH: both texts arrive as native UTF-16.
-int CompareSwedish(void *, int leftBytes, const void *left, int rightBytes, const void *right) {
-  const QStringView a(static_cast<const char16_t *>(left), leftBytes / 2);
-  const QStringView b(static_cast<const char16_t *>(right), rightBytes / 2);
+int CompareViews(QStringView a, QStringView b) {
   const int order = SwedishCollator().compare(a, b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// The collation SWEDISH on texts in native UTF-16 (a UTF-16 database).
+int CompareSwedish16(void *, int leftBytes, const void *left, int rightBytes, const void *right) {
+  return CompareViews(QStringView(static_cast<const char16_t *>(left), leftBytes / 2),
+                      QStringView(static_cast<const char16_t *>(right), rightBytes / 2));
+}
+
+// UTF-8 as SQLite itself turns it into UTF-16 for a UTF-16 collation, also
+// where it is not well-formed (a stray continuation byte is read as the code
+// point of its value; an encoded surrogate, a non-character U+FFFE or
+// U+FFFF and an overlong form of a code point below U+0080 read as U+FFFD),
+// so that the order is exactly the one the sort indexes were built in.
+// Writes at most as many units as the text has bytes; returns how many.
+// Plain loops over plain arrays: the collation runs millions of times in a
+// sort, a seek or a check, in unoptimised builds too.
+int Utf8ToUtf16(const unsigned char *text, int bytes, char16_t *out) {
+  static constexpr unsigned char kLead[] = {
+      0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+      0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,
+      0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+      0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00};
+  const unsigned char *end = text + bytes;
+  char16_t *written = out;
+  while (text < end) {
+    char32_t c = *text++;
+    if (c >= 0xc0) {
+      c = kLead[c - 0xc0];
+      while (text < end && (*text & 0xc0) == 0x80) c = (c << 6) + (0x3f & *text++);
+      if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE) c = 0xFFFD;
+    }
+    if (c <= 0xFFFF) {
+      *written++ = char16_t(c);
+    } else {
+      // As SQLite writes it, also beyond U+10FFFF (the bits above 20 dropped).
+      *written++ = char16_t(0xD800 + (((c >> 10) - 0x40) & 0x03FF));
+      *written++ = char16_t(0xDC00 + (c & 0x03FF));
+    }
+  }
+  return static_cast<int>(written - out);
+}
+
+// The collation SWEDISH on the UTF-8 texts of a UTF-8 database, as they lie
+// in its records: SQLite would otherwise make a UTF-16 copy of both texts,
+// through its allocator, for every comparison.
+int CompareSwedish8(void *, int leftBytes, const void *left, int rightBytes, const void *right) {
+  // The same text is equal to itself (a seek ends on its own key).
+  if (leftBytes == rightBytes && std::memcmp(left, right, size_t(leftBytes)) == 0) return 0;
+  constexpr int kOnStack = 256;
+  char16_t a[kOnStack];
+  char16_t b[kOnStack];
+  char16_t *unitsA = leftBytes > kOnStack ? new char16_t[size_t(leftBytes)] : a;
+  char16_t *unitsB = rightBytes > kOnStack ? new char16_t[size_t(rightBytes)] : b;
+  const int sizeA = Utf8ToUtf16(static_cast<const unsigned char *>(left), leftBytes, unitsA);
+  const int sizeB = Utf8ToUtf16(static_cast<const unsigned char *>(right), rightBytes, unitsB);
+  const int order = CompareViews(QStringView(unitsA, sizeA), QStringView(unitsB, sizeB));
+  if (unitsA != a) delete[] unitsA;
+  if (unitsB != b) delete[] unitsB;
+  return order;
 }
 
 }  // namespace
@@ -160,6 +217,9 @@ bool RegisterUnicodeFunctions(sqlite3 *db) {
     if (sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.call, nullptr, nullptr,
                                    nullptr) != SQLITE_OK)
       return false;
-  return sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF16, nullptr, CompareSwedish, nullptr) ==
-         SQLITE_OK;
+  // One order for either encoding of the database: SQLite takes the one of
+  // the database's own.
+  return sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF16, nullptr, CompareSwedish16, nullptr) ==
+             SQLITE_OK &&
+         sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF8, nullptr, CompareSwedish8, nullptr) == SQLITE_OK;
 }

@@ -8,6 +8,7 @@
 #include "database/card_data/person_sync.h"
 #include "database/db_connection.h"
 #include "database/register_conversion.h"
+#include "database/sql_helpers.h"
 #include "database/sqlite_journal.h"
 
 namespace {
@@ -25,26 +26,6 @@ bool IsBusy(const DbConnection &connection, const DbError &error) {
          text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
 }
 
-// The connection waits for no lock while it lives.
-class NoBusyWait {
- public:
-  explicit NoBusyWait(DbConnection &connection) : connection_(connection) {
-    connection_.setBusyWait(false);
-  }
-  ~NoBusyWait() {
-    try {
-      connection_.setBusyWait(true);
-    } catch (const DbError &) {
-      // The connection keeps the error; a destructor throws nothing.
-    }
-  }
-  NoBusyWait(const NoBusyWait &) = delete;
-  NoBusyWait &operator=(const NoBusyWait &) = delete;
-
- private:
-  DbConnection &connection_;
-};
-
 qint64 FileSize(const QString &path) {
   const QFileInfo info(path);
   return info.isFile() ? info.size() : 0;
@@ -53,12 +34,12 @@ qint64 FileSize(const QString &path) {
 // The register file with the WAL file beside it: what it takes on disk.
 qint64 SQLiteSize(const QString &file) { return FileSize(file) + FileSize(file + QStringLiteral("-wal")); }
 
-// What PRAGMA integrity_check reports beside "ok"; a file the engine cannot
-// even read through gives its error.
-QStringList IntegrityFaults(DbConnection &connection) {
+// What a check pragma reports beside "ok"; a file the engine cannot even
+// read through gives its error.
+QStringList CheckFaults(DbConnection &connection, const QString &pragma) {
   QStringList faults;
   try {
-    for (const QVariantList &row : connection.select(QStringLiteral("PRAGMA integrity_check")).rows) {
+    for (const QVariantList &row : connection.select(pragma).rows) {
       const QString line = row.value(0).toString();
       if (line != QLatin1String("ok")) faults << line;
     }
@@ -68,7 +49,7 @@ QStringList IntegrityFaults(DbConnection &connection) {
   return faults;
 }
 
-PackReport PackSQLite(DbConnection &connection) {
+PackReport PackSQLite(DbConnection &connection, const RegisterCheck &checkAfter) {
   PackReport report;
   report.sqlite = true;
   report.file = connection.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
@@ -77,7 +58,7 @@ PackReport PackSQLite(DbConnection &connection) {
   ProgressSteps progress(kCaption, 4);
   // A fault found here stops the work before anything is changed.
   progress.Step(QStringLiteral("Kontrollerar databasen..."));
-  report.faults = IntegrityFaults(connection);
+  report.faults = FullRegisterCheck(connection);
   if (!report.faults.isEmpty()) {
     report.outcome = PackReport::Outcome::FaultsFound;
     return report;
@@ -99,7 +80,7 @@ PackReport PackSQLite(DbConnection &connection) {
     return report;
   }
   progress.Step(QStringLiteral("Kontrollerar den packade databasen..."));
-  report.faults = IntegrityFaults(connection);
+  report.faults = checkAfter(connection);
   report.sizeAfter = SQLiteSize(report.file);
   report.outcome = report.faults.isEmpty() ? PackReport::Outcome::Packed : PackReport::Outcome::FaultsAfter;
   return report;
@@ -194,8 +175,16 @@ const QString kMarked = QStringLiteral("Varje persons senaste kort är markerat.
 
 }  // namespace
 
-PackReport PackAndRepairRegister(DbConnection &connection) {
-  if (connection.backend() == DbBackend::SQLite) return PackSQLite(connection);
+QStringList FullRegisterCheck(DbConnection &connection) {
+  return CheckFaults(connection, QStringLiteral("PRAGMA integrity_check"));
+}
+
+QStringList QuickRegisterCheck(DbConnection &connection) {
+  return CheckFaults(connection, QStringLiteral("PRAGMA quick_check"));
+}
+
+PackReport PackAndRepairRegister(DbConnection &connection, const RegisterCheck &checkAfter) {
+  if (connection.backend() == DbBackend::SQLite) return PackSQLite(connection, checkAfter);
   if (connection.backend() == DbBackend::PostgreSQL) return PackPostgreSQL(connection);
   PackReport report;
   try {
@@ -250,8 +239,8 @@ QString PackReportText(const PackReport &report) {
   return QStringLiteral("Databasen kan inte packas av programmet.") + marked;
 }
 
-bool DoPackTables(DbConnection &connection) {
-  const PackReport report = PackAndRepairRegister(connection);
+bool DoPackTables(DbConnection &connection, const RegisterCheck &checkAfter) {
+  const PackReport report = PackAndRepairRegister(connection, checkAfter);
   const bool packed = report.outcome == PackReport::Outcome::Packed;
   MsgBox(PackReportText(report), packed ? MB_ICONINFORMATION : MB_ICONWARNING);
   return packed || report.outcome == PackReport::Outcome::FaultsAfter;

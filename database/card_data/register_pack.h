@@ -1,6 +1,6 @@
 // Packing and repairing the register ("Packa och reparera"): an SQLite
-// register is checked (PRAGMA integrity_check), gets its latest-card marks
-// rebuilt, is compacted in place and checked again; a PostgreSQL register
+// register is checked in full, gets its latest-card marks rebuilt, is
+// compacted in place and checked again, quickly; a PostgreSQL register
 // gets its marks rebuilt and the program's tables vacuumed and analysed. The
 // work shows a progress window and ends with a message that says what was
 // done, how much smaller the register became and any fault found.
@@ -8,8 +8,23 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class DbConnection;
+
+// A check of an SQLite register: what it found (the lines of the engine's
+// report other than "ok", or the engine's error when it cannot read the
+// file through); empty when it found nothing.
+using RegisterCheck = std::function<QStringList(DbConnection &)>;
+// The full check (PRAGMA integrity_check): every page and b-tree of the
+// file, every record, the NOT NULL, CHECK and UNIQUE constraints, and every
+// index entry compared with its row, which on a large register is most of
+// the work (a seek in each index for each row, through the collation).
+QStringList FullRegisterCheck(DbConnection &connection);
+// The quick check (PRAGMA quick_check): all of the full check but the
+// comparison of the index entries with their rows and the UNIQUE
+// constraints; it reads every page once.
+QStringList QuickRegisterCheck(DbConnection &connection);
 
 struct PackReport {
   enum class Outcome {
@@ -40,10 +55,17 @@ struct PackReport {
 };
 
 // Does the work on the open register and tells what happened. Nothing is
-// changed when the check before finds a fault. While another connection
-// holds an SQLite file the compaction is refused at once (never waited
-// for). The caller finishes the statements its card lists keep open before.
-PackReport PackAndRepairRegister(DbConnection &connection);
+// changed when the full check before finds a fault. While another
+// connection holds an SQLite file the compaction is refused at once (never
+// waited for). The compacted file is checked by checkAfter, by default the
+// quick check: the compaction copies every index entry the full check has
+// just compared with its row and places it in the new index by the
+// collation, so what it can newly spoil is the file itself, its pages,
+// b-trees and records, which the quick check reads whole (an index entry
+// altered inside a page that stays whole is left to the next full check, the
+// next pack's first). The caller finishes the statements its card lists
+// keep open before.
+PackReport PackAndRepairRegister(DbConnection &connection, const RegisterCheck &checkAfter = QuickRegisterCheck);
 
 // The closing message for a report.
 QString PackReportText(const PackReport &report);
@@ -51,4 +73,4 @@ QString PackReportText(const PackReport &report);
 // Runs PackAndRepairRegister and shows its closing message (a warning when
 // something failed or a fault was found). True when the register was
 // compacted.
-bool DoPackTables(DbConnection &connection);
+bool DoPackTables(DbConnection &connection, const RegisterCheck &checkAfter = QuickRegisterCheck);

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "common/text/errors.h"
+#include "common/text/format_text.h"
+#include "common/text/log_file.h"
+
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
 #include "database/filter_clauses.h"
@@ -13,6 +17,14 @@
 
 namespace {
 
+// A line of the program's log; a log that cannot be written holds nothing up.
+void LogLine(const QString &line) {
+  try {
+    AppendLog(line, true);
+  } catch (const AppError &) {
+  }
+}
+
 const char *const kDateColumns = "UTFARDAT\tGILTIGTFRM\tGILTIGTTOM\tSKAPAT\tSENAST\tUTSKRIVET";
 const char *const kEarlierCardColumns =
     "Status, Layout, TillstNr, UTFARDAT, GILTIGTFRM, GILTIGTTOM, Kon, Enamn, Fnamn, Personnr, "
@@ -23,6 +35,8 @@ struct CardListState {
   QString lastWhere;
   QString sort;  // the sort text as last set, " DESC" included
   CardListTally tally;  // of the list query last run
+  // Sort columns the register refused a sort index (asked once).
+  QStringList refused;
 };
 
 CardListState &State() {
@@ -94,12 +108,46 @@ CardListTally TallyOf(DbConnection &connection, const QString &where) {
   return tally;
 }
 
+// The sort column's own sort index, made before the list is read when the
+// column has none: without it the engine reads and sorts every card for
+// each window of the list, for the place of the kept card and for every
+// place further off the view asks for. Made once, for every workstation,
+// with the progress window; a register that cannot take it now is read
+// without (more slowly) and not asked again while the list lives.
+void GiveSortColumnItsIndex(DbConnection &connection, const QStringList &columns) {
+  CardListState &state = State();
+  const QString sort = GetCardSortField().trimmed();
+  QString column;
+  for (const QString &name : columns)
+    if (name.compare(sort, Qt::CaseInsensitive) == 0) column = name;
+  if (column.isEmpty() || !database::IsPlainFieldName(column) ||
+      column.compare(QLatin1String("ID_KORT"), Qt::CaseInsensitive) == 0 ||
+      ColumnListHas(QString::fromLatin1(kKeyColumns), column) || state.refused.contains(column, Qt::CaseInsensitive))
+    return;
+  try {
+    if (EnsureCardSortIndex(connection, column, ColumnListHas(RegisterUnit().CardTextColumns, column)))
+      LogLine(FormatText(QStringLiteral("Registret fick index för kortlistans sortering på %s."), {column}));
+  } catch (const DbError &error) {
+    state.refused << column;
+    LogLine(FormatText(QStringLiteral("Index för kortlistans sortering på %s kunde inte skapas, listan sorteras utan "
+                                      "det: %s"),
+                       {column, error.message()}));
+  }
+}
+
+// The ORDER BY text of the list in its sort, for the columns of QzData.
+QString OrderByFor(DbConnection &connection, const QStringList &columns) {
+  return CardListOrderBy(State().sort, columns, RegisterUnit().CardTextColumns, connection.backend());
+}
+
 // Runs the list query with its count of rows known (the list reads its
 // first window only).
 void OpenCardList(const QString &where, const std::function<void()> &afterOpen, qint64 rows) {
   TfrmDB &module = DataModule();
+  const QStringList columns = CardColumns(module.ADOConnection1);
+  GiveSortColumnItsIndex(module.ADOConnection1, columns);
   State().lastWhere = where;
-  const QString order = CurrentCardListOrderBy();
+  const QString order = OrderByFor(module.ADOConnection1, columns);
 
   RecordSet &cards = module.TKort;
   {
@@ -215,7 +263,7 @@ const CardListTally &LastCardListTally() { return State().tally; }
 
 QString CurrentCardListOrderBy() {
   DbConnection &connection = DataModule().ADOConnection1;
-  return CardListOrderBy(State().sort, CardColumns(connection), RegisterUnit().CardTextColumns, connection.backend());
+  return OrderByFor(connection, CardColumns(connection));
 }
 
 CardListTally CountCardList() { return TallyOf(DataModule().ADOConnection1, State().lastWhere); }

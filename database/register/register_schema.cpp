@@ -8,6 +8,7 @@
 #include "common/text/format_text.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
+#include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
 
 QString RegisterDdl(DbBackend backend) {
@@ -71,7 +72,7 @@ namespace {
 const char *const kSortColumns[] = {"ENAMN",      "FNAMN",      "PERSONNR", "TILLSTNR", "UTFARDAT",
                                     "GILTIGTFRM", "GILTIGTTOM", "SKAPAT",   "SENAST",   "UTSKRIVET"};
 
-QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") + QString::fromLatin1(column).toLower(); }
+QString SortIndexName(const QString &column) { return QStringLiteral("idx_sort_") + column.toLower(); }
 
 // The column list of a sort index. Beside the sort column and ID_KORT the
 // index also carries the columns of the status tabs and the tally line: the
@@ -81,14 +82,15 @@ QString SortIndexName(const char *column) { return QStringLiteral("idx_sort_") +
 // indexes carry the other name too: a list searched on one name and sorted
 // by the other places its kept card by counting entries of the searched
 // name's range, reading no card. PostgreSQL keeps the extra columns out of
-// the key (INCLUDE).
-QString SortIndexDefinition(const char *column, DbBackend backend) {
+// the key (INCLUDE). A text column is in the collation SWEDISH on SQLite,
+// as the list sorts it.
+QString SortIndexDefinition(const QString &column, bool text, DbBackend backend) {
   QString carried = QStringLiteral("STATUS, PFILTER, KON, PASSAGE, GILTIGTTOM");
-  if (qstrcmp(column, "ENAMN") == 0) carried += QStringLiteral(", FNAMN");
-  if (qstrcmp(column, "FNAMN") == 0) carried += QStringLiteral(", ENAMN");
-  const QString name = QString::fromLatin1(column);
-  if (backend == DbBackend::SQLite) return QStringLiteral("(%1 COLLATE SWEDISH, ID_KORT, %2)").arg(name, carried);
-  return QStringLiteral("(%1 NULLS FIRST, ID_KORT) INCLUDE (%2)").arg(name, carried);
+  if (column.compare(QLatin1String("ENAMN"), Qt::CaseInsensitive) == 0) carried += QStringLiteral(", FNAMN");
+  if (column.compare(QLatin1String("FNAMN"), Qt::CaseInsensitive) == 0) carried += QStringLiteral(", ENAMN");
+  if (backend == DbBackend::SQLite)
+    return QStringLiteral("(%1%2, ID_KORT, %3)").arg(column, text ? QStringLiteral(" COLLATE SWEDISH") : QString(), carried);
+  return QStringLiteral("(%1 NULLS FIRST, ID_KORT) INCLUDE (%2)").arg(column, carried);
 }
 
 // Whether the index is there, and with that definition.
@@ -116,9 +118,10 @@ int EnsureCardListIndexes(DbConnection &connection) {
     IndexState state;
   };
   std::vector<Wanted> wanted;
-  for (const char *column : kSortColumns) {
+  for (const char *sortColumn : kSortColumns) {
+    const QString column = QString::fromLatin1(sortColumn);
     const QString name = SortIndexName(column);
-    const QString definition = SortIndexDefinition(column, backend);
+    const QString definition = SortIndexDefinition(column, true, backend);
     const IndexState state = SortIndexState(connection, name, definition);
     if (state != IndexState::Current) wanted.push_back({name, definition, state});
   }
@@ -149,6 +152,30 @@ int EnsureCardListIndexes(DbConnection &connection) {
     ++made;
   }
   return made;
+}
+
+bool EnsureCardSortIndex(DbConnection &connection, const QString &column, bool text) {
+  const DbBackend backend = connection.backend();
+  if (backend != DbBackend::SQLite && backend != DbBackend::PostgreSQL) return false;
+  const QString name = SortIndexName(column);
+  const QString definition = SortIndexDefinition(column, text, backend);
+  if (SortIndexState(connection, name, definition) != IndexState::Missing) return false;
+  ProgressSteps progress(QStringLiteral("Skapar index för kortlistans sortering..."), 1);
+  progress.Step();
+  // Another connection writing: not now, rather than after the busy
+  // time-out (SQLite), or after a moment rather than for as long as its
+  // transaction lasts (PostgreSQL).
+  const NoBusyWait noWait(connection);
+  const bool pg = backend == DbBackend::PostgreSQL;
+  if (pg) connection.execute(QStringLiteral("SET lock_timeout = '5s'"));
+  try {
+    connection.execute(QStringLiteral("CREATE INDEX %1 ON QzData %2").arg(name, definition));
+  } catch (const DbError &) {
+    if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
+    throw;
+  }
+  if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
+  return true;
 }
 
 bool HasCardListIndex(const QString &column) {

@@ -27,6 +27,16 @@ bool CreateRegister(DbConnection &connection);
 // reporter (one per index made). Throws DbError when a missing one cannot be
 // made (a read-only register).
 int EnsureCardListIndexes(DbConnection &connection);
+// The sort index of another column of the card table, by which the card
+// list is sorted (a text column in the collation SWEDISH on SQLite), of the
+// same shape as those: made, in one counted step of the progress reporter,
+// when the register has no index of its name. True when it was made now.
+// Throws DbError when the register cannot take it now (read-only, a login
+// that does not own the table, another connection writing to the SQLite
+// file: never waited for; a PostgreSQL write holding the table for more than
+// five seconds), with nothing made. The column must be a plain
+// name of a column of QzData.
+bool EnsureCardSortIndex(DbConnection &connection, const QString &column, bool text);
 // Whether the column (any case) is one of those sort columns.
 bool HasCardListIndex(const QString &column);
 // Whether a prefix search on a sort column may also name a range of the

@@ -394,7 +394,9 @@ WINDOWED_LIST_CASE(CellsAnywhereShowTheirRow) {
 
 // The windows are read in the sort index's order, forwards or backwards:
 // no statement sorts (a descending list is the index read backwards, never a
-// sort of mixed directions) and none reads whole rows past an offset.
+// sort of mixed directions) and none reads whole rows past an offset. The
+// rows those statements give are the list's: each row asked for, the rows
+// around it and a card located, with NULL keys at both ends of the list.
 WINDOWED_LIST_CASE(WindowsReadTheSortIndexEitherWay) {
   QList<QPair<QString, QVariantList>> run;
   db_->setStatementObserver([&run](const QString &sql, const QVariantList &values) {
@@ -402,11 +404,19 @@ WINDOWED_LIST_CASE(WindowsReadTheSortIndexEitherWay) {
       run.append({sql, values});
   });
   for (const char *sort : {"ENAMN", "ENAMN DESC", "GILTIGTTOM DESC", "Id_Kort DESC"}) {
+    SCOPED_TRACE(sort);
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    const int last = static_cast<int>(whole.size()) - 1;
     RecordSet set(db_);
     openWindowed(set, QString::fromLatin1(sort), 50);
-    for (const int row : {2300, 2299, 1200, 1251, 1149, 400, 0})
-      ASSERT_GT(idAt(set, row), 0);
-    ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), idAt(set, 1700)));
+    for (const int row : {2300, 2299, 1200, 1251, 1149, 400, 0, last, last - 50, 49, 50, 25})
+      ASSERT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+    for (const int place : {1700, 5, last - 3, 60}) {
+      ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(place)));
+      EXPECT_EQ(set.RecNo(), place + 1);
+      for (const int row : {place - 1, place + 1})
+        if (row >= 0 && row <= last) EXPECT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+    }
   }
   db_->setStatementObserver({});
   ASSERT_GT(run.size(), 20);
@@ -557,6 +567,118 @@ WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
       ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
     }
   }
+}
+
+// A click on the title of a column that has no sort index of its own (the
+// telephone, the status, the postal town and the e-mail are shown by
+// default) gives the rows of one query over the whole list in that order,
+// both ways, across NULL, empty, equal and case-equal keys, in a list
+// narrowed by a search too; the selected card is kept at its place. The
+// first click makes the column's sort index, once, in a step the progress
+// window shows; a register that cannot take it (read-only) is sorted
+// without, to the same rows.
+WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = NULL, POSTNRORT = NULL WHERE ID_KORT % 31 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = '', EPOST = '' WHERE ID_KORT % 37 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = '070-1234567' WHERE ID_KORT % 13 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = 'Ankn. ' || (ID_KORT % 5) WHERE ID_KORT % 11 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET TELEFON = 'ANKN. ' || (ID_KORT % 5) WHERE ID_KORT % 17 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = NULL WHERE ID_KORT % 43 = 0"));
+  db_->execute(QStringLiteral("UPDATE QzData SET EPOST = 'Åsa.' || ID_KORT || '@exempel.se' WHERE ID_KORT % 7 = 0"));
+  const QString surnames = QStringLiteral("(status > -1) AND (ENAMN Like 'B%' or ENAMN Like 'Å%')");
+  struct Case {
+    const char *column;
+    QString where;
+  };
+  const Case cases[] = {{"TELEFON", QStringLiteral("(status > -1)")},
+                        {"STATUS", QStringLiteral("(status > -1)")},
+                        {"POSTNRORT", QStringLiteral("(status > -1)")},
+                        {"Epost", QStringLiteral("(status > -1)")},
+                        {"TELEFON", surnames}};
+  const QStringList before = sortIndexes();
+  DbConnection &program = frmDB()->ADOConnection1;
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "writable");
+    program.execute(onPg() ? QStringLiteral("SET default_transaction_read_only = %1").arg(readOnly ? "on" : "off")
+                           : QStringLiteral("PRAGMA query_only = %1").arg(readOnly ? "ON" : "OFF"));
+    for (const Case &c : cases) {
+      const QString column = QString::fromLatin1(c.column);
+      SCOPED_TRACE((column + QLatin1Char(' ') + c.where).toStdString());
+      ASSERT_FALSE(HasCardListIndex(column));
+      const QString index = QStringLiteral("idx_sort_") + column.toLower();
+      const auto whole = [&](const QString &sort) {
+        QList<qint64> ids;
+        for (const QVariantList &row :
+             db_->select(QStringLiteral("SELECT ID_KORT FROM QzData WHERE ") + c.where + QStringLiteral(" ORDER BY ") +
+                         order(sort))
+                 .rows)
+          ids << row.at(0).toLongLong();
+        return ids;
+      };
+      const QList<qint64> byId = whole(QStringLiteral("ID_KORT"));
+      ASSERT_GT(byId.size(), 300);
+      // A card beyond the first window, one early in the list.
+      for (const qint64 card : {byId.at(byId.size() - 40), byId.at(3)}) {
+        SCOPED_TRACE(card);
+        ResetCardListState();
+        RunCardListQuery(c.where, nullptr);
+        ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+        for (const QString &sort : {column, column + QStringLiteral(" DESC")}) {
+          SCOPED_TRACE(sort.toStdString());
+          const bool had = sortIndexes().contains(index);
+          RecordingReporter progress;
+          SetCardSortField(column);
+          ASSERT_EQ(cards().Sort(), sort);
+          // Tried once in a session (the list's state) when the register has none.
+          const QStringList making = {QStringLiteral("Skapar index för kortlistans sortering... /1"),
+                                      QStringLiteral("step"), QStringLiteral("end")};
+          EXPECT_EQ(progress.calls, !had && sort == column ? making : QStringList());
+          EXPECT_EQ(sortIndexes().contains(index), !readOnly);
+          const QList<qint64> expected = whole(sort);
+          const int place = static_cast<int>(expected.indexOf(card));
+          EXPECT_EQ(current(cards()), card);
+          EXPECT_EQ(cards().RecNo(), place + 1);
+          EXPECT_EQ(cards().RecordCount(), expected.size());
+          QList<qint64> after;
+          for (; !cards().Eof(); cards().Next()) after << current(cards());
+          EXPECT_EQ(after, expected.mid(place));
+          QList<qint64> listed;
+          for (cards().Last(); !cards().Bof(); cards().Prior()) listed.prepend(current(cards()));
+          EXPECT_EQ(listed, expected);
+          ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+          EXPECT_EQ(cards().RecNo(), place + 1);
+        }
+      }
+    }
+  }
+  QStringList indexes = before;
+  for (const char *column : {"epost", "postnrort", "status", "telefon"}) indexes << QStringLiteral("idx_sort_") + column;
+  indexes.sort();
+  EXPECT_EQ(sortIndexes(), indexes);
+}
+
+// Another program writing to the register when the list is first sorted by
+// a column without a sort index: the index is not waited for (the list
+// sorts without it, the log says why) and the connection waits for locks
+// again afterwards.
+CARD_REGISTER_CASE_WITH(cardwindow, SortIndexNotWaitedFor, WindowedListCase, CaseEngines::SQLiteOnly) {
+  DbConnection other;
+  other.open(BuildConnectionString(sqliteFile(), {}, {}, {}));
+  other.beginWrite();  // BEGIN IMMEDIATE
+  RunCardListQuery(QStringLiteral("(status > -1)"), nullptr);
+  const qsizetype logged = SessionLogList().size();
+  SetCardSortField(QStringLiteral("TELEFON"));
+  EXPECT_EQ(cards().Sort(), QStringLiteral("TELEFON"));
+  EXPECT_FALSE(sortIndexes().contains(QStringLiteral("idx_sort_telefon")));
+  ASSERT_EQ(SessionLogList().size(), logged + 1);
+  EXPECT_TRUE(SessionLogList().last().contains(
+      QStringLiteral("Index för kortlistans sortering på TELEFON kunde inte skapas, listan sorteras utan det: ")))
+      << SessionLogList().last().toStdString();
+  EXPECT_EQ(frmDB()->ADOConnection1.selectValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 10000);
+  QList<qint64> listed;
+  for (cards().First(); !cards().Eof(); cards().Next()) listed << current(cards());
+  EXPECT_EQ(listed, unwindowed(QStringLiteral("TELEFON")));
+  other.rollback();
 }
 
 // A grid's model has a row for every card and reads the rows a view asks

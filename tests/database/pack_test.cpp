@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "common/messages/message_boxes.h"
 #include "database/card_data/register_pack.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
@@ -24,12 +25,41 @@ QByteArray Sha256(const QString &path) {
   return QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Sha256).toHex();
 }
 
+const QString kAdvicePrefix = QStringLiteral("\r\n\r\nStäng programmet på alla datorer");
+
 class pack : public ::testing::Test {
  protected:
   void SetUp() override {
     file_ = dir_.filePath(QStringLiteral("Morvik.sqlite"));
     db_.open(BuildConnectionString(file_, {}, {}, {}), DbConnection::OpenMode::Create);
     LoadCardRegister(db_);
+  }
+
+  // Changes a statement of the stored schema behind the engine's back, as a
+  // damaged file or a careless tool does, and opens the register afresh.
+  void rewriteSchema(const QString &name, const QString &sql) {
+    db_.execute(QStringLiteral("PRAGMA writable_schema = ON"));
+    db_.execute(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE name = ?"), {sql, name});
+    db_.execute(QStringLiteral("PRAGMA writable_schema = OFF"));
+    db_.close();
+    db_.open(BuildConnectionString(file_, {}, {}, {}));
+  }
+
+  // A table of count rows holding NULL that the schema then declares NOT
+  // NULL: each check reports each row, one line each.
+  void addNullFaults(int count) {
+    db_.execute(QStringLiteral("CREATE TABLE Faulty (x INT)"));
+    for (int i = 0; i < count; ++i) db_.execute(QStringLiteral("INSERT INTO Faulty VALUES (NULL)"));
+    rewriteSchema(QStringLiteral("Faulty"), QStringLiteral("CREATE TABLE Faulty (x INT NOT NULL)"));
+  }
+
+  // The fault lines of a pack message: between its first blank line and the
+  // advice.
+  static QStringList FaultLines(const QString &text) {
+    const qsizetype from = text.indexOf(QStringLiteral("\r\n\r\n")) + 4;
+    const qsizetype to = text.indexOf(kAdvicePrefix);
+    if (from < 4 || to < from) return {QStringLiteral("(no fault list in) ") + text};
+    return text.mid(from, to - from).split(QStringLiteral("\r\n"));
   }
   QTemporaryDir dir_;
   QString file_;
@@ -113,5 +143,84 @@ TEST_F(pack, DamagedFileIsLeftAlone) {
       QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n")))
       << ui_.boxes().front().text.toStdString();
   db_.close();
+  EXPECT_EQ(Sha256(file_), before);
+}
+
+// The message lists ten faults in full: with exactly ten it shows all of
+// them and no count of more, with one more it ends with that count.
+TEST_F(pack, FaultListShowsTenInFull) {
+  for (const int faults : {1, 10, 11, 25}) {
+    SCOPED_TRACE(faults);
+    db_.execute(QStringLiteral("DROP TABLE IF EXISTS Faulty"));
+    addNullFaults(faults);
+    const QByteArray before = Sha256(file_);
+    ui_.clear();
+    ui_.answerBox(1);
+    EXPECT_FALSE(DoPackTables(db_));
+    ASSERT_EQ(ui_.boxes().size(), 1u);
+    const QString text = ui_.boxes().front().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n")))
+        << text.toStdString();
+    QStringList expected(std::min(faults, 10), QStringLiteral("NULL value in Faulty.x"));
+    if (faults > 10) expected << QStringLiteral("... och %1 fel till").arg(faults - 10);
+    EXPECT_EQ(FaultLines(text), expected);
+    EXPECT_EQ(Sha256(file_), before);
+    // Writable again for the next round.
+    rewriteSchema(QStringLiteral("Faulty"), QStringLiteral("CREATE TABLE Faulty (x INT)"));
+  }
+}
+
+// A fault that only the check after the compaction finds: the register was
+// compacted, and the message says so with the fault and the advice, as a
+// warning; the command counts the register as compacted (the list is read
+// again).
+TEST_F(pack, FaultFoundOnlyAfterCompacting) {
+  db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
+  int checked = 0;
+  qint64 cardsChecked = -1;
+  const RegisterCheck afterward = [&](DbConnection &connection) {
+    ++checked;
+    cardsChecked = connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE PFILTER = 1")).toLongLong();
+    return QStringList{QStringLiteral("row 7 missing from index idx_sort_enamn")};
+  };
+  ui_.answerBox(1);
+  EXPECT_TRUE(DoPackTables(db_, afterward));
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(cardsChecked, 8);  // checked once the marks were rebuilt
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  const UiRecorder::Call box = ui_.boxes().front();
+  EXPECT_TRUE(box.text.startsWith(QStringLiteral("Databasen packades, men kontrollen efteråt hittade fel:\r\n\r\n")))
+      << box.text.toStdString();
+  EXPECT_EQ(FaultLines(box.text), QStringList{QStringLiteral("row 7 missing from index idx_sort_enamn")});
+  EXPECT_TRUE(box.text.contains(file_)) << box.text.toStdString();
+  EXPECT_EQ(box.flags & 0xF0u, unsigned(MB_ICONWARNING));
+  const PackReport report = PackAndRepairRegister(db_, afterward);
+  EXPECT_EQ(report.outcome, PackReport::Outcome::FaultsAfter);
+  EXPECT_TRUE(report.marked);
+}
+
+// What each check finds: both the rows that break the schema; only the full
+// one an index whose entries no longer match their rows (the check before
+// the compaction), which the quick one (after it) leaves alone.
+TEST_F(pack, FullAndQuickChecks) {
+  EXPECT_EQ(FullRegisterCheck(db_), QStringList());
+  EXPECT_EQ(QuickRegisterCheck(db_), QStringList());
+  addNullFaults(2);
+  EXPECT_EQ(FullRegisterCheck(db_), QStringList(2, QStringLiteral("NULL value in Faulty.x")));
+  EXPECT_EQ(QuickRegisterCheck(db_), QStringList(2, QStringLiteral("NULL value in Faulty.x")));
+  rewriteSchema(QStringLiteral("Faulty"), QStringLiteral("CREATE TABLE Faulty (x INT)"));
+  // The surname index now claims to hold the first names.
+  const QString index = db_.selectValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = 'idx_sort_enamn'")).toString();
+  ASSERT_TRUE(index.contains(QStringLiteral("(ENAMN COLLATE SWEDISH,"))) << index.toStdString();
+  rewriteSchema(QStringLiteral("idx_sort_enamn"),
+                QString(index).replace(QStringLiteral("(ENAMN COLLATE SWEDISH,"), QStringLiteral("(FNAMN COLLATE SWEDISH,")));
+  const QStringList full = FullRegisterCheck(db_);
+  ASSERT_FALSE(full.isEmpty());
+  EXPECT_TRUE(full.first().contains(QStringLiteral("missing from index idx_sort_enamn"))) << full.join('\n').toStdString();
+  EXPECT_EQ(QuickRegisterCheck(db_), QStringList());
+  // So the pack stops before changing anything.
+  const QByteArray before = Sha256(file_);
+  ui_.answerBox(1);
+  EXPECT_FALSE(DoPackTables(db_));
   EXPECT_EQ(Sha256(file_), before);
 }

@@ -147,3 +147,51 @@ TEST_F(sqlite_extension, ShellFunctionsAnswerAsTheProgramsConnection) {
   EXPECT_EQ(lines.at(4), QStringLiteral("1|0|1"));
   EXPECT_EQ(lines.at(6), QStringLiteral("1|1|1|1|1|0"));
 }
+
+// The collation compares the UTF-8 texts of the register as they lie in its
+// records, in exactly the order of the Swedish collator on the UTF-16 text
+// SQLite makes of them, which is the order the sort indexes of every earlier
+// version were built in: names, case and accents, texts longer than a
+// comparison keeps on its stack, and bytes that are no well-formed UTF-8
+// (a lone lead or continuation byte, an encoded surrogate, U+FFFE, an
+// overlong form, a code point beyond U+10FFFF).
+TEST_F(sqlite_extension, CollationOrdersTheStoredBytesAsTheCollatorOrdersTheirText) {
+  DbConnection db;
+  db.open(BuildConnectionString(file_, {}, {}, {}));
+  db.execute(QStringLiteral("CREATE TABLE Texts (id INT, t TEXT)"));
+  const QStringList hex = {"41", "61", "C385", "C3A5", "C384", "C3A4", "C396", "C3B6", "C3BC", "79", "7A",
+                           "C3", "80", "41C3", "4180", "C38541", "EDA080", "EDB080", "EFBFBE", "EFBFBF", "C080",
+                           "E08080", "F09F9880", "F4908080", "F8888080", "41CC8A", "61CC8A", "C3A9", "65CC81",
+                           "", "20", "2D", "30", "39", "EFBFBD", "E284AB"};
+  int id = 0;
+  for (const QString &bytes : hex)
+    db.execute(QStringLiteral("INSERT INTO Texts VALUES (?, CAST(X'%1' AS TEXT))").arg(bytes), {++id});
+  for (const QString &name : names_) db.execute(QStringLiteral("INSERT INTO Texts VALUES (?, ?)"), {++id, name});
+  // Beyond the stack buffers: long texts that differ only at the end.
+  for (const QString &end : {QStringLiteral("b"), QStringLiteral("Å"), QStringLiteral("a"), QStringLiteral("ä")})
+    db.execute(QStringLiteral("INSERT INTO Texts VALUES (?, ?)"), {++id, QString(300, QChar(0x00f6)) + end});
+  // The text SQLite makes of each value for a UTF-16 reader (the driver
+  // reads them so), ordered by the collator, equal ones by id.
+  QList<QPair<QString, int>> texts;
+  for (const QVariantList &row : db.select(QStringLiteral("SELECT t, id FROM Texts")).rows)
+    texts.append({row.at(0).toString(), row.at(1).toInt()});
+  std::stable_sort(texts.begin(), texts.end(), [](const QPair<QString, int> &a, const QPair<QString, int> &b) {
+    const int order = SwedishCollator().compare(a.first, b.first);
+    return order != 0 ? order < 0 : a.second < b.second;
+  });
+  QList<int> expected;
+  for (const auto &text : texts) expected << text.second;
+  QList<int> sorted;
+  for (const QVariantList &row : db.select(QStringLiteral("SELECT id FROM Texts ORDER BY t COLLATE SWEDISH, id")).rows)
+    sorted << row.at(0).toInt();
+  EXPECT_EQ(sorted, expected);
+  // And in the shell, through the extension.
+  db.close();
+  const ShellRun shell = Sqlite3(file_, QStringLiteral("SELECT group_concat(id, ' ') FROM (SELECT id FROM Texts "
+                                                       "ORDER BY t COLLATE SWEDISH, id)"),
+                                 true);
+  ASSERT_EQ(shell.exitCode, 0) << shell.err.toStdString();
+  QStringList ids;
+  for (const int one : expected) ids << QString::number(one);
+  EXPECT_EQ(shell.out.trimmed(), ids.join(QLatin1Char(' ')));
+}

@@ -49,7 +49,7 @@ def capture_from_files(j, main):
     j.gone(capture)
 
 
-def new_person(j, main, surname, first, number, pictures=None, note=None, code=KOMMUNKOD):
+def new_person(j, main, surname, first, number, pictures=None, note=None, code=KOMMUNKOD, phone=None):
     j.press(j.find(main, "push button", "Ny person"))
     editor = j.window("Ny person")
     j.step("the card editor of a new person")
@@ -62,6 +62,8 @@ def new_person(j, main, surname, first, number, pictures=None, note=None, code=K
     j.set_text(j.find(editor, "text", "Efternamn"), surname)
     j.set_text(j.find(editor, "text", "Förnamn"), first)
     j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)
+    if phone:
+        j.set_text(j.find(editor, "text", "Telefon"), phone)
     j.press(j.find(editor, "push button", "Förare"))
     j.wait_for(lambda: j.text(barcode).endswith("-F"), "the driver's letter in the permit barcode text")
     permit = j.text(barcode)

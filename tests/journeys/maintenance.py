@@ -1,6 +1,8 @@
 """Keeping the register: a search that empties the card list leaves nothing
 of the card shown before (note, earlier cards, log); a stored value of a
-pick-list data field is deleted in its open list.
+pick-list data field is deleted in its open list; a click on the title of
+"Telefon", a column without a sort index, sorts the list by it and makes
+the register its index, once.
 
     /usr/bin/python3 tests/journeys/maintenance.py
 """
@@ -12,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import Journey, JourneyError, personnr  # noqa: E402
+from harness import Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 # Extra1 is a pick list of three stored values.
 PROPERTIES = "18\t2\tGöteborg;Stockholm;Växjö;\r\n"
@@ -25,12 +27,27 @@ def table_rows(j, table):
         return table.childCount
 
 
+def surnames(j, table):
+    """The surnames of the card list, top to bottom."""
+    cells = table.queryTable()
+    column = next((c for c in range(cells.nColumns) if _header(cells, c) == "Efternamn"), None)
+    if column is None:
+        raise JourneyError("the card list has no column \"Efternamn\"")
+    return [cells.getAccessibleAt(row, column).name for row in range(cells.nRows)]
+
+
+def _header(cells, column):
+    header = cells.getColumnHeader(column)
+    return header.name if header is not None else cells.getColumnDescription(column)
+
+
 def main():
     with Journey("maintenance", ini={"Kund": dict(KUND)}) as j:
         with open(os.path.join(j.folder, "properties.cfg"), "w", encoding="cp1252", newline="") as f:
             f.write(PROPERTIES)
         main_window = j.start()
-        new_person(j, main_window, "Lind", "Per", personnr("811218", "987"), note="Ringer före besök.")
+        new_person(j, main_window, "Lind", "Per", personnr("811218", "987"), note="Ringer före besök.",
+                   phone="070-222 22 22")
 
         # The card's panes show it.
         j.press(j.find(main_window, "page tab", "Info"))
@@ -97,6 +114,46 @@ def main():
             stored = f.read()
         if "Stockholm" in stored or "Göteborg" not in stored:
             raise JourneyError(f"properties.cfg after the deletion: {stored!r}")
+
+        # The list sorted by "Telefon", which has no sort index: the first
+        # click makes one, the list follows the numbers, the second click
+        # reverses them.
+        new_person(j, main_window, "Berg", "Anna", personnr("650303", "128"), phone="070-111 11 11")
+        j.wait_for(lambda: "Antal kort: 2" in j.text(tally), 'the tally line "Antal kort: 2"')
+        if register_rows(j, "SELECT name FROM sqlite_master WHERE name = 'idx_sort_telefon'"):
+            raise JourneyError("the register has a sort index of Telefon before the list was sorted by it")
+        table = j.find(main_window, "table", index=0, into_tables=True)
+        title = j.find(main_window, "table column header", "Telefon", into_tables=True)
+        # The column lies to the right of the list's view (which comes back
+        # to its left edge when the list is read again): the current cell
+        # moved there brings it in. A title's place stays where it was
+        # before the view scrolled; the column's cells tell where it is now.
+        left, _, width, _ = table.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+        title_y = j.center(title)[1]
+
+        def click_title():
+            j.click(j.find(table, "table cell", "Lind", into_tables=True))
+            # The list read again has cells of its own.
+            for _ in range(12):
+                phone = j.find(table, "table cell", "070-222 22 22", showing=False, into_tables=True)
+                if left < j.center(phone)[0] < left + width - 20:
+                    break
+                j.key("Right")
+            subprocess.run(["xdotool", "mousemove", "--sync", str(j.center(phone)[0]), str(title_y), "click", "1"],
+                           check=True)
+
+        click_title()
+        j.wait_for(lambda: surnames(j, table) == ["Berg", "Lind"], "Berg (070-111 ...) above Lind (070-222 ...)")
+        j.shot("sorted-by-telephone", main_window)
+        if register_rows(j, "SELECT name FROM sqlite_master WHERE name = 'idx_sort_telefon'") != [["idx_sort_telefon"]]:
+            raise JourneyError("the click on \"Telefon\" made the register no sort index of it")
+        with open(os.path.join(j.folder, "log.txt"), encoding="cp1252") as f:
+            log = f.read()
+        if "Registret fick index för kortlistans sortering på TELEFON." not in log:
+            raise JourneyError(f"log.txt does not tell of the sort index: {log!r}")
+        click_title()
+        j.wait_for(lambda: surnames(j, table) == ["Lind", "Berg"], "Lind above Berg in the reverse order")
+        j.step("the list sorted by Telefon both ways, the register given its sort index")
 
 
 if __name__ == "__main__":
