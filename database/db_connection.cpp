@@ -20,6 +20,7 @@
 #include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/sql_dialect.h"
+#include "database/sqlite_file.h"
 #include "database/sqlite_functions.h"
 #include "database/sqlite_journal.h"
 #include "platform/file_system_kind.h"
@@ -245,17 +246,19 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   const bool create = mode == OpenMode::Create && !info.exists();
   if (dataSource.isEmpty() || (!info.isFile() && !create))
     fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {dataSource}));
-  // SQLite takes an empty file for an empty database and would write to it:
-  // only a file that begins with its header is opened.
-  if (!create && !HasSQLiteHeader(path))
-    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
-
   db.setDatabaseName(SQLiteUri(path, mode, create));
   db.setConnectOptions(
       QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
   if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
 
   sqlite3 *sqlite = SQLiteHandle(db);
+  // SQLite takes an empty file for an empty database and would write to it:
+  // only a file that begins with its header is used. The header is read
+  // through the connection's own handle (sqlite_file.h says why).
+  if (!create && !SQLiteHandleHasHeader(sqlite)) {
+    db.close();
+    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
+  }
   if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
     db.close();
     fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {dataSource}));
