@@ -184,6 +184,7 @@ DbErrorEntry DbConnection::entryOf(const QSqlError &error) const {
   QString text = error.databaseText().trimmed();
   if (text.isEmpty()) text = error.driverText().trimmed();
   entry.description = scrub(text);
+  entry.engine = true;
   return entry;
 }
 
@@ -193,10 +194,21 @@ void DbConnection::fail(const QString &message) {
   throw DbError(scrub(message));
 }
 
+void DbConnection::failNotOpen() {
+  const QString message = QStringLiteral("Databasen är inte öppen");
+  errors_ = {DbErrorEntry{0, message, QString()}};
+  // A server register closed after its server went away; a file that could
+  // not be opened.
+  const QString provider = ConnectionStringValue(connectionString_, QStringLiteral("Provider"));
+  const bool server = !provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 &&
+                      !IsJetConnectionString(provider);
+  throw DbError(message, server ? DbFailure::ServerGone : DbFailure::CannotOpen);
+}
+
 void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
   const DbErrorEntry entry = entryOf(error);
   errors_ = {entry};
-  throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description);
+  throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description, errors_, QString());
 }
 
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
@@ -385,7 +397,7 @@ void DbConnection::refuseWhileCursorOpen() {
 }
 
 QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
-  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  if (!isOpen()) failNotOpen();
   refuseWhileCursorOpen();
   QString rewritten;
   try {
@@ -410,15 +422,16 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
       if (!query.exec()) failWith(query.lastError());
     }
   } catch (const DbError &failed) {
-    // The statement goes with the error, for the message that shows it.
-    throw DbError(failed.message(), {}, sql);
+    // The statement and the engine's report go with the error, for the
+    // message that says what failed and the log that keeps the details.
+    throw DbError(failed.message(), errors_, sql);
   }
   errors_.clear();
   return query;
 }
 
 std::unique_ptr<DbStatement> DbConnection::prepare(const QString &sql) {
-  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  if (!isOpen()) failNotOpen();
   refuseWhileCursorOpen();
   QString rewritten;
   try {
@@ -530,7 +543,7 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
 
 void DbConnection::beginWrite() {
   if (transactionDepth_ == 0) {
-    if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+    if (!isOpen()) failNotOpen();
     refuseWhileCursorOpen();
     runPlain(backend_ == DbBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                            : QStringLiteral("BEGIN"));

@@ -166,6 +166,7 @@ class DbConnection {
   void startPostgreSQLSession();
   void runPlain(const QString &sql);
   [[noreturn]] void fail(const QString &message);
+  [[noreturn]] void failNotOpen();
   [[noreturn]] void failWith(const QSqlError &error, const QString &prefix = QString());
   DbErrorEntry entryOf(const QSqlError &error) const;
   QString scrub(QString text) const;

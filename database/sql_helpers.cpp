@@ -13,6 +13,7 @@
 #include "common/text/format_text.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
+#include "database/db_failure.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -54,6 +55,16 @@ void KeepFailure(DbConnection &connection, const AppError &error, const QString 
   CloseIfLost(connection);
 }
 
+// The error as a DbError that names the statement, for the message and the
+// log (an error raised before the engine saw the statement has none).
+DbError WithStatement(const AppError &error, const QString &sql) {
+  if (const auto *db = dynamic_cast<const DbError *>(&error)) {
+    if (db->givenKind() != DbFailure::Unclassified) return *db;
+    return DbError(db->message(), db->entries(), db->sql().isEmpty() ? sql : db->sql());
+  }
+  return DbError(error.message(), {}, sql);
+}
+
 bool IsRowStatement(const QString &sql) {
   const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
   for (const char *keyword : {"INSERT", "UPDATE", "DELETE"})
@@ -87,7 +98,7 @@ bool OpenQuery(const QString &sql, const QVariantList &values, DbConnection &con
     opened->Open();
   } catch (const AppError &error) {
     KeepFailure(connection, error, sql);
-    if (!silent) ShowTextBox(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, sql));
     return false;
   }
   query = std::move(opened);
@@ -101,7 +112,7 @@ bool OpenQueryFmt(const QString &format, const QVariantList &args, DbConnection 
     sql = FormatText(format, args);
   } catch (const AppError &error) {
     gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
-    if (!silent) ShowTextBox(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, format));
     return false;
   }
   return OpenQuery(sql, connection, silent, query);
@@ -119,7 +130,7 @@ qint64 ExecSql(const QString &sql, const QVariantList &values, DbConnection &con
     return IsRowStatement(sql) ? affected : 0;
   } catch (const AppError &error) {
     KeepFailure(connection, error, sql);
-    if (!silent) MsgInfo(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, sql));
     return -1;
   }
 }
@@ -131,7 +142,7 @@ qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection 
     sql = FormatText(format, args);
   } catch (const AppError &error) {
     gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
-    if (!silent) MsgInfo(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, format));
     return -1;
   }
   return ExecSql(sql, connection, silent);
@@ -161,7 +172,14 @@ QString GetDbErrorText(const RecordSet *query, bool withSql) {
   return DbErrorListText(entries, query->Sql(), withSql);
 }
 
-void ShowDbError(const RecordSet *query, bool withSql) { MsgInfo(GetDbErrorText(query, withSql)); }
+void ShowDbError(const RecordSet *query, bool withSql) {
+  const QList<DbErrorEntry> entries =
+      query && query->Connection() ? query->Connection()->errors() : QList<DbErrorEntry>();
+  const QString raw = GetDbErrorText(query, false);
+  ShowDbFailure(QStringLiteral("SQL"),
+                DbError(raw.isEmpty() ? QStringLiteral("DB Error") : raw, entries,
+                        withSql && query ? query->Sql() : QString()));
+}
 
 qint64 CountRows(const QString &table, const QString &where, DbConnection &connection) {
   if (!IsKnownTableField(connection, table)) return -1;

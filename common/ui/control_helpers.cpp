@@ -134,3 +134,7 @@ bool IsShiftDown() {
   if (ShiftDownOverride() >= 0) return ShiftDownOverride() == 1;
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

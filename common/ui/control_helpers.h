@@ -11,6 +11,16 @@ class QObject;
 class QWidget;
 struct QMetaObject;
 
+// The busy cursor over the whole program while it lives (a save, a query);
+// a message box shown meanwhile has the ordinary pointer.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor &) = delete;
+  WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
 // Selects the first item equal to text (ignoring case) and returns true.
 // Otherwise selects defaultIndex when it is a valid row, else nothing, and an
 // editable combo box then shows text in its edit field.

@@ -29,6 +29,7 @@
 #include "common/text/lang.h"
 #include "common/text/program_folder.h"
 #include "common/config/issuer_configuration.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/get_date.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
@@ -823,8 +824,16 @@ void TdlgEditKort::btOKClick() {
   try {
     if (!CheckPermitNumber()) return;
   } catch (const AppError &error) {
-    MsgInfo(error.message());
+    MsgInfo(error.userMessage());
     return;
+  }
+  if (saver_) {
+    bool saved = false;
+    {
+      const WaitCursor busy;
+      saved = saver_();
+    }
+    if (!saved) return;
   }
   accept();
 }

@@ -74,8 +74,8 @@ TEST_P(concurrentsaves, TwoNewCardsForOneHolderLeaveOneCurrent) {
 // Another workstation holds the register's write lock for a while. A save
 // that meets it at once (no busy wait) is tried again and gets through when
 // the lock goes within the retries; when it stays, the save rolls back and
-// says in Swedish that the register is busy, with the engine's words and no
-// empty "SQL:" line, and the connection takes the next save.
+// says in Swedish that the register is busy and nothing was saved (the
+// engine's words only in the log), and the connection takes the next save.
 TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
   if (!ready() || GetParam() != DbBackend::SQLite) return;
   const auto holdLock = [this](int milliseconds, std::promise<void> &locked) {
@@ -109,11 +109,8 @@ TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
     other.join();
     ASSERT_EQ(ui.boxes().size(), 1u);
     const QString text = ui.boxes().front().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral(
-        "Registret är upptaget av en annan arbetsstation. Försök igen om en stund.\r\n\r\n")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("SQL:"))) << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund."
+                                   "\r\n\r\nInget sparades."));
     EXPECT_FALSE(db_->inTransaction());
   }
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ID_PERSON = 7")).toInt(), 2);

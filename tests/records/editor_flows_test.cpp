@@ -138,13 +138,14 @@ TEST_P(flows, NewCardMovesLatestMarkAndFailureRollsBack) {
   reopen();
   cards_->Last();
   ui.answerDialog(Confirm([](TdlgEditKort &e) { e.eEnamn->setText(QStringLiteral("Fel")); }));
-  ui.answerBox(IDOK);  // the error with its statement
+  ui.answerBox(IDOK);  // the failure, and that nothing was saved
   EXPECT_FALSE(NewCardOn(*cards_));
   EXPECT_EQ(value("select count(*) from QzData").toInt(), 2);
   EXPECT_EQ(value("select PFILTER from QzData where ID_KORT = 2").toInt(), 1);
   EXPECT_EQ(cards_->State(), DataSetState::Browse);
   ASSERT_FALSE(ui.boxes().empty());
-  EXPECT_TRUE(ui.boxes().back().text.contains(QStringLiteral("SQL")));
+  EXPECT_TRUE(ui.boxes().back().text.endsWith(QStringLiteral("\r\n\r\nInget sparades.")))
+      << ui.boxes().back().text.toStdString();
 }
 
 TEST_P(flows, EditCardMarksBlockServiceOnlyForValidityOrStatus) {

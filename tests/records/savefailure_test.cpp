@@ -1,0 +1,140 @@
+// A save through the card editor that the register does not take: the
+// editor stays open with everything typed, the message says in Swedish why
+// and that nothing was saved, the card list holds no row of it (nothing to
+// show or print), and OK once the register takes writes again saves the
+// card with the next free permit number.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include "../database/backend_fixture.h"
+#include "common/messages/message_boxes.h"
+#include "database/card_data/card_numbers.h"
+#include "database/current_login.h"
+#include "database/record_set.h"
+#include "database/register/register_schema.h"
+#include "database/sqlite_journal.h"
+#include "records/editor/card_flows.h"
+#include "records/settings/new_card_settings.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+class savefailure : public BackendTest {
+ protected:
+  void SetUp() override {
+    // The commit of a rollback journal waits for every reader to leave.
+    if (GetParam() == DbBackend::SQLite) ForceSQLiteRollbackJournal(true);
+    BackendTest::SetUp();
+    if (!ready()) return;
+    ASSERT_TRUE(CreateRegister(*db_));
+    SetCurrentLogin(QStringLiteral("lisa"));
+    NewCardSettingsState() = NewCardSettings();
+    cards_ = std::make_unique<RecordSet>(db_);
+    cards_->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
+    cards_->Open();
+  }
+  void TearDown() override {
+    cards_.reset();
+    NewCardSettingsState() = NewCardSettings();
+    SetCurrentLogin(QString());
+    ForceSQLiteRollbackJournal(false);
+    BackendTest::TearDown();
+  }
+
+  static void Type(TdlgEditKort &e) {
+    e.eEnamn->setText(QStringLiteral("Fel"));
+    e.eFnamn->setText(QStringLiteral("Anna"));
+    e.ePersonnr->setText(QStringLiteral("8112189876"));
+    e.btDriver->click();
+    e.mPerson->setPlainText(QStringLiteral("Ringer före besök."));
+  }
+  static bool StillAsTyped(TdlgEditKort &e) {
+    return e.result() != QDialog::Accepted && e.eEnamn->text() == QStringLiteral("Fel") &&
+           e.eFnamn->text() == QStringLiteral("Anna") && e.ePersonnr->text() == QStringLiteral("811218-9876") &&
+           e.mPerson->toPlainText() == QStringLiteral("Ringer före besök.");
+  }
+
+  std::unique_ptr<RecordSet> cards_;
+};
+
+}  // namespace
+
+// The row is posted, then the commit fails: on SQLite because another
+// connection is still reading (the rollback journal's commit waits for it),
+// on PostgreSQL because a check deferred to the commit refuses it. Before,
+// the editor had closed before the save and the posted row stayed in the
+// card list (and printable) after the rollback.
+TEST_P(savefailure, FailedCommitLeavesNoRowAndTheEditorOpen) {
+  if (!ready()) return;
+  DbConnection reader;
+  std::unique_ptr<DbCursor> reading;
+  if (GetParam() == DbBackend::SQLite) {
+    db_->setBusyWait(false);
+    reader.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    reading = reader.openCursor(QStringLiteral("SELECT name FROM sqlite_master"));
+    ASSERT_TRUE(reading->next());  // inside its read, holding the register's shared lock
+  } else {
+    db_->execute(QStringLiteral(
+        "CREATE FUNCTION refuse_at_commit() RETURNS trigger AS $$ BEGIN IF NEW.enamn = 'Fel' THEN "
+        "RAISE EXCEPTION 'refused at commit'; END IF; RETURN NULL; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral("CREATE CONSTRAINT TRIGGER refuse_at_commit AFTER INSERT ON QzData "
+                                "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()"));
+  }
+  UiRecorder ui;
+  bool openAfterFailure = false;
+  ui.answerBox(IDOK);
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    e.btOKClick();
+    openAfterFailure = StillAsTyped(e);
+    return e.result();  // the user cancels
+  });
+  EXPECT_FALSE(NewPersonCardOn(*cards_));
+  EXPECT_TRUE(openAfterFailure);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes().front().text.endsWith(QStringLiteral("\r\n\r\nInget sparades.")))
+      << ui.boxes().front().text.toStdString();
+  EXPECT_EQ(cards_->RecordCount(), 0);
+  reading.reset();
+  reader.close();
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData")).toInt(), 0);
+  EXPECT_EQ(PeekNextPermitNumber(*db_), QStringLiteral("00001"));
+}
+
+// A full disk (the register may grow no further): the message names it and
+// that nothing was saved; the editor stays open with what was typed; with
+// room again the same OK saves the card with the next free number.
+TEST_P(savefailure, FullDiskThenRoomAgain) {
+  if (!ready() || GetParam() != DbBackend::SQLite) return;
+  ForceSQLiteRollbackJournal(false);
+  const int pages = db_->selectValue(QStringLiteral("PRAGMA page_count")).toInt();
+  db_->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  bool openAfterFailure = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    e.mKort->setPlainText(QString(200000, QLatin1Char('x')));  // more than the pages left
+    e.btOKClick();
+    openAfterFailure = StillAsTyped(e);
+    db_->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    e.btOKClick();
+    return e.result();
+  });
+  EXPECT_TRUE(NewPersonCardOn(*cards_));
+  EXPECT_TRUE(openAfterFailure);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Disken är full: registret kan inte skrivas.\r\n\r\nInget sparades."));
+  EXPECT_EQ(ui.boxes().front().caption, ApplicationTitle());
+  EXPECT_EQ(cards_->RecordCount(), 1);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select TILLSTNR from QzData")).toString(), QStringLiteral("00001"));
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from Notes")).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);
