@@ -180,6 +180,8 @@ DbErrorEntry DbConnection::entryOf(const QSqlError &error) const {
     const qint64 number = code.toLongLong(&numeric);
     entry.number = numeric ? number : 0;
     entry.source = driver;
+    // What the file system said (a full disk shows as a write error too).
+    if (sqlite3 *sqlite = SQLiteHandle(db)) entry.systemError = sqlite3_system_errno(sqlite);
   }
   QString text = error.databaseText().trimmed();
   if (text.isEmpty()) text = error.driverText().trimmed();
@@ -342,6 +344,10 @@ void DbConnection::openPostgreSQL() {
 // local time written reads back the same whatever the server's zone.
 void DbConnection::startPostgreSQLSession() {
   runPlain(QStringLiteral("SET standard_conforming_strings = on"));
+  // A lock that another session holds is waited for as long as SQLite's
+  // busy time-out, never without end (a save would otherwise freeze the
+  // window until that session ends).
+  runPlain(QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs));
   runPlain(QStringLiteral("SET client_encoding = 'UTF8'"));
   runPlain(QStringLiteral("SET datestyle = 'ISO, YMD'"));
   const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -530,7 +536,8 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
   if (const auto *db = dynamic_cast<const DbError *>(&error)) entries += db->entries();
   for (const DbErrorEntry &entry : entries) {
     if (entry.source.startsWith(QLatin1String("QPSQL"))) {
-      if (entry.source.endsWith(QLatin1String(" 40P01")) || entry.source.endsWith(QLatin1String(" 40001")))
+      if (entry.source.endsWith(QLatin1String(" 40P01")) || entry.source.endsWith(QLatin1String(" 40001")) ||
+          entry.source.endsWith(QLatin1String(" 55P03")))
         return true;
     } else if (entry.source == QLatin1String("QSQLITE")) {
       // The extended codes keep the primary one in the low byte.
@@ -608,8 +615,12 @@ void DbConnection::rollback() {
 }
 
 void DbConnection::setBusyWait(bool wait) {
-  if (backend_ != DbBackend::SQLite || !isOpen()) return;
-  runPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0));
+  if (!isOpen()) return;
+  if (backend_ == DbBackend::SQLite)
+    runPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0));
+  else if (backend_ == DbBackend::PostgreSQL && database().driverName() == QLatin1String("QPSQL"))
+    // 0 would mean no limit: a millisecond is "at once".
+    runPlain(QStringLiteral("SET lock_timeout = %1").arg(wait ? kBusyTimeoutMs : 1));
 }
 
 bool IsJetConnection(const DbConnection *connection) {

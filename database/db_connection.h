@@ -121,8 +121,9 @@ class DbConnection {
   void rollback();
   bool inTransaction() const { return transactionDepth_ > 0; }
 
-  // SQLite: whether a statement waits (up to the busy timeout) for a lock
-  // another connection holds, or fails at once. Other engines ignore it.
+  // Whether a statement waits (up to the busy timeout, 10 s; on PostgreSQL
+  // the session's lock_timeout) for a lock another connection holds, or
+  // fails at once. Other engines ignore it.
   void setBusyWait(bool wait);
 
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
@@ -195,8 +196,9 @@ bool IsActiveDirectoryConnection(const DbConnection *connection);
 
 // True when the failure came from another workstation's work at the same
 // moment, so that the whole transaction tried again may get through: a
-// deadlock or serialization failure (PostgreSQL 40P01, 40001) or a busy or
-// locked SQLite file. Reads the error's own entries and the connection's.
+// deadlock, serialization failure or lock wait past its limit (PostgreSQL
+// 40P01, 40001, 55P03) or a busy or locked SQLite file. Reads the error's
+// own entries and the connection's.
 bool IsBusyDbError(const DbConnection &connection, const AppError &error);
 
 // Rolls back an open write transaction unless commit() was called.

@@ -16,6 +16,8 @@ struct DbErrorEntry {
   QString description;
   QString source;
   bool engine = false;
+  // The operating system's error number of the failure (SQLite), 0 when none.
+  int systemError = 0;
 };
 
 // The kinds of database failure a person is told about in words of their

@@ -2,13 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 #include "common/messages/message_boxes.h"
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
 
 namespace {
 
-DbFailure SQLiteKind(qint64 code) {
+DbFailure SQLiteKind(qint64 code, int systemError) {
   // The extended codes keep the primary one in the low byte.
   switch (int(code & 0xff)) {
     case SQLITE_FULL:
@@ -26,7 +28,10 @@ DbFailure SQLiteKind(qint64 code) {
     case SQLITE_CANTOPEN:
       return DbFailure::CannotOpen;
     case SQLITE_IOERR:
-      return DbFailure::DiskError;
+      // A write refused for want of room (or of quota, or past the largest
+      // file the process may write) is a full disk to the user.
+      return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG ? DbFailure::DiskFull
+                                                                                     : DbFailure::DiskError;
     case SQLITE_PERM:
     case SQLITE_AUTH:
       return DbFailure::NoPermission;
@@ -99,7 +104,7 @@ const QList<DbErrorEntry> &EntriesOf(const AppError &error) {
 DbFailure DbFailureOf(const QList<DbErrorEntry> &entries) {
   for (const DbErrorEntry &entry : entries) {
     if (!entry.engine) continue;
-    if (entry.source == QLatin1String("QSQLITE")) return SQLiteKind(entry.number);
+    if (entry.source == QLatin1String("QSQLITE")) return SQLiteKind(entry.number, entry.systemError);
     if (entry.source.startsWith(QLatin1String("QPSQL")))
       return PostgreSQLKind(entry.source.mid(6).trimmed(), entry.description);
     return DbFailure::Other;

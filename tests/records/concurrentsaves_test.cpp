@@ -76,12 +76,17 @@ TEST_P(concurrentsaves, TwoNewCardsForOneHolderLeaveOneCurrent) {
 // the lock goes within the retries; when it stays, the save rolls back and
 // says in Swedish that the register is busy and nothing was saved (the
 // engine's words only in the log), and the connection takes the next save.
+// On PostgreSQL the other workstation holds the card table's lock, which a
+// save takes first: before, the save waited for it without end, the window
+// frozen; now it waits as long as on SQLite (here: not at all).
 TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
-  if (!ready() || GetParam() != DbBackend::SQLite) return;
-  const auto holdLock = [this](int milliseconds, std::promise<void> &locked) {
+  if (!ready()) return;
+  const bool pg = GetParam() == DbBackend::PostgreSQL;
+  const auto holdLock = [this, pg](int milliseconds, std::promise<void> &locked) {
     DbConnection other;
-    other.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    other.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
     other.beginWrite();
+    if (pg) other.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     other.rollback();

@@ -18,6 +18,8 @@
 #include "database/sqlite_journal.h"
 #include "records/editor/card_flows.h"
 #include "records/settings/new_card_settings.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -105,36 +107,39 @@ TEST_P(savefailure, FailedCommitLeavesNoRowAndTheEditorOpen) {
   EXPECT_EQ(PeekNextPermitNumber(*db_), QStringLiteral("00001"));
 }
 
-// A full disk (the register may grow no further): the message names it and
-// that nothing was saved; the editor stays open with what was typed; with
-// room again the same OK saves the card with the next free number.
+// A full disk (no file may grow: the WAL file's frames of the commit are
+// refused): the message names it and that nothing was saved; the editor
+// stays open with what was typed and the list holds no row of it; with room
+// again the same OK saves the card with the next free number.
 TEST_P(savefailure, FullDiskThenRoomAgain) {
   if (!ready() || GetParam() != DbBackend::SQLite) return;
-  ForceSQLiteRollbackJournal(false);
-  const int pages = db_->selectValue(QStringLiteral("PRAGMA page_count")).toInt();
-  db_->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
   UiRecorder ui;
   ui.answerBox(IDOK);
   bool openAfterFailure = false;
+  int rowsAfterFailure = -1;
   ui.answerDialog([&](QDialog *dialog) {
     auto &e = *static_cast<TdlgEditKort *>(dialog);
     Type(e);
-    e.mKort->setPlainText(QString(200000, QLatin1Char('x')));  // more than the pages left
-    e.btOKClick();
+    WithFileSizeLimit(0, [&] {
+      e.btOKClick();
+      return true;
+    });
     openAfterFailure = StillAsTyped(e);
-    db_->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    rowsAfterFailure = cards_->RecordCount();
     e.btOKClick();
     return e.result();
   });
   EXPECT_TRUE(NewPersonCardOn(*cards_));
   EXPECT_TRUE(openAfterFailure);
+  EXPECT_EQ(rowsAfterFailure, 0);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().front().text,
-            QStringLiteral("Disken är full: registret kan inte skrivas.\r\n\r\nInget sparades."));
+            QStringLiteral("Disken är full: registret kan inte skrivas.\r\n\r\nInget sparades."))
+      << ui.boxes().front().text.toStdString();
   EXPECT_EQ(ui.boxes().front().caption, ApplicationTitle());
   EXPECT_EQ(cards_->RecordCount(), 1);
   EXPECT_EQ(db_->selectValue(QStringLiteral("select TILLSTNR from QzData")).toString(), QStringLiteral("00001"));
-  EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from Notes")).toInt(), 2);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from Notes")).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);

@@ -41,12 +41,21 @@ class twostations : public BackendTest {
     ASSERT_TRUE(CreateRegister(*db_));
     SetCurrentLogin(QStringLiteral("lisa"));
     NewCardSettingsState() = NewCardSettings();
-    // Made by the same caseworker today, as both workstations sign with her
-    // login: only the values the two change differ.
-    db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, "
-                                "FNAMN, UTADRESS, SIGNATUR, SKAPAT, SENAST, LAYOUT) VALUES (1, 7, 1, 1, 0, 2, 'Berg', "
-                                "'Anna', 'Storgatan 1', 'lisa', ?, ?, -1)"),
-                 {DateToIsoStr(Today()), DateToIsoStr(Today())});
+    // Made by the same caseworker today through the editor, as both
+    // workstations sign with her login: only the values the two change
+    // differ.
+    RecordSet cards(db_);
+    cards.SetSql(QStringLiteral("select * from QzData"));
+    cards.Open();
+    UiRecorder ui;
+    ui.answerDialog(Confirm([](TdlgEditKort &e) {
+      e.eEnamn->setText(QStringLiteral("Berg"));
+      e.eFnamn->setText(QStringLiteral("Anna"));
+      e.eUtadress->setText(QStringLiteral("Storgatan 1"));
+      e.spKvinna->click();
+      e.btDriver->click();
+    }));
+    ASSERT_TRUE(NewPersonCardOn(cards));
     other_.open(GetParam() == DbBackend::PostgreSQL ? scratchConnectionString()
                                                      : BuildConnectionString(sqliteFile_, {}, {}, {}));
   }
@@ -85,7 +94,7 @@ TEST_P(twostations, NoteOfTheOtherStays) {
   }));
   EXPECT_TRUE(EditCard(*b));
   EXPECT_TRUE(ui.boxes().empty());
-  EXPECT_EQ(ReadPersonNote(*db_, 7), QStringLiteral("Ringer före besök."));
+  EXPECT_EQ(ReadPersonNote(*db_, 1), QStringLiteral("Ringer före besök."));
   EXPECT_EQ(stored("select UTADRESS from QzData"), QStringLiteral("Lillgatan 2"));
 }
 
@@ -105,7 +114,7 @@ TEST_P(twostations, BothChangedIsAConflict) {
       {"person note", [](TdlgEditKort &e) { e.mPerson->setPlainText(QStringLiteral("A:s anteckning")); },
        [](TdlgEditKort &e) { e.mPerson->setPlainText(QStringLiteral("B:s anteckning")); },
        [](TdlgEditKort &e) { return e.mPerson->toPlainText() == QStringLiteral("B:s anteckning"); },
-       [this] { return ReadPersonNote(*db_, 7) == QStringLiteral("A:s anteckning"); }},
+       [this] { return ReadPersonNote(*db_, 1) == QStringLiteral("A:s anteckning"); }},
       {"card note emptied by B", [](TdlgEditKort &e) { e.mKort->setPlainText(QStringLiteral("A:s kortanteckning")); },
        [](TdlgEditKort &e) { e.mKort->clear(); },
        [](TdlgEditKort &e) { return e.mKort->toPlainText().isEmpty(); },
@@ -118,7 +127,7 @@ TEST_P(twostations, BothChangedIsAConflict) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = 'Berg'"));
-    WritePersonNote(*db_, 7, QString());
+    WritePersonNote(*db_, 1, QString());
     WriteCardNote(*db_, 1, QStringLiteral("Gammal"));
     const auto a = List(other_);
     const auto b = List(*db_);
@@ -147,24 +156,24 @@ TEST_P(twostations, BothChangedIsAConflict) {
 // same holds for a new card made for the holder.
 TEST_P(twostations, PicturesOfTheOther) {
   if (!ready()) return;
-  ASSERT_TRUE(SavePersonImages(*db_, 7, Filled(qRgb(200, 0, 0)), Filled(qRgb(0, 0, 0))));
+  ASSERT_TRUE(SavePersonImages(*db_, 1, Filled(qRgb(200, 0, 0)), Filled(qRgb(0, 0, 0))));
   const auto b = List(*db_);
   UiRecorder ui;
   const QImage fromA = Filled(qRgb(0, 200, 0));
   ui.answerDialog(Confirm([&](TdlgEditKort &e) {
-    ASSERT_TRUE(SavePersonImages(other_, 7, fromA, Filled(qRgb(0, 0, 0))));  // A's save
+    ASSERT_TRUE(SavePersonImages(other_, 1, fromA, Filled(qRgb(0, 0, 0))));  // A's save
     e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
   }));
   EXPECT_TRUE(EditCard(*b));
   QImage photo, signature;
-  ASSERT_TRUE(LoadPersonImages(*db_, 7, photo, signature));
+  ASSERT_TRUE(LoadPersonImages(*db_, 1, photo, signature));
   EXPECT_GT(qGreen(photo.pixel(30, 40)), 150);  // A's green photo
 
   bool open = false;
   ui.answerBox(IDOK);
   ui.answerDialog([&](QDialog *dialog) {
     auto &e = *static_cast<TdlgEditKort *>(dialog);
-    EXPECT_TRUE(SavePersonImages(other_, 7, Filled(qRgb(0, 0, 200)), Filled(qRgb(0, 0, 0))));
+    EXPECT_TRUE(SavePersonImages(other_, 1, Filled(qRgb(0, 0, 200)), Filled(qRgb(0, 0, 0))));
     e.Ejskrivkunnig1Click();  // B's new (text) signature
     e.btOKClick();
     open = e.result() != QDialog::Accepted && e.FImChanged;
@@ -174,7 +183,7 @@ TEST_P(twostations, PicturesOfTheOther) {
   EXPECT_TRUE(open);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().front().text, kConflictText);
-  ASSERT_TRUE(LoadPersonImages(*db_, 7, photo, signature));
+  ASSERT_TRUE(LoadPersonImages(*db_, 1, photo, signature));
   EXPECT_GT(qBlue(photo.pixel(30, 40)), 150);  // the blue photo of A's second save
   EXPECT_EQ(signature.width(), 60);  // A's signature, not B's text signature of 600 pixels
   EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData")).toInt(), 1);
