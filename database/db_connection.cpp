@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <QAtomicInt>
 #include <QMutex>
 #include <QSet>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -151,7 +154,7 @@ void DbConnection::close() {
     // What the WAL file holds goes into the register now, as far as no
     // reader needs it (no waiting); the last connection to close empties
     // and removes the WAL file.
-    if (backend_ == DbBackend::SQLite && mode_ != OpenMode::ReadOnly)
+    if (backend_ == DbBackend::SQLite && !readOnly_)
       if (sqlite3 *sqlite = SQLiteHandle(db))
         sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     db.close();
@@ -216,6 +219,7 @@ void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
   close();
   errors_.clear();
+  readOnly_ = mode == OpenMode::ReadOnly;
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
   mode_ = mode;
@@ -253,6 +257,23 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   }
 }
 
+namespace {
+
+// True when the file holds the program's card table: only then does the
+// connection change anything in it (its journal), so that a file that is
+// not a register stays as it was.
+bool HoldsCardTable(const QSqlDatabase &db) {
+  QSqlQuery query(db);
+  return query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'qzdata'")) &&
+         query.next();
+}
+
+bool FolderWritable(const QString &path) {
+  return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
 void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   const QString path = QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath();
@@ -260,9 +281,17 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   const bool create = mode == OpenMode::Create && !info.exists();
   if (dataSource.isEmpty() || (!info.isFile() && !create))
     fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {dataSource}));
-  db.setDatabaseName(SQLiteUri(path, mode, create));
-  db.setConnectOptions(
-      QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+
+  // In a folder this process may not write, nothing can be written beside
+  // the register either (its journal, its WAL index): it is opened for
+  // reading. A register in WAL mode cannot even be read that way; it is then
+  // read as it stands in its file (immutable), which is whole only while no
+  // WAL file beside it holds changes of another program.
+  const bool folderWritable = create || FolderWritable(path);
+  const OpenMode fileMode = folderWritable ? mode : OpenMode::ReadOnly;
+  const QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+  db.setDatabaseName(SQLiteUri(path, fileMode, create));
+  db.setConnectOptions(options);
   if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
 
   sqlite3 *sqlite = SQLiteHandle(db);
@@ -272,6 +301,16 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   if (!create && !SQLiteHandleHasHeader(sqlite)) {
     db.close();
     fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
+  }
+  if (!folderWritable && !QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    db.close();
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+      fail(FormatText(QStringLiteral("Registret %s kan inte läsas: mappen det ligger i är skrivskyddad, och "
+                                     "registret används av ett annat program eller stängdes inte ordentligt."),
+                      {dataSource}));
+    db.setDatabaseName(SQLiteUri(path, fileMode, false) + QStringLiteral("&immutable=1"));
+    if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+    sqlite = SQLiteHandle(db);
   }
   if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
     db.close();
@@ -287,9 +326,12 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
     close();
     errors_ = kept;
     throw DbError(dataSource + QStringLiteral(": ") +
-                  (kept.isEmpty() ? QString() : kept.first().description));
+                      (kept.isEmpty() ? QString() : kept.first().description),
+                  kept, QString());
   }
-  if (mode != OpenMode::ReadOnly) ChooseSQLiteJournal(database(), path);
+  // A read-only file opened for writing is opened for reading by SQLite.
+  readOnly_ = fileMode == OpenMode::ReadOnly || sqlite3_db_readonly(sqlite, "main") == 1;
+  if (!readOnly_ && (create || HoldsCardTable(database()))) ChooseSQLiteJournal(database(), path);
 }
 
 void DbConnection::openAccess(const QString &dataSource) {

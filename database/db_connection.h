@@ -98,6 +98,10 @@ class DbConnection {
   QString connectionString() const { return connectionString_; }
   // The mode of the last open().
   OpenMode openMode() const { return mode_; }
+  // True when the connection can only read: opened ReadOnly, or an SQLite
+  // file that this process may not write (the file, or the folder it is in,
+  // is write-protected).
+  bool readOnly() const { return readOnly_; }
 
   // Closes what is open and opens ConnectionString. Throws DbError (and keeps
   // it in errors()) when the provider is not one this program opens, the file
@@ -176,6 +180,7 @@ class DbConnection {
   QString name_;
   QString connectionString_;
   OpenMode mode_ = OpenMode::Existing;
+  bool readOnly_ = false;
   QString password_;
   DbBackend backend_ = DbBackend::None;
   QList<DbErrorEntry> errors_;
