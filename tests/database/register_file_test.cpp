@@ -185,5 +185,5 @@ TEST_F(registerfile, ReadOnlyRegister) {
   }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
-  EXPECT_EQ(ReadFileBytes(file_), bytes);
+  EXPECT_TRUE(ReadFileBytes(file_) == bytes);
 }

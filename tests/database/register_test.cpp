@@ -346,7 +346,10 @@ REGISTER_CASE(MissingOrForeignFilesAreReported, {DbBackend::SQLite}) {
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Morvik.mdb"))));
   EXPECT_EQ(ReadFileBytes(notDb.fileName()), QByteArray("ID_KORT;ENAMN\n1;Berg\n"));
-  EXPECT_EQ(ReadFileBytes(foreign), foreignBytes);
+  // The file header's journal bytes (18, 19) first: WAL would set them to 2.
+  const QByteArray after = ReadFileBytes(foreign);
+  EXPECT_EQ(after.mid(18, 2).toHex(), foreignBytes.mid(18, 2).toHex());
+  EXPECT_TRUE(after == foreignBytes);
   EXPECT_FALSE(QFileInfo::exists(foreign + QStringLiteral("-wal")));
 }
 
