@@ -353,6 +353,18 @@ ProgramStart StartProgram(const StartOptions &options) {
   RestrictNewFileModes(GetProgramFolder());
   ProgramStart start;
   QApplication::processEvents();
+  // A restart: the program this one replaces has ended first, so that it
+  // no longer has the register open (its lock is then free, too).
+  const qint64 replaced = qEnvironmentVariableIntValue(kRestartOfVariable);
+  qunsetenv(kRestartOfVariable);
+  if (replaced > 0 && replaced != QCoreApplication::applicationPid() &&
+      !WaitForProcessEnd(replaced, RestartWaitLimit())) {
+    ShowMessageBoxTopmost(QStringLiteral("Programmet kunde inte startas om: det program som skulle avslutas körs "
+                                         "fortfarande. Avsluta det och starta programmet igen."),
+                          QStringLiteral("Program startat"), MB_ICONERROR | MB_OK);
+    start.outcome = StartOutcome::AlreadyRunning;
+    return start;
+  }
   if (AcquireSingleInstance() == InstanceLock::HeldByAnother) {
     ShowMessageBoxTopmost(QStringLiteral("Detta program är redan startat."), QStringLiteral("Program startat"),
                           MB_ICONERROR | MB_OK);
@@ -421,16 +433,33 @@ QString RestartProgramFile() {
 
 void SetRestartProgramFile(const QString &program) { RestartProgramOverride() = program; }
 
+namespace {
+int &RestartWaitLimitState() {
+  static int limit = 30000;
+  return limit;
+}
+}  // namespace
+
+int RestartWaitLimit() { return RestartWaitLimitState(); }
+
+void SetRestartWaitLimit(int milliseconds) { RestartWaitLimitState() = milliseconds; }
+
 bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments) {
-  ReleaseSingleInstance();
   QApplication::processEvents();
   form.hide();
-  if (QProcess::startDetached(program, arguments)) {
+  // The new program waits for this one to end; this one keeps its lock and
+  // its register until then.
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kRestartOfVariable), QString::number(QCoreApplication::applicationPid()));
+  process.setProcessEnvironment(environment);
+  if (process.startDetached()) {
     QApplication::quit();
     return true;
   }
   MsgBox(QStringLiteral("Programmet behöver startas om."), MB_ICONWARNING | MB_OK);
-  AcquireSingleInstance();
   form.show();
   return false;
 }

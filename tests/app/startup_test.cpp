@@ -156,6 +156,46 @@ TEST(startup, singleInstanceRefusesASecondStart) {
   ReleaseSingleInstance();
 }
 
+// A restart: the new program waits until the one it replaces (here a
+// process holding the lock as that program does until its end) has ended,
+// then starts; before, it started beside the old one (which still had the
+// register open) or was refused. An old program that does not end within
+// the limit is named, and the new one ends without opening anything.
+TEST(startup, restartWaitsForTheProgramItReplaces) {
+  PrepareStartFolder();
+  for (const bool ends : {true, false}) {
+    SCOPED_TRACE(ends ? "the old program ends" : "the old program does not end");
+    QProcess old;
+    old.start(QStringLiteral(MORVIK_LOCK_HOLDER), ends ? QStringList{QStringLiteral("400")} : QStringList());
+    ASSERT_TRUE(old.waitForReadyRead(10000));
+    ASSERT_EQ(old.readLine().trimmed(), QByteArray("locked"));
+    qputenv(kRestartOfVariable, QByteArray::number(old.processId()));
+    SetRestartWaitLimit(ends ? 20000 : 300);
+    UiRecorder recorder;
+    if (ends)
+      AnswerLogin(recorder, QStringLiteral("anna"));
+    else
+      recorder.answerBox(1);
+    ProgramStart start = Start();
+    SetRestartWaitLimit(30000);
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(kRestartOfVariable));
+    if (ends) {
+      EXPECT_EQ(start.outcome, StartOutcome::Running);
+      if (start.window) start.window->close();
+    } else {
+      EXPECT_EQ(start.outcome, StartOutcome::AlreadyRunning);
+      ASSERT_EQ(recorder.calls().size(), 1u);  // no login dialog
+      EXPECT_EQ(recorder.calls()[0].text,
+                QStringLiteral("Programmet kunde inte startas om: det program som skulle avslutas körs fortfarande. "
+                               "Avsluta det och starta programmet igen."));
+      old.closeWriteChannel();
+    }
+    EXPECT_TRUE(old.state() == QProcess::NotRunning || old.waitForFinished(10000));
+    CloseDatabase();
+    ReleaseSingleInstance();
+  }
+}
+
 // The start with "Settings": settings_commands_test.cpp (settingsroad).
 
 TEST(startup, FreshFolderGetsThePrintFilesAndPrintSettings) {
