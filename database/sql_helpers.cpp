@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/odd_characters.h"
 #include "common/text/format_text.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
@@ -353,7 +354,7 @@ void TruncateTextFieldsToSize(RecordSet &dataSet) {
     // A size of 0 means none was declared: such a field is left alone.
     if (!IsTextKind(field->Kind()) || field->Size() <= 0 || !field->CanModify()) continue;
     const QString text = field->AsString();
-    if (text.size() > field->Size()) field->SetValue(text.left(field->Size()));
+    if (text.size() > field->Size()) field->SetValue(CutToWholeCharacters(text, field->Size()));
   }
 }
 

@@ -90,7 +90,8 @@ bool LoadBlobFieldFromStream(const QString &field, RecordSet &dataSet, QIODevice
 bool DataSetHasField(const QString &field, const RecordSet *dataSet);
 // TAB-separated names of the text fields, in field order.
 QString GetTextFieldNames(const RecordSet &dataSet);
-// Cuts the current record's texts to their fields' declared sizes.
+// Cuts the current record's texts to their fields' declared sizes, never
+// within a character (a surrogate pair).
 void TruncateTextFieldsToSize(RecordSet &dataSet);
 // The table name after the last " from " of the query's statement.
 QString GetTableNameOfQuery(const RecordSet *dataSet);

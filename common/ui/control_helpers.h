@@ -6,6 +6,7 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QObject;
 class QWidget;
@@ -20,6 +21,11 @@ class WaitCursor {
   WaitCursor(const WaitCursor &) = delete;
   WaitCursor &operator=(const WaitCursor &) = delete;
 };
+
+// Keeps the edit's text free of control characters and unpaired surrogates
+// (CleanLineText): whatever is typed, pasted or set is cleaned at once, the
+// cursor kept where it was.
+void KeepLineTextClean(QLineEdit *edit);
 
 // Selects the first item equal to text (ignoring case) and returns true.
 // Otherwise selects defaultIndex when it is a valid row, else nothing, and an

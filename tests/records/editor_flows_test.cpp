@@ -15,6 +15,7 @@
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
 #include "records/editor/card_flows.h"
+#include "records/editor/card_saving.h"
 #include "tests/records/editor_answers.h"
 #include "records/settings/new_card_settings.h"
 #include "tests/support/card_register.h"
@@ -186,6 +187,38 @@ TEST_P(flows, EditCardMarksBlockServiceOnlyForValidityOrStatus) {
   EXPECT_EQ(value("select ENAMN from QzData").toString(), QStringLiteral("Berg"));
 }
 
+
+// One-line fields keep no control character (a NUL pasted into a name was
+// stored, showed as "Nol" and went raw into the text export) and are cut at
+// whole characters (the 30-character limit split an emoji's surrogate pair
+// and stored invalid UTF-8).
+TEST_P(flows, OneLineFieldsKeepWholeCharactersOnly) {
+  if (!ready()) return;
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString thirty = QString(29, QLatin1Char('a')) + emoji;  // 31 UTF-16 units
+  UiRecorder ui;
+  ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+    Person(e, QString());
+    e.eEnamn->setText(QStringLiteral("Nol") + QChar(0) + QStringLiteral("lsson"));
+    e.eFnamn->setText(thirty);
+    e.eCoadress->setText(QStringLiteral("c/o\tBerg\r\nLund") + QChar(0x85));
+    EXPECT_EQ(e.eEnamn->text(), QStringLiteral("Nollsson"));  // at input already
+    EXPECT_EQ(e.eFnamn->text(), QString(29, QLatin1Char('a')));
+  }));
+  ASSERT_TRUE(NewPersonCardOn(*cards_));
+  EXPECT_EQ(value("select ENAMN from QzData").toString(), QStringLiteral("Nollsson"));
+  EXPECT_EQ(value("select FNAMN from QzData").toString(), QString(29, QLatin1Char('a')));
+  EXPECT_EQ(value("select COADRESS from QzData").toString(), QStringLiteral("c/oBergLund"));
+
+  // A text cut by its column's size from outside the editor.
+  CardEntry entry;
+  entry.set(QStringLiteral("ENAMN"), thirty);
+  entry.set(QStringLiteral("FNAMN"), QStringLiteral("a") + emoji + QString(27, QLatin1Char('b')));  // 30 units: it fits
+  entry.set(QStringLiteral("STATUS"), QStringLiteral("5"));
+  ASSERT_TRUE(SaveNewPersonCard(*cards_, entry, PermitCounterRule()));
+  EXPECT_EQ(value("select ENAMN from QzData where ID_KORT = 2").toString(), QString(29, QLatin1Char('a')));
+  EXPECT_EQ(value("select FNAMN from QzData where ID_KORT = 2").toString(), entry.value(QStringLiteral("FNAMN")));
+}
 
 // The flows one after another on a register file kept for inspection.
 TEST_P(flows, sequence) {
