@@ -1,17 +1,6 @@
 #include "app/single_instance.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <memory>
@@ -50,42 +39,3 @@ void ReleaseSingleInstance() {
   Lock().reset();
 }
 
-namespace {
-
-// A process that has ended but whose parent has not reaped it yet.
-bool IsZombie(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return false;
-  const QByteArray line = stat.readAll();
-  const qsizetype close = line.lastIndexOf(')');
-  return close >= 0 && close + 2 < line.size() && line.at(close + 2) == 'Z';
-}
-
-bool Ended(qint64 pid) { return (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) || IsZombie(pid); }
-
-}  // namespace
-
-bool WaitForProcessEnd(qint64 pid, int limitMs) {
-  if (pid <= 0) return true;
-#ifdef SYS_pidfd_open
-  // The process's descriptor becomes readable when it ends.
-  const int descriptor = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-  if (descriptor >= 0) {
-    pollfd watched{descriptor, POLLIN, 0};
-    int ready = 0;
-    do {
-      ready = ::poll(&watched, 1, limitMs);
-    } while (ready < 0 && errno == EINTR);
-    ::close(descriptor);
-    return ready > 0;
-  }
-  if (errno == ESRCH) return true;
-#endif
-  QElapsedTimer waited;
-  waited.start();
-  while (!Ended(pid)) {
-    if (waited.elapsed() >= limitMs) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}

@@ -24,8 +24,3 @@ void ReleaseSingleInstance();
 // The environment variable through which a restart tells the new program
 // the process id of the one it replaces.
 constexpr const char *kRestartOfVariable = "MORVIK_RESTART_OF";
-
-// Waits until the process Pid has ended (a process that has ended but is
-// not yet reaped counts as ended), at most LimitMs; true when it has ended
-// or never ran.
-bool WaitForProcessEnd(qint64 pid, int limitMs);

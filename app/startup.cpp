@@ -33,7 +33,10 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/server_file.h"
+#include "app/end_signals.h"
 #include "app/single_instance.h"
+#include "common/text/system_names.h"
+#include "platform/process_end.h"
 #include "app/update_check.h"
 #include "common/users/current_user.h"
 #include "designer/ui/edit_layout.h"
@@ -358,7 +361,7 @@ ProgramStart StartProgram(const StartOptions &options) {
   const qint64 replaced = qEnvironmentVariableIntValue(kRestartOfVariable);
   qunsetenv(kRestartOfVariable);
   if (replaced > 0 && replaced != QCoreApplication::applicationPid() &&
-      !WaitForProcessEnd(replaced, RestartWaitLimit())) {
+      !platform::WaitForProcessEnd(replaced, RestartWaitLimit())) {
     ShowMessageBoxTopmost(QStringLiteral("Programmet kunde inte startas om: det program som skulle avslutas körs "
                                          "fortfarande. Avsluta det och starta programmet igen."),
                           QStringLiteral("Program startat"), MB_ICONERROR | MB_OK);
@@ -371,6 +374,9 @@ ProgramStart StartProgram(const StartOptions &options) {
     start.outcome = StartOutcome::AlreadyRunning;
     return start;
   }
+  // What an earlier run could not remove (it was killed), with the texts of
+  // the attachments it opened.
+  RemoveTempFoldersOfEndedRuns();
   SetUpApplicationNames();
   auto form = std::make_unique<TForm1>();
   start.outcome = FormCreate(*form, options);
@@ -406,6 +412,8 @@ int RunProgram(const StartOptions &options) {
   InstallDeviceWindows();
   InstallEpadProvider();
   InstallCanonProviders();
+  // A logout or shutdown ends the program as "Avsluta" does.
+  InstallEndSignals(&EndAsQuit);
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);

@@ -196,6 +196,39 @@ TEST(startup, restartWaitsForTheProgramItReplaces) {
   }
 }
 
+// A run that was killed (a logout, a power cut) leaves its temporary folder
+// with the full text of the attachments it opened; the next start removes
+// it, and leaves the folder of a program that still runs.
+TEST(startup, TemporaryFoldersOfEndedRunsGo) {
+  PrepareStartFolder();
+  QProcess ended;
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+  ASSERT_TRUE(ended.waitForStarted(10000));
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished(10000));
+  QProcess running;
+  running.start(QStringLiteral(MORVIK_LOCK_HOLDER), {QStringLiteral("60000")});
+  ASSERT_TRUE(running.waitForStarted(10000));
+  const auto folderOf = [](qint64 pid) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/morvik-%1-Ab12Cd").arg(pid);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(WriteFileBytes(folder + QStringLiteral("/Läkarintyg.txt"), "Läkarintyg: Tolvan Tolvansson"));
+    return folder;
+  };
+  const QString left = folderOf(endedPid);
+  const QString kept = folderOf(running.processId());
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Läkarintyg.txt")));
+  running.kill();
+  running.waitForFinished(10000);
+  QDir(kept).removeRecursively();
+  start.window->close();
+}
+
 // The start with "Settings": settings_commands_test.cpp (settingsroad).
 
 TEST(startup, FreshFolderGetsThePrintFilesAndPrintSettings) {
