@@ -83,14 +83,12 @@ def restart(j, main):
     subprocess.run(["xdotool", "keydown", "Shift_L"], check=True)
     try:
         data = j.find(j.find(main, "menu bar", None), None, "Data", showing=False)
-        j.click(data)
-        maintenance = j.wait_for(lambda: next(iter(j.find_all(main, "menu", "Systemunderhåll", showing=False)), None)
-                                 or next((m for w in j.windows() for m in j.find_all(w, "menu", "Systemunderhåll")),
-                                         None), "the menu Systemunderhåll")
-        j.click(maintenance)
-        item = j.wait_for(lambda: next((i for w in j.windows()
-                                        for i in j.find_all(w, "menu item", "Avancerade inställningar")), None),
-                          "the menu item Avancerade inställningar (with Shift held)")
+        menu = j.popup_menu(lambda: j.click(data), "the menu Data")
+        maintenance = j.wait_for(lambda: next((i for i in j.find_all(menu, None, "Systemunderhåll")), None),
+                                 "Systemunderhåll in the menu Data")
+        submenu = j.popup_menu(lambda: j.click(maintenance), "the menu Systemunderhåll")
+        item = j.wait_for(lambda: next((i for i in j.popup_items(submenu) if i.name == "Avancerade inställningar"),
+                                       None), "the menu item Avancerade inställningar (with Shift held)")
     finally:
         subprocess.run(["xdotool", "keyup", "Shift_L"], check=True)
     j.step("menu Data > Systemunderhåll > Avancerade inställningar")
@@ -140,8 +138,11 @@ def robustness():
             j.press(j.find(main, "push button", "Hämta"))
             wait_tally(j, main, 1)
         second = new_person(j, main, "Alm", "Per", personnr("900101", "123"))
-        shell(register, "SELECT COUNT(*) FROM QzData;")
         wait_tally(j, main, 2)
+        # Every card the program saved is in the file, for another program.
+        seen = shell(register, "SELECT ENAMN FROM QzData NOT INDEXED ORDER BY ID_KORT;").split()
+        if seen != ["Ek", "Alm"]:
+            raise JourneyError(f"sqlite3 finds these cards in the register after the program's saves: {seen}")
 
         # 1: the disk fills while a new person is saved.
         open(flag, "w").close()
@@ -195,15 +196,14 @@ def robustness():
         j.menu(main, "Data", "Databas...")
         choose = j.window("Databasanslutning")
         j.click(j.find(choose, "list item", "PostgreSQL", into_tables=True))
-        edits = [t for t in j.find_all(choose, "text")]
-        if len(edits) < 4:
-            raise JourneyError(f"the database dialog shows {len(edits)} text fields, wanted server, database, "
-                               f"user and password")
+        edits = j.find_all(choose, "text")
+        if len(edits) != 3:
+            raise JourneyError(f"the database dialog shows {len(edits)} text fields, wanted server, database and "
+                               f"user")
         j.set_text(edits[0], server)
         j.set_text(edits[1], database)
         j.set_text(edits[2], os.environ["MORVIK_TEST_PG_USER"])
-        j.set_text(j.find(choose, "password text") if j.exists(choose, "password text") else edits[3],
-                   os.environ["MORVIK_TEST_PG_PASSWORD"])
+        j.set_text(j.find(choose, "password text"), os.environ["MORVIK_TEST_PG_PASSWORD"])
         j.shot("to-postgresql", choose)
         j.press(j.find(choose, "push button", "OK"))
         j.gone(choose, timeout=120)
