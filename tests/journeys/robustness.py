@@ -17,8 +17,9 @@ one is there. "Databas..." carries the register to PostgreSQL, "Avsluta"
 ends; the SQLite register passes its integrity check and holds every card
 saved, the PostgreSQL one too.
 
-The second: two programs (two workstations: program folders and users of
-their own) on one register. B opens a card; A saves a note on it; B changes
+The second: a photo file declaring 60000 x 60000 pixels is refused with its
+name and the limit. Then two programs (two workstations: program folders
+and users of their own) on one register. B opens a card; A saves a note on it; B changes
 the address and saves: A's note stays. B opens it again, A changes the
 note, B changes it too: B is told of the conflict, its editor stays open
 with its text, and A's note stays.
@@ -27,11 +28,13 @@ with its text, and A's note stays.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND, new_person  # noqa: E402
+from cards import KUND, capture_from_files, new_person  # noqa: E402
 from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 SQLITE3 = "/usr/bin/sqlite3"
@@ -256,10 +259,42 @@ def write_note(j, editor, text):
     j.set_text(j.find(editor, "text", "Person"), text)
 
 
+def declared_png(path, width, height):
+    """A PNG whose header declares width x height pixels (its data is short:
+    only the header is ever read of it)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(64))) + chunk(b"IEND", b""))
+
+
 def two_stations():
     with Journey("robustness.twostations", ini={"Kund": dict(KUND)}, time_limit=300) as j:
         a_main = j.start()
         a = j.program
+
+        j.step("a photo file declaring 60000 x 60000 pixels is refused, with its name and the limit")
+        capture_from_files(j, a_main)
+        huge = os.path.join(j.folder, "jätte.png")
+        declared_png(huge, 60000, 60000)
+        j.press(j.find(a_main, "push button", "Ny person"))
+        editor = j.window("Ny person")
+        j.press(j.find(editor, "push button", "Importera"))
+        j.choose_file(huge, caption="Öppna")
+        box = j.message_box("är för stor")
+        text = j.box_text(box)
+        j.shot("picture-too-large", box)
+        j.answer(box, "OK")
+        if text != "Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 miljoner bildpunkter kan " \
+                   "läsas in.":
+            raise JourneyError(f'the box reads "{text}"')
+        signature = j.file_dialog("Öppna")  # the signature's file is asked for next
+        j.press(j.find(signature, "push button", re.compile(r"^(Cancel|Avbryt)$")))
+        j.gone(signature)
+        j.press(j.find(editor, "push button", "Avbryt"))
+        j.gone(editor)
+
         new_person(j, a_main, "Berg", "Anna", personnr("811218", "987"))
         register = os.path.join(j.folder, "Db", "Morvik.sqlite")
         folder = second_folder(j, "station-b", register)
