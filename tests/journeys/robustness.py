@@ -259,6 +259,19 @@ def write_note(j, editor, text):
     j.set_text(j.find(editor, "text", "Person"), text)
 
 
+def note_meanwhile(j, a, b, note):
+    """B opens the card Berg; A, on its own card list, saves the note on it;
+    B's editor, still open, is returned (the look-ups turned to B)."""
+    b_editor = open_editor(j, b[1], "Berg")
+    j.use(a[0])
+    a_editor = open_editor(j, a[1], "Berg")
+    write_note(j, a_editor, note)
+    j.press(j.find(a_editor, "push button", "OK"))
+    j.gone(a_editor)
+    j.use(b[0])
+    return b_editor
+
+
 def declared_png(path, width, height):
     """A PNG whose header declares width x height pixels (its data is short:
     only the header is ever read of it)."""
@@ -304,13 +317,7 @@ def two_stations():
         b = j.program
 
         j.step("B opens the card; A saves a note on it; B changes the address and saves")
-        b_editor = open_editor(j, b_main, "Berg")
-        j.use(a)
-        a_editor = open_editor(j, a_main, "Berg")
-        write_note(j, a_editor, "Ringer före besök.")
-        j.press(j.find(a_editor, "push button", "OK"))
-        j.gone(a_editor)
-        j.use(b)
+        b_editor = note_meanwhile(j, (a, a_main), (b, b_main), "Ringer före besök.")
         j.set_text(j.find(b_editor, "text", "Utdelningsadress"), "Lillgatan 2")
         j.press(j.find(b_editor, "push button", "OK"))
         j.gone(b_editor)
@@ -321,13 +328,7 @@ def two_stations():
         j.shot("note-kept")
 
         j.step("both change the note: B is told, and keeps its text")
-        b_editor = open_editor(j, b_main, "Berg")
-        j.use(a)
-        a_editor = open_editor(j, a_main, "Berg")
-        write_note(j, a_editor, "A: ringer efter tre.")
-        j.press(j.find(a_editor, "push button", "OK"))
-        j.gone(a_editor)
-        j.use(b)
+        b_editor = note_meanwhile(j, (a, a_main), (b, b_main), "A: ringer efter tre.")
         write_note(j, b_editor, "B: ringer före nio.")
         j.press(j.find(b_editor, "push button", "OK"))
         box = j.message_box("har ändrats eller tagits bort av en annan användare")

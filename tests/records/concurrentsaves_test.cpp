@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "database/current_login.h"
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
@@ -17,22 +17,19 @@
 
 namespace {
 
-class concurrentsaves : public BackendTest {
+class concurrentsaves : public CardSetTest {
  protected:
   void SetUp() override {
-    BackendTest::SetUp();
+    CardSetTest::SetUp();
     if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
     db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN) "
                                 "VALUES (1, 7, 1, 1, 0, 1, 'Berg')"));
     second_.open(GetParam() == DbBackend::PostgreSQL ? scratchConnectionString()
                                                       : BuildConnectionString(sqliteFile_, {}, {}, {}));
   }
   void TearDown() override {
-    SetCurrentLogin(QString());
     second_.close();
-    BackendTest::TearDown();
+    CardSetTest::TearDown();
   }
 
   // A caseworker's card list on the holder's first card.

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -44,24 +44,8 @@ void InjectInsertFailure(DbConnection &db) {
   }
 }
 
-class flows : public BackendTest {
+class flows : public CardSetTest {
  protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
-    NewCardSettingsState() = NewCardSettings();
-    cards_ = std::make_unique<RecordSet>(db_);
-    cards_->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
-    cards_->Open();
-  }
-  void TearDown() override {
-    cards_.reset();
-    NewCardSettingsState() = NewCardSettings();
-    SetCurrentLogin(QString());
-    BackendTest::TearDown();
-  }
   QVariant value(const QString &sql, const QVariantList &values = {}) { return db_->selectValue(sql, values); }
   void reopen() {
     cards_->Close();
@@ -73,7 +57,6 @@ class flows : public BackendTest {
     TryEncodeDateTimeParts(2018, 6, 12, 10, 0, 0, 0, v);
     return v;
   }()};
-  std::unique_ptr<RecordSet> cards_;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "database/card_data/card_numbers.h"
 #include "database/current_login.h"
@@ -24,26 +24,16 @@
 
 namespace {
 
-class savefailure : public BackendTest {
+class savefailure : public CardSetTest {
  protected:
   void SetUp() override {
     // The commit of a rollback journal waits for every reader to leave.
     if (GetParam() == DbBackend::SQLite) ForceSQLiteRollbackJournal(true);
-    BackendTest::SetUp();
-    if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
-    NewCardSettingsState() = NewCardSettings();
-    cards_ = std::make_unique<RecordSet>(db_);
-    cards_->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
-    cards_->Open();
+    CardSetTest::SetUp();
   }
   void TearDown() override {
-    cards_.reset();
-    NewCardSettingsState() = NewCardSettings();
-    SetCurrentLogin(QString());
     ForceSQLiteRollbackJournal(false);
-    BackendTest::TearDown();
+    CardSetTest::TearDown();
   }
 
   static void Type(TdlgEditKort &e) {
@@ -58,8 +48,6 @@ class savefailure : public BackendTest {
            e.eFnamn->text() == QStringLiteral("Anna") && e.ePersonnr->text() == QStringLiteral("811218-9876") &&
            e.mPerson->toPlainText() == QStringLiteral("Ringer före besök.");
   }
-
-  std::unique_ptr<RecordSet> cards_;
 };
 
 }  // namespace

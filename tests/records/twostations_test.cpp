@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -33,20 +33,14 @@ QImage Filled(QRgb colour) {
   return image;
 }
 
-class twostations : public BackendTest {
+class twostations : public CardSetTest {
  protected:
   void SetUp() override {
-    BackendTest::SetUp();
+    CardSetTest::SetUp();
     if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
-    NewCardSettingsState() = NewCardSettings();
     // Made by the same caseworker today through the editor, as both
     // workstations sign with her login: only the values the two change
     // differ.
-    RecordSet cards(db_);
-    cards.SetSql(QStringLiteral("select * from QzData"));
-    cards.Open();
     UiRecorder ui;
     ui.answerDialog(Confirm([](TdlgEditKort &e) {
       e.eEnamn->setText(QStringLiteral("Berg"));
@@ -55,22 +49,17 @@ class twostations : public BackendTest {
       e.spKvinna->click();
       e.btDriver->click();
     }));
-    ASSERT_TRUE(NewPersonCardOn(cards));
+    ASSERT_TRUE(NewPersonCardOn(*cards_));
     other_.open(GetParam() == DbBackend::PostgreSQL ? scratchConnectionString()
                                                      : BuildConnectionString(sqliteFile_, {}, {}, {}));
   }
   void TearDown() override {
-    NewCardSettingsState() = NewCardSettings();
-    SetCurrentLogin(QString());
     other_.close();
-    BackendTest::TearDown();
+    CardSetTest::TearDown();
   }
 
   static std::unique_ptr<RecordSet> List(DbConnection &db) {
-    auto cards = std::make_unique<RecordSet>(&db);
-    cards->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
-    cards->Open();
-    return cards;
+    return OpenCards(db, QStringLiteral("select * from QzData order by ID_KORT"));
   }
   QString stored(const QString &sql) { return db_->selectValue(sql).toString(); }
 
