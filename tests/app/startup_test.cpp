@@ -207,7 +207,7 @@ TEST(startup, TemporaryFoldersOfEndedRunsGo) {
   const qint64 endedPid = ended.processId();
   ASSERT_TRUE(ended.waitForFinished(10000));
   QProcess running;
-  running.start(QStringLiteral(MORVIK_LOCK_HOLDER), {QStringLiteral("60000")});
+  running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
   ASSERT_TRUE(running.waitForStarted(10000));
   const auto folderOf = [](qint64 pid) {
     const QString folder = QDir::tempPath() + QStringLiteral("/morvik-%1-Ab12Cd").arg(pid);

@@ -61,6 +61,15 @@ def wait_tally(j, main, count):
     j.wait_for(lambda: f"Antal kort: {count}" in tally(j, main), f'the tally line "Antal kort: {count}"', 20)
 
 
+def list_rows(j, main):
+    """The rows of the main window's card list."""
+    table = j.find(main, "table", index=0, into_tables=True)
+    try:
+        return table.queryTable().nRows
+    except NotImplementedError:
+        return table.childCount
+
+
 def editor_text(j, editor, name):
     return j.text(j.find(editor, "text", name))
 
@@ -169,6 +178,8 @@ def robustness():
             raise JourneyError("the editor lost what was typed after the failed save")
         j.shot("editor-kept", editor)
         wait_tally(j, main, 2)
+        if list_rows(j, main) != 2:
+            raise JourneyError(f"the card list shows {list_rows(j, main)} rows after the failed save, wanted 2")
         if any(row[0] == "Ask" for row in register_rows(j, "SELECT ENAMN FROM QzData")):
             raise JourneyError("the card of the failed save is in the register")
         os.remove(flag)
