@@ -38,3 +38,4 @@ void ReleaseSingleInstance() {
   if (Lock()) Lock()->unlock();
   Lock().reset();
 }
+

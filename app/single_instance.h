@@ -1,5 +1,7 @@
 // One running program per user: a lock file "Morvik3.lock" in the user's
-// runtime folder, held from the start until the end or a restart.
+// runtime folder, held from the start until the end. A restarted program
+// waits until the one it replaces has ended: never do two of them have the
+// register open at once.
 #pragma once
 
 #include <QString>
@@ -18,3 +20,7 @@ QString SingleInstanceLockPath();
 InstanceLock AcquireSingleInstance();
 // Gives the lock up, so that a new instance may start.
 void ReleaseSingleInstance();
+
+// The environment variable through which a restart tells the new program
+// the process id of the one it replaces.
+constexpr const char *kRestartOfVariable = "MORVIK_RESTART_OF";

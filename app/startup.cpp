@@ -33,7 +33,10 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/server_file.h"
+#include "app/end_signals.h"
 #include "app/single_instance.h"
+#include "common/text/system_names.h"
+#include "platform/process_end.h"
 #include "app/update_check.h"
 #include "common/users/current_user.h"
 #include "designer/ui/edit_layout.h"
@@ -351,12 +354,27 @@ ProgramStart StartProgram(const StartOptions &options) {
   RestrictNewFileModes(GetProgramFolder());
   ProgramStart start;
   QApplication::processEvents();
+  // A restart: the program this one replaces has ended first, so that it
+  // no longer has the register open (its lock is then free, too).
+  const qint64 replaced = qEnvironmentVariableIntValue(kRestartOfVariable);
+  qunsetenv(kRestartOfVariable);
+  if (replaced > 0 && replaced != QCoreApplication::applicationPid() &&
+      !platform::WaitForProcessEnd(replaced, RestartWaitLimit())) {
+    ShowMessageBoxTopmost(QStringLiteral("Programmet kunde inte startas om: det program som skulle avslutas körs "
+                                         "fortfarande. Avsluta det och starta programmet igen."),
+                          QStringLiteral("Program startat"), MB_ICONERROR | MB_OK);
+    start.outcome = StartOutcome::AlreadyRunning;
+    return start;
+  }
   if (AcquireSingleInstance() == InstanceLock::HeldByAnother) {
     ShowMessageBoxTopmost(QStringLiteral("Detta program är redan startat."), QStringLiteral("Program startat"),
                           MB_ICONERROR | MB_OK);
     start.outcome = StartOutcome::AlreadyRunning;
     return start;
   }
+  // What an earlier run could not remove (it was killed), with the texts of
+  // the attachments it opened.
+  RemoveTempFoldersOfEndedRuns();
   SetUpApplicationNames();
   auto form = std::make_unique<TForm1>();
   start.outcome = FormCreate(*form, options);
@@ -392,6 +410,8 @@ int RunProgram(const StartOptions &options) {
   InstallDeviceWindows();
   InstallEpadProvider();
   InstallCanonProviders();
+  // A logout or shutdown ends the program as "Avsluta" does.
+  InstallEndSignals(&EndAsQuit);
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);
@@ -419,16 +439,33 @@ QString RestartProgramFile() {
 
 void SetRestartProgramFile(const QString &program) { RestartProgramOverride() = program; }
 
+namespace {
+int &RestartWaitLimitState() {
+  static int limit = 30000;
+  return limit;
+}
+}  // namespace
+
+int RestartWaitLimit() { return RestartWaitLimitState(); }
+
+void SetRestartWaitLimit(int milliseconds) { RestartWaitLimitState() = milliseconds; }
+
 bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments) {
-  ReleaseSingleInstance();
   QApplication::processEvents();
   form.hide();
-  if (QProcess::startDetached(program, arguments)) {
+  // The new program waits for this one to end; this one keeps its lock and
+  // its register until then.
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kRestartOfVariable), QString::number(QCoreApplication::applicationPid()));
+  process.setProcessEnvironment(environment);
+  if (process.startDetached()) {
     QApplication::quit();
     return true;
   }
   MsgBox(QStringLiteral("Programmet behöver startas om."), MB_ICONWARNING | MB_OK);
-  AcquireSingleInstance();
   form.show();
   return false;
 }

@@ -50,11 +50,16 @@ void ApplyMainSettings(TForm1 &form, const MainSettings &settings);
 // The start-up of the main window, in its order; the outcome.
 StartOutcome FormCreate(TForm1 &form, const StartOptions &options);
 
-// Ends this instance and starts Program again with Arguments: the lock is
-// released and the window hidden first. When the new process cannot be
-// started the user is told, the lock is taken again, the window shown again,
-// and false returned; this instance keeps running.
+// Ends this instance and starts Program again with Arguments, telling it
+// this process's id (kRestartOfVariable): the new one waits until this one
+// has ended (at most RestartWaitLimit; else it says so and ends) before it
+// takes the lock and opens the register. The window is hidden first. When
+// the new process cannot be started the user is told, the window shown
+// again, and false returned; this instance keeps running.
 bool RestartProgram(TForm1 &form, const QString &program, const QStringList &arguments);
+// How long a restarted program waits for the one it replaces (30 s).
+int RestartWaitLimit();
+void SetRestartWaitLimit(int milliseconds);
 
 // The program file a restart starts: the running executable unless a test
 // named another (an empty name returns to the executable).

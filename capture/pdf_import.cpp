@@ -1,17 +1,14 @@
 #include "capture/pdf_import.h"
 
-#include <cmath>
-#include <memory>
-
 #include "common/text/tagged_records.h"
-#include "platform/pdf_renderer.h"
 
 namespace {
 
 struct PdfState {
   bool checked = false;
-  std::unique_ptr<PdfRenderer> renderer;
+  bool loaded = false;
   QString last;
+  QString refusal;
 };
 
 PdfState &State() {
@@ -23,18 +20,6 @@ double Resolution(const QString &params) {
   bool ok = false;
   const double dpi = GetTagValue(QStringLiteral("Resolution"), params).trimmed().toDouble(&ok);
   return ok && dpi > 0 ? dpi : 300.0;
-}
-
-// The resolution lowered so that the page stays within the pixel limit.
-double LimitedResolution(const QSizeF &points, double dpi) {
-  const double pixels = points.width() * dpi / 72.0 * points.height() * dpi / 72.0;
-  if (pixels <= double(kMaxPdfPagePixels)) return dpi;
-  // Rendering rounds sizes up: keep one pixel of room on each side.
-  double limited = dpi * std::sqrt(double(kMaxPdfPagePixels) / pixels);
-  while (limited > 1 && std::ceil(points.width() * limited / 72.0) * std::ceil(points.height() * limited / 72.0) >
-                            double(kMaxPdfPagePixels))
-    limited *= 0.999;
-  return limited;
 }
 
 }  // namespace
@@ -51,45 +36,44 @@ bool PdfPluginChecked() { return State().checked; }
 
 bool LoadPdfPlugin() {
   PdfState &s = State();
-  if (s.renderer) return false;
+  if (s.loaded) return false;
   s.last.clear();
-  s.renderer = std::make_unique<PdfRenderer>();
+  s.loaded = true;
   return true;
 }
 
 void UnloadPdfPlugin() {
   PdfState &s = State();
   s.last.clear();
-  s.renderer.reset();
+  s.loaded = false;
 }
 
 QString LastPdfParams() { return State().last; }
 
+QString LastPdfRefusal() { return State().refusal; }
+
 bool RenderPdfPage(QImage &Bitmap, QString &Params) {
   PdfState &s = State();
+  s.refusal.clear();
   if (!s.checked && !InitPdfPlugin(QString())) return false;
-  if (!s.renderer && !LoadPdfPlugin()) return false;
-  PdfRenderer &renderer = *s.renderer;
+  if (!s.loaded && !LoadPdfPlugin()) return false;
   const qint64 requested = GetTagInt(QStringLiteral("Page"), Params, -1);
   const QString file = GetTagValue(QStringLiteral("Fil"), Params);
-  qint64 count = -1;
-  if (file == GetTagValue(QStringLiteral("Fil"), s.last) && renderer.isOpen() && renderer.fileName() == file)
-    count = GetTagInt(QStringLiteral("PageCount"), s.last, -1);
-  if (count >= 0) {
-    Params = SetTagInt(QStringLiteral("PageCount"), Params, count);
-  } else {
-    count = !file.isEmpty() && renderer.open(file) ? renderer.pageCount() : 0;
-    Params = SetTagInt(QStringLiteral("PageCount"), Params, count);
-  }
-  s.last = Params;
-  if (count < 1) return false;
   const qint64 page = requested == -1 ? 1 : requested;
-  if (page < 1 || page > count) return false;
-  const int index = int(page - 1);
-  const double dpi = LimitedResolution(renderer.pageSize(index), Resolution(Params));
-  QImage image = renderer.renderPage(index, dpi);
+  qint64 count = -1;
+  if (!file.isEmpty() && file == GetTagValue(QStringLiteral("Fil"), s.last))
+    count = GetTagInt(QStringLiteral("PageCount"), s.last, -1);
+  // A page beyond a count already known needs no run of the helper.
+  const bool render = count < 0 || (page >= 1 && page <= count);
+  platform::PdfPageResult result;
+  if (render) {
+    result = platform::RenderPdfPageInHelper(file, page >= 1 ? int(page) : 0, Resolution(Params));
+    s.refusal = result.refusal;
+    if (result.refusal.isEmpty()) count = result.pageCount;
+  }
+  Params = SetTagInt(QStringLiteral("PageCount"), Params, qMax<qint64>(count, 0));
   s.last = Params;
-  if (image.isNull()) return false;
-  Bitmap = image.convertToFormat(QImage::Format_RGB32);
+  if (count < 1 || page < 1 || page > count || result.image.isNull()) return false;
+  Bitmap = result.image;
   return true;
 }

@@ -1,6 +1,8 @@
-// Pictures from PDF pages. The renderer is built in (platform/pdf_renderer),
-// so the plug-in routines only keep their names and results: the start-up
-// and the capture dialog call them as they would call a plug-in.
+// Pictures from PDF pages. The renderer is built in: every page is rendered
+// in the helper program morvik-pdfpage under its limits
+// (platform/pdf_page_helper.h), so the plug-in routines only keep their
+// names and results: the start-up and the capture dialog call them as they
+// would call a plug-in.
 //
 // Parameters are a tagged record: "Fil" the PDF's path, "Page" from 1
 // (absent: the first page, and the chooser for a longer document),
@@ -10,6 +12,8 @@
 
 #include <QImage>
 #include <QString>
+
+#include "platform/pdf_page_helper.h"
 
 // Clears the state, marks the check done; true (the renderer is built in).
 bool InitPdfPlugin(const QString &Folder);
@@ -24,10 +28,14 @@ QString LastPdfParams();
 
 // The requested page (or the first) into Bitmap, without the chooser. The
 // page count is reused for consecutive calls on the same "Fil" (compared
-// with case), whose document stays open. False for a file that is missing,
-// damaged, locked or has no pages, and for a page beyond the count; Bitmap
-// then stays as it was. A page whose picture would pass kMaxPdfPagePixels is
-// rendered at the highest resolution below that.
+// with case): a page beyond it is refused without a helper run. False for a
+// file that is missing, damaged, locked or has no pages, for a page beyond
+// the count, and for a page the helper was stopped on (LastPdfRefusal says
+// why); Bitmap then stays as it was. A page whose picture would pass
+// kMaxPdfPagePixels is rendered at the highest resolution below that.
 bool RenderPdfPage(QImage &Bitmap, QString &Params);
+// Why the last RenderPdfPage was stopped, in Swedish with the file's name
+// and the limit it passed; empty when no limit stopped it.
+QString LastPdfRefusal();
 
-constexpr qint64 kMaxPdfPagePixels = 100'000'000;
+constexpr qint64 kMaxPdfPagePixels = platform::kMaxPdfPagePixels;

@@ -1,11 +1,11 @@
 #include "database/connection_string.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
+#include "database/sqlite_file.h"
 
 namespace {
 
@@ -257,12 +257,7 @@ QString ResolveDatabaseFile(const QString &path) {
   return ResolvePathNoCase(full);
 }
 
-bool HasSQLiteHeader(const QString &filePath) {
-  QFile file(filePath);
-  if (filePath.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
-  static const QByteArray header("SQLite format 3\0", 16);
-  return file.read(16) == header;
-}
+bool HasSQLiteHeader(const QString &filePath) { return SQLiteFileHasHeader(filePath); }
 
 QString FreeTdsConnectionString(const QString &connectionString) {
   auto braced = [](const QString &value) {

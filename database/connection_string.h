@@ -59,7 +59,8 @@ PgSqlServerEntries ParsePgSqlDescription(const QString &description);
 QString ResolveDatabaseFile(const QString &path);
 
 // True when the file begins with the SQLite header "SQLite format 3" and a
-// zero byte.
+// zero byte; read through SQLite (sqlite_file.h), so it is safe while the
+// file is open as a register.
 bool HasSQLiteHeader(const QString &filePath);
 
 // The ODBC connection string that reaches the SQL Server of an SQLOLEDB

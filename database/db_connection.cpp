@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <QAtomicInt>
 #include <QMutex>
 #include <QSet>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -20,6 +23,7 @@
 #include "database/access_source.h"
 #include "database/connection_string.h"
 #include "database/sql_dialect.h"
+#include "database/sqlite_file.h"
 #include "database/sqlite_functions.h"
 #include "database/sqlite_journal.h"
 #include "platform/file_system_kind.h"
@@ -150,7 +154,7 @@ void DbConnection::close() {
     // What the WAL file holds goes into the register now, as far as no
     // reader needs it (no waiting); the last connection to close empties
     // and removes the WAL file.
-    if (backend_ == DbBackend::SQLite && mode_ != OpenMode::ReadOnly)
+    if (backend_ == DbBackend::SQLite && !readOnly_)
       if (sqlite3 *sqlite = SQLiteHandle(db))
         sqlite3_wal_checkpoint_v2(sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     db.close();
@@ -179,10 +183,13 @@ DbErrorEntry DbConnection::entryOf(const QSqlError &error) const {
     const qint64 number = code.toLongLong(&numeric);
     entry.number = numeric ? number : 0;
     entry.source = driver;
+    // What the file system said (a full disk shows as a write error too).
+    if (sqlite3 *sqlite = SQLiteHandle(db)) entry.systemError = sqlite3_system_errno(sqlite);
   }
   QString text = error.databaseText().trimmed();
   if (text.isEmpty()) text = error.driverText().trimmed();
   entry.description = scrub(text);
+  entry.engine = true;
   return entry;
 }
 
@@ -192,15 +199,27 @@ void DbConnection::fail(const QString &message) {
   throw DbError(scrub(message));
 }
 
+void DbConnection::failNotOpen() {
+  const QString message = QStringLiteral("Databasen är inte öppen");
+  errors_ = {DbErrorEntry{0, message, QString()}};
+  // A server register closed after its server went away; a file that could
+  // not be opened.
+  const QString provider = ConnectionStringValue(connectionString_, QStringLiteral("Provider"));
+  const bool server = !provider.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0 &&
+                      !IsJetConnectionString(provider);
+  throw DbError(message, server ? DbFailure::ServerGone : DbFailure::CannotOpen);
+}
+
 void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
   const DbErrorEntry entry = entryOf(error);
   errors_ = {entry};
-  throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description);
+  throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description, errors_, QString());
 }
 
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
   close();
   errors_.clear();
+  readOnly_ = mode == OpenMode::ReadOnly;
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
   mode_ = mode;
@@ -238,6 +257,23 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   }
 }
 
+namespace {
+
+// True when the file holds the program's card table: only then does the
+// connection change anything in it (its journal), so that a file that is
+// not a register stays as it was.
+bool HoldsCardTable(const QSqlDatabase &db) {
+  QSqlQuery query(db);
+  return query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = 'qzdata'")) &&
+         query.next();
+}
+
+bool FolderWritable(const QString &path) {
+  return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
+
+}  // namespace
+
 void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   const QString path = QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath();
@@ -245,17 +281,37 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   const bool create = mode == OpenMode::Create && !info.exists();
   if (dataSource.isEmpty() || (!info.isFile() && !create))
     fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {dataSource}));
-  // SQLite takes an empty file for an empty database and would write to it:
-  // only a file that begins with its header is opened.
-  if (!create && !HasSQLiteHeader(path))
-    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
 
-  db.setDatabaseName(SQLiteUri(path, mode, create));
-  db.setConnectOptions(
-      QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+  // In a folder this process may not write, nothing can be written beside
+  // the register either (its journal, its WAL index): it is opened for
+  // reading. A register in WAL mode cannot even be read that way; it is then
+  // read as it stands in its file (immutable), which is whole only while no
+  // WAL file beside it holds changes of another program.
+  const bool folderWritable = create || FolderWritable(path);
+  const OpenMode fileMode = folderWritable ? mode : OpenMode::ReadOnly;
+  const QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+  db.setDatabaseName(SQLiteUri(path, fileMode, create));
+  db.setConnectOptions(options);
   if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
 
   sqlite3 *sqlite = SQLiteHandle(db);
+  // SQLite takes an empty file for an empty database and would write to it:
+  // only a file that begins with its header is used. The header is read
+  // through the connection's own handle (sqlite_file.h says why).
+  if (!create && !SQLiteHandleHasHeader(sqlite)) {
+    db.close();
+    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
+  }
+  if (!folderWritable && !QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    db.close();
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+      fail(FormatText(QStringLiteral("Registret %s kan inte läsas: mappen det ligger i är skrivskyddad, och "
+                                     "registret används av ett annat program eller stängdes inte ordentligt."),
+                      {dataSource}));
+    db.setDatabaseName(SQLiteUri(path, fileMode, false) + QStringLiteral("&immutable=1"));
+    if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+    sqlite = SQLiteHandle(db);
+  }
   if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
     db.close();
     fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {dataSource}));
@@ -270,9 +326,12 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
     close();
     errors_ = kept;
     throw DbError(dataSource + QStringLiteral(": ") +
-                  (kept.isEmpty() ? QString() : kept.first().description));
+                      (kept.isEmpty() ? QString() : kept.first().description),
+                  kept, QString());
   }
-  if (mode != OpenMode::ReadOnly) ChooseSQLiteJournal(database(), path);
+  // A read-only file opened for writing is opened for reading by SQLite.
+  readOnly_ = fileMode == OpenMode::ReadOnly || sqlite3_db_readonly(sqlite, "main") == 1;
+  if (!readOnly_ && (create || HoldsCardTable(database()))) ChooseSQLiteJournal(database(), path);
 }
 
 void DbConnection::openAccess(const QString &dataSource) {
@@ -327,6 +386,10 @@ void DbConnection::openPostgreSQL() {
 // local time written reads back the same whatever the server's zone.
 void DbConnection::startPostgreSQLSession() {
   runPlain(QStringLiteral("SET standard_conforming_strings = on"));
+  // A lock that another session holds is waited for as long as SQLite's
+  // busy time-out, never without end (a save would otherwise freeze the
+  // window until that session ends).
+  runPlain(QStringLiteral("SET lock_timeout = %1").arg(kBusyTimeoutMs));
   runPlain(QStringLiteral("SET client_encoding = 'UTF8'"));
   runPlain(QStringLiteral("SET datestyle = 'ISO, YMD'"));
   const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -382,7 +445,7 @@ void DbConnection::refuseWhileCursorOpen() {
 }
 
 QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
-  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  if (!isOpen()) failNotOpen();
   refuseWhileCursorOpen();
   QString rewritten;
   try {
@@ -407,15 +470,16 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
       if (!query.exec()) failWith(query.lastError());
     }
   } catch (const DbError &failed) {
-    // The statement goes with the error, for the message that shows it.
-    throw DbError(failed.message(), {}, sql);
+    // The statement and the engine's report go with the error, for the
+    // message that says what failed and the log that keeps the details.
+    throw DbError(failed.message(), errors_, sql);
   }
   errors_.clear();
   return query;
 }
 
 std::unique_ptr<DbStatement> DbConnection::prepare(const QString &sql) {
-  if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+  if (!isOpen()) failNotOpen();
   refuseWhileCursorOpen();
   QString rewritten;
   try {
@@ -514,7 +578,8 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
   if (const auto *db = dynamic_cast<const DbError *>(&error)) entries += db->entries();
   for (const DbErrorEntry &entry : entries) {
     if (entry.source.startsWith(QLatin1String("QPSQL"))) {
-      if (entry.source.endsWith(QLatin1String(" 40P01")) || entry.source.endsWith(QLatin1String(" 40001")))
+      if (entry.source.endsWith(QLatin1String(" 40P01")) || entry.source.endsWith(QLatin1String(" 40001")) ||
+          entry.source.endsWith(QLatin1String(" 55P03")))
         return true;
     } else if (entry.source == QLatin1String("QSQLITE")) {
       // The extended codes keep the primary one in the low byte.
@@ -527,7 +592,7 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
 
 void DbConnection::beginWrite() {
   if (transactionDepth_ == 0) {
-    if (!isOpen()) fail(QStringLiteral("Databasen är inte öppen"));
+    if (!isOpen()) failNotOpen();
     refuseWhileCursorOpen();
     runPlain(backend_ == DbBackend::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                            : QStringLiteral("BEGIN"));
@@ -592,8 +657,12 @@ void DbConnection::rollback() {
 }
 
 void DbConnection::setBusyWait(bool wait) {
-  if (backend_ != DbBackend::SQLite || !isOpen()) return;
-  runPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0));
+  if (!isOpen()) return;
+  if (backend_ == DbBackend::SQLite)
+    runPlain(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? kBusyTimeoutMs : 0));
+  else if (backend_ == DbBackend::PostgreSQL && database().driverName() == QLatin1String("QPSQL"))
+    // 0 would mean no limit: a millisecond is "at once".
+    runPlain(QStringLiteral("SET lock_timeout = %1").arg(wait ? kBusyTimeoutMs : 1));
 }
 
 bool IsJetConnection(const DbConnection *connection) {

@@ -98,6 +98,10 @@ class DbConnection {
   QString connectionString() const { return connectionString_; }
   // The mode of the last open().
   OpenMode openMode() const { return mode_; }
+  // True when the connection can only read: opened ReadOnly, or an SQLite
+  // file that this process may not write (the file, or the folder it is in,
+  // is write-protected).
+  bool readOnly() const { return readOnly_; }
 
   // Closes what is open and opens ConnectionString. Throws DbError (and keeps
   // it in errors()) when the provider is not one this program opens, the file
@@ -121,8 +125,9 @@ class DbConnection {
   void rollback();
   bool inTransaction() const { return transactionDepth_ > 0; }
 
-  // SQLite: whether a statement waits (up to the busy timeout) for a lock
-  // another connection holds, or fails at once. Other engines ignore it.
+  // Whether a statement waits (up to the busy timeout, 10 s; on PostgreSQL
+  // the session's lock_timeout) for a lock another connection holds, or
+  // fails at once. Other engines ignore it.
   void setBusyWait(bool wait);
 
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
@@ -166,6 +171,7 @@ class DbConnection {
   void startPostgreSQLSession();
   void runPlain(const QString &sql);
   [[noreturn]] void fail(const QString &message);
+  [[noreturn]] void failNotOpen();
   [[noreturn]] void failWith(const QSqlError &error, const QString &prefix = QString());
   DbErrorEntry entryOf(const QSqlError &error) const;
   QString scrub(QString text) const;
@@ -174,6 +180,7 @@ class DbConnection {
   QString name_;
   QString connectionString_;
   OpenMode mode_ = OpenMode::Existing;
+  bool readOnly_ = false;
   QString password_;
   DbBackend backend_ = DbBackend::None;
   QList<DbErrorEntry> errors_;
@@ -194,8 +201,9 @@ bool IsActiveDirectoryConnection(const DbConnection *connection);
 
 // True when the failure came from another workstation's work at the same
 // moment, so that the whole transaction tried again may get through: a
-// deadlock or serialization failure (PostgreSQL 40P01, 40001) or a busy or
-// locked SQLite file. Reads the error's own entries and the connection's.
+// deadlock, serialization failure or lock wait past its limit (PostgreSQL
+// 40P01, 40001, 55P03) or a busy or locked SQLite file. Reads the error's
+// own entries and the connection's.
 bool IsBusyDbError(const DbConnection &connection, const AppError &error);
 
 // Rolls back an open write transaction unless commit() was called.

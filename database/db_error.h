@@ -9,11 +9,34 @@
 
 // One entry of a connection's error list: the engine's native code when it is
 // numeric (else 0), the engine's text, and where it came from (the driver,
-// plus PostgreSQL's SQLSTATE).
+// plus PostgreSQL's SQLSTATE). Engine: the entry is the engine's (or its
+// driver's) own report, not a refusal of this program's.
 struct DbErrorEntry {
   qint64 number = 0;
   QString description;
   QString source;
+  bool engine = false;
+  // The operating system's error number of the failure (SQLite), 0 when none.
+  int systemError = 0;
+};
+
+// The kinds of database failure a person is told about in words of their
+// own (db_failure.h says them). Own: a refusal of this program's, already
+// said in Swedish; Unclassified: sort the error by its entries.
+enum class DbFailure {
+  Unclassified,
+  Own,
+  DiskFull,
+  ReadOnly,
+  ServerGone,
+  Locked,
+  TooLarge,
+  Damaged,
+  CannotOpen,
+  DiskError,
+  LoginRefused,
+  NoPermission,
+  Other,
 };
 
 // A statement refused before it was sent, a connection that could not be
@@ -24,10 +47,16 @@ class DbError : public AppError {
   using AppError::AppError;
   DbError(QString message, QList<DbErrorEntry> entries, QString sql)
       : AppError(std::move(message)), entries_(std::move(entries)), sql_(std::move(sql)) {}
+  DbError(QString message, DbFailure kind) : AppError(std::move(message)), kind_(kind) {}
   const QList<DbErrorEntry> &entries() const { return entries_; }
   const QString &sql() const { return sql_; }
+  // The kind given where the error was made (Unclassified: none given).
+  DbFailure givenKind() const { return kind_; }
+  // The Swedish sentence of the failure's kind (db_failure.cpp).
+  QString userMessage() const override;
 
  private:
   QList<DbErrorEntry> entries_;
   QString sql_;
+  DbFailure kind_ = DbFailure::Unclassified;
 };

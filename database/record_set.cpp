@@ -21,6 +21,12 @@ namespace {
 const char *const kConflict =
     "Posten har ändrats eller tagits bort av en annan användare sedan den lästes.";
 
+}  // namespace
+
+QString RecordConflictText() { return QString::fromUtf8(kConflict); }
+
+namespace {
+
 // The statement with every string literal, quoted name and bracketed name
 // blanked out (same length), so that patterns see only the SQL around them.
 QString MaskLiterals(const QString &sql) {

@@ -85,6 +85,10 @@ class RecordField {
   bool visible_ = true;
 };
 
+// The message of a lost update: the row was changed or removed by another
+// user since it was read.
+QString RecordConflictText();
+
 // What a listener (the grid model) hears about a change of the set.
 enum class RecordSetChange {
   Reset,         // opened, closed or re-read

@@ -10,9 +10,11 @@
 #include <algorithm>
 
 #include "common/messages/message_boxes.h"
+#include "common/text/odd_characters.h"
 #include "common/text/format_text.h"
 #include "common/text/text_helpers.h"
 #include "database/db_connection.h"
+#include "database/db_failure.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -54,6 +56,16 @@ void KeepFailure(DbConnection &connection, const AppError &error, const QString 
   CloseIfLost(connection);
 }
 
+// The error as a DbError that names the statement, for the message and the
+// log (an error raised before the engine saw the statement has none).
+DbError WithStatement(const AppError &error, const QString &sql) {
+  if (const auto *db = dynamic_cast<const DbError *>(&error)) {
+    if (db->givenKind() != DbFailure::Unclassified) return *db;
+    return DbError(db->message(), db->entries(), db->sql().isEmpty() ? sql : db->sql());
+  }
+  return DbError(error.message(), {}, sql);
+}
+
 bool IsRowStatement(const QString &sql) {
   const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
   for (const char *keyword : {"INSERT", "UPDATE", "DELETE"})
@@ -87,7 +99,7 @@ bool OpenQuery(const QString &sql, const QVariantList &values, DbConnection &con
     opened->Open();
   } catch (const AppError &error) {
     KeepFailure(connection, error, sql);
-    if (!silent) ShowTextBox(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, sql));
     return false;
   }
   query = std::move(opened);
@@ -101,7 +113,7 @@ bool OpenQueryFmt(const QString &format, const QVariantList &args, DbConnection 
     sql = FormatText(format, args);
   } catch (const AppError &error) {
     gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
-    if (!silent) ShowTextBox(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, format));
     return false;
   }
   return OpenQuery(sql, connection, silent, query);
@@ -119,7 +131,7 @@ qint64 ExecSql(const QString &sql, const QVariantList &values, DbConnection &con
     return IsRowStatement(sql) ? affected : 0;
   } catch (const AppError &error) {
     KeepFailure(connection, error, sql);
-    if (!silent) MsgInfo(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, sql));
     return -1;
   }
 }
@@ -131,7 +143,7 @@ qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection 
     sql = FormatText(format, args);
   } catch (const AppError &error) {
     gLastDbError = DbErrorListText({DbErrorEntry{0, error.message(), {}}}, format, true);
-    if (!silent) MsgInfo(gLastDbError);
+    if (!silent) ShowDbFailure(QStringLiteral("SQL"), WithStatement(error, format));
     return -1;
   }
   return ExecSql(sql, connection, silent);
@@ -161,7 +173,14 @@ QString GetDbErrorText(const RecordSet *query, bool withSql) {
   return DbErrorListText(entries, query->Sql(), withSql);
 }
 
-void ShowDbError(const RecordSet *query, bool withSql) { MsgInfo(GetDbErrorText(query, withSql)); }
+void ShowDbError(const RecordSet *query, bool withSql) {
+  const QList<DbErrorEntry> entries =
+      query && query->Connection() ? query->Connection()->errors() : QList<DbErrorEntry>();
+  const QString raw = GetDbErrorText(query, false);
+  ShowDbFailure(QStringLiteral("SQL"),
+                DbError(raw.isEmpty() ? QStringLiteral("DB Error") : raw, entries,
+                        withSql && query ? query->Sql() : QString()));
+}
 
 qint64 CountRows(const QString &table, const QString &where, DbConnection &connection) {
   if (!IsKnownTableField(connection, table)) return -1;
@@ -335,7 +354,7 @@ void TruncateTextFieldsToSize(RecordSet &dataSet) {
     // A size of 0 means none was declared: such a field is left alone.
     if (!IsTextKind(field->Kind()) || field->Size() <= 0 || !field->CanModify()) continue;
     const QString text = field->AsString();
-    if (text.size() > field->Size()) field->SetValue(text.left(field->Size()));
+    if (text.size() > field->Size()) field->SetValue(CutToWholeCharacters(text, field->Size()));
   }
 }
 

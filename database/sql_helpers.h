@@ -27,8 +27,9 @@ qint64 LastBlobSize();
 
 // Opens Sql (with Values bound to its "?") as a new record set that the
 // caller owns. On failure Query is untouched, LastDbError holds the error
-// text with the statement, and unless Silent it is shown in a text box.
-// Never throws.
+// text with the statement, and unless Silent the failure is told in Swedish
+// by its kind (db_failure.h), the engine's text and the statement going to
+// the log. Never throws.
 bool OpenQuery(const QString &sql, DbConnection &connection, bool silent,
                std::unique_ptr<RecordSet> &query);
 bool OpenQuery(const QString &sql, const QVariantList &values, DbConnection &connection,
@@ -38,7 +39,7 @@ bool OpenQueryFmt(const QString &format, const QVariantList &args, DbConnection 
                   bool silent, std::unique_ptr<RecordSet> &query);
 
 // Runs a statement: the rows an INSERT, UPDATE or DELETE affected, 0 for any
-// other statement, -1 on failure (reported as OpenQuery does, with MsgInfo).
+// other statement, -1 on failure (reported as OpenQuery does).
 qint64 ExecSql(const QString &sql, DbConnection &connection, bool silent);
 qint64 ExecSql(const QString &sql, const QVariantList &values, DbConnection &connection, bool silent);
 qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection &connection,
@@ -50,6 +51,8 @@ qint64 ExecSqlFmt(const QString &format, const QVariantList &args, DbConnection 
 QString GetDbErrorText(const RecordSet *query, bool withSql);
 // The same text for an error list and a statement.
 QString DbErrorListText(const QList<DbErrorEntry> &entries, const QString &sql, bool withSql);
+// The failure of the query's connection told as ShowDbFailure tells it (the
+// text above, with the statement when WithSql, to the log).
 void ShowDbError(const RecordSet *query, bool withSql);
 
 // Silent helpers: a table or field the connection does not have, or any
@@ -87,7 +90,8 @@ bool LoadBlobFieldFromStream(const QString &field, RecordSet &dataSet, QIODevice
 bool DataSetHasField(const QString &field, const RecordSet *dataSet);
 // TAB-separated names of the text fields, in field order.
 QString GetTextFieldNames(const RecordSet &dataSet);
-// Cuts the current record's texts to their fields' declared sizes.
+// Cuts the current record's texts to their fields' declared sizes, never
+// within a character (a surrogate pair).
 void TruncateTextFieldsToSize(RecordSet &dataSet);
 // The table name after the last " from " of the query's statement.
 QString GetTableNameOfQuery(const RecordSet *dataSet);

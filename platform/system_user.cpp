@@ -26,4 +26,6 @@ QString EffectiveUserName() {
 #endif
 }
 
+uint EffectiveUserId() { return uint(::geteuid()); }
+
 }  // namespace platform

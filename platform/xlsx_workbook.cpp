@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 namespace platform {
 
 struct XlsxWorkbook::Impl {
@@ -38,8 +40,23 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 bool XlsxWorkbook::fail(int code) {
+  const int systemError = errno;
   impl_->failed = true;
   error_ = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(code)));
+  // The library reports a refused write as a file or zip error; errno says
+  // why.
+  switch (static_cast<lxw_error>(code)) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      systemError_ = systemError;
+      break;
+    default:
+      break;
+  }
   return false;
 }
 

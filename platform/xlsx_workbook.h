@@ -23,13 +23,18 @@ class XlsxWorkbook {
   bool writeString(int row, int column, const QString &text, bool bold = false);
   // Writes the file; false when that failed.
   bool close();
+  // The library's own words on the first failure.
   const QString &errorText() const { return error_; }
+  // The system's error number of a failure in writing a file (a full disk),
+  // 0 when the failure was none.
+  int systemError() const { return systemError_; }
 
  private:
   bool fail(int code);
   struct Impl;
   Impl *impl_;
   QString error_;
+  int systemError_ = 0;
 };
 
 }  // namespace platform

@@ -13,8 +13,10 @@
 #include "common/messages/ui_hook.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
+#include "common/files/file_failure.h"
 #include "common/text/format_text.h"
 #include "common/text/lang.h"
+#include "common/text/log_file.h"
 #include "common/text/locale_formats.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
@@ -419,7 +421,7 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
                            QStringLiteral("-XXXXXX.tmp"));
   QString error;
   bool ok = temporary.open();
-  if (!ok) error = temporary.errorString();
+  if (!ok) error = FileWriteFailureText(errno);
   const QString temporaryName = temporary.fileName();
   if (ok) {
     temporary.close();
@@ -454,10 +456,16 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
     CloseProgressDlg();
     ShowDispStatus(QStringLiteral("Sparar excel-dokument."), false);
     if (ok) ok = workbook.close();
-    if (!ok && error.isEmpty()) error = workbook.errorText();
+    if (!ok && error.isEmpty()) {
+      // The cause in Swedish; the library's own words to the log.
+      WriteLogFile(FormatText(QStringLiteral("Excel-filen %s: %s"), {fileName, workbook.errorText()}), true,
+                   QStringLiteral("log.txt"));
+      error = workbook.systemError() != 0 ? FileWriteFailureText(workbook.systemError())
+                                          : QStringLiteral("Arbetsboken kunde inte skrivas.");
+    }
     if (ok && std::rename(QFile::encodeName(temporaryName).constData(), QFile::encodeName(fileName).constData()) != 0) {
       ok = false;
-      error = QString::fromLocal8Bit(strerror(errno));
+      error = FileWriteFailureText(errno);
     }
   }
   if (!ok) QFile::remove(temporaryName);

@@ -1,5 +1,8 @@
 #include "capture/ui/capture_dialog.h"
 
+#include "capture/pdf_import.h"
+#include "common/files/input_limits.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -579,13 +582,35 @@ bool TdlgCapture::TakeCameraPluginPicture() {
   return loaded;
 }
 
+namespace {
+
+// A file past the program's limits is refused before it is read, with its
+// name and the limit.
+bool RefusedPictureFile(const QString &file) {
+  const bool pdf = QFileInfo(file).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
+  QString refusal = FileSizeRefusal(file, pdf ? kAttachmentFileLimitBytes : kPictureFileLimitBytes);
+  if (refusal.isEmpty() && !pdf) refusal = PictureSizeRefusal(file);
+  if (refusal.isEmpty()) return false;
+  WriteLogFile(QStringLiteral("Bildimport: ") + refusal, true, QStringLiteral("log.txt"));
+  MsgInfo(refusal);
+  return true;
+}
+
+}  // namespace
+
 bool TdlgCapture::LoadImageFromFile(const QString &file, int angle) {
   QImage bitmap;
+  if (RefusedPictureFile(file)) return false;
   if (QFileInfo(file).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
     QString params = SetTagValue(QStringLiteral("Fil"), file, QString());
     params = SetTagValue(QStringLiteral("Resolution"), QStringLiteral("300"), params);
     if (!LoadPdfPageToBitmap(bitmap, params)) {
       Log(QStringLiteral("Bildimport: kunde inte läsa sidan ur \"%1\".").arg(file));
+      // A page the helper was stopped on (a limit passed): said, with the limit.
+      if (!LastPdfRefusal().isEmpty()) {
+        WriteLogFile(QStringLiteral("Bildimport: ") + LastPdfRefusal(), true, QStringLiteral("log.txt"));
+        MsgInfo(LastPdfRefusal());
+      }
       return false;
     }
   } else if (!LoadPictureEx(file, bitmap) && !LoadPictureGdiPlus(file, bitmap)) {
@@ -1048,6 +1073,7 @@ bool AcquireImage(CaptureMethodCode method, const QString &params, QImage &bitma
     request.filter = kAcquireFilter;
     const QStringList files = HookChooseFiles(request);
     if (files.isEmpty()) return false;
+    if (RefusedPictureFile(files.first())) return false;
     if (!LoadPictureEx(files.first(), acquired)) {
       Log(QStringLiteral("Bildimport: kunde inte läsa bilden \"%1\".").arg(files.first()));
       return false;

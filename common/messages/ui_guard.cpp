@@ -3,6 +3,7 @@
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
 #include "common/text/lang.h"
+#include "common/text/log_file.h"
 
 #include <cstdio>
 
@@ -12,7 +13,10 @@ QString ExceptionMessage(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const AppError &e) {
-    return e.message();
+    const QString shown = e.userMessage();
+    // The technical text, when the box says it in other words, to the log.
+    if (shown != e.message()) WriteLogFile(e.message(), true, QStringLiteral("log.txt"));
+    return shown;
   } catch (const std::exception &e) {
     return QString::fromLocal8Bit(e.what());
   } catch (...) {

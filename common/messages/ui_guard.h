@@ -9,8 +9,9 @@
 #include <utility>
 
 // Shows the message of an exception in an error box (error icon, OK, the
-// application title): AppError's own text, another std::exception's what(),
-// a fixed text for anything else. Never throws.
+// application title): AppError's text for a person (userMessage; the
+// technical message goes to "log.txt" when the two differ), another
+// std::exception's what(), a fixed text for anything else. Never throws.
 void ShowExceptionBox(std::exception_ptr error);
 
 // Runs body; returns false when it threw (after showing the error box).

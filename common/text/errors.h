@@ -11,6 +11,10 @@ class AppError : public std::exception {
   explicit AppError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
   const QString &message() const noexcept { return message_; }
   const char *what() const noexcept override { return utf8_.constData(); }
+  // What a person is told: the message, unless a kind of error words it
+  // itself (a database error says its kind in Swedish and leaves the
+  // engine's own text to the log).
+  virtual QString userMessage() const { return message_; }
 
  private:
   QString message_;

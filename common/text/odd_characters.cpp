@@ -30,3 +30,21 @@ QString CleanSearchValue(const QString &value) {
 }
 
 bool SearchValueRefused(const QString &value) { return value.contains(QChar(0)); }
+
+QString CleanLineText(const QString &text) {
+  QString clean;
+  clean.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF || c == 0xFFFF || UnpairedAt(text, i)) continue;
+    clean.append(text.at(i));
+  }
+  return clean;
+}
+
+QString CutToWholeCharacters(const QString &text, qsizetype size) {
+  if (size < 0 || text.size() <= size) return text;
+  qsizetype end = size;
+  if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate()) --end;
+  return text.left(end);
+}

@@ -15,3 +15,12 @@ QString CleanSearchValue(const QString &value);
 
 // True for a search value that no search may use (it holds a NUL).
 bool SearchValueRefused(const QString &value);
+
+// The text of a one-line field as it is kept: control characters (C0, DEL
+// and C1, among them NUL, TAB and line breaks), U+FEFF, U+FFFF and unpaired
+// surrogates removed.
+QString CleanLineText(const QString &text);
+
+// At most Size UTF-16 units of the text, cut before a character that would
+// not fit whole (a surrogate pair is never split).
+QString CutToWholeCharacters(const QString &text, qsizetype size);

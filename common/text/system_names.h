@@ -19,8 +19,13 @@ QString GetSystemFolder();
 QString GetSysFolder();
 
 // One private temporary folder of the process, made on first use and removed
-// when the program ends; with a trailing separator.
+// when the program ends; with a trailing separator. Its name holds the
+// process id ("morvik-<pid>-XXXXXX" in the system's temporary folder).
 QString GetTempFolder();
+// Removes this user's temporary folders of runs that ended without removing
+// theirs (killed, the computer switched off): an opened attachment's full
+// text stays there otherwise. The number removed.
+int RemoveTempFoldersOfEndedRuns();
 
 // Paths have no short form here: Path unchanged.
 QString GetLongPathNameStr(const QString &path);

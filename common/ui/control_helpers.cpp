@@ -1,5 +1,6 @@
 #include "common/ui/control_helpers.h"
 
+#include "common/text/odd_characters.h"
 #include "common/text/text_helpers.h"
 
 #include <QApplication>
@@ -133,4 +134,18 @@ void SetShiftDownOverride(int state) { ShiftDownOverride() = state; }
 bool IsShiftDown() {
   if (ShiftDownOverride() >= 0) return ShiftDownOverride() == 1;
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+void KeepLineTextClean(QLineEdit *edit) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+    const QString clean = CleanLineText(text);
+    if (clean == text) return;
+    const int cursor = int(CleanLineText(text.left(edit->cursorPosition())).size());
+    edit->setText(clean);
+    edit->setCursorPosition(cursor);
+  });
 }

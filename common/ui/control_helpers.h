@@ -6,10 +6,26 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QObject;
 class QWidget;
 struct QMetaObject;
+
+// The busy cursor over the whole program while it lives (a save, a query);
+// a message box shown meanwhile has the ordinary pointer.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor &) = delete;
+  WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// Keeps the edit's text free of control characters and unpaired surrogates
+// (CleanLineText): whatever is typed, pasted or set is cleaned at once, the
+// cursor kept where it was.
+void KeepLineTextClean(QLineEdit *edit);
 
 // Selects the first item equal to text (ignoring case) and returns true.
 // Otherwise selects defaultIndex when it is a valid row, else nothing, and an

@@ -149,7 +149,11 @@ int ExecFlagsMessageBox(const QString &text, const QString &caption, unsigned fl
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   }
+  // A box shown during work under the busy cursor takes the ordinary one.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
+  if (busy) QApplication::restoreOverrideCursor();
   return box.buttonId();
 }
 

@@ -8,12 +8,15 @@
 #include <QMimeType>
 #include <memory>
 
+#include "common/files/input_limits.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/errors.h"
+#include "common/text/format_text.h"
 #include "common/text/system_names.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
+#include "database/db_failure.h"
 #include "database/record_set.h"
 #include "database/sql_helpers.h"
 #include "database/stored_values.h"
@@ -100,15 +103,17 @@ bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QStrin
   // Step 1: the file's times and type.
   const QFileInfo info(path);
   if (!added && !info.isFile()) return false;
+  // A file past the limit is never read (input_limits.h).
+  if (const QString refusal = FileSizeRefusal(path, kAttachmentFileLimitBytes); !refusal.isEmpty()) {
+    if (added) MsgInfo(refusal);
+    return false;
+  }
   const QDateTime changed = Seconds(info.lastModified());
   const QDateTime born = info.birthTime().isValid() ? Seconds(info.birthTime()) : changed;
   const QDateTime accessed = Seconds(info.lastRead());
 
   std::unique_ptr<RecordSet> query;
-  if (!OpenQuery(QStringLiteral("select * from Attachments where 1=2 "), connection, true, query)) {
-    ShowTextBox(LastDbError());
-    return false;
-  }
+  if (!OpenQuery(QStringLiteral("select * from Attachments where 1=2 "), connection, false, query)) return false;
   int step = 0;
   bool written = false;
   try {
@@ -153,9 +158,14 @@ bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QStrin
         MsgInfo(QStringLiteral("Misslyckades att spara fil. (") + GetDbErrorText(query.get(), false) +
                 QStringLiteral(")") + QStringLiteral(" (") + QString::number(step) + QStringLiteral(")"));
     }
-  } catch (const AppError &) {
+  } catch (const AppError &error) {
     if (query->State() == DataSetState::Insert) query->Cancel();
-    throw;
+    if (!added) throw;
+    // A full disk, a lost server: said by its kind, and that the file was
+    // not stored.
+    ShowDbFailure(QStringLiteral("Bilagan sparades inte"), error,
+                  FormatText(QStringLiteral("Bilagan %s sparades inte."), {info.fileName()}));
+    return false;
   }
   return written;
 }
@@ -163,10 +173,8 @@ bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QStrin
 bool ListAttachments(DbConnection &connection, qint64 personId, QList<AttachmentItem> &items) {
   std::unique_ptr<RecordSet> rows;
   if (!OpenQuery(QStringLiteral("select * from Attachments where PersonID = ? "), {personId}, connection,
-                 true, rows)) {
-    ShowTextBox(LastDbError());
+                 false, rows))
     return false;
-  }
   items.clear();
   for (rows->First(); !rows->Eof(); rows->Next()) items << ItemOf(*rows);
   return true;
@@ -175,15 +183,13 @@ bool ListAttachments(DbConnection &connection, qint64 personId, QList<Attachment
 bool DeleteAttachmentRows(DbConnection &connection, qint64 personId, const QString &fileName) {
   std::unique_ptr<RecordSet> rows;
   if (!OpenQuery(QStringLiteral("select * from Attachments where (PersonID = ?) and (FileName = ?) "),
-                 {personId, fileName}, connection, true, rows)) {
-    ShowTextBox(LastDbError());
+                 {personId, fileName}, connection, false, rows))
     return false;
-  }
   try {
     rows->First();
     while (!rows->IsEmpty()) rows->Delete();
   } catch (const DbError &error) {
-    ShowTextBox(error.message());
+    ShowDbFailure(QStringLiteral("Bilagan togs inte bort"), error);
     return false;
   }
   return true;
@@ -195,10 +201,8 @@ int ExportAttachments(DbConnection &connection, const QList<qint64> &ids) {
   const QString list = IdList(ids, values);
   std::unique_ptr<RecordSet> rows;
   if (!OpenQuery(QStringLiteral("select * from Attachments where AttachmentID in (%1) ").arg(list), values,
-                 connection, true, rows)) {
-    ShowTextBox(LastDbError());
+                 connection, false, rows))
     return -1;
-  }
   int written = 0;
   for (rows->First(); !rows->Eof(); rows->Next()) {
     FileChooserRequest request;
@@ -257,11 +261,8 @@ bool OpenAttachmentFile(const QString &path) {
 
 bool OpenStoredAttachment(DbConnection &connection, qint64 id) {
   std::unique_ptr<RecordSet> row;
-  if (!OpenQuery(QStringLiteral("select * from Attachments where AttachmentID = ? "), {id}, connection, true,
-                 row)) {
-    ShowTextBox(LastDbError());
+  if (!OpenQuery(QStringLiteral("select * from Attachments where AttachmentID = ? "), {id}, connection, false, row))
     return false;
-  }
   if (row->IsEmpty()) return false;
   const QString folder = GetTempFolder();
   if (folder.isEmpty()) return false;

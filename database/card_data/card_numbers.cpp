@@ -1,4 +1,5 @@
 #include "database/card_data/card_numbers.h"
+#include "database/db_failure.h"
 #include "common/files/save_file.h"
 
 #include <QFile>
@@ -164,8 +165,8 @@ QString FieldText(const RecordSet &set, const QString &name) {
 
 }  // namespace
 
-PermitCounterError::PermitCounterError(const QString &reason)
-    : AppError(FormatText(QStringLiteral("Kunde inte räkna upp löpnumret: %s"), {reason})) {}
+PermitCounterError::PermitCounterError(const QString &reason, DbFailure kind)
+    : DbError(FormatText(QStringLiteral("Kunde inte räkna upp löpnumret: %s"), {reason}), kind) {}
 
 void SetPermitCounterFile(const QString &fileName) { CounterFileState() = fileName; }
 
@@ -191,7 +192,7 @@ QString NextPermitNumber(DbConnection &connection, bool store) {
     try {
       return NextAfter(ReadCounterRow(connection).value, "i systemvärdet");
     } catch (const DbError &error) {
-      throw PermitCounterError(error.message());
+      throw PermitCounterError(error.message(), DbFailureOf(error));
     }
   }
   try {
@@ -203,7 +204,7 @@ QString NextPermitNumber(DbConnection &connection, bool store) {
     transaction.commit();
     return next;
   } catch (const DbError &error) {
-    throw PermitCounterError(error.message());
+    throw PermitCounterError(error.message(), DbFailureOf(error));
   }
 }
 
@@ -233,7 +234,7 @@ void StoreLastPermitNumber(DbConnection &connection, const QString &number) {
     WriteCounterRow(connection, ReadCounterRow(connection), number);
     transaction.commit();
   } catch (const DbError &error) {
-    throw PermitCounterError(error.message());
+    throw PermitCounterError(error.message(), DbFailureOf(error));
   }
 }
 
@@ -347,7 +348,7 @@ void PostNewCard(RecordSet &cards, NewCardNumbers numbers) {
           // Inside the transaction: a failing insert takes the counter back too.
           WriteCounterRow(connection, row, next);
         } catch (const DbError &error) {
-          throw PermitCounterError(error.message());
+          throw PermitCounterError(error.message(), DbFailureOf(error));
         }
       }
       permit->SetValue(next);

@@ -14,15 +14,17 @@
 #include <QString>
 
 #include "common/text/errors.h"
+#include "database/db_error.h"
 
 class DbConnection;
 class RecordSet;
 
 // A counter that could not be read for drawing or could not be stored: no
-// number was handed out.
-class PermitCounterError : public AppError {
+// number was handed out. A failure of the register keeps its kind, which a
+// person is told (db_failure.h); any other failure is told with its reason.
+class PermitCounterError : public DbError {
  public:
-  explicit PermitCounterError(const QString &reason);
+  explicit PermitCounterError(const QString &reason, DbFailure kind = DbFailure::Own);
 };
 
 // The counter file (native or "/" path), set at start-up; empty: the system

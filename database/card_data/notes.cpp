@@ -101,3 +101,11 @@ bool WriteCardNote(DbConnection &connection, qint64 cardId, const QString &text)
 bool WritePersonNote(DbConnection &connection, qint64 personId, const QString &text) {
   return WriteTypedNote(connection, kPersonNote, personId, text);
 }
+
+QString ReadStoredNote(DbConnection &connection, int noteType, qint64 id) {
+  return ReadTypedNote(connection, noteType, id);
+}
+
+bool WriteStoredNote(DbConnection &connection, int noteType, qint64 id, const QString &text) {
+  return WriteTypedNote(connection, noteType, id, text);
+}

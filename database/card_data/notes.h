@@ -25,3 +25,6 @@ QString ReadPersonNote(DbConnection &connection, qint64 personId);
 // throws DbError; a failing delete or post gives false.
 bool WriteCardNote(DbConnection &connection, qint64 cardId, const QString &text);
 bool WritePersonNote(DbConnection &connection, qint64 personId, const QString &text);
+// The same for a note of any type.
+QString ReadStoredNote(DbConnection &connection, int noteType, qint64 id);
+bool WriteStoredNote(DbConnection &connection, int noteType, qint64 id, const QString &text);

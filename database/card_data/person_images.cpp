@@ -1,5 +1,6 @@
 #include "database/card_data/person_images.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <memory>
 
@@ -129,4 +130,17 @@ QString ImageFileName(qint64 personId, const QString &prefix) {
       QStringLiteral("%1/%2/%3%4.jpg")
           .arg(digits.right(1), digits.mid(digits.size() - 2, 1), prefix, digits));
   return QDir::toNativeSeparators(path);
+}
+
+QByteArray PersonImagesStamp(DbConnection &connection, qint64 personId) {
+  const auto images = OpenImages(connection, QStringLiteral("Photo, Signature"), personId);
+  if (images->IsEmpty()) return QByteArray();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  for (const char *name : {"Photo", "Signature"}) {
+    const QByteArray data = images->FieldByName(QString::fromLatin1(name))->AsBytes();
+    const qint64 size = data.size();
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(&size), sizeof size));
+    hash.addData(data);
+  }
+  return hash.result();
 }

@@ -32,6 +32,10 @@ bool WritePersonImageStreams(DbConnection &connection, qint64 personId, const QB
                              const QByteArray &signature);
 // True when the holder's row was deleted.
 bool DeletePersonImages(DbConnection &connection, qint64 personId);
+// A digest of the holder's stored pictures as they stand (empty when he has
+// none), to tell whether another workstation replaced them since it was
+// taken. Throws DbError when the query fails.
+QByteArray PersonImagesStamp(DbConnection &connection, qint64 personId);
 
 // The image folder, set at start-up; by default "Image" in the program folder.
 void SetImageFolder(const QString &folder);

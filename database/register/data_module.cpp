@@ -12,6 +12,7 @@
 #include "common/text/log_file.h"
 #include "database/access_source.h"
 #include "database/connection_string.h"
+#include "database/db_failure.h"
 #include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
 #include "database/register/register_schema.h"
@@ -116,6 +117,8 @@ bool OpenDatabase() {
   DbConnection &connection = module.ADOConnection1;
 
   CloseDatabase();
+  // Why the register could not be opened, for the message.
+  QString reason;
   try {
     // Only the default register of a fresh program folder is created, at
     // its own spelling of the path; any other missing file is an error.
@@ -126,31 +129,50 @@ bool OpenDatabase() {
     else
       connection.open(BuildConnectionString(unit.DatabaseDescription, unit.DatabaseLogin,
                                             unit.DatabasePassword, QString()));
-  } catch (const DbError &) {
+  } catch (const DbError &error) {
     // Reported by the probe below, which tries to connect once more.
+    reason = DbErrorText(error);
+    LogDbError(QStringLiteral("Registret kunde inte öppnas"), error);
   }
-  try {
-    AddColumnIfMissing(QStringLiteral("Epost"), QStringLiteral("NVARCHAR(50)"), QStringLiteral("QzData"), true);
-  } catch (const DbError &) {
+  // A register that can only be read gets nothing added.
+  if (!connection.isOpen() || !connection.readOnly()) {
+    try {
+      AddColumnIfMissing(QStringLiteral("Epost"), QStringLiteral("NVARCHAR(50)"), QStringLiteral("QzData"), true);
+    } catch (const DbError &) {
+    }
   }
   unit.JetDialect = IsJetConnection(&connection);
 
   std::unique_ptr<RecordSet> probe;
   const bool answered =
       OpenQuery(QStringLiteral("select * from QzData where 1 = 2"), connection, true, probe);
-  unit.CanCompactRegister = answered && (connection.backend() == DbBackend::SQLite ||
-                                         connection.backend() == DbBackend::PostgreSQL);
+  unit.CanCompactRegister = answered && !connection.readOnly() &&
+                            (connection.backend() == DbBackend::SQLite ||
+                             connection.backend() == DbBackend::PostgreSQL);
   EnableCompactCommand(module);
   if (!answered) {
+    if (connection.isOpen() && !TableExists(QStringLiteral("QzData"), connection))
+      reason = QStringLiteral("Databasen är inget register för programmet: tabellen QzData saknas i den.");
+    else if (connection.isOpen() || reason.isEmpty())
+      reason = DbErrorText(DbError(LastDbError(), connection.errors(), QString()));
     connection.close();
     QString message = QStringLiteral("Kunde inte öppna databasen");
     if (NamesAccessFile(connection.connectionString()))
       message += QStringLiteral("\r\n\r\nRegistret är en Access-fil, som programmet bara kan läsa. Välj "
                                 "Databas... och flytta registret till en SQLite-fil eller en PostgreSQL-databas.");
+    else if (!reason.isEmpty())
+      message += QStringLiteral("\r\n\r\n") + reason;
+    WriteLogFile(message, true, QStringLiteral("log.txt"));
     MsgInfo(message);
     return false;
   }
-  AddCardListIndexes(connection);
+  if (connection.readOnly()) {
+    const QString readOnly = DbFailureText(DbFailure::ReadOnly);
+    WriteLogFile(readOnly, true, QStringLiteral("log.txt"));
+    MsgInfo(readOnly);
+  } else {
+    AddCardListIndexes(connection);
+  }
   unit.CardTextColumns = GetTextFieldNames(*probe);
   unit.HasEmailColumn = DataSetHasField(QStringLiteral("Epost"), probe.get());
   unit.PrefixRangeSeek = CardListRangeSeek(connection);
@@ -191,11 +213,11 @@ bool AddColumnIfMissing(const QString &column, const QString &type, const QStrin
     throw DbError(QStringLiteral("Ogiltigt kolumnnamn eller kolumntyp: ") + column + QLatin1Char(' ') + type);
   try {
     connection.execute(QStringLiteral("Alter Table %1 Add %2 %3").arg(table, column, engineType.trimmed()));
-  } catch (const DbError &) {
+  } catch (const DbError &error) {
     if (showMessages) {
-      QString text = QStringLiteral("Kunde inte ändra tabell ") + table + QStringLiteral("\r\n\r\n");
-      for (const DbErrorEntry &entry : connection.errors()) text += entry.description + QStringLiteral("\r\n");
-      MsgInfo(text);
+      const QString text = QStringLiteral("Kunde inte ändra tabell ") + table;
+      LogDbError(text, error);
+      MsgInfo(text + QStringLiteral("\r\n\r\n") + DbErrorText(error));
     }
     return false;
   }

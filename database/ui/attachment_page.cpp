@@ -1,5 +1,7 @@
 #include "database/ui/attachment_page.h"
 
+#include "common/files/input_limits.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -283,6 +285,11 @@ QStringList AttachmentPage::PendingFiles() const {
 }
 
 void AttachmentPage::AddAttachment(const QString &fileName, bool saveNow) {
+  // A file past the limit is not even listed for a new person.
+  if (const QString refusal = FileSizeRefusal(fileName, kAttachmentFileLimitBytes); !refusal.isEmpty()) {
+    MsgInfo(refusal);
+    return;
+  }
   if (!saveNow) {
     AddAttachToList(PendingAttachment(fileName));
     return;

@@ -9,6 +9,7 @@
 #include "database/db_error.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/odd_characters.h"
+#include "common/ui/control_helpers.h"
 #include "database/register/data_module.h"
 #include "database/ui/card_grid.h"
 #include "database/ui/db_grid.h"
@@ -27,14 +28,6 @@ CardListControlsState &State() {
   static CardListControlsState state;
   return state;
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor &) = delete;
-  WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 void WriteTally(QLabel *line, const CardListTally &tally) {
   if (!line) return;

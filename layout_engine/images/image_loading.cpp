@@ -1,5 +1,7 @@
 #include "layout_engine/images/image_loading.h"
 
+#include "common/files/input_limits.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +27,13 @@ void ReportProgress(int percent) {
 
 QString LowerSuffix(const QString &fileName) { return QFileInfo(fileName).suffix().toLower(); }
 
+// A picture file past its limit is never read (the callers that take files
+// from a user say so: input_limits.h).
 bool ReadWholeFile(const QString &fileName, QByteArray *data) {
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  *data = file.readAll();
-  return true;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureFileLimitBytes) return false;
+  *data = file.read(kPictureFileLimitBytes + 1);
+  return data->size() <= kPictureFileLimitBytes;
 }
 
 // The decoder the extension chooses; null for extensions that name none.

@@ -136,8 +136,8 @@ bool NewPersonCardOn(RecordSet &cards) {
   StartNewCard(editor, cards, flow.options);
   editor.ShowPermitLayout(-1, -1);
   SetDefaultFieldValues();
+  editor.SetSaver([&] { return SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter); });
   if (!flow.show()) return false;
-  if (!SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter)) return false;
   StorePendingAttachments(editor, IdOf(cards, "ID_PERSON"));
   return true;
 }
@@ -154,26 +154,27 @@ bool NewCardOn(RecordSet &cards) {
   for (QLabel *label : {editor.lsys_Skapat, editor.lSys_Senast, editor.lSys_Utskrivet}) label->clear();
   StartNewCard(editor, cards, flow.options);
   const qint64 personId = IdOf(cards, "ID_PERSON");
+  const CardOpening opening = ReadCardOpening(cards, false);
   editor.mKort->clear();
-  editor.mPerson->setPlainText(ReadNote(ConnectionOf(cards), kPersonNote, personId));
+  editor.mPerson->setPlainText(opening.personNote);
   editor.ShowPermitLayout(-1, personId);
   SetDefaultFieldValues();
-  if (!flow.show()) return false;
-  return SaveNewCard(cards, editor.CollectEntry(), flow.options.counter, editor.NumberTakenInEditor());
+  editor.SetSaver([&] {
+    return SaveNewCard(cards, editor.CollectEntry(), flow.options.counter, editor.NumberTakenInEditor(), opening);
+  });
+  return flow.show();
 }
 
 namespace {
 
-void LoadForChange(TdlgEditKort &editor, RecordSet &cards, bool withBlockReason) {
+// The card and its notes into the editor, as the opening holds them.
+void LoadForChange(TdlgEditKort &editor, RecordSet &cards, const CardOpening &opening, bool withBlockReason) {
   editor.LoadFromRecord();
   editor.Foldcnr = cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString();
-  const qint64 cardId = IdOf(cards, "ID_KORT");
-  const qint64 personId = IdOf(cards, "ID_PERSON");
-  DbConnection &connection = ConnectionOf(cards);
-  editor.mPerson->setPlainText(ReadNote(connection, kPersonNote, personId));
-  editor.mKort->setPlainText(ReadNote(connection, kCardNote, cardId));
-  if (withBlockReason) BlockReasonText() = ReadNote(connection, kBlockReasonNote, cardId);
-  editor.ShowPermitLayout(int(IdOf(cards, "LAYOUT", -1)), personId);
+  editor.mPerson->setPlainText(opening.personNote);
+  editor.mKort->setPlainText(opening.cardNote);
+  if (withBlockReason) BlockReasonText() = opening.blockReason;
+  editor.ShowPermitLayout(int(IdOf(cards, "LAYOUT", -1)), IdOf(cards, "ID_PERSON"));
 }
 
 }  // namespace
@@ -181,18 +182,18 @@ void LoadForChange(TdlgEditKort &editor, RecordSet &cards, bool withBlockReason)
 bool EditCard(RecordSet &cards) {
   FlowEditor flow(kEditChange, cards, nullptr);
   TdlgEditKort &editor = flow.editor;
-  const CardOpening opening{int(IdOf(cards, "STATUS")), cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString()};
-  LoadForChange(editor, cards, true);
+  const CardOpening opening = ReadCardOpening(cards, true);
+  LoadForChange(editor, cards, opening, true);
   const qint64 mark = IdOf(cards, "DizozOvorEzuz");
   editor.LockPermitInputs(mark == 1 || mark == 10);
   editor.SetPassageMayBeEmpty(true);
-  if (!flow.show()) return false;
-  return SaveEditedCard(cards, editor.CollectEntry(), opening, flow.options.counter);
+  editor.SetSaver([&] { return SaveEditedCard(cards, editor.CollectEntry(), opening, flow.options.counter); });
+  return flow.show();
 }
 
 bool ShowCard(RecordSet &cards) {
   FlowEditor flow(kEditView, cards, "Visa kort");
-  LoadForChange(flow.editor, cards, false);
+  LoadForChange(flow.editor, cards, ReadCardOpening(cards, true), false);
   flow.editor.MakeReadOnly();
   flow.show();
   return false;

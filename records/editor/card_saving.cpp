@@ -17,6 +17,7 @@
 #include "database/dataset_utils.h"
 #include "database/field_kind.h"
 #include "database/db_connection.h"
+#include "database/db_failure.h"
 #include "database/record_set.h"
 #include "database/sql_helpers.h"
 
@@ -48,31 +49,8 @@ void SetText(RecordSet &cards, const QString &column, const QString &text) {
 
 QString TodayIso() { return DateToIsoStr(Today()); }
 
-const QString kRegisterBusyText =
-    QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund.");
-
-// The error as the program shows database errors: its lines and, when there
-// is one, its statement.
-void ShowSaveError(const AppError &error) {
-  if (const auto *db = dynamic_cast<const DbError *>(&error)) {
-    const bool withSql = !db->sql().isEmpty();
-    QString text = DbErrorListText(db->entries(), db->sql(), withSql);
-    if (db->entries().isEmpty()) {
-      text = db->message();
-      if (withSql) text += QStringLiteral("\r\n\r\nSQL: ") + db->sql();
-    }
-    ShowTextBox(text);
-    return;
-  }
-  ShowTextBox(error.message());
-}
-
-// The engine's own words on a failure, for the details under a message.
-QString ServerText(const DbConnection &connection, const AppError &error) {
-  const auto *db = dynamic_cast<const DbError *>(&error);
-  const QList<DbErrorEntry> &entries = db && !db->entries().isEmpty() ? db->entries() : connection.errors();
-  return entries.isEmpty() ? error.message() : DbErrorListText(entries, QString(), false);
-}
+// The second paragraph of every failed save's message.
+QString NothingSaved() { return QStringLiteral("Inget sparades."); }
 
 void CancelPending(RecordSet &cards) {
   if (cards.State() == DataSetState::Edit || cards.State() == DataSetState::Insert) {
@@ -83,9 +61,17 @@ void CancelPending(RecordSet &cards) {
   }
 }
 
-void Require(bool done, const QString &what) {
-  if (!done) throw DbError(what);
+// A step that answered false: its own words, or the engine's failure when
+// the connection has one (a full disk, a lost server) so that the kind is
+// told.
+void Require(bool done, DbConnection &connection, const QString &what) {
+  if (done) return;
+  for (const DbErrorEntry &entry : connection.errors())
+    if (entry.engine) throw DbError(what, connection.errors(), QString());
+  throw DbError(what);
 }
+
+void Conflict() { throw DbError(RecordConflictText()); }
 
 // The new row's fixed values and its post with the numbers; the log entry.
 void PostNewRow(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
@@ -103,16 +89,29 @@ void PostNewRow(RecordSet &cards, const CardEntry &entry, const PermitCounterRul
   numbers.newHolder = newHolder;
   numbers.drawPermitNumber = drawAllowed && rule.DrawsFor(status);
   PostNewCard(cards, numbers);
-  Require(WriteCardLog(kLogCreated, cards), QStringLiteral("Kortloggen kunde inte skrivas."));
+  Require(WriteCardLog(kLogCreated, cards), *cards.Connection(), QStringLiteral("Kortloggen kunde inte skrivas."));
 }
 
-void StoreImages(DbConnection &connection, qint64 personId, const CardEntry &entry) {
-  if (entry.imagesChanged) SavePersonImages(connection, personId, entry.photo, entry.signature);
+// The pictures when replaced in the editor; a holder whose pictures another
+// workstation replaced since the editor opened keeps them.
+void StoreImages(DbConnection &connection, qint64 personId, const CardEntry &entry, const CardOpening *opening) {
+  if (!entry.imagesChanged) return;
+  if (opening && PersonImagesStamp(connection, personId) != opening->pictures) Conflict();
+  SavePersonImages(connection, personId, entry.photo, entry.signature);
 }
 
 void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString &text) {
   if (text.trimmed().isEmpty()) return;
-  Require(WriteNote(connection, type, id, text), QStringLiteral("Anteckningen kunde inte sparas."));
+  Require(WriteNote(connection, type, id, text), connection, QStringLiteral("Anteckningen kunde inte sparas."));
+}
+
+// A note the editor showed as Loaded and the user left as Typed: written
+// (an empty text removes it) only when the user changed it, and only while
+// the register still holds what the editor showed.
+void StoreChangedNote(DbConnection &connection, int type, qint64 id, const QString &loaded, const QString &typed) {
+  if (typed == loaded) return;
+  if (ReadStoredNote(connection, type, id) != loaded) Conflict();
+  Require(WriteStoredNote(connection, type, id, typed), connection, QStringLiteral("Anteckningen kunde inte sparas."));
 }
 
 // How often a save that another workstation's work got in the way of is
@@ -121,16 +120,55 @@ const int kBusyRetries = 3;
 
 QAtomicInt retriesSoFar;
 
+// Whether a row of the set was posted (inserted or changed in memory).
+class PostWatch : public RecordSetListener {
+ public:
+  explicit PostWatch(RecordSet &cards) : cards_(cards) { cards_.AddListener(this); }
+  ~PostWatch() override { cards_.RemoveListener(this); }
+  PostWatch(const PostWatch &) = delete;
+  PostWatch &operator=(const PostWatch &) = delete;
+  void recordSetAboutToChange(const RecordSetEvent &) override {}
+  void recordSetChanged(const RecordSetEvent &event) override {
+    if (event.change == RecordSetChange::RowInserted || event.change == RecordSetChange::RowChanged) posted = true;
+  }
+  bool posted = false;
+
+ private:
+  RecordSet &cards_;
+};
+
+// After a rollback: the set as the register holds it, on the card it stood
+// on. A row posted in the rolled-back transaction is gone from the list, so
+// it can be neither shown nor printed. A set that cannot be read again (the
+// server is gone) stays closed.
+void ReadAgain(RecordSet &cards, const QVariant &cardId) {
+  try {
+    cards.Close();
+    cards.Open();
+    if (!cardId.isNull()) cards.LocateRow(QStringLiteral("ID_KORT"), cardId);
+  } catch (const AppError &) {
+  }
+}
+
+QVariant CurrentCardId(const RecordSet &cards) {
+  if (cards.IsEmpty() || cards.State() == DataSetState::Inactive) return QVariant();
+  const RecordField *field = cards.FindField(QStringLiteral("ID_KORT"));
+  return field && !field->IsNull() ? field->Value() : QVariant();
+}
+
 // Runs the steps in one write transaction of the card set's connection. A
 // deadlock, serialization failure or busy register rolls back and runs the
 // whole transaction again (up to three more times, after a short random
 // pause); any other database error, or the last of those, rolls back,
-// cancels the set's pending row, shows the error and answers false.
+// cancels the set's pending row, reads the set again when a row was posted,
+// tells the failure and answers false.
 bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps) {
   DbConnection &connection = *cards.Connection();
   // Inside a caller's transaction a new try would repeat only part of it.
   const bool mayRetry = !connection.inTransaction();
+  const QVariant cardId = CurrentCardId(cards);
   for (int attempt = 0;; ++attempt) {
+    PostWatch watch(cards);
     try {
       WriteTransaction transaction(connection);
       steps(connection);
@@ -138,16 +176,13 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       return true;
     } catch (const AppError &error) {
       CancelPending(cards);
-      const bool busy = IsBusyDbError(connection, error);
-      if (busy && mayRetry && attempt < kBusyRetries) {
+      if (watch.posted) ReadAgain(cards, cardId);
+      if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries) {
         retriesSoFar.fetchAndAddRelaxed(1);
         QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
         continue;
       }
-      if (busy)
-        ShowTextBox(kRegisterBusyText + QStringLiteral("\r\n\r\n") + ServerText(connection, error));
-      else
-        ShowSaveError(error);
+      ShowDbFailure(QStringLiteral("Kortet sparades inte"), error, NothingSaved());
       return false;
     }
   }
@@ -157,6 +192,27 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
 void StoreNewCardNotes(DbConnection &connection, qint64 cardId, const CardEntry &entry) {
   StoreNoteIfAny(connection, kCardNote, cardId, entry.cardNote);
   StoreNoteIfAny(connection, kBlockReasonNote, cardId, entry.blockReason);
+}
+
+// The text of a column when the editor opened.
+QString OpenedText(const CardOpening &opening, const QString &column) {
+  return opening.values.value(column.toUpper());
+}
+
+// The entry without the columns the user left as the editor showed them:
+// those are not written, so that another workstation's change of them
+// since stays. A column the user changed must still hold, in the set, what
+// the editor showed; otherwise the save is a conflict.
+CardEntry ChangedColumns(const RecordSet &cards, const CardEntry &entry, const CardOpening &opening) {
+  CardEntry changed = entry;
+  changed.columns.clear();
+  for (const auto &pair : entry.columns) {
+    const QString shown = OpenedText(opening, pair.first);
+    if (pair.second == shown) continue;
+    if (const RecordField *field = cards.FindField(pair.first); field && field->AsString() != shown) Conflict();
+    changed.columns.append(pair);
+  }
+  return changed;
 }
 
 }  // namespace
@@ -171,19 +227,38 @@ void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
     passage->SetValue(0);
 }
 
+CardOpening ReadCardOpening(RecordSet &cards, bool card) {
+  CardOpening opening;
+  DbConnection &connection = *cards.Connection();
+  const RecordField *person = cards.FindField(QStringLiteral("ID_PERSON"));
+  const qint64 personId = person && !person->IsNull() ? person->AsInteger() : 0;
+  opening.personNote = ReadPersonNote(connection, personId);
+  opening.pictures = PersonImagesStamp(connection, personId);
+  if (!card) return opening;
+  const RecordField *status = cards.FindField(QStringLiteral("STATUS"));
+  opening.status = status && !status->IsNull() ? int(status->AsInteger()) : 0;
+  opening.permitNumber = cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString();
+  for (int i = 0; i < cards.FieldCount(); ++i)
+    opening.values.insert(cards.Field(i)->FieldName().toUpper(), cards.Field(i)->AsString());
+  const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
+  opening.cardNote = ReadCardNote(connection, cardId);
+  opening.blockReason = ReadStoredNote(connection, kBlockReasonNote, cardId);
+  return opening;
+}
+
 bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     cards.Append();
     PostNewRow(cards, entry, rule, true, true);
     const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
-    StoreImages(connection, personId, entry);
+    StoreImages(connection, personId, entry, nullptr);
     StoreNoteIfAny(connection, kPersonNote, personId, entry.personNote);
     StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
   });
 }
 
 bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
-                 bool takenInEditor) {
+                 bool takenInEditor, const CardOpening &opening) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     const QVariant personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
     // The card table's lock comes first, before any update: two such saves
@@ -200,23 +275,20 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
     cards.FieldByName(QStringLiteral("ID_PERSON"))->SetValue(personId);
     PostNewRow(cards, entry, rule, false, !takenInEditor);
     const qint64 holder = personId.toLongLong();
-    StoreImages(connection, holder, entry);
-    Require(WritePersonNote(connection, holder, entry.personNote),
-            QStringLiteral("Anteckningen kunde inte sparas."));
+    StoreImages(connection, holder, entry, &opening);
+    StoreChangedNote(connection, kPersonNote, holder, opening.personNote, entry.personNote);
     StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
   });
 }
 
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
                     const PermitCounterRule &rule) {
-  // The row as it was opened, taken once: a try after a busy register must
-  // compare with it, not with the values an earlier try posted.
-  const QString before = RecordToTagString(&cards, true);
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     // It may draw a number: the card table's lock first, as every save.
     LockCardTable(connection);
+    const CardEntry changed = ChangedColumns(cards, entry, opening);
     cards.Edit();
-    ApplyCardEntry(cards, entry);
+    ApplyCardEntry(cards, changed);
     cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
     cards.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
     RecordField *permit = cards.FieldByName(QStringLiteral("TILLSTNR"));
@@ -228,26 +300,18 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     RecordField *mark = cards.FindField(QStringLiteral("DizozOvorEzuz"));
     RecordField *validUntil = cards.FieldByName(QStringLiteral("GiltigtTom"));
     RecordField *statusField = cards.FieldByName(QStringLiteral("Status"));
-    const auto beforeOf = [&before](const RecordField *field) {
-      const QString key = field->FieldName() + QLatin1Char('=');
-      for (const QString &item : before.split(QLatin1Char('\t')))
-        if (item.startsWith(key, Qt::CaseInsensitive)) return item.mid(key.size());
-      return QString();
-    };
-    if (mark && (validUntil->AsString() != beforeOf(validUntil) ||
-                 statusField->AsString() != beforeOf(statusField))) {
+    if (mark && (validUntil->AsString() != OpenedText(opening, validUntil->FieldName()) ||
+                 statusField->AsString() != OpenedText(opening, statusField->FieldName()))) {
       const qint64 old = mark->IsNull() ? 0 : mark->AsInteger();
       mark->SetValue(old == 1 || old == 10 ? 10 : 0);
     }
     cards.Post();
-    Require(WriteCardLog(kLogChanged, cards), QStringLiteral("Kortloggen kunde inte skrivas."));
+    Require(WriteCardLog(kLogChanged, cards), connection, QStringLiteral("Kortloggen kunde inte skrivas."));
     const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
     const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
-    StoreImages(connection, personId, entry);
-    Require(WritePersonNote(connection, personId, entry.personNote),
-            QStringLiteral("Anteckningen kunde inte sparas."));
-    Require(WriteCardNote(connection, cardId, entry.cardNote),
-            QStringLiteral("Anteckningen kunde inte sparas."));
-    WriteNote(connection, kBlockReasonNote, cardId, entry.blockReason);
+    StoreImages(connection, personId, entry, &opening);
+    StoreChangedNote(connection, kPersonNote, personId, opening.personNote, entry.personNote);
+    StoreChangedNote(connection, kCardNote, cardId, opening.cardNote, entry.cardNote);
+    StoreChangedNote(connection, kBlockReasonNote, cardId, opening.blockReason, entry.blockReason);
   });
 }

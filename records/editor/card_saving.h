@@ -1,11 +1,17 @@
 // What the card editor's flows write when the user confirms: the card row,
 // its log entry, the holder's pictures, the notes and the block reason, all
-// in one write transaction of the card set's connection. On any database
-// error the transaction is rolled back, the row's insert or edit is
-// cancelled, the error is shown with its statement, and the result is false:
-// nothing is half-written and no caller acts on a row that was not saved.
+// in one write transaction of the card set's connection. A save writes only
+// what the user changed since the editor opened, and refuses (the conflict
+// message of a changed row) to overwrite a card value, note or picture that
+// another workstation changed meanwhile. On any database error the
+// transaction is rolled back, the card set is read again from the register
+// (a row posted before a failed commit must not stay in the list, where it
+// could be printed), the failure is told in Swedish by its kind with "Inget
+// sparades.", and the result is false: nothing is half-written and no caller
+// acts on a row that was not saved.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -51,22 +57,38 @@ void ApplyCardEntry(RecordSet &cards, const CardEntry &entry);
 // block reason when not empty.
 bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule);
 
-// A new card for the holder of Cards' current card: that card's PFILTER is
-// cleared in the same transaction; the new row as for a new person, for the
-// same holder. A number the user took in the editor's question is saved as
-// shown (takenInEditor). The person note is stored always.
-bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
-                 bool takenInEditor);
-
-// What the editor saw when it opened a card for change.
+// What the editor saw when it opened: the card (for a change) and its
+// holder's note and pictures (for a change and a new card). A save compares
+// with it: what the entry holds unchanged is not written, and what the user
+// changed is written only while the register still holds what the editor
+// saw.
 struct CardOpening {
   int status = 0;
   QString permitNumber;
+  // The card row's texts (RecordField::AsString) by upper-case column name.
+  QHash<QString, QString> values;
+  QString personNote;
+  QString cardNote;
+  QString blockReason;
+  QByteArray pictures;  // PersonImagesStamp
 };
-// Changes the current card: the entry, the login, today as changed; an
-// application without number saved as "ready" with a number shown draws the
-// counter's number; a changed valid-until or status turns the block-service
-// mark 1 or 10 into 10 and anything else into 0; the changed entry of the
-// log; the pictures when replaced; the notes and the block reason always.
+// The opening of Cards' current card and its holder (Card: the card's own
+// values and notes too, for a change). Throws DbError.
+CardOpening ReadCardOpening(RecordSet &cards, bool card);
+
+// A new card for the holder of Cards' current card: that card's PFILTER is
+// cleared in the same transaction; the new row as for a new person, for the
+// same holder. A number the user took in the editor's question is saved as
+// shown (takenInEditor). The person note is stored when the user changed it
+// from the one the opening holds.
+bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
+                 bool takenInEditor, const CardOpening &opening = CardOpening());
+
+// Changes the current card: the columns the user changed, the login, today
+// as changed; an application without number saved as "ready" with a number
+// shown draws the counter's number; a changed valid-until or status turns
+// the block-service mark 1 or 10 into 10 and anything else into 0; the
+// changed entry of the log; the pictures when replaced; the notes and the
+// block reason when changed (an emptied text removes the stored one).
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
                     const PermitCounterRule &rule);

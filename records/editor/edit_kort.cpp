@@ -27,8 +27,10 @@
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/lang.h"
+#include "common/text/odd_characters.h"
 #include "common/text/program_folder.h"
 #include "common/config/issuer_configuration.h"
+#include "common/ui/control_helpers.h"
 #include "common/ui/get_date.h"
 #include "database/card_data/card_numbers.h"
 #include "database/card_data/card_values.h"
@@ -298,6 +300,10 @@ void TdlgEditKort::BuildControls() {
   btCancel = Place(new QPushButton(L("Avbryt"), this), "btCancel", 772, 562, 75, 25);
   btOK->setDefault(true);
 
+  // Every one-line field keeps no control character, whatever is typed or
+  // pasted into it (before the handlers below see the text).
+  for (QLineEdit *line : findChildren<QLineEdit *>()) KeepLineTextClean(line);
+
   // Events.
   connect(btOK, &QPushButton::clicked, this, [this] { btOKClick(); });
   connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -456,7 +462,7 @@ void TdlgEditKort::LoadFromRecord() {
 CardEntry TdlgEditKort::CollectEntry() const {
   CardEntry entry;
   const auto add = [&entry](const char *column, const QString &text) {
-    entry.columns.append({QString::fromLatin1(column), text});
+    entry.columns.append({QString::fromLatin1(column), CleanLineText(text)});
   };
   add("Enamn", eEnamn->text());
   add("Fnamn", eFnamn->text());
@@ -823,8 +829,16 @@ void TdlgEditKort::btOKClick() {
   try {
     if (!CheckPermitNumber()) return;
   } catch (const AppError &error) {
-    MsgInfo(error.message());
+    MsgInfo(error.userMessage());
     return;
+  }
+  if (saver_) {
+    bool saved = false;
+    {
+      const WaitCursor busy;
+      saved = saver_();
+    }
+    if (!saved) return;
   }
   accept();
 }

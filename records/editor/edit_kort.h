@@ -1,7 +1,8 @@
 // The card editor: a card holder's personal data and one permit card, its
 // notes and its data fields, in one dialog that serves the new-person,
-// new-card, change and view flows (card_flows.h). The dialog only holds and
-// checks the values; the flows write them (card_saving.h).
+// new-card, change and view flows (card_flows.h). The dialog holds and
+// checks the values; the flows write them (card_saving.h) from its OK, so
+// that a save that fails leaves the dialog open with what was typed.
 #pragma once
 
 #include <QDialog>
@@ -80,6 +81,10 @@ class TdlgEditKort : public QDialog {
   void ShowPermitLayout(int layoutCode, qint64 personId);
   // A number the user took in the permit-number question.
   bool NumberTakenInEditor() const { return numberTaken_; }
+  // What OK does once the values pass the checks: the flow's save, under
+  // the busy cursor. The editor closes only when it answers true; otherwise
+  // it stays open with everything as typed (the save has said why).
+  void SetSaver(std::function<bool()> saver) { saver_ = std::move(saver); }
 
   // --- Controls (objectName as the member's name).
   QTabWidget *PageControl1;
@@ -257,6 +262,7 @@ class TdlgEditKort : public QDialog {
   Picture signature_;
   bool attachmentsFilled_ = false;
   std::unique_ptr<RecordSet> log_;
+  std::function<bool()> saver_;
 };
 
 // The editor that is open, or null; the flows set and clear it.

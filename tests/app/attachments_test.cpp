@@ -48,6 +48,29 @@ namespace {
 
 #define ATTACHMENT_CASE(Name) CARD_REGISTER_CASE_WITH(attachments, Name, AttachmentWindow, CaseEngines::Both)
 
+// A file past the attachment limit is refused before it is read, with its
+// name and the limit (before, a gigabyte was read whole and ended in the
+// engine's "string or blob too big"); the file is sparse, so the test
+// writes nothing of its size.
+ATTACHMENT_CASE(fileTooLargeIsRefusedUnread) {
+  UiRecorder ui;
+  selectCard(2);
+  showPage();
+  const QString big = QDir(files_).filePath(QStringLiteral("Journal.pdf"));
+  {
+    QFile out(big);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(out.resize((200LL << 20) + 1));
+  }
+  ui.answerBox(IDOK);
+  addThroughButton(ui, big);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Filen Journal.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(captions().isEmpty());
+}
+
 ATTACHMENT_CASE(addTwiceRemoveByNameOnly) {
   UiRecorder ui;
   selectCard(2);  // holder 1

@@ -154,7 +154,7 @@ SETTINGS_CMD_CASE(advancedSettingsOffersTheRestart) {
   // A deleted row: the question, and Yes starts the restart script.
   const QString marker = dir_.filePath(QStringLiteral("restarted"));
   const QString script = dir_.filePath(QStringLiteral("restart.sh"));
-  ASSERT_TRUE(WriteFileBytes(script, QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(marker).toUtf8()));
+  ASSERT_TRUE(WriteFileBytes(script, QStringLiteral("#!/bin/sh\necho \"$MORVIK_RESTART_OF\" > '%1'\n").arg(marker).toUtf8()));
   QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   SetRestartProgramFile(script);
   recorder_->answerDialog([](QDialog *dialog) {
@@ -174,8 +174,10 @@ SETTINGS_CMD_CASE(advancedSettingsOffersTheRestart) {
   EXPECT_EQ(recorder_->boxes()[1].flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
   QElapsedTimer waited;
   waited.start();
-  while (!QFile::exists(marker) && waited.elapsed() < 20000) QTest::qWait(50);
-  EXPECT_TRUE(QFile::exists(marker));
+  while (ReadFileBytes(marker).isEmpty() && waited.elapsed() < 20000) QTest::qWait(50);
+  // The new program is told which one it replaces, so that it waits for
+  // its end.
+  EXPECT_EQ(ReadFileBytes(marker).trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
 }
 
 SETTINGS_CMD_CASE(logOpensTheViewer) {

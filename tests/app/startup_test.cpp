@@ -156,6 +156,79 @@ TEST(startup, singleInstanceRefusesASecondStart) {
   ReleaseSingleInstance();
 }
 
+// A restart: the new program waits until the one it replaces (here a
+// process holding the lock as that program does until its end) has ended,
+// then starts; before, it started beside the old one (which still had the
+// register open) or was refused. An old program that does not end within
+// the limit is named, and the new one ends without opening anything.
+TEST(startup, restartWaitsForTheProgramItReplaces) {
+  PrepareStartFolder();
+  for (const bool ends : {true, false}) {
+    SCOPED_TRACE(ends ? "the old program ends" : "the old program does not end");
+    QProcess old;
+    old.start(QStringLiteral(MORVIK_LOCK_HOLDER), ends ? QStringList{QStringLiteral("400")} : QStringList());
+    ASSERT_TRUE(old.waitForReadyRead(10000));
+    ASSERT_EQ(old.readLine().trimmed(), QByteArray("locked"));
+    qputenv(kRestartOfVariable, QByteArray::number(old.processId()));
+    SetRestartWaitLimit(ends ? 20000 : 300);
+    UiRecorder recorder;
+    if (ends)
+      AnswerLogin(recorder, QStringLiteral("anna"));
+    else
+      recorder.answerBox(1);
+    ProgramStart start = Start();
+    SetRestartWaitLimit(30000);
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(kRestartOfVariable));
+    if (ends) {
+      EXPECT_EQ(start.outcome, StartOutcome::Running);
+      if (start.window) start.window->close();
+    } else {
+      EXPECT_EQ(start.outcome, StartOutcome::AlreadyRunning);
+      ASSERT_EQ(recorder.calls().size(), 1u);  // no login dialog
+      EXPECT_EQ(recorder.calls()[0].text,
+                QStringLiteral("Programmet kunde inte startas om: det program som skulle avslutas körs fortfarande. "
+                               "Avsluta det och starta programmet igen."));
+      old.closeWriteChannel();
+    }
+    EXPECT_TRUE(old.state() == QProcess::NotRunning || old.waitForFinished(10000));
+    CloseDatabase();
+    ReleaseSingleInstance();
+  }
+}
+
+// A run that was killed (a logout, a power cut) leaves its temporary folder
+// with the full text of the attachments it opened; the next start removes
+// it, and leaves the folder of a program that still runs.
+TEST(startup, TemporaryFoldersOfEndedRunsGo) {
+  PrepareStartFolder();
+  QProcess ended;
+  ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
+  ASSERT_TRUE(ended.waitForStarted(10000));
+  const qint64 endedPid = ended.processId();
+  ASSERT_TRUE(ended.waitForFinished(10000));
+  QProcess running;
+  running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+  ASSERT_TRUE(running.waitForStarted(10000));
+  const auto folderOf = [](qint64 pid) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/morvik-%1-Ab12Cd").arg(pid);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(WriteFileBytes(folder + QStringLiteral("/Läkarintyg.txt"), "Läkarintyg: Tolvan Tolvansson"));
+    return folder;
+  };
+  const QString left = folderOf(endedPid);
+  const QString kept = folderOf(running.processId());
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = Start();
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  EXPECT_FALSE(QFileInfo::exists(left));
+  EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Läkarintyg.txt")));
+  running.kill();
+  running.waitForFinished(10000);
+  QDir(kept).removeRecursively();
+  start.window->close();
+}
+
 // The start with "Settings": settings_commands_test.cpp (settingsroad).
 
 TEST(startup, FreshFolderGetsThePrintFilesAndPrintSettings) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -15,7 +16,7 @@
 
 #include "capture/ui/pdf_page_select.h"
 #include "common/text/tagged_records.h"
-#include "platform/pdf_renderer.h"
+#include "platform/pdf_page_helper.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
@@ -112,21 +113,63 @@ TEST_F(pdfimport, ChooserForSeveralPages) {
   EXPECT_EQ(bitmap, before);
 }
 
-TEST_F(pdfimport, SameFileIsOpenedOnce) {
+// Every page is one run of the helper, which gives the count with it; a page
+// beyond the count known for the file needs no run.
+TEST_F(pdfimport, EachPageIsOneHelperRun) {
   const QString file = MakePdf(path("count.pdf"), 2);
-  const int opened = PdfRenderer::openCount();
+  const int runs = platform::PdfPageHelperRuns();
   QImage bitmap;
   for (int page = 1; page <= 2; ++page) {
     QString params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=%1\t").arg(page);
     ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
     EXPECT_EQ(GetTagValue(QStringLiteral("PageCount"), params), QStringLiteral("2"));
   }
-  EXPECT_EQ(PdfRenderer::openCount() - opened, 1);
-  // Unloading forgets the count: the next call opens the file again.
+  EXPECT_EQ(platform::PdfPageHelperRuns() - runs, 2);
+  QString beyond = Params(file, QStringLiteral("20")) + QStringLiteral("Page=3\t");
+  EXPECT_FALSE(LoadPdfPageToBitmap(bitmap, beyond));
+  EXPECT_EQ(platform::PdfPageHelperRuns() - runs, 2);
+  // Unloading forgets the count: the helper runs again.
   UnloadPdfPlugin();
   QString params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=1\t");
   ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
-  EXPECT_EQ(PdfRenderer::openCount() - opened, 2);
+  EXPECT_EQ(platform::PdfPageHelperRuns() - runs, 3);
+}
+
+// A page whose drawing takes the helper past its CPU time (a content stream
+// of millions of strokes, as a page that inflates to a gigabyte does) is
+// stopped; the refusal names the file and the limit, and the program's
+// own process never did the work.
+TEST_F(pdfimport, HeavyPageStopsAtTheHelpersLimit) {
+  QByteArray content;
+  for (int i = 0; i < 3'000'000; ++i) content += "0 0 m 595 842 l S\n";
+  const QByteArray packed = qCompress(content, 1).mid(4);  // zlib stream without Qt's length
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  const auto object = [&](const QByteArray &body) {
+    offsets << pdf.size();
+    pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+  object("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+         "\nendstream");
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  const QString file = path("tung.pdf");
+  ASSERT_TRUE(WriteFileBytes(file, pdf));
+  platform::PdfPageHelperLimits limits;
+  limits.CpuSeconds = 1;
+  limits.WallMilliseconds = 10000;
+  QElapsedTimer took;
+  took.start();
+  const platform::PdfPageResult result = platform::RenderPdfPageInHelper(file, 1, 600, limits);
+  EXPECT_LT(took.elapsed(), 9000);
+  EXPECT_TRUE(result.image.isNull());
+  EXPECT_EQ(result.refusal,
+            QStringLiteral("Sidan i PDF-filen tung.pdf kunde inte läsas: läsningen tog för lång tid (gränsen är 1 sekunder)."));
 }
 
 TEST_F(pdfimport, UnreadableFilesGiveFalse) {

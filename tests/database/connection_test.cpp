@@ -317,6 +317,9 @@ TEST_F(connection, PgSessionSettingsAndErrors) {
   EXPECT_EQ(pg().selectValue(QStringLiteral("SHOW datestyle")).toString(), QStringLiteral("ISO, YMD"));
   EXPECT_EQ(pg().selectValue(QStringLiteral("SHOW TimeZone")).toString(),
             QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+  // A lock another session holds is waited for as long as an SQLite
+  // register's busy time-out, never without end.
+  EXPECT_EQ(pg().selectValue(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("10s"));
 
   EXPECT_THROW(pg().execute(QStringLiteral("SELECT * FROM saknas")), DbError);
   ASSERT_EQ(pg().errors().size(), 1);

@@ -93,7 +93,7 @@ TEST_F(journal, RollbackJournalWhenAskedFor) {
   {
     DbConnection first;
     first.open(Sqlite(file_), DbConnection::OpenMode::Create);
-    first.execute(QStringLiteral("CREATE TABLE t (k INT)"));
+    first.execute(QStringLiteral("CREATE TABLE QzData (k INT)"));  // a register: its journal may change
     ASSERT_EQ(SQLiteJournalMode(first), QStringLiteral("wal"));
   }
   ForceSQLiteRollbackJournal(true);
@@ -105,9 +105,9 @@ TEST_F(journal, RollbackJournalWhenAskedFor) {
   EXPECT_EQ(SQLiteJournalMode(reader), QStringLiteral("delete"));
   writer.setBusyWait(false);
   reader.execute(QStringLiteral("BEGIN"));
-  reader.select(QStringLiteral("SELECT COUNT(*) FROM t"));
+  reader.select(QStringLiteral("SELECT COUNT(*) FROM QzData"));
   writer.beginWrite();
-  writer.execute(QStringLiteral("INSERT INTO t (k) VALUES (1)"));
+  writer.execute(QStringLiteral("INSERT INTO QzData (k) VALUES (1)"));
   EXPECT_THROW(writer.commit(), DbError);
   reader.execute(QStringLiteral("COMMIT"));
   EXPECT_FALSE(WalFilesBeside(file_));

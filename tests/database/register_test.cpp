@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -263,7 +264,8 @@ REGISTER_CASE(RegisterWithoutCardTableIsReported) {
   ui_.answerBox(IDOK);
   EXPECT_FALSE(OpenDatabase());
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].text, QStringLiteral("Kunde inte öppna databasen"));
+  EXPECT_EQ(ui_.boxes()[0].text, QStringLiteral("Kunde inte öppna databasen\r\n\r\nDatabasen är inget register för "
+                                                "programmet: tabellen QzData saknas i den."));
   EXPECT_EQ(RegisterUnit().CardTextColumns, QStringLiteral("ENAMN"));
   EXPECT_TRUE(RegisterUnit().HasEmailColumn);
   EXPECT_FALSE(RegisterUnit().CanCompactRegister);
@@ -291,42 +293,64 @@ REGISTER_CASE(EmailColumnThatCannotBeAdded, {DbBackend::PostgreSQL}) {
 
   EXPECT_TRUE(opened);
   ASSERT_EQ(ui_.boxes().size(), 1u);
+  // Said by its kind; the server's words ("must be owner of table") only in
+  // the log.
   const QString text = ui_.boxes()[0].text;
-  EXPECT_TRUE(text.startsWith(QStringLiteral("Kunde inte ändra tabell QzData\r\n\r\n"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("owner"))) << text.toStdString();
-  EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+  EXPECT_EQ(text, QStringLiteral("Kunde inte ändra tabell QzData\r\n\r\n"
+                                 "Databasanvändaren har inte behörighet att göra detta i registret."));
   EXPECT_FALSE(text.contains(rolePassword));
   EXPECT_FALSE(RegisterUnit().HasEmailColumn);
   EXPECT_EQ(RegisterUnit().CardTextColumns.count(QLatin1Char('\t')), 18);  // 19 text columns
 }
 
 // Files: a missing register other than the default is never created, nor
-// its folder; a file that is no register is reported.
+// its folder; a file that is no register is reported, with why. A valid
+// SQLite file that is not the program's register is refused as it was,
+// byte for byte (before, its journal was switched to WAL first).
 REGISTER_CASE(MissingOrForeignFilesAreReported, {DbBackend::SQLite}) {
   const QString folder = dir_.filePath(QStringLiteral("Saknas"));
   QFile notDb(dir_.filePath(QStringLiteral("Text.sqlite")));
   ASSERT_TRUE(notDb.open(QIODevice::WriteOnly));
   notDb.write("ID_KORT;ENAMN\n1;Berg\n");
   notDb.close();
-  const QString cases[] = {
-      folder + QStringLiteral("/Kort.sqlite"),
-      folder + QStringLiteral("\\Morvik.sqlite"),
-      dir_.filePath(QStringLiteral("Morvik.mdb")),
-      notDb.fileName(),
+  const QString foreign = dir_.filePath(QStringLiteral("Annat.sqlite"));
+  QProcess shell;
+  shell.start(QStringLiteral(MORVIK_SQLITE3),
+              {foreign, QStringLiteral("CREATE TABLE Kund (Nr INT); INSERT INTO Kund VALUES (1);")});
+  ASSERT_TRUE(shell.waitForFinished(60000) && shell.exitCode() == 0);
+  const QByteArray foreignBytes = ReadFileBytes(foreign);
+  const struct {
+    QString description;
+    QString reason;
+  } cases[] = {
+      {folder + QStringLiteral("/Kort.sqlite"),
+       QStringLiteral("Databasfilen finns inte: ") + folder + QStringLiteral("/Kort.sqlite")},
+      {folder + QStringLiteral("\\Morvik.sqlite"),
+       QStringLiteral("Databasfilen finns inte: ") + folder + QStringLiteral("\\Morvik.sqlite")},
+      {dir_.filePath(QStringLiteral("Morvik.mdb")),
+       QStringLiteral("Databasen kan inte öppnas här: ") + dir_.filePath(QStringLiteral("Morvik.mdb")) +
+           QStringLiteral(". Registret ska vara en SQLite-fil eller en PostgreSQL-databas.")},
+      {notDb.fileName(), QStringLiteral("Filen är ingen SQLite-databas: ") + notDb.fileName()},
+      {foreign, QStringLiteral("Databasen är inget register för programmet: tabellen QzData saknas i den.")},
   };
-  for (const QString &description : cases) {
-    SCOPED_TRACE(description.toStdString());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.description.toStdString());
     ui_.clear();
-    RegisterUnit().DatabaseDescription = description;
+    RegisterUnit().DatabaseDescription = c.description;
     ui_.answerBox(IDOK);
     EXPECT_FALSE(OpenDatabase());
     ASSERT_EQ(ui_.boxes().size(), 1u);
-    EXPECT_EQ(ui_.boxes()[0].text, QStringLiteral("Kunde inte öppna databasen"));
+    EXPECT_EQ(ui_.boxes()[0].text, QStringLiteral("Kunde inte öppna databasen\r\n\r\n") + c.reason);
     EXPECT_FALSE(RegisterUnit().JetDialect);
   }
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("Morvik.mdb"))));
   EXPECT_EQ(ReadFileBytes(notDb.fileName()), QByteArray("ID_KORT;ENAMN\n1;Berg\n"));
+  // The file header's journal bytes (18, 19) first: WAL would set them to 2.
+  const QByteArray after = ReadFileBytes(foreign);
+  EXPECT_EQ(after.mid(18, 2).toHex(), foreignBytes.mid(18, 2).toHex());
+  EXPECT_TRUE(after == foreignBytes);
+  EXPECT_FALSE(QFileInfo::exists(foreign + QStringLiteral("-wal")));
 }
 
 // The default register of a fresh program folder is made on the first open

@@ -46,22 +46,29 @@ TEST_F(sqlhelpers, FailingStatementsAreReported) {
   EXPECT_TRUE(LastDbError().endsWith(QStringLiteral("\r\n\r\nSQL: ") + bad)) << LastDbError().toStdString();
   EXPECT_TRUE(LastDbError().contains(QStringLiteral("Saknas")));
 
-  // Not silent: the text box; a query handed out earlier stays untouched.
+  // Not silent: an error box with the program's title and the failure in
+  // Swedish (the statement, refused before the engine saw it, in its own
+  // words); a query handed out earlier stays untouched.
   ASSERT_TRUE(OpenQuery(QStringLiteral("select * from QzData"), db_, true, query));
   RecordSet *kept = query.get();
   ui_.answerBox(IDOK);
   EXPECT_FALSE(OpenQueryFmt(QStringLiteral("select %s from QzData"), {QStringLiteral("nope(")}, db_, false, query));
   EXPECT_EQ(query.get(), kept);
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_EQ(ui_.boxes()[0].caption, QStringLiteral("String"));
-  EXPECT_EQ(ui_.boxes()[0].text, LastDbError());
+  EXPECT_EQ(ui_.boxes()[0].caption, ApplicationTitle());
+  EXPECT_EQ(ui_.boxes()[0].text, QStringLiteral("SQL-texten kan inte tolkas: select nope( from QzData"));
+  EXPECT_TRUE(LastDbError().endsWith(QStringLiteral("SQL: select nope( from QzData")));
   ui_.clear();
 
-  // ExecSql: -1 and the information box; a success clears the text.
+  // ExecSql: -1 and the box, which gives the engine's words after a Swedish
+  // sentence for a failure of no kind of its own, never the statement; a
+  // success clears the text.
   ui_.answerBox(IDOK);
   EXPECT_EQ(ExecSql(QStringLiteral("INSERT INTO QzData (ID) VALUES (1)"), db_, false), -1);
   ASSERT_EQ(ui_.boxes().size(), 1u);
-  EXPECT_TRUE(ui_.boxes()[0].text.contains(QStringLiteral("SQL: INSERT INTO QzData (ID) VALUES (1)")));
+  EXPECT_EQ(ui_.boxes()[0].text,
+            QStringLiteral("Databasen kunde inte utföra åtgärden.\r\n\r\nUNIQUE constraint failed: QzData.ID"));
+  EXPECT_TRUE(LastDbError().contains(QStringLiteral("SQL: INSERT INTO QzData (ID) VALUES (1)")));
   EXPECT_EQ(ExecSqlFmt(QStringLiteral("UPDATE QzData SET Status = %d WHERE Status = %d"), {7, 2}, db_, true), 2);
   EXPECT_EQ(LastDbError(), QString());
   // Other statements report no rows, whatever the engine repeats.

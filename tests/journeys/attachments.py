@@ -1,15 +1,21 @@
 """Attachments: a file added through the real file dialog, opened by a double
 click and by "Granska" with a viewer the desktop associates with its type (a
 stand-in script that records what it opens), then with no program for the
-type: a Swedish message says so.
+type: a Swedish message says so. A file past the attachment limit is refused
+unread. SIGTERM (a logout) ends the program as "Avsluta" does, removing
+the opened copy with its temporary folder; the folder of a killed run is
+removed by the next start.
 
     /usr/bin/python3 tests/journeys/attachments.py
 """
 
+import glob
 import os
 import re
+import signal
 import stat
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
@@ -98,6 +104,52 @@ def main():
                                'mätdata.mvj."')
         if len(opened(record)) != 2:
             raise JourneyError(f"the viewer was run {len(opened(record))} times, wanted 2")
+
+        j.step("a file past the attachment limit is refused unread")
+        large = os.path.join(j.folder, "journal.pdf")
+        with open(large, "wb") as f:
+            f.truncate((200 << 20) + 1)  # sparse: nothing of its size is written
+        j.press(add)
+        j.choose_file(large)
+        box = j.message_box("är för stor")
+        text = j.box_text(box)
+        j.shot("too-large", box)
+        j.answer(box, "OK")
+        if text != "Filen journal.pdf är för stor (201 MB): högst 200 MB kan läsas in.":
+            raise JourneyError(f'the box reads "{text}"')
+        if j.exists(main_window, "list item", "journal.pdf"):
+            raise JourneyError("the file past the limit is listed as an attachment")
+
+        # A logout ends the program with SIGTERM: it ends as "Avsluta" does,
+        # and the copy of the opened attachment goes with its temporary folder.
+        pid = j.program.pid
+        folders = [f for f in glob.glob(os.path.join(tempfile.gettempdir(), f"morvik-{pid}-*"))]
+        if not any(os.path.exists(os.path.join(f, "intyg.txt")) for f in folders):
+            raise JourneyError(f"no opened copy of the attachment in the program's temporary folder: {folders}")
+        j.step("SIGTERM, as at a logout")
+        j.program.send_signal(signal.SIGTERM)
+        code = j.program.wait(timeout=30)
+        if code != 0:
+            raise JourneyError(f"the program ended with {code} on SIGTERM, not as Avsluta")
+        if any(os.path.exists(f) for f in folders):
+            raise JourneyError(f"the temporary folder with the attachment's text stayed: {folders}")
+
+        # A run that was killed leaves its folder; the next start removes it.
+        main_window = j.start(env=env)
+        j.press(j.find(main_window, "page tab", "Bilagor"))
+        item = j.find(main_window, "list item", "intyg.txt", into_tables=True, timeout=20)
+        j.click(item, double=True)
+        j.wait_for(lambda: len(opened(record)) >= 3, "the viewer to open the attachment again", 20)
+        pid = j.program.pid
+        left = glob.glob(os.path.join(tempfile.gettempdir(), f"morvik-{pid}-*"))
+        j.step("kill -9, then a new start")
+        j.program.kill()
+        j.program.wait(timeout=10)
+        if not left or not all(os.path.exists(f) for f in left):
+            raise JourneyError(f"the killed run left no temporary folder to remove: {left}")
+        j.start(env=env)
+        if any(os.path.exists(f) for f in left):
+            raise JourneyError(f"the next start left the killed run's temporary folder: {left}")
 
 
 if __name__ == "__main__":

@@ -28,10 +28,14 @@ window it looked in and what was there):
   <name>/ then holds only the journey's own files. The journey
   runs on its own Xvfb display inside dbus-run-session with the
   accessibility bus; the module re-runs the script there by itself.
-- j.start(login=True, env=None, program=None): starts the program (MORVIK_PROGRAM_FOLDER, as
-  `make run` does) and, with login, answers the first-run box and the login
-  dialog as "SYS"; returns the main window. j.login(user, password) logs in
-  at a login dialog that is showing.
+- j.start(login=True, env=None, program=None, folder=None): starts the program
+  (MORVIK_PROGRAM_FOLDER: folder, else the journey's, as `make run` does)
+  and, with login, answers the first-run box and the login dialog as "SYS";
+  returns the main window. j.login(user, password) logs in at a login
+  dialog that is showing. A second start keeps the first program running
+  (a second workstation): j.program is the one the look-ups go to,
+  j.use(program) turns them to another, j.adopt(pid) to a program the
+  journey did not start itself (one that a program restarted).
 - j.window(title) waits for a top-level window of the program by title (text
   or compiled regex); j.gone(window) waits until it has closed.
 - j.find(root, role, name, ...) and j.find_all(...) search below root by role
@@ -181,6 +185,43 @@ def _describe(wanted):
     return f'"{wanted}"'
 
 
+class _Adopted:
+    """A program of the journey that is not its child: what Popen offers of
+    it, by process id."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.returncode = None
+        self.args = ["morvik"]
+
+    def poll(self):
+        if self.returncode is None:
+            try:
+                with open(f"/proc/{self.pid}/stat") as f:
+                    state = f.read().rsplit(")", 1)[1].split()[0]
+                if state == "Z":
+                    self.returncode = 0
+            except OSError:
+                self.returncode = 0
+        return self.returncode
+
+    def terminate(self):
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGTERM)
+
+    def kill(self):
+        if self.poll() is None:
+            os.kill(self.pid, signal.SIGKILL)
+
+    def wait(self, timeout=None):
+        deadline = time.time() + (timeout if timeout is not None else 1e9)
+        while self.poll() is None:
+            if time.time() > deadline:
+                raise subprocess.TimeoutExpired(self.args, timeout)
+            time.sleep(0.05)
+        return self.returncode
+
+
 class Journey:
     def __init__(self, name, ini=None, database="sqlite", time_limit=240, keep_folder=False, program_folder=None):
         _reexec_inside_session()
@@ -190,6 +231,7 @@ class Journey:
         self.time_limit = time_limit
         self.procs = []
         self.program = None
+        self.others = []  # programs started before the current one, still ended at the end
         self.folder = os.path.join(BUILD_DIR, "journeys", name)
         self.program_folder = program_folder or self.folder
         self.shots = os.path.join(BUILD_DIR, "test-shots")
@@ -251,7 +293,7 @@ class Journey:
 
     def stop(self):
         """Ends everything the journey started, by process id, newest first."""
-        procs = ([self.program] if self.program else []) + list(reversed(self.procs))
+        procs = ([self.program] if self.program else []) + list(reversed(self.others)) + list(reversed(self.procs))
         for proc in procs:
             if proc.poll() is None:
                 proc.terminate()
@@ -263,6 +305,7 @@ class Journey:
                 proc.wait(timeout=5)
         self.procs = []
         self.program = None
+        self.others = []
 
     def _dump_log(self):
         # Whether the journey's own servers still run: an X server that
@@ -327,13 +370,13 @@ class Journey:
 
     # -------------------------------------------------------- the program
 
-    def start(self, login=True, args=(), env=None, program=None):
+    def start(self, login=True, args=(), env=None, program=None, folder=None):
         program = program or os.path.join(BUILD_DIR, "app", "morvik")
         if not os.path.exists(program):
             raise JourneyError(f"{program} is not built")
         environment = dict(os.environ)
         environment.update({
-            "MORVIK_PROGRAM_FOLDER": self.program_folder,
+            "MORVIK_PROGRAM_FOLDER": folder or self.program_folder,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QT_QPA_PLATFORM": "xcb",
@@ -341,11 +384,30 @@ class Journey:
         })
         environment.update(env or {})
         self.step("start the program")
-        self.program = subprocess.Popen([program, *args], env=environment, cwd=self.folder)
+        if self.program is not None and self.program.poll() is None:
+            self.others.append(self.program)
+        self.program = subprocess.Popen([program, *args], env=environment, cwd=folder or self.folder)
         if not login:
             return None
         self.first_login()
         return self.main_window()
+
+    def use(self, program):
+        """Turns the look-ups to another program the journey runs."""
+        if program is self.program:
+            return
+        if self.program is not None:
+            self.others.append(self.program)
+        if program in self.others:
+            self.others.remove(program)
+        self.program = program
+        self._window_tests = {}
+
+    def adopt(self, pid):
+        """Turns the look-ups to a program the journey did not start (one a
+        program restarted); it is ended with the others at the end."""
+        self.use(_Adopted(pid))
+        return self.program
 
     def first_login(self):
         box = self.message_box("har inte lagt in någon användare", timeout=60)

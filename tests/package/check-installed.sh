@@ -48,7 +48,7 @@ missing=$(for file in /usr/lib/morvik/* "$qt_plugins"/platforms/libqxcb.so "$qt_
             [[ -f $file ]] && ldd "$file" | sed -n "s|^\s*\(.*not found\)|$file: \1|p"
           done)
 [[ -z $missing ]] || fail "libraries not found: $missing"
-for file in morvik morvik-scan morvik-metafile morvik-sqlite.so; do
+for file in morvik morvik-scan morvik-metafile morvik-pdfpage morvik-sqlite.so; do
   [[ -f /usr/lib/morvik/$file ]] || fail "/usr/lib/morvik/$file is missing"
 done
 say "every library of /usr/lib/morvik and of the Qt plug-ins is there"

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "database/current_login.h"
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
@@ -17,22 +17,19 @@
 
 namespace {
 
-class concurrentsaves : public BackendTest {
+class concurrentsaves : public CardSetTest {
  protected:
   void SetUp() override {
-    BackendTest::SetUp();
+    CardSetTest::SetUp();
     if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
     db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN) "
                                 "VALUES (1, 7, 1, 1, 0, 1, 'Berg')"));
     second_.open(GetParam() == DbBackend::PostgreSQL ? scratchConnectionString()
                                                       : BuildConnectionString(sqliteFile_, {}, {}, {}));
   }
   void TearDown() override {
-    SetCurrentLogin(QString());
     second_.close();
-    BackendTest::TearDown();
+    CardSetTest::TearDown();
   }
 
   // A caseworker's card list on the holder's first card.
@@ -74,14 +71,19 @@ TEST_P(concurrentsaves, TwoNewCardsForOneHolderLeaveOneCurrent) {
 // Another workstation holds the register's write lock for a while. A save
 // that meets it at once (no busy wait) is tried again and gets through when
 // the lock goes within the retries; when it stays, the save rolls back and
-// says in Swedish that the register is busy, with the engine's words and no
-// empty "SQL:" line, and the connection takes the next save.
+// says in Swedish that the register is busy and nothing was saved (the
+// engine's words only in the log), and the connection takes the next save.
+// On PostgreSQL the other workstation holds the card table's lock, which a
+// save takes first: before, the save waited for it without end, the window
+// frozen; now it waits as long as on SQLite (here: not at all).
 TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
-  if (!ready() || GetParam() != DbBackend::SQLite) return;
-  const auto holdLock = [this](int milliseconds, std::promise<void> &locked) {
+  if (!ready()) return;
+  const bool pg = GetParam() == DbBackend::PostgreSQL;
+  const auto holdLock = [this, pg](int milliseconds, std::promise<void> &locked) {
     DbConnection other;
-    other.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    other.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
     other.beginWrite();
+    if (pg) other.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     other.rollback();
@@ -109,11 +111,8 @@ TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
     other.join();
     ASSERT_EQ(ui.boxes().size(), 1u);
     const QString text = ui.boxes().front().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral(
-        "Registret är upptaget av en annan arbetsstation. Försök igen om en stund.\r\n\r\n")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("SQL:"))) << text.toStdString();
+    EXPECT_EQ(text, QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund."
+                                   "\r\n\r\nInget sparades."));
     EXPECT_FALSE(db_->inTransaction());
   }
   EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ID_PERSON = 7")).toInt(), 2);

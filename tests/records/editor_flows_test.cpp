@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "../database/backend_fixture.h"
+#include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
@@ -15,6 +15,7 @@
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
 #include "records/editor/card_flows.h"
+#include "records/editor/card_saving.h"
 #include "tests/records/editor_answers.h"
 #include "records/settings/new_card_settings.h"
 #include "tests/support/card_register.h"
@@ -43,24 +44,8 @@ void InjectInsertFailure(DbConnection &db) {
   }
 }
 
-class flows : public BackendTest {
+class flows : public CardSetTest {
  protected:
-  void SetUp() override {
-    BackendTest::SetUp();
-    if (!ready()) return;
-    ASSERT_TRUE(CreateRegister(*db_));
-    SetCurrentLogin(QStringLiteral("lisa"));
-    NewCardSettingsState() = NewCardSettings();
-    cards_ = std::make_unique<RecordSet>(db_);
-    cards_->SetSql(QStringLiteral("select * from QzData order by ID_KORT"));
-    cards_->Open();
-  }
-  void TearDown() override {
-    cards_.reset();
-    NewCardSettingsState() = NewCardSettings();
-    SetCurrentLogin(QString());
-    BackendTest::TearDown();
-  }
   QVariant value(const QString &sql, const QVariantList &values = {}) { return db_->selectValue(sql, values); }
   void reopen() {
     cards_->Close();
@@ -72,7 +57,6 @@ class flows : public BackendTest {
     TryEncodeDateTimeParts(2018, 6, 12, 10, 0, 0, 0, v);
     return v;
   }()};
-  std::unique_ptr<RecordSet> cards_;
 };
 
 }  // namespace
@@ -138,13 +122,14 @@ TEST_P(flows, NewCardMovesLatestMarkAndFailureRollsBack) {
   reopen();
   cards_->Last();
   ui.answerDialog(Confirm([](TdlgEditKort &e) { e.eEnamn->setText(QStringLiteral("Fel")); }));
-  ui.answerBox(IDOK);  // the error with its statement
+  ui.answerBox(IDOK);  // the failure, and that nothing was saved
   EXPECT_FALSE(NewCardOn(*cards_));
   EXPECT_EQ(value("select count(*) from QzData").toInt(), 2);
   EXPECT_EQ(value("select PFILTER from QzData where ID_KORT = 2").toInt(), 1);
   EXPECT_EQ(cards_->State(), DataSetState::Browse);
   ASSERT_FALSE(ui.boxes().empty());
-  EXPECT_TRUE(ui.boxes().back().text.contains(QStringLiteral("SQL")));
+  EXPECT_TRUE(ui.boxes().back().text.endsWith(QStringLiteral("\r\n\r\nInget sparades.")))
+      << ui.boxes().back().text.toStdString();
 }
 
 TEST_P(flows, EditCardMarksBlockServiceOnlyForValidityOrStatus) {
@@ -185,6 +170,38 @@ TEST_P(flows, EditCardMarksBlockServiceOnlyForValidityOrStatus) {
   EXPECT_EQ(value("select ENAMN from QzData").toString(), QStringLiteral("Berg"));
 }
 
+
+// One-line fields keep no control character (a NUL pasted into a name was
+// stored, showed as "Nol" and went raw into the text export) and are cut at
+// whole characters (the 30-character limit split an emoji's surrogate pair
+// and stored invalid UTF-8).
+TEST_P(flows, OneLineFieldsKeepWholeCharactersOnly) {
+  if (!ready()) return;
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString thirty = QString(29, QLatin1Char('a')) + emoji;  // 31 UTF-16 units
+  UiRecorder ui;
+  ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+    Person(e, QString());
+    e.eEnamn->setText(QStringLiteral("Nol") + QChar(0) + QStringLiteral("lsson"));
+    e.eFnamn->setText(thirty);
+    e.eCoadress->setText(QStringLiteral("c/o\tBerg\r\nLund") + QChar(0x85));
+    EXPECT_EQ(e.eEnamn->text(), QStringLiteral("Nollsson"));  // at input already
+    EXPECT_EQ(e.eFnamn->text(), QString(29, QLatin1Char('a')));
+  }));
+  ASSERT_TRUE(NewPersonCardOn(*cards_));
+  EXPECT_EQ(value("select ENAMN from QzData").toString(), QStringLiteral("Nollsson"));
+  EXPECT_EQ(value("select FNAMN from QzData").toString(), QString(29, QLatin1Char('a')));
+  EXPECT_EQ(value("select COADRESS from QzData").toString(), QStringLiteral("c/oBergLund"));
+
+  // A text cut by its column's size from outside the editor.
+  CardEntry entry;
+  entry.set(QStringLiteral("ENAMN"), thirty);
+  entry.set(QStringLiteral("FNAMN"), QStringLiteral("a") + emoji + QString(27, QLatin1Char('b')));  // 30 units: it fits
+  entry.set(QStringLiteral("STATUS"), QStringLiteral("5"));
+  ASSERT_TRUE(SaveNewPersonCard(*cards_, entry, PermitCounterRule()));
+  EXPECT_EQ(value("select ENAMN from QzData where ID_KORT = 2").toString(), QString(29, QLatin1Char('a')));
+  EXPECT_EQ(value("select FNAMN from QzData where ID_KORT = 2").toString(), entry.value(QStringLiteral("FNAMN")));
+}
 
 // The flows one after another on a register file kept for inspection.
 TEST_P(flows, sequence) {

@@ -1,6 +1,7 @@
 // Reports written as Excel workbooks: one sheet "Data", the captions in bold,
 // every value a text cell.
 #include "tests/reports/output_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -54,6 +55,17 @@ TEST_P(excel, Workbook) {
   EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Kunde inte skapa Excel-filen %1.").arg(nowhere)))
       << boxes.first().toStdString();
   EXPECT_FALSE(QFileInfo::exists(reportDir_.filePath(QStringLiteral("saknas"))));
+
+  // A full disk (no file may grow): the cause in Swedish, not the library's
+  // "Zip generic error ZIP_ERRNO while creating the xlsx file."; no file.
+  const QString full = reportDir_.filePath(QStringLiteral("full.xlsx"));
+  QStringList fullBoxes;
+  WithFileSizeLimit(0, [&] {
+    fullBoxes = RunReportToFile(QStringLiteral("En"), full);
+    return true;
+  });
+  EXPECT_EQ(fullBoxes, QStringList{QStringLiteral("Kunde inte skapa Excel-filen %1.\nDisken är full.").arg(full)});
+  EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 TEST_P(excel, WorkbookHoldsTextCellsUnderBoldCaptions) {

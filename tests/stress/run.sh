@@ -12,6 +12,14 @@
 # fails when CI=true). STRESS_WORKER names the worker program (default
 # build/tests/stress/stress_worker). Prints one summary line per run: saves,
 # failures, retries, longest wait.
+#
+# Beside the SQLite runs another program works on the register file:
+# Debian's sqlite3 with the program's extension (STRESS_SQLITE_EXTENSION,
+# default build/database/sqlite_extension/morvik-sqlite), again and again
+# writing a table of its own and counting the cards, each time a new
+# process that opens the file and closes it at its end. Its rounds and
+# failures are printed; a round that finds the register damaged fails the
+# run.
 set -euo pipefail
 
 engine=$1 workers=$2 saves=$3 readers=$4 kills=${5:-0}
@@ -59,6 +67,39 @@ tally() {  # adds the stats files of the finished savers
   done
 }
 
+extension=${STRESS_SQLITE_EXTENSION:-build/database/sqlite_extension/morvik-sqlite}
+start_shell() {  # the other program on an SQLite register, until the stop file
+  [[ $engine == sqlite-* ]] || return 0
+  (
+    while [[ ! -e $work/start ]]; do sleep 0.01; done
+    rounds=0 failed=0
+    while [[ ! -e $work/stop ]]; do
+      if /usr/bin/sqlite3 -batch -bail -cmd ".load $extension" -cmd ".timeout 10000" "$register" \
+        "CREATE TABLE IF NOT EXISTS StressShell (n INTEGER); INSERT INTO StressShell VALUES ($rounds);
+         DELETE FROM StressShell WHERE n < $rounds - 10; SELECT COUNT(*) FROM QzData;" \
+        >/dev/null 2>>"$work/shell-errors"; then
+        rounds=$((rounds + 1))
+      else
+        failed=$((failed + 1))
+      fi
+    done
+    echo "$rounds $failed" >"$work/shell"
+  ) &
+  pids+=($!)
+}
+shell_report() {  # the other program's summary line; false when it found damage
+  [[ $engine == sqlite-* ]] || return 0
+  local rounds=0 failed=0
+  [[ -e $work/shell ]] && read -r rounds failed <"$work/shell"
+  echo "  sqlite3 beside the workers: $rounds rounds of writes and reads, $failed not done (register busy)"
+  rm -f "$work/shell"
+  if grep -qiE 'malformed|disk I/O|not a database|corrupt' "$work/shell-errors" 2>/dev/null; then
+    sort "$work/shell-errors" | uniq -c | sort -rn | head -5
+    return 1
+  fi
+  return 0
+}
+
 start_saver() {  # name saves
   "$worker" save --register "$register" "${journal[@]}" --worker "${1//[^0-9]/}" --saves "$2" \
     --ack "$work/ack-$1" --stats "$work/stats-$1" --start "$work/start" 2>>"$work/errors" &
@@ -77,6 +118,7 @@ for ((r = 1; r <= readers; r++)); do
   pids+=($!)
 done
 pids+=("${savers[@]}")
+start_shell
 began=$(date +%s%N)
 touch "$work/start"
 status=0
@@ -96,15 +138,39 @@ check=$("$worker" check --register "$register" "${journal[@]}" "$work"/ack-* 2>>
 echo "$engine: $workers workers x $saves saves, $readers readers ($rounds list reads) in $seconds s:" \
   "$saved saves, $failed failures, $retried retries, longest wait $(awk -v l="$longest" 'BEGIN { printf "%.2f", l / 1000 }') s"
 echo "  $check"
+shell_report || status=1
 if ((failed > 0)) || [[ $status != 0 ]]; then
   status=1
   grep -v '^$' "$work/errors" | sort | uniq -c | sort -rn | head -10 || true
+fi
+
+if [[ $engine == sqlite-* ]]; then
+  # One workstation alone beside sqlite3: no other worker holds the register
+  # open then, so a process that lost its locks on the file (by closing a
+  # handle of its own on it) would let sqlite3 take the register for unused
+  # and delete the WAL file under the worker's connection.
+  rm -f "$work/stop" "$work"/stats-*
+  saved=0 failed=0 retried=0 longest=0
+  start_shell
+  lone=$((saves > 100 ? saves : 100))
+  start_saver "lone9999" "$lone"
+  wait $! || status=1
+  touch "$work/stop"
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+  tally
+  check=$("$worker" check --register "$register" "${journal[@]}" "$work"/ack-* 2>>"$work/errors") || status=1
+  echo "$engine, one worker alone beside sqlite3: $saved saves, $failed failures"
+  echo "  $check"
+  shell_report || status=1
+  ((failed > 0)) && status=1
 fi
 
 if ((kills > 0)); then
   # The kill run: savers that never finish by themselves, one killed and
   # replaced at a time.
   rm -f "$work/stop"
+  start_shell
   declare -A running=()
   next=1000
   for ((w = 1; w <= workers; w++)); do
@@ -125,8 +191,12 @@ if ((kills > 0)); then
     next=$((next + 1))
   done
   for pid in "${!running[@]}"; do kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  touch "$work/stop"
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
   check=$("$worker" check --register "$register" "${journal[@]}" "$work"/ack-* 2>>"$work/errors") || status=1
   echo "$engine kill run: $killed kill -9 during saves and counter draws, $workers savers at a time"
   echo "  $check"
+  shell_report || status=1
 fi
 exit $status

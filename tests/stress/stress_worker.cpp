@@ -13,8 +13,11 @@
 // new cards for an existing holder and the rest new holders, every one
 // drawing a permit number. Each save that reported success is appended to
 // the ack file at once ("<card id> <holder id> <N|E>"), so a save
-// acknowledged before a kill can be looked for afterwards. The stats file
-// gets "saves failures retries longest-ms" at the end.
+// acknowledged before a kill can be looked for afterwards. After each save
+// a second connection of the same process is opened, counts the current
+// cards and is closed again, as the program's info panel does beside its
+// register connection. The stats file gets "saves failures retries
+// longest-ms" at the end.
 //
 // check: no card id, new holder's id or permit number twice; exactly one
 // current card per holder; every acknowledged save present with its holder;
@@ -107,6 +110,13 @@ int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const 
       std::fprintf(stderr, "worker %d: %s\n", worker, qPrintable(error.message()));
     }
     longest = qMax(longest, timer.elapsed());
+    try {
+      DbConnection panel;
+      panel.open(db.connectionString());
+      panel.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE PFILTER = 1"));
+    } catch (const AppError &error) {
+      std::fprintf(stderr, "worker %d, the second connection: %s\n", worker, qPrintable(error.message()));
+    }
     if (!saved) {
       ++failures;
       continue;

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QThread>
 #include <cstdio>
 
 #include "app/single_instance.h"
@@ -8,8 +9,14 @@ int main(int argc, char *argv[]) {
   if (AcquireSingleInstance() != InstanceLock::Taken) return 1;
   std::puts("locked");
   std::fflush(stdout);
-  char line[16];
-  while (std::fgets(line, sizeof line, stdin)) {
+  // With a number: holds the lock that many milliseconds, then ends (as a
+  // program being restarted ends after its new instance started).
+  if (argc > 1) {
+    QThread::msleep(QByteArray(argv[1]).toULong());
+  } else {
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
   }
   ReleaseSingleInstance();
   return 0;

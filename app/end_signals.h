@@ -1,0 +1,16 @@
+// A logout or a shutdown ends the program with SIGTERM or SIGHUP: it then
+// ends as "Avsluta" ends it, without a question (the main window closes and
+// saves its settings, every open dialog with it, the register is closed
+// and the private temporary folder removed) instead of dying on the spot.
+#pragma once
+
+#include <functional>
+
+// From now on SIGTERM and SIGHUP run End on the main thread, between two
+// events (never inside a statement); a second signal while End runs is
+// ignored. Call once, on the main thread, with the application running.
+void InstallEndSignals(std::function<void()> end);
+
+// What End does for the program: every open dialog is closed, the main
+// window closed (its settings saved), and the event loops end.
+void EndAsQuit();
