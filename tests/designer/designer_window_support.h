@@ -6,7 +6,14 @@
 #include <QString>
 
 #include "designer/core/design_objects.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/property_panel.h"
+#include "designer/ui/ruler_view.h"
+#include "designer/ui/tool_bar_state.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/layout_engine/engine_test_support.h"
 
@@ -21,7 +28,7 @@ struct CommandWindow {
     out.close();
     window.OpenLayout(file);
   }
-  DesignLayout &layout() { return window.designLayout(); }
+  DesignLayout &layout() { return window.document().layout(); }
   DesignObject &object(int index) { return *layout().objects.at(index); }
   FreshDesignerState fresh;
   ScopedProgramFolder program;
@@ -36,6 +43,6 @@ inline QString ShapeLine(const char *mm) {
 // The selected objects' ids, in selection order.
 inline QList<int> Selection(TMain &window) {
   QList<int> ids;
-  for (int i = 0; i < window.registry().SelectionCount(); ++i) ids.append(window.registry().SelectedObjectAt(i));
+  for (int i = 0; i < window.document().registry().SelectionCount(); ++i) ids.append(window.document().registry().SelectedObjectAt(i));
   return ids;
 }

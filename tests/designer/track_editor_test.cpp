@@ -8,7 +8,14 @@
 #include <QTextEdit>
 
 #include "common/ui/field_tokens.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/property_panel.h"
+#include "designer/ui/ruler_view.h"
+#include "designer/ui/tool_bar_state.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/field_menu.h"
 #include "designer/ui/track_editor.h"
@@ -93,7 +100,7 @@ TEST(tracks, OkSavesTheEditedTrack) {
   UiRecorder ui;
   TMain window;
   ASSERT_TRUE(window.OpenLayout(files.text));
-  const QString before = window.designLayout().tracks[0];
+  const QString before = window.document().layout().tracks[0];
   ui.answerDialog([](QDialog *d) {
     auto *dialog = static_cast<TdlgMag *>(d);
     dialog->edTr[0]->setPlainText(QStringLiteral("{Kortnr[DB]}"));
@@ -101,9 +108,9 @@ TEST(tracks, OkSavesTheEditedTrack) {
     dialog->btOK->click();
     return dialog->result();
   });
-  ASSERT_TRUE(EditMagneticTracks(window));
-  EXPECT_EQ(window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
-  EXPECT_NE(window.designLayout().tracks[0], before);
+  ASSERT_TRUE(EditMagneticTracks(window.document().layout()));
+  EXPECT_EQ(window.document().layout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  EXPECT_NE(window.document().layout().tracks[0], before);
 
   const QString saved = QStringLiteral(MORVIK_TEST_SHOTS_DIR "/designer.tracks.edited_and_saved.vxb");
   QFile::remove(saved);
@@ -116,7 +123,7 @@ TEST(tracks, OkSavesTheEditedTrack) {
   // Read back, the new track opens as it was typed.
   TMain again;
   ASSERT_TRUE(again.OpenLayout(saved));
-  EXPECT_EQ(again.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  EXPECT_EQ(again.document().layout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
 }
 
 TEST(tracks, CancelEmptyTracksAndLineBreaks) {
