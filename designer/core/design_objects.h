@@ -213,8 +213,9 @@ int LineKindOf(const QString &line);
 
 // Reads one layout line. The header, the list line and a background line
 // change the layout and make no object (nullptr); so does an unknown typ.
-// With target set the line is applied to that object instead of a new one
-// (the snapshot reload); the object keeps its id. Throws ConversionError for
+// With target set the line replaces that object instead of making a new one
+// (the snapshot reload, a state put back by the history); the object keeps
+// its id, and a value the line leaves out is the default. Throws ConversionError for
 // the malformed values the line format calls required.
 DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObject *target = nullptr);
 

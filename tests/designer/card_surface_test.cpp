@@ -7,14 +7,6 @@
 #include <QImage>
 
 #include "designer/core/card_surface.h"
-#include "designer/ui/card_input.h"
-#include "designer/ui/card_surface_view.h"
-#include "designer/ui/designer_commands.h"
-#include "designer/ui/designer_window.h"
-#include "designer/ui/layout_commands.h"
-#include "designer/ui/property_panel.h"
-#include "designer/ui/ruler_view.h"
-#include "designer/ui/tool_bar_state.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/designer/designer_window_support.h"
 #include "tests/support/test_support.h"
@@ -79,15 +71,15 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
 }
 
 TEST(cardsurface, ValuesGivenAndSamples) {
-  CommandWindow w(QStringLiteral(
+  CommandDocument w(QStringLiteral(
       "typdtx\tlft1,00\ttop1,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatNamn[DB]\r\n"
       "typdtx\tlft1,00\ttop7,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatEfternamn[DB]\r\n"
       "typdtx\tlft1,00\ttop13,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatgiltigttom[DB]Date|yyyy\r\n"
       "typbam\tlft1,00\ttop20,00\twid40,00\thei8,00\tbtpcode128\ttdt998877\tdattillstnr[DB]\r\n"
       "typbam\tlft1,00\ttop30,00\twid40,00\thei8,00\tbtpcode128\tdatstreckkod[DB]\r\n"
       "typpho\tlft50,00\ttop1,00\twid20,00\thei20,00\tkndDB\tdatkommunlogo[DB]\t\r\n"));
-  w.window.document().SetFieldValues({QStringLiteral("Namn\tAnna"), QStringLiteral("tillstnr\t")});
-  const QStringList values = w.window.pCard->SurfaceValues().Variables.value_or(QStringList());
+  w.document.SetFieldValues({QStringLiteral("Namn\tAnna"), QStringLiteral("tillstnr\t")});
+  const QStringList values = w.surface.SurfaceValues().Variables.value_or(QStringList());
   const struct {
     const char *line;
     bool present;
@@ -106,8 +98,8 @@ TEST(cardsurface, ValuesGivenAndSamples) {
   }
   EXPECT_TRUE(values.contains(QStringLiteral("giltigttom\t") + QDate::currentDate().toString(Qt::ISODate)));
   EXPECT_FALSE(values.contains(QStringLiteral("tillstnr\t998877")));
-  w.window.document().SetFieldValues({});
-  EXPECT_TRUE(w.window.pCard->SurfaceValues().Variables->contains(QStringLiteral("tillstnr\t998877")));
+  w.document.SetFieldValues({});
+  EXPECT_TRUE(w.surface.SurfaceValues().Variables->contains(QStringLiteral("tillstnr\t998877")));
 }
 
 // The rightmost column of the picture that holds a pixel that is not white.
@@ -123,12 +115,12 @@ TEST(cardsurface, TextsLengthenedToWhatTheyPrint) {
   // would cut the text's end off.
   for (int zoom : {100, 200}) {
     SCOPED_TRACE(zoom);
-    CommandWindow w(QStringLiteral("typftx\tlft2,00\ttop2,00\twid5,00\thei5,00\tfnmArial\tfsp14\tfst1\tdatWWWWWWWWWWWW\r\n"));
-    w.window.document().SetZoom(zoom);
+    CommandDocument w(QStringLiteral("typftx\tlft2,00\ttop2,00\twid5,00\thei5,00\tfnmArial\tfsp14\tfst1\tdatWWWWWWWWWWWW\r\n"));
+    w.document.SetZoom(zoom);
     DesignObject &text = w.object(0);
-    w.window.document().GrowLabelToText(text.id);
-    w.window.pCard->SetSurfaceOptions(SurfaceOptions{false, false});
-    const int ink = RightmostInk(w.window.pCard->CardSurfaceImage());
+    w.document.GrowLabelToText(text.id);
+    w.surface.SetSurfaceOptions(SurfaceOptions{false, false});
+    const int ink = RightmostInk(w.surface.CardSurfaceImage());
     EXPECT_LE(ink, text.bounds.right() + 1);
     EXPECT_GE(ink, text.bounds.right() - 3);
   }

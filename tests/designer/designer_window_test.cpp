@@ -18,12 +18,7 @@
 #include "designer/core/selection_registry.h"
 #include "designer/ui/card_input.h"
 #include "designer/ui/card_surface_view.h"
-#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
-#include "designer/ui/layout_commands.h"
-#include "designer/ui/property_panel.h"
-#include "designer/ui/ruler_view.h"
-#include "designer/ui/tool_bar_state.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/layout_engine.h"
 #include "layout_engine/view/ex_shape.h"
@@ -702,26 +697,27 @@ TEST(registry, WindowHandleDragAndRtfClick) {
 TEST(zoom, ObjectsFollowTheZoom) {
   FreshEngine engine;
   UiRecorder ui;
-  TMain window;
-  ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  DesignLayout &layout = window.document().layout();
+  DesignerDocument document;
+  TCardSurface surface(document);
+  ASSERT_EQ(document.Open(Fixture("card_all_kinds.vxb")).result, OpenOutcome::Opened);
+  DesignLayout &layout = document.layout();
   const QSize card(layout.cardWidth, layout.cardHeight);
   std::vector<QRect> before;
   for (const auto &object : layout.objects) before.push_back(object->bounds);
-  window.document().SelectObject(layout.objects[1]->id);
+  document.SelectObject(layout.objects[1]->id);
 
-  EXPECT_TRUE(window.document().SetZoom(200));
-  EXPECT_FALSE(window.document().SetZoom(200));
-  EXPECT_EQ(window.pCard->size(), card * 2);
+  EXPECT_TRUE(document.SetZoom(200));
+  EXPECT_FALSE(document.SetZoom(200));
+  EXPECT_EQ(surface.size(), card * 2);
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     const QRect doubled(before[i].topLeft() * 2, before[i].size() * 2);
     EXPECT_EQ(layout.objects[i]->bounds, doubled) << layout.objects[i]->kind;
-    EXPECT_EQ(window.pCard->ControlOf(layout.objects[i]->id)->geometry(), doubled);
+    EXPECT_EQ(surface.ControlOf(layout.objects[i]->id)->geometry(), doubled);
   }
-  EXPECT_EQ(window.pCard->HandleControls()[0]->geometry(), layout.objects[1]->bounds);
-  EXPECT_EQ(window.document().registry().Zoom, 2.0);
+  EXPECT_EQ(surface.HandleControls()[0]->geometry(), layout.objects[1]->bounds);
+  EXPECT_EQ(document.registry().Zoom, 2.0);
   for (const auto &object : layout.objects) {
-    QWidget *control = window.pCard->ControlOf(object->id);
+    QWidget *control = surface.ControlOf(object->id);
     if (object->kind == DesignKind::BarcodePicture)
       EXPECT_EQ(static_cast<ImageControl *>(control)->picture().size(), object->bounds.size());
     if (object->kind == DesignKind::Shape)  // psz 0,25: 1 pixel at 100 %, 2 at 200 %
@@ -732,8 +728,8 @@ TEST(zoom, ObjectsFollowTheZoom) {
       EXPECT_LE(drawn.width(), object->bounds.width());
     }
   }
-  window.show();
-  SaveTestShot(&window, QStringLiteral("zoom200"));
+  surface.show();
+  SaveTestShot(&surface, QStringLiteral("zoom200"));
 }
 
 TEST(zoom, PixelsOfMillimetresAndFonts) {

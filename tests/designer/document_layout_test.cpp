@@ -10,14 +10,8 @@
 #include <QToolButton>
 
 #include "common/config/program_ini.h"
-#include "designer/ui/card_input.h"
 #include "designer/ui/card_surface_view.h"
-#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
-#include "designer/ui/layout_commands.h"
-#include "designer/ui/property_panel.h"
-#include "designer/ui/ruler_view.h"
-#include "designer/ui/tool_bar_state.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/layout_entry.h"
 #include "designer/ui/layout_manager.h"

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiMap>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -19,14 +20,7 @@
 #include "common/messages/message_boxes.h"
 #include "designer/core/copy_text.h"
 #include "designer/core/layout_container.h"
-#include "designer/ui/card_input.h"
-#include "designer/ui/card_surface_view.h"
-#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
-#include "designer/ui/layout_commands.h"
-#include "designer/ui/property_panel.h"
-#include "designer/ui/ruler_view.h"
-#include "designer/ui/tool_bar_state.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
