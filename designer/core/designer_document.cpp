@@ -1,9 +1,9 @@
 #include "designer/core/designer_document.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <algorithm>
 #include <utility>
 
 #include "common/config/program_ini.h"
@@ -28,30 +28,8 @@
 
 namespace {
 
-bool IsTextKind(int kind) {
-  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
-}
-
 void SetEntry(DesignObject &object, const char *key, const QString &value) {
   object.keyText = PutTagValueSep(QLatin1String(key), value, object.keyText, QStringLiteral("\t"));
-}
-
-const char *PositionKey(int tag) {
-  switch (tag) {
-    case 1: return "lft";
-    case 2: return "top";
-    case 3: return "wid";
-    default: return "hei";
-  }
-}
-
-int PositionMeasure(const QRect &bounds, int tag) {
-  switch (tag) {
-    case 1: return bounds.left();
-    case 2: return bounds.top();
-    case 3: return bounds.width();
-    default: return bounds.height();
-  }
 }
 
 // A device of the card's resolution at the zoom, for measuring fonts.
@@ -275,7 +253,7 @@ QFont DesignerDocument::PrintFontOf(const DesignObject &object) const {
 
 int DesignerDocument::PrintTextWidth(const DesignObject &object) const {
   const QFontMetrics metrics(PrintFontOf(object), &MeasureDevice(layout_.zoom));
-  if (!IsTextKind(object.kind)) return metrics.horizontalAdvance(object.caption);
+  if (!DesignKind::IsText(object.kind)) return metrics.horizontalAdvance(object.caption);
   const QString line = ObjectToText(layout_, object);
   const FieldValues values = SurfaceFieldValues(layout_, {SurfaceLine{object.id, line}}, fieldValues_);
   const QList<DrawnTextLine> drawn = TextObjectValue(line, PrintAtMode::Printer, values);
@@ -398,7 +376,7 @@ DesignObject *DesignerDocument::AddToolObject(int kind) {
   Fcomponent = id;
   // A new text is as large as its caption from the start, so that it can be
   // seen on the pointer and the press that places it lands on it.
-  if (IsTextKind(kind)) FitTextToCaption(id);
+  if (DesignKind::IsText(kind)) FitTextToCaption(id);
   return FindDesignObject(layout_, id);
 }
 
@@ -474,19 +452,19 @@ void DesignerDocument::PlaceObject(DesignObject &object, const QRect &bounds) {
 
 void DesignerDocument::FitLabelToFont(int objectId) {
   DesignObject *object = FindDesignObject(layout_, objectId);
-  if (object != nullptr && IsTextKind(object->kind))
+  if (object != nullptr && DesignKind::IsText(object->kind))
     PlaceObject(*object, FittedLabelBounds(*object, PrintLineHeight(*object), false));
 }
 
 void DesignerDocument::FitLabelThickness(int objectId) {
   DesignObject *object = FindDesignObject(layout_, objectId);
-  if (object != nullptr && IsTextKind(object->kind))
+  if (object != nullptr && DesignKind::IsText(object->kind))
     PlaceObject(*object, FittedLabelBounds(*object, PrintLineHeight(*object), true));
 }
 
 void DesignerDocument::GrowLabelToText(int objectId) {
   DesignObject *object = FindDesignObject(layout_, objectId);
-  if (object == nullptr || object->wordWrap || !IsTextKind(object->kind)) return;
+  if (object == nullptr || object->wordWrap || !DesignKind::IsText(object->kind)) return;
   PlaceObject(*object, GrowLabelBounds(object->bounds, object->angle, PrintTextWidth(*object)));
 }
 
@@ -548,25 +526,18 @@ void DesignerDocument::ArrangeGroup(const QString &group) {
   Notify([](DocumentObserver &o) { o.StackingChanged(); });
 }
 
-void DesignerDocument::SendSelectionToBack() {
-  ::SendSelectionToBack(layout_, registry_);
+void DesignerDocument::Restack(void (*order)(DesignLayout &, const ObjectRegistry &)) {
+  order(layout_, registry_);
   Notify([](DocumentObserver &o) { o.StackingChanged(); });
 }
 
-void DesignerDocument::SendSelectionBackOneStep() {
-  ::SendSelectionBackOneStep(layout_, registry_);
-  Notify([](DocumentObserver &o) { o.StackingChanged(); });
-}
+void DesignerDocument::SendSelectionToBack() { Restack(::SendSelectionToBack); }
 
-void DesignerDocument::BringSelectionToFront() {
-  ::BringSelectionToFront(layout_, registry_);
-  Notify([](DocumentObserver &o) { o.StackingChanged(); });
-}
+void DesignerDocument::SendSelectionBackOneStep() { Restack(::SendSelectionBackOneStep); }
 
-void DesignerDocument::BringSelectionForwardOneStep() {
-  ::BringSelectionForwardOneStep(layout_, registry_);
-  Notify([](DocumentObserver &o) { o.StackingChanged(); });
-}
+void DesignerDocument::BringSelectionToFront() { Restack(::BringSelectionToFront); }
+
+void DesignerDocument::BringSelectionForwardOneStep() { Restack(::BringSelectionForwardOneStep); }
 
 void DesignerDocument::ChangeSelection(std::initializer_list<int> kinds,
                                        const std::function<void(DesignObject &)> &change,

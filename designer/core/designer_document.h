@@ -248,6 +248,8 @@ class DesignerDocument : private UndoTarget {
 
   QVector<UndoObjectState> SelectionUndoStates(UndoKind kind) const;
   QList<int> SelectedIds() const;
+  // The selection put in a new stacking order, and the views told.
+  void Restack(void (*order)(DesignLayout &, const ObjectRegistry &));
   void SelectionNotice();
   template <typename Call>
   void Notify(Call call);

@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
@@ -27,15 +26,6 @@
 #include "layout_engine/view/transparent_rich_edit.h"
 
 namespace {
-
-bool IsTextKind(int kind) {
-  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
-}
-
-bool IsPictureKind(int kind) {
-  return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
-         kind == DesignKind::RichText;
-}
 
 void PutKeyEntry(DesignObject &object, const char *key, const QString &value) {
   object.keyText = PutTagValueSep(QLatin1String(key), value, object.keyText, QStringLiteral("\t"));
@@ -397,7 +387,7 @@ void TCardInput::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Ke
   }
   FObjDown = false;
   const int id = object->id;
-  const bool kindOfText = IsTextKind(object->kind);
+  const bool kindOfText = DesignKind::IsText(object->kind);
   const QPoint click = sender->pos() + QPoint(x, y);
   int placedTool = 0;
   if (document_.Fcomponent != 0 && document_.FToolType != 100) {
@@ -545,9 +535,9 @@ void TCardInput::ShHookMouseUp(Qt::MouseButton button) {
     if (object != nullptr) {
       document_.Fcomponent = id;
       surface_.RefreshBarcodeImage(id);
-      if (zone != 0 && object->kind != DesignKind::BarcodePicture && IsPictureKind(object->kind))
+      if (zone != 0 && object->kind != DesignKind::BarcodePicture && DesignKind::IsPicture(object->kind))
         surface_.KeepPictureProportions(id, false);
-      if (IsTextKind(object->kind)) document_.FitLabelToFont(id);
+      if (DesignKind::IsText(object->kind)) document_.FitLabelToFont(id);
       document_.Fcomponent = id;
       document_.ClearObjectRegistry();
       document_.SelectObject(id);
@@ -558,11 +548,11 @@ void TCardInput::ShHookMouseUp(Qt::MouseButton button) {
   bars_.eTrap->setFocus();
   toolBars_.UpdateSelectionCommands();
   const DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
-  if (registry.SelectionCount() == 1 && current != nullptr && IsPictureKind(current->kind)) panel_.ShowPropertyPanel();
+  if (registry.SelectionCount() == 1 && current != nullptr && DesignKind::IsPicture(current->kind)) panel_.ShowPropertyPanel();
   document_.RecordLayoutChange(int(UndoKind::Move));
   // A second click on a text within the double-click time opens its editor.
   current = FindDesignObject(layout_, document_.Fcomponent);
-  if (button == Qt::LeftButton && current != nullptr && IsTextKind(current->kind)) {
+  if (button == Qt::LeftButton && current != nullptr && DesignKind::IsText(current->kind)) {
     if (FLabClick.isValid() && FLabClick.elapsed() < QApplication::doubleClickInterval())
       EditTextOfObject(document_.Fcomponent, false);
     else

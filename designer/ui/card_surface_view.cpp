@@ -130,11 +130,6 @@ QBrush ShapeBrush(const DesignObject &object) {
   return object.brushClear ? QBrush(Qt::NoBrush) : QBrush(DesignColour(object.fillColor));
 }
 
-bool IsImageKind(int kind) {
-  return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
-         kind == DesignKind::RichText;
-}
-
 bool TransparentByKey(const QString &keyText) {
   const QString trp = FindTagValueExact(QStringLiteral("trp"), keyText);
   return !trp.isEmpty() && trp != QLatin1String("0");
@@ -521,7 +516,7 @@ void TCardSurface::RefreshSelectedImages(int objectId) {
 
 void TCardSurface::RefreshAllImages() {
   for (const std::unique_ptr<DesignObject> &object : layout_.objects)
-    if (IsImageKind(object->kind)) RefreshImageObject(object->id);
+    if (DesignKind::IsPicture(object->kind)) RefreshImageObject(object->id);
 }
 
 void TCardSurface::RefreshBarcodeImage(int objectId) {

@@ -1,15 +1,15 @@
 #include "designer/ui/designer_commands.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,24 +54,6 @@ QString Entry(const DesignObject &object, const char *key) {
 
 void SetEntry(DesignObject &object, const char *key, const QString &value) {
   object.keyText = PutTagValueSep(QLatin1String(key), value, object.keyText, QStringLiteral("\t"));
-}
-
-const char *PositionKey(int tag) {
-  switch (tag) {
-    case 1: return "lft";
-    case 2: return "top";
-    case 3: return "wid";
-    default: return "hei";
-  }
-}
-
-int PositionMeasure(const QRect &bounds, int tag) {
-  switch (tag) {
-    case 1: return bounds.left();
-    case 2: return bounds.top();
-    case 3: return bounds.width();
-    default: return bounds.height();
-  }
 }
 
 // The property panel's text fields, and every other control that edits a

@@ -112,9 +112,9 @@ TMain::~TMain() {
   commands.reset();
   cardInput.reset();
   toolBarState.reset();
+  rulers.reset();
   delete nbObjVal;
   delete ScrollBox1;
-  rulers.reset();
 }
 
 bool TMain::OpenLayout(const QString &fileName) { return layoutCommands->OpenLayout(fileName); }

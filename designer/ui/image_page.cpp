@@ -4,8 +4,8 @@
 // chosen, with its tolerance (edited on a floating slider) and edge search,
 // and the grey-scale and line effects. Pictures are redrawn with the
 // engine's display effects, so the card shows what will be printed.
-#include <functional>
 
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -23,8 +23,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 
 #include "common/files/file_utils.h"

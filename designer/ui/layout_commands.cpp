@@ -1,12 +1,10 @@
-#include <QDir>
-#include <QFileInfo>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QTabWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "common/messages/message_boxes.h"

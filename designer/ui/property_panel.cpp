@@ -8,19 +8,15 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <algorithm>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -161,10 +157,6 @@ QStringList FieldCaptions(const QString &fieldList) {
   QStringList captions;
   for (const QString &entry : fieldList.split(u'\t', Qt::SkipEmptyParts)) captions << entry;
   return captions;
-}
-
-bool IsTextKind(int kind) {
-  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
 }
 
 TAlignment LabelAlignment(TextAlign alignment) {
@@ -670,7 +662,7 @@ void TPropertyPanel::cbFontNameChange(QObject *sender, int colourTag) {
   }
   DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
   if (current == nullptr) return;
-  const bool grouped = IsGrouped(*current) && IsTextKind(current->kind);
+  const bool grouped = IsGrouped(*current) && DesignKind::IsText(current->kind);
   const int currentId = current->id;
   // "Välj..." asks once for the whole selection, from the current object's
   // colour; a cancel changes nothing.
@@ -684,14 +676,14 @@ void TPropertyPanel::cbFontNameChange(QObject *sender, int colourTag) {
                      if (grouped && object.id != currentId) return;
                      if (!asked)
                        ApplyTextProperty(sender, object, colourTag);
-                     else if (IsTextKind(object.kind))
+                     else if (DesignKind::IsText(object.kind))
                        object.font.color = *asked;
                    },
                    [this, sender](DesignObject &object) {
                      // A new font or size: the label as thick as its font
                      // and at least as long as its text; new lines of a
                      // wrapped text: as thick as they need.
-                     if (!IsTextKind(object.kind)) return;
+                     if (!DesignKind::IsText(object.kind)) return;
                      if (sender == cbFontName || sender == cbFontSize) {
                        QApplication::processEvents();
                        document_.FitLabelThickness(object.id);
@@ -706,7 +698,7 @@ void TPropertyPanel::cbFontNameChange(QObject *sender, int colourTag) {
 }
 
 void TPropertyPanel::ApplyTextProperty(QObject *sender, DesignObject &object, int colourTag) {
-  if (!IsTextKind(object.kind)) return;
+  if (!DesignKind::IsText(object.kind)) return;
   if (sender == cbFontName) {
     object.font.name = cbFontName->currentText();
   } else if (sender == cbFontSize) {

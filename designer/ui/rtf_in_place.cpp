@@ -3,14 +3,11 @@
 // editor; leaving it hides it and draws the picture from its text. The
 // object's stored dat is written back as read until its text is changed in
 // the editor; from the first change on the editor's text is stored.
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
-#include <QToolBar>
 #include <QToolButton>
 
 #include "common/text/tagged_records.h"
@@ -17,31 +16,11 @@
 
 namespace {
 
-bool IsTextKind(int kind) {
-  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
-}
-
-bool IsPictureKind(int kind) {
-  return kind == DesignKind::FixedPicture || kind == DesignKind::Photo || kind == DesignKind::BarcodePicture ||
-         kind == DesignKind::RichText;
-}
-
 QString Entry(const DesignObject &object, const char *key) {
   return FindTagValueExact(QLatin1String(key), object.keyText);
 }
 
 }  // namespace
-
-QList<QToolButton *> DesignerBars::ObjectTools() const {
-  QList<QToolButton *> tools;
-  for (QAction *action : ToolBar2->actions())
-    if (auto *button = qobject_cast<QToolButton *>(ToolBar2->widgetForAction(action))) tools.append(button);
-  return tools;
-}
-
-QAction *ToolAction(const QToolButton *button) {
-  return qobject_cast<QAction *>(button->property("toolAction").value<QObject *>());
-}
 
 TToolBarState::TToolBarState(DesignerDocument &document, DesignerBars &bars) : document_(document), bars_(bars) {
   document_.AddObserver(this);
@@ -62,7 +41,7 @@ void TToolBarState::UpdateSelectionCommands() {
   const DesignObject *current = FindDesignObject(document_.layout(), document_.Fcomponent);
   const int kind = current ? current->kind : 0;
   const bool turnable = n > 0 && current != nullptr && kind != DesignKind::RichText &&
-                        (IsTextKind(kind) || IsPictureKind(kind) || kind == DesignKind::Shape ||
+                        (DesignKind::IsText(kind) || DesignKind::IsPicture(kind) || kind == DesignKind::Shape ||
                          kind == DesignKind::CardObject);
   bars_.btRotLeft->setEnabled(turnable);
   bars_.btRotRight->setEnabled(turnable);
@@ -73,7 +52,7 @@ void TToolBarState::UpdateSelectionCommands() {
        std::initializer_list<QWidget *>{bars_.btToBack, bars_.btToFront, bars_.ckNotPrint, bars_.btNotPrint})
     stacking->setEnabled(n >= 1);
   const bool opaque = n == 1 && current != nullptr &&
-                      (IsTextKind(kind) || IsPictureKind(kind) || kind == DesignKind::Shape) &&
+                      (DesignKind::IsText(kind) || DesignKind::IsPicture(kind) || kind == DesignKind::Shape) &&
                       Entry(*current, "btp").compare(QLatin1String("QrCode"), Qt::CaseInsensitive) != 0;
   bars_.btOpacity->setEnabled(opaque);
   bars_.laOpacity->setEnabled(opaque);
