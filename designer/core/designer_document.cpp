@@ -104,14 +104,16 @@ PropertySnapshot ObjectPropertySnapshot(const DesignObject &object, int page) {
     case DesignKind::Photo: s.transparent = object.transparent; break;
     case DesignKind::RichText: s.transparent = true; break;  // its picture shows the card through
     case DesignKind::Shape:
-    case DesignKind::CardObject:
       if (page == 3) {
         // A cleared pen or brush is a black one of width 1 that draws nothing.
         s.penColour = object.penClear ? 0 : ColourValueOf(DesignColour(object.penColor));
         s.penWidth = object.penClear ? 1 : object.penWidth;
         s.brushColour = object.brushClear ? 0 : ColourValueOf(DesignColour(object.fillColor));
         s.shapeType = object.figure;
-      } else if (page == 4) {
+      }
+      break;
+    case DesignKind::CardObject:
+      if (page == 4) {
         s.width = object.bounds.width();
         s.height = object.bounds.height();
       }
