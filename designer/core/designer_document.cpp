@@ -124,7 +124,7 @@ PropertySnapshot ObjectPropertySnapshot(const DesignObject &object, int page) {
 }
 
 DesignerDocument::DesignerDocument() : windowId_(NewDesignerWindowId()) {
-  registry_.InitObjectRegistry(&layout_, [this] { SelectionNotice(); });
+  registry_.InitObjectRegistry(&layout_, [this] { ShHookDragDrop(); });
 }
 
 DesignerDocument::~DesignerDocument() = default;
@@ -143,7 +143,7 @@ void DesignerDocument::Notify(Call call) {
     if (observers_.contains(observer)) call(*observer);
 }
 
-void DesignerDocument::SelectionNotice() {
+void DesignerDocument::ShHookDragDrop() {
   Notify([](DocumentObserver &o) { o.HandlesChanged(); });
   if (registry_.SelectionCount() > 0) Fcomponent = registry_.SelectedObjectAt(0);
   Notify([](DocumentObserver &o) { o.SelectionChanged(); });
@@ -184,7 +184,7 @@ void DesignerDocument::SetCardSize(const QString &width, const QString &height) 
   Notify([](DocumentObserver &o) { o.CardResized(); });
 }
 
-void DesignerDocument::SetBackground(const QString &reference) {
+void DesignerDocument::SetBackgroundImage(const QString &reference) {
   // "etik" and "list" draw the sheet or list page of the layout's kind.
   ::SetBackgroundImage(layout_, reference);
   Notify([](DocumentObserver &o) { o.BackgroundChanged(); });
@@ -195,7 +195,7 @@ void DesignerDocument::ShowLayoutPage() {
   Notify([](DocumentObserver &o) { o.LayoutPageShown(); });
 }
 
-bool DesignerDocument::SetZoom(int percent) {
+bool DesignerDocument::SetDesignerZoom(int percent) {
   if (!::SetDesignerZoom(layout_, percent)) return false;
   registry_.Zoom = layout_.zoom;
   registry_.SyncHandlesToObjects();

@@ -110,12 +110,12 @@ class DesignerDocument : private UndoTarget {
   // The card takes the millimetre size (the header follows).
   void SetCardSize(const QString &width, const QString &height);
   // The background picture from the reference (see SetBackgroundImage).
-  void SetBackground(const QString &reference);
+  void SetBackgroundImage(const QString &reference);
   // The layout page is shown: its tools work from now on.
   void ShowLayoutPage();
   bool IsLayoutPageShown() const { return layoutPageShown_; }
   // The zoom in percent: false when it is already that.
-  bool SetZoom(int percent);
+  bool SetDesignerZoom(int percent);
   // The data fields of the program folder: the first of "Auto.cfg",
   // "Datafld.cfg" and "Datafields.cfg" there (any letter case); none, an
   // empty list.
@@ -250,7 +250,9 @@ class DesignerDocument : private UndoTarget {
   QList<int> SelectedIds() const;
   // The selection put in a new stacking order, and the views told.
   void Restack(void (*order)(DesignLayout &, const ObjectRegistry &));
-  void SelectionNotice();
+  // The registry's selection-changed notice: the current object becomes the
+  // first entry of a selection that is not empty, and the views are told.
+  void ShHookDragDrop();
   template <typename Call>
   void Notify(Call call);
 

@@ -185,7 +185,7 @@ bool TCardInput::ChooseNewFixedPicture(int objectId, const QPoint &at) {
     document_.SelectObject(objectId);
     document_.DeleteSelectedObjects();
     document_.Fcomponent = 0;
-    panel_.ShowPropertyPanel();
+    panel_.SetObjInfo();
     return false;
   }
   const QString file = chosen.first();
@@ -214,7 +214,7 @@ bool TCardInput::ChooseNewFixedPicture(int objectId, const QPoint &at) {
   document_.Fcomponent = objectId;
   rulers_.SetObjPos();
   document_.SelectObject(objectId);
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   document_.SetModified(true);
   return true;
 }
@@ -222,12 +222,12 @@ bool TCardInput::ChooseNewFixedPicture(int objectId, const QPoint &at) {
 void TCardInput::SelectAllOfKind(int kind) {
   for (const std::unique_ptr<DesignObject> &object : layout_.objects)
     if (object->kind == kind) document_.SelectObject(object->id);
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
 }
 
 void TCardInput::ToolButton1MouseDown() {
   document_.ClearObjectRegistry();
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
 }
 
 // --- The card -----------------------------------------------------------------
@@ -275,7 +275,7 @@ void TCardInput::pCardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   surface_.shMark->raise();
   surface_.shMark->show();
   ResetCardMarkers();
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   bars_.eTrap->setFocus();
 }
 
@@ -334,7 +334,7 @@ void TCardInput::pCardMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
       SelectEnclosedByBand();
     else
       SelectTouchedByBand();
-    panel_.ShowPropertyPanel();
+    panel_.SetObjInfo();
   }
   document_.FToolType = 100;
 }
@@ -366,7 +366,7 @@ void TCardInput::ScrollBox1MouseDown() {
   document_.Fcomponent = 0;
   bars_.ToolButton1->setChecked(true);
   ResetCardMarkers();
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   bars_.eTrap->setFocus();
 }
 
@@ -413,7 +413,7 @@ void TCardInput::ObjectMouseDown(QWidget *sender, Qt::MouseButton button, Qt::Ke
     document_.SelectObject(id);
     document_.SelectGroupOf(id);
   }
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   if (placedTool == DesignKind::Text) {
     const int placed = document_.Fcomponent;
     if (EditTextOfObject(placed, true)) {
@@ -548,7 +548,7 @@ void TCardInput::ShHookMouseUp(Qt::MouseButton button) {
   bars_.eTrap->setFocus();
   toolBars_.UpdateSelectionCommands();
   const DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
-  if (registry.SelectionCount() == 1 && current != nullptr && DesignKind::IsPicture(current->kind)) panel_.ShowPropertyPanel();
+  if (registry.SelectionCount() == 1 && current != nullptr && DesignKind::IsPicture(current->kind)) panel_.SetObjInfo();
   document_.RecordLayoutChange(int(UndoKind::Move));
   // A second click on a text within the double-click time opens its editor.
   current = FindDesignObject(layout_, document_.Fcomponent);

@@ -183,7 +183,7 @@ bool TDesignerCommands::DeleteObj() {
     document_.DeleteSelection();
     deleted = true;
   }
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   toolBars_.UpdateSelectionCommands();
   return deleted;
 }
@@ -293,7 +293,7 @@ void TDesignerCommands::spRot90LeftClick(int tag) {
   }
   // The key texts and the position boxes follow the turned boxes.
   document_.UpdateHintPos();
-  panel_.ShowPropertyPanel();
+  panel_.SetObjInfo();
   rulers_.SetObjPos();
   surface_.RefreshSelectedImages();
   document_.SetModified(true);
@@ -394,7 +394,7 @@ void TDesignerCommands::Paste1Click() {
     case PasteOutcome::Pasted:
       bars_.ToolButton1->setChecked(true);
       rulers_.SetObjPos();
-      panel_.ShowPropertyPanel();
+      panel_.SetObjInfo();
       toolBars_.UpdateSelectionCommands();
       surface_.RefreshSelectedImages();
       return;
@@ -525,7 +525,7 @@ void TDesignerCommands::DeselectObject(QWidget *object) {
     if (document_.registry().IsSelected(design->id)) document_.DeselectObject(design->id);
 }
 
-void TDesignerCommands::SetObjInfo() { panel_.ShowPropertyPanel(); }
+void TDesignerCommands::SetObjInfo() { panel_.SetObjInfo(); }
 
 void TDesignerCommands::SendSelectionBackOneStep() { document_.SendSelectionBackOneStep(); }
 

@@ -210,7 +210,7 @@ void TMain::BuildMainToolBar() {
     item->setCheckable(true);
     zoomGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] {
-      document_.SetZoom(item->data().toInt());
+      document_.SetDesignerZoom(item->data().toInt());
       item->setChecked(true);
     });
   }

@@ -94,7 +94,7 @@ TMain::TMain(QWidget *parent) : QDialog(parent) {
                                      "N501;N1001;N2001;N4001"));
   toolBarState->UpdateToolsEnabled();
   nbObjVal->setCurrentIndex(0);
-  ToolButton16->setVisible(false);
+  toolBarState->HideToolSeparator(false, ToolButton16);
   document_.SetModified(false);
   document_.LoadDesignerSettings();
   eTrap->setFocus();

@@ -322,7 +322,7 @@ void TLayoutCommands::CardSize1Click() {
   // A picture chosen with "..." is looked up where it was chosen; the
   // background kept is still found where it was found.
   if (dialog.ImBGHint != backgroundHint) layout_.backgroundFile = dialog.ImBGHint;
-  document_.SetBackground(dialog.eBG->text());
+  document_.SetBackgroundImage(dialog.eBG->text());
 
   if (FNewLayout) {
     StartNewLayoutPage();

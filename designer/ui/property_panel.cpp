@@ -195,9 +195,9 @@ TPropertyPanel::TPropertyPanel(DesignerDocument &document, TCardSurface &surface
 
 TPropertyPanel::~TPropertyPanel() { document_.RemoveObserver(this); }
 
-void TPropertyPanel::SelectionChanged() { ShowPropertyPanel(); }
+void TPropertyPanel::SelectionChanged() { SetObjInfo(); }
 
-void TPropertyPanel::HistoryApplied() { ShowPropertyPanel(); }
+void TPropertyPanel::HistoryApplied() { SetObjInfo(); }
 
 void TPropertyPanel::BuildPropertyPages() {
   setStyleSheet(QStringLiteral("QToolButton[mixed=\"true\"] { border: 2px dashed palette(mid); }"));

@@ -44,8 +44,11 @@ class TPropertyPanel : public QStackedWidget, public DocumentObserver {
   // of the tool bar shows the selection's flag with it).
   std::function<void()> fillingPage;
 
-  // The page of the selection, filled with JustExit set so that no change
-  // handler writes back; FillPropertyPanel fills the page shown.
+  // The panel refreshed for the current object: SetObjInfo only calls
+  // ShowPropertyPanel, the page of the selection, filled with JustExit set
+  // so that no change handler writes back; FillPropertyPanel fills the page
+  // shown.
+  void SetObjInfo() { ShowPropertyPanel(); }
   void ShowPropertyPanel();
   void FillPropertyPanel();
   // A press on the widget hides the floating slider.

@@ -112,6 +112,8 @@ void TToolBarState::ShowNotPrintState() {
   }
 }
 
+void TToolBarState::HideToolSeparator(bool visible, QAction *separator) { separator->setVisible(visible); }
+
 void TToolBarState::UpdatePasteEnabled() {
   const QMimeData *data = QGuiApplication::clipboard()->mimeData();
   if (data == nullptr) {

@@ -30,6 +30,8 @@ class TToolBarState : public DocumentObserver {
   void ShowKindTools();
   // ckNotPrint shows the selection's prn.
   void ShowNotPrintState();
+  // A separator of the main tool bar shown or hidden.
+  void HideToolSeparator(bool visible, QAction *separator);
   // Paste1 is enabled when the clipboard holds the designer's copy text, a
   // picture, a metafile or text (run whenever the clipboard changes).
   void UpdatePasteEnabled();

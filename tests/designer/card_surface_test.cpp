@@ -116,7 +116,7 @@ TEST(cardsurface, TextsLengthenedToWhatTheyPrint) {
   for (int zoom : {100, 200}) {
     SCOPED_TRACE(zoom);
     CommandDocument w(QStringLiteral("typftx\tlft2,00\ttop2,00\twid5,00\thei5,00\tfnmArial\tfsp14\tfst1\tdatWWWWWWWWWWWW\r\n"));
-    w.document.SetZoom(zoom);
+    w.document.SetDesignerZoom(zoom);
     DesignObject &text = w.object(0);
     w.document.GrowLabelToText(text.id);
     w.surface.SetSurfaceOptions(SurfaceOptions{false, false});

@@ -88,9 +88,9 @@ TEST(document, NoticesFollowEachChange) {
   d.document.BringSelectionToFront();
   EXPECT_EQ(heard.Take(), QStringList{"stacking"});
   EXPECT_EQ(d.layout().objects.back()->id, e);
-  EXPECT_TRUE(d.document.SetZoom(200));
+  EXPECT_TRUE(d.document.SetDesignerZoom(200));
   EXPECT_EQ(heard.Take(), QStringList{"zoom"});
-  EXPECT_FALSE(d.document.SetZoom(200));
+  EXPECT_FALSE(d.document.SetDesignerZoom(200));
   EXPECT_TRUE(heard.Take().isEmpty());
 
   // An observer gone hears nothing more.

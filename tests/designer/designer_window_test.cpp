@@ -706,8 +706,8 @@ TEST(zoom, ObjectsFollowTheZoom) {
   for (const auto &object : layout.objects) before.push_back(object->bounds);
   document.SelectObject(layout.objects[1]->id);
 
-  EXPECT_TRUE(document.SetZoom(200));
-  EXPECT_FALSE(document.SetZoom(200));
+  EXPECT_TRUE(document.SetDesignerZoom(200));
+  EXPECT_FALSE(document.SetDesignerZoom(200));
   EXPECT_EQ(surface.size(), card * 2);
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     const QRect doubled(before[i].topLeft() * 2, before[i].size() * 2);

@@ -88,7 +88,7 @@ struct ImageWindow {
   void select(std::initializer_list<size_t> indexes) {
     window.document().ClearObjectRegistry();
     for (size_t index : indexes) window.document().SelectObject(object(index).id);
-    window.nbObjVal->ShowPropertyPanel();
+    window.nbObjVal->SetObjInfo();
     window.nbObjVal->ShowImagePage();
   }
   FreshDesignerState fresh;

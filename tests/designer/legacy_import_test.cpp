@@ -230,7 +230,7 @@ TEST(legacyimport, TheZoomDoesNotScaleTheImport) {
   UiRecorder ui;
   const QString lay = files.Layout(QStringLiteral("kort.lay"), TwoTexts());
   TMain window;
-  ASSERT_TRUE(window.document().SetZoom(200));
+  ASSERT_TRUE(window.document().SetDesignerZoom(200));
   ASSERT_TRUE(window.OpenLayout(lay));
   const QString saved = files.program.path() + QStringLiteral("/zoom.vxb");
   ASSERT_TRUE(window.saveToFile(saved));

@@ -130,7 +130,7 @@ TEST(panel, FontSizeKeepsItsTextAndShowsItsTrueHeight) {
   // 9,5 points are 13,4 card pixels at 100 % and 26,8 at 200 %, as printed.
   for (const auto &c : {std::pair{100, -13}, std::pair{200, -27}}) {
     PanelWindow w(Lines({kPlainText}));
-    w.window.document().SetZoom(c.first);
+    w.window.document().SetDesignerZoom(c.first);
     w.select({0});
     ASSERT_EQ(w.window.nbObjVal->cbFontSize->currentText(), QStringLiteral("9"));
     TypeInto(w.window.nbObjVal->cbFontSize->lineEdit(), QStringLiteral("9,5"));

@@ -405,7 +405,7 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
   w.window.document().ClearObjectRegistry();
   w.window.document().SelectObject(id);
   w.window.document().Fcomponent = id;
-  w.window.nbObjVal->ShowPropertyPanel();
+  w.window.nbObjVal->SetObjInfo();
   ASSERT_EQ(w.window.nbObjVal->currentIndex(), 9);
   TTransparentRichEdit *editor = w.editor();
   ImageControl *image = w.picture();
@@ -547,7 +547,7 @@ TEST(rtfedit, NewRichTextKeepsItsMeasuresWhileEditedAndNamesItsFont) {
   w.window.document().ClearObjectRegistry();
   w.window.document().SelectObject(id);
   w.window.document().Fcomponent = id;
-  w.window.nbObjVal->ShowPropertyPanel();
+  w.window.nbObjVal->SetObjInfo();
   w.window.eWidth->setFocus();
   w.window.eWidth->setText(QStringLiteral("34,00"));
   QTest::keyClick(w.window.eWidth, Qt::Key_Return);

@@ -437,7 +437,7 @@ TEST(commands, BackgroundPopupAndExport) {
   background.fill(QColor(200, 220, 240));
   SurfaceWindow w{QString()};
   ASSERT_TRUE(background.save(w.program.path() + QStringLiteral("/kort.png")));
-  w.window.document().SetBackground(QStringLiteral("kort.png"));
+  w.window.document().SetBackgroundImage(QStringLiteral("kort.png"));
   ASSERT_FALSE(w.window.pCard->imBG->picture().isEmpty());
 
   // A right-button release on the background opens its popup.

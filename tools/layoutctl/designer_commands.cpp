@@ -146,7 +146,7 @@ int Shot(const QStringList &args, QTextStream &err) {
     err << "layoutctl: cannot open " << rest.at(0) << '\n';
     return kExitFailed;
   }
-  if (zoom != 100) window.document().SetZoom(zoom);
+  if (zoom != 100) window.document().SetDesignerZoom(zoom);
   window.ScrollBox1->setMinimumSize(window.pCard->size() + QSize(4, 4));
   window.adjustSize();
   window.show();

@@ -137,7 +137,7 @@ WysiwygResult DrawDesignerAndEngine(const WysiwygInputs &inputs) {
       result.error = QStringLiteral("the designer cannot open ") + inputs.layout;
       return result;
     }
-    if (inputs.zoom != 100) document.SetZoom(inputs.zoom);
+    if (inputs.zoom != 100) document.SetDesignerZoom(inputs.zoom);
     result.designer = GrabDesignerSurface(document, surface);
     // The engine prints with what the designer drew with: the values given
     // and its samples for the fields without one.
