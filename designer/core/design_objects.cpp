@@ -784,8 +784,10 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
     layout.backgroundWrittenAsRead = WrittenBackgroundLine(layout);
     return nullptr;
   }
-  // Built on a copy, so that a line that fails leaves the target as it was.
-  DesignObject object = target ? *target : DesignObject();
+  // Built anew, so that the line alone decides what the object holds (a
+  // value the line leaves out is the default, also on a target), and a line
+  // that fails leaves the target as it was.
+  DesignObject object;
   const QString typ = V("typ", line).toLower();
   switch (kind) {
     case DesignKind::FixedText:

@@ -1,8 +1,8 @@
 // The design objects of a layout open in the designer, as plain values: one
 // record per object line, the layout-wide values of the header and the list
 // line, and the two routines that turn a layout line into an object and an
-// object back into its line. The window shows each record as the card
-// view's control; everything it saves goes through these records.
+// object back into its line. The card surface shows each record as a
+// control of its own; everything a save writes goes through these records.
 //
 // An object keeps its key text (the entries of its line that it keeps as
 // read, such as millimetre and colour texts) and, apart from that, every
@@ -36,6 +36,12 @@ inline constexpr int DataField = 131;
 inline constexpr int ListObject = 141;
 inline constexpr int Header = 198;
 inline constexpr int ReadLine = 199;
+
+// Texts (101, 102, 107) and pictures (104, 105, 113, 117).
+inline bool IsText(int kind) { return kind == FixedText || kind == DataText || kind == Text; }
+inline bool IsPicture(int kind) {
+  return kind == FixedPicture || kind == Photo || kind == BarcodePicture || kind == RichText;
+}
 }  // namespace DesignKind
 
 // The system colour of edit boxes, the colour of a new data field.
@@ -213,8 +219,9 @@ int LineKindOf(const QString &line);
 
 // Reads one layout line. The header, the list line and a background line
 // change the layout and make no object (nullptr); so does an unknown typ.
-// With target set the line is applied to that object instead of a new one
-// (the snapshot reload); the object keeps its id. Throws ConversionError for
+// With target set the line replaces that object instead of making a new one
+// (the snapshot reload, a state put back by the history); the object keeps
+// its id, and a value the line leaves out is the default. Throws ConversionError for
 // the malformed values the line format calls required.
 DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObject *target = nullptr);
 

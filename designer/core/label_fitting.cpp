@@ -78,3 +78,21 @@ QRect ApplyPositionValue(QRect bounds, int tag, int pixels, QSize picture) {
   }
   return bounds;
 }
+
+const char *PositionKey(int tag) {
+  switch (tag) {
+    case 1: return "lft";
+    case 2: return "top";
+    case 3: return "wid";
+    default: return "hei";
+  }
+}
+
+int PositionMeasure(const QRect &bounds, int tag) {
+  switch (tag) {
+    case 1: return bounds.left();
+    case 2: return bounds.top();
+    case 3: return bounds.width();
+    default: return bounds.height();
+  }
+}

@@ -20,6 +20,10 @@ QRect GrowLabelBounds(QRect bounds, int angle, int w);
 // The lines of a word-wrapped caption: CR LF separates them.
 int CaptionLineCount(const QString &caption);
 
+// The key text's key of a position box's measure (tag 1 left "lft", 2 top
+// "top", 3 width "wid", 4 height "hei") and that measure of bounds.
+const char *PositionKey(int tag);
+int PositionMeasure(const QRect &bounds, int tag);
 // A position box's value (tag 1 left, 2 top, 3 width, 4 height) applied to
 // bounds. With a picture given (non-empty), a new width or height brings
 // the other measure in the picture's proportions (halves to even).

@@ -2,7 +2,7 @@
 // selected design object, entry 0 the first selected object and the
 // reference of alignment, sizing and grouping. The registry holds plain
 // records (the object's id, the handle's bounds, whether it is the first
-// one); the window shows a handle control for each entry and asks the
+// one); the card surface shows a handle control for each entry and asks the
 // registry which objects are selected and in which order.
 #pragma once
 

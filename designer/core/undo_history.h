@@ -5,8 +5,8 @@
 //
 // The history is kept as records, not as text: an object is named by its
 // window-unique id, and an entry is only applied to objects that still
-// exist. The window supplies the states and puts them back through
-// UndoTarget.
+// exist. The designer's document supplies the states and puts them back
+// through UndoTarget.
 #pragma once
 
 #include <QRect>
@@ -77,7 +77,7 @@ struct UndoObjectState {
 // Equal as far as the kind records the state.
 bool SameUndoState(UndoKind kind, const UndoObjectState &a, const UndoObjectState &b);
 
-// What the history asks of the designer window.
+// What the history asks of the designer's document.
 class UndoTarget {
  public:
   virtual ~UndoTarget() = default;

@@ -1,31 +1,39 @@
-// The designer window's tool bars, property panel and command objects, and
-// the parts of its creation that read the program's surroundings: the data
-// field files, the command line and the clipboard.
+// The designer window's widgets: its tool bars, menus and command objects,
+// the layout page and the foot, and the routing of every command to what
+// carries it out.
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "common/messages/ui_guard.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
-#include "designer/core/copy_text.h"
-#include "designer/core/data_fields.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
-#include "layout_engine/images/image_control.h"
+#include "designer/ui/field_menu.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/property_panel.h"
+#include "designer/ui/ruler_view.h"
+#include "designer/ui/tool_bar_state.h"
+#include "layout_engine/view/transparent_rich_edit.h"
 
 namespace {
 
@@ -174,17 +182,6 @@ void TMain::ConnectOverflowMenu(QToolBar *bar) {
   });
 }
 
-QString NoneEntryText() { return u'[' + LangText(QStringLiteral("None"), QStringLiteral("Ingen")) + u']'; }
-
-QString CardFrontBackEntryText() {
-  return u'[' + LangText(QStringLiteral("Plastic card front and back"), QStringLiteral("Plastkort fram och baksida")) +
-         u']';
-}
-
-QAction *TMain::ToolAction(const QToolButton *button) {
-  return qobject_cast<QAction *>(button->property("toolAction").value<QObject *>());
-}
-
 void TMain::BuildMainToolBar() {
   tbLayoutEdit = new QToolBar(this);
   tbLayoutEdit->setObjectName(QStringLiteral("tbLayoutEdit"));
@@ -213,7 +210,7 @@ void TMain::BuildMainToolBar() {
     item->setCheckable(true);
     zoomGroup->addAction(item);
     connect(item, &QAction::triggered, this, [this, item] {
-      SetDesignerZoom(item->data().toInt());
+      document_.SetDesignerZoom(item->data().toInt());
       item->setChecked(true);
     });
   }
@@ -225,7 +222,7 @@ void TMain::BuildMainToolBar() {
   miDesignAids->setObjectName(QStringLiteral("miDesignAids"));
   miDesignAids->setCheckable(true);
   miDesignAids->setChecked(true);
-  connect(miDesignAids, &QAction::toggled, this, [this](bool on) { SetSurfaceOptions(SurfaceOptions{on, on}); });
+  connect(miDesignAids, &QAction::toggled, this, [this](bool on) { pCard->SetSurfaceOptions(SurfaceOptions{on, on}); });
   btZoom->setMenu(pmZoom);
   btZoom->setPopupMode(QToolButton::InstantPopup);
 
@@ -349,20 +346,6 @@ void TMain::BuildObjectToolBar() {
     ToolAction(button)->setVisible(false);
 }
 
-void TMain::BuildPropertyPanel() {
-  nbObjVal = new QStackedWidget(this);
-  nbObjVal->setObjectName(QStringLiteral("nbObjVal"));
-  for (const char *name : {"Nada", "Text", "Logo", "Shape", "Card", "Barcode", "Photo", "IF", "Image", "Rtf"}) {
-    auto *page = new QWidget(nbObjVal);
-    page->setObjectName(QLatin1String(name));
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(2, 2, 2, 2);
-    nbObjVal->addWidget(page);
-  }
-  nbObjVal->setFixedHeight(30);
-  BuildPropertyPages();
-}
-
 void TMain::BuildCommandObjects() {
   New1 = AddCommand(this, "New1", QStringLiteral("Nytt kort"));
   Newmould1 = AddCommand(this, "Newmould1", QStringLiteral("Ny blankettmall"));
@@ -387,91 +370,6 @@ void TMain::BuildCommandObjects() {
   connect(btUndo, &QToolButton::clicked, Undo1, &QAction::trigger);
   connect(btRedo, &QToolButton::clicked, Redo1, &QAction::trigger);
 }
-
-void TMain::UpdateToolsEnabled() {
-  const bool on = !ScrollBox1->isHidden();
-  for (QToolButton *button : ObjectTools()) button->setEnabled(on);
-  for (QWidget *command : std::initializer_list<QWidget *>{btLayoutProperties, btMag, btObjectList, btZoom, btAlign,
-                                                             btRotLeft, btRotRight, btToBack, btToFront, ckNotPrint,
-                                                             btNotPrint, btOpacity})
-    command->setEnabled(on);
-  laOpacity->setEnabled(btOpacity->isEnabled());
-  laOpacityLabel->setEnabled(btOpacity->isEnabled());
-}
-
-void TMain::ShowLayoutPage() {
-  Panel2->show();
-  Panel3->show();
-  ScrollBox1->show();
-  UpdateToolsEnabled();
-  AlignRulers();
-}
-
-void TMain::HideToolSeparator(bool visible, QAction *separator) { separator->setVisible(visible); }
-
-void TMain::SetModified(bool modified) {
-  Save1->setEnabled(modified);
-  // A change shows on the card surface; one that moved no control as well.
-  pCard->update();
-}
-
-bool TMain::IsModified() const { return Save1->isEnabled(); }
-
-void TMain::UpdatePasteEnabled() {
-  const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-  if (data == nullptr) {
-    Paste1->setEnabled(false);
-    return;
-  }
-  const QString text = data->text();
-  Paste1->setEnabled(text.section(u'\t', 0, 0) == QLatin1String(kCopyTextMark) || data->hasImage() ||
-                     data->hasFormat(QStringLiteral("image/x-emf")) ||
-                     data->hasFormat(QStringLiteral("image/x-wmf")) || data->hasText());
-}
-
-void TMain::LoadDataFieldFiles() {
-  for (const char *name : {"Auto.cfg", "Datafld.cfg", "Datafields.cfg"}) {
-    const QString path = ResolvePathNoCase(FExeDir + QLatin1String(name));
-    if (!QFileInfo(path).isFile()) continue;
-    designLayout().fields.setEntries(ReadDataFieldTable(path));
-    return;
-  }
-  designLayout().fields.setEntries({});
-}
-
-namespace {
-
-bool IsLayoutFileName(const QString &fileName) {
-  static const QStringList extensions = {QStringLiteral("vxa"), QStringLiteral("vxb"), QStringLiteral("vxc"),
-                                         QStringLiteral("vxm"), QStringLiteral("vxl"), QStringLiteral("vxe"),
-                                         QStringLiteral("vxi"), QStringLiteral("lay")};
-  return extensions.contains(QFileInfo(fileName).suffix().toLower());
-}
-
-}  // namespace
-
-void TMain::OpenFromCommandLine(const QStringList &arguments) {
-  if (arguments.isEmpty() || !IsLayoutFileName(arguments.first())) return;
-  const QString file = ResolvePathNoCase(arguments.first());
-  if (!QFileInfo(file).isFile()) return;
-  for (int i = 1; i <= 2 && i < arguments.size(); ++i) {
-    if (!arguments[i].startsWith(QLatin1String("vxnf:"), Qt::CaseInsensitive)) continue;
-    designLayout().customCaptions = arguments[i].mid(5).replace(u';', u'\t');
-    break;
-  }
-  OpenLayout(file);
-}
-
-QAction *TMain::NewLayoutCommandFor(const QString &saveFile) const {
-  const QString suffix = QFileInfo(saveFile).suffix().toLower();
-  if (suffix == QLatin1String("vxm")) return Newmould1;
-  if (suffix == QLatin1String("vxl")) return NyLista1;
-  if (suffix == QLatin1String("vxe")) return Nyetikettlayout1;
-  if (suffix == QLatin1String("vxi")) return NyInterfacelayout2;
-  return New1;
-}
-
-QString TMain::GetDataFields() const { return ::GetDataFields(layout_.fields); }
 
 void TMain::BuildObjectPopup() {
   pmObject = new QMenu(this);
@@ -500,44 +398,141 @@ void TMain::BuildObjectPopup() {
   AddMenuItem(pmObject, "miExportImage", QStringLiteral("E&xportera fast bild..."), 0);
   pmObject->addSeparator()->setObjectName(QStringLiteral("miLabelSeparator"));
   AddMenuItem(pmObject, "miLabelText", QStringLiteral("Ange som ledtext..."), 0);
+
+  // The background's popup.
+  pmBg = new QMenu(this);
+  pmBg->setObjectName(QStringLiteral("pmBg"));
+  miExportBackground = pmBg->addAction(QStringLiteral("Exportera bakgrundsbild..."));
+  miExportBackground->setObjectName(QStringLiteral("miExportBackground"));
+  miBgLayoutProperties = pmBg->addAction(QStringLiteral("Layoutegenskaper..."));
+  miBgLayoutProperties->setObjectName(QStringLiteral("miBgLayoutProperties"));
+  pmBg->setDefaultAction(miBgLayoutProperties);
+}
+
+void TMain::BuildLayoutPage() {
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto *grid = new QGridLayout(Panel1);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  ScrollBox1 = new QScrollArea;
+  rulers = std::make_unique<TRulers>(document_, *this, ScrollBox1, Panel1);
+  ScrollBox1->setParent(Panel1);
+  ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+  ScrollBox1->setBackgroundRole(QPalette::Dark);
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  grid->addWidget(rulers->Panel2, 0, 0, 1, 2);
+  grid->addWidget(rulers->Panel3, 1, 0);
+  grid->addWidget(ScrollBox1, 1, 1);
+}
+
+void TMain::BuildFoot() {
+  paDialog = new QWidget(this);
+  paDialog->setObjectName(QStringLiteral("paDialog"));
+  auto *foot = new QHBoxLayout(paDialog);
+  foot->addStretch(1);
+  btOK = new QPushButton(QStringLiteral("OK"), paDialog);
+  btOK->setObjectName(QStringLiteral("btOK"));
+  btCancel = new QPushButton(QStringLiteral("Avbryt"), paDialog);
+  btCancel->setObjectName(QStringLiteral("btCancel"));
+  foot->addWidget(btOK);
+  foot->addWidget(btCancel);
+  paDialog->hide();
+  // The status bar: the entry function moves it into Panel18 and hides it.
+  Panel18 = new QWidget(paDialog);
+  Panel18->setObjectName(QStringLiteral("Panel18"));
+  (new QHBoxLayout(Panel18))->setContentsMargins(0, 0, 0, 0);
+  foot->insertWidget(0, Panel18);
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  // Enter belongs to the box or the card that has the focus (a position box
+  // applies its value): neither button is the default one.
+  for (QPushButton *button : {btOK, btCancel}) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  connect(btOK, &QPushButton::clicked, this, [this] { accept(); });
+  connect(btCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TMain::ConnectCommands() {
   // Every command runs guarded: an error is shown once and the window goes on.
   const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
+  TDesignerCommands *run = commands.get();
+  // The new-layout commands of each kind and the layout properties.
+  const auto command = [this](QAction *action, void (TLayoutCommands::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { GuardUi([this, handler] { (layoutCommands.get()->*handler)(); }); });
+  };
+  command(New1, &TLayoutCommands::New1Click);
+  command(Newmould1, &TLayoutCommands::Newmould1Click);
+  command(NyInterfacelayout2, &TLayoutCommands::NyInterfacelayout2Click);
+  command(NyInterfacelayout1, &TLayoutCommands::NyInterfacelayout2Click);
+  command(NyLista1, &TLayoutCommands::NyLista1Click);
+  command(Nyetikettlayout1, &TLayoutCommands::Nyetikettlayout1Click);
+  command(CardSize1, &TLayoutCommands::CardSize1Click);
+
   for (QMenu *menu : {pmAlign, pmObjectAlign})
     for (QAction *item : menu->actions())
-      if (!item->isSeparator()) connect(item, &QAction::triggered, this, guarded([this, item] { miAlignClick(item); }));
-  connect(btAlign, &QToolButton::clicked, this, guarded([this] { ToolButton8Click(); }));
+      if (!item->isSeparator())
+        connect(item, &QAction::triggered, this, guarded([run, item] { run->miAlignClick(item); }));
+  connect(btAlign, &QToolButton::clicked, this, guarded([run] { run->ToolButton8Click(); }));
   for (QToolButton *button : {btRotLeft, btRotRight})
     connect(button, &QToolButton::clicked, this,
-            guarded([this, button] { spRot90LeftClick(button->property("tag").toInt()); }));
+            guarded([run, button] { run->spRot90LeftClick(button->property("tag").toInt()); }));
   for (QToolButton *button : {btToBack, btToFront})
-    connect(button, &QToolButton::pressed, this, guarded([this, button] {
-              shToBackMouseDown(button->property("tag").toInt(),
-                                QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    connect(button, &QToolButton::pressed, this, guarded([run, button] {
+              run->shToBackMouseDown(button->property("tag").toInt(),
+                                     QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
             }));
-  connect(ckNotPrint, &QCheckBox::clicked, this, guarded([this] { ckNotPrintClick(); }));
-  connect(Delete1, &QAction::triggered, this, guarded([this] { Delete1Click(); }));
-  connect(Copy1, &QAction::triggered, this, guarded([this] { Copy1Click(); }));
-  connect(Paste1, &QAction::triggered, this, guarded([this] { Paste1Click(); }));
+  connect(ckNotPrint, &QCheckBox::clicked, this, guarded([run] { run->ckNotPrintClick(); }));
+  connect(Delete1, &QAction::triggered, this, guarded([run] { run->Delete1Click(); }));
+  connect(Copy1, &QAction::triggered, this, guarded([run] { run->Copy1Click(); }));
+  connect(Paste1, &QAction::triggered, this, guarded([run] { run->Paste1Click(); }));
   const auto item = [this](const char *name) { return pmObject->findChild<QAction *>(QLatin1String(name)); };
-  connect(item("miMove"), &QAction::triggered, this, guarded([this] { miMoveClick(); }));
-  connect(item("miExportImage"), &QAction::triggered, this, guarded([this] { miExportImageClick(); }));
-  connect(item("miLabelText"), &QAction::triggered, this, guarded([this] { miLabelTextClick(); }));
+  connect(item("miMove"), &QAction::triggered, this, guarded([run] { run->miMoveClick(); }));
+  connect(item("miExportImage"), &QAction::triggered, this, guarded([run] { run->miExportImageClick(); }));
+  connect(item("miLabelText"), &QAction::triggered, this, guarded([run] { run->miLabelTextClick(); }));
   for (const char *name : {"miRotLeft", "miRotRight"}) {
     QAction *rotation = item(name);
     connect(rotation, &QAction::triggered, this,
-            guarded([this, rotation] { spRot90LeftClick(rotation->data().toInt()); }));
+            guarded([run, rotation] { run->spRot90LeftClick(rotation->data().toInt()); }));
   }
   for (const char *name : {"miToFront", "miToBack", "miFrontStep", "miBackStep"}) {
     QAction *stacking = item(name);
-    connect(stacking, &QAction::triggered, this, guarded([this, stacking] { StackSelection(stacking->data().toInt()); }));
+    connect(stacking, &QAction::triggered, this,
+            guarded([run, stacking] { run->StackSelection(stacking->data().toInt()); }));
   }
-  connect(pmObject, &QMenu::aboutToShow, this, [this] { pmObjectPopup(); });
+  connect(pmObject, &QMenu::aboutToShow, this, [run] { run->pmObjectPopup(); });
   // Undo, copy and object list
-  connect(Undo1, &QAction::triggered, this, guarded([this] { Undo1Click(); }));
-  connect(Redo1, &QAction::triggered, this, guarded([this] { Redo1Click(); }));
-  connect(Visalista1, &QAction::triggered, this, guarded([this] { spObjectListClick(); }));
-  UpdateUndoMenus();
+  connect(Undo1, &QAction::triggered, this, guarded([run] { run->Undo1Click(); }));
+  connect(Redo1, &QAction::triggered, this, guarded([run] { run->Redo1Click(); }));
+  connect(Visalista1, &QAction::triggered, this, guarded([run] { run->spObjectListClick(); }));
+  toolBarState->UpdateUndoMenus();
+  // The position boxes and the background's popup.
+  for (QLineEdit *box : {eLeft, eTop, eWidth, eHeight})
+    connect(box, &QLineEdit::returnPressed, this, [run] { run->eLeftKeyDown(Qt::Key_Return); });
+  connect(miExportBackground, &QAction::triggered, this, guarded([run] { run->miExportBackgroundClick(); }));
+  connect(miBgLayoutProperties, &QAction::triggered, this, guarded([run] { run->miBgLayoutPropertiesClick(); }));
+
+  // The views told of what the others show: the view menu's check follows
+  // the surface's options, the rich-text tool bar an editor's caret, the
+  // not-print box the panel's page.
+  pCard->surfaceOptionsChanged = [this](const SurfaceOptions &options) {
+    const QSignalBlocker blocker(miDesignAids);
+    miDesignAids->setChecked(options.guides || options.marks);
+  };
+  pCard->richTextCaretMoved = [this](TTransparentRichEdit *editor) { nbObjVal->ShowRichTextFormat(editor); };
+  pCard->SetFieldMenu(nbObjVal->pmInsertField);
+  nbObjVal->fillingPage = [this] { toolBarState->ShowNotPrintState(); };
+  nbObjVal->HideSliderOnPress(tbLayoutEdit);
+  // Shown, the window draws its pictures again and fills the rich texts'
+  // data-field submenu.
+  connect(startTimer, &QTimer::timeout, this, [this] { pCard->RefreshAllImages(); });
+  connect(startTimer, &QTimer::timeout, this, [this] {
+    nbObjVal->pmInsertField->SetFieldList(document_.GetDataFields());
+    nbObjVal->pmInsertField->FillDataFieldMenu(document_.GetDataFields());
+  });
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { toolBarState->UpdatePasteEnabled(); });
 }
+

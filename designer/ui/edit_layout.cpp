@@ -13,7 +13,9 @@
 #include "common/text/paths.h"
 #include "common/text/tagged_records.h"
 #include "designer/core/data_fields.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
 #include "designer/ui/layout_entry.h"
 #include "layout_engine/images/image_control.h"
 
@@ -42,12 +44,17 @@ void TakePicture(ImageControl *target, const Picture *source) {
 
 // Hides the tool of an option that is "1".
 void HideByOption(const QString &options, const char *key, QToolButton *button) {
-  if (GetTagBool(QLatin1String(key), options)) TMain::ToolAction(button)->setVisible(false);
+  if (GetTagBool(QLatin1String(key), options)) ToolAction(button)->setVisible(false);
 }
 
 }  // namespace
 
 TMain *Main() { return MainWindow(); }
+
+const Picture *DesignerSamplePhoto() {
+  if (TMain *window = Main()) return &window->pCard->ImP34->picture();
+  return nullptr;
+}
 
 bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QString &FieldCaptions,
                   const QString &DataFieldsText, const QString &DefaultTable, const Picture *Picture1,
@@ -57,17 +64,18 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
   struct Reset {
     ~Reset() { MainWindow() = nullptr; }
   } reset;
-  DesignLayout &layout = window.designLayout();
-  window.Ffilsave = SaveFile;
-  TakePicture(window.ImP34, Picture1);
-  TakePicture(window.ImP41, Picture2);
-  if (window.registry().GridX == 0) window.registry().GridX = 1;
-  if (window.registry().GridY == 0) window.registry().GridY = 1;
+  DesignerDocument &document = window.document();
+  DesignLayout &layout = document.layout();
+  document.Ffilsave = SaveFile;
+  TakePicture(window.pCard->ImP34, Picture1);
+  TakePicture(window.pCard->ImP41, Picture2);
+  if (document.registry().GridX == 0) document.registry().GridX = 1;
+  if (document.registry().GridY == 0) document.registry().GridY = 1;
 
   // A dialog: OK and Avbryt at the foot, no file commands, no status bar.
   window.paDialog->show();
   for (QToolButton *button : {window.btNew, window.btOpen, window.btSave})
-    TMain::ToolAction(button)->setVisible(false);
+    ToolAction(button)->setVisible(false);
 
   layout.customCaptions = FieldCaptions;
   QStringList entries = DataFieldsText.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
@@ -89,9 +97,9 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
     // window is never shown. The table the command chose (the default
     // table among others) stays.
     layout.table = QStringLiteral("TessarkN");
-    if (!DefaultTable.isEmpty()) window.FDefTable = DefaultTable;
-    window.NewLayoutCommandFor(SaveFile)->trigger();
-    shown = window.FLayPropEdited;
+    if (!DefaultTable.isEmpty()) window.layoutCommands->FDefTable = DefaultTable;
+    window.layoutCommands->NewLayoutCommandFor(SaveFile)->trigger();
+    shown = window.layoutCommands->FLayPropEdited;
   }
   layout.tabFileDone = false;
 
@@ -108,7 +116,7 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
     HideByOption(Options, "NoPhoto", window.toPhoto);
     result = HookModalDialog(&window) == QDialog::Accepted;
   }
-  window.ClearObjectRegistry();
+  document.ClearObjectRegistry();
   return result;
 }
 

@@ -16,6 +16,9 @@ bool EditLayoutEx(const QString &OpenFile, const QString &SaveFile, const QStrin
 
 // The designer window while EditLayoutEx runs, else null.
 TMain *Main();
+// The photo placeholder of that window (the layout thumbnails show it as
+// the photo); null while none runs.
+const Picture *DesignerSamplePhoto();
 
 // Makes EditLayoutEx the layout editor of EditLayout and EditLayoutSimple.
 void InstallLayoutDesigner();

@@ -4,8 +4,8 @@
 // chosen, with its tolerance (edited on a floating slider) and edge search,
 // and the grey-scale and line effects. Pictures are redrawn with the
 // engine's display effects, so the card shows what will be printed.
-#include <functional>
 
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -23,8 +23,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 
 #include "common/files/file_utils.h"
@@ -38,7 +36,8 @@
 #include "common/ui/field_tokens.h"
 #include "designer/core/undo_history.h"
 #include "designer/ui/colour_box.h"
-#include "designer/ui/designer_window.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/property_panel.h"
 #include "designer/ui/field_menu.h"
 #include "designer/ui/image_dialogs.h"
 #include "layout_engine/images/image_control.h"
@@ -83,7 +82,7 @@ int IconOf(const QObject *object) { return object->property(kIconProperty).toInt
 
 void SetIcon(QToolButton *button, int index) {
   button->setProperty(kIconProperty, index);
-  button->setIcon(TMain::ImageListIcon(index));
+  button->setIcon(TPropertyPanel::ImageListIcon(index));
 }
 
 int TagOf(const QObject *object) { return object->property(kTagProperty).toInt(); }
@@ -146,50 +145,50 @@ QHBoxLayout *AddRowPage(QStackedWidget *notebook, const char *name) {
 // clicked.
 class FloatingSliderWatcher : public QObject {
  public:
-  FloatingSliderWatcher(TMain &window) : QObject(&window), window_(window) {}
+  FloatingSliderWatcher(TPropertyPanel &panel) : QObject(&panel), panel_(panel) {}
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (watched == window_.tbFloating && event->type() == QEvent::FocusOut)
-      GuardUi([this] { window_.tbFloatingExit(); });
-    else if (watched != window_.tbFloating && event->type() == QEvent::MouseButtonPress)
-      GuardUi([this] { window_.tbLayoutEditClick(); });
+    if (watched == panel_.tbFloating && event->type() == QEvent::FocusOut)
+      GuardUi([this] { panel_.tbFloatingExit(); });
+    else if (watched != panel_.tbFloating && event->type() == QEvent::MouseButtonPress)
+      GuardUi([this] { panel_.tbLayoutEditClick(); });
     return false;
   }
 
  private:
-  TMain &window_;
+  TPropertyPanel &panel_;
 };
 
 // A click on the tolerance label opens the slider as its button does.
 class ToleranceLabelClick : public QObject {
  public:
-  explicit ToleranceLabelClick(TMain &window) : QObject(&window), window_(window) {}
+  explicit ToleranceLabelClick(TPropertyPanel &panel) : QObject(&panel), panel_(panel) {}
 
  protected:
   bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::MouseButtonRelease && window_.laTolerance->isEnabled())
-      GuardUi([this] { window_.laToleranceClick(); });
+    if (event->type() == QEvent::MouseButtonRelease && panel_.laTolerance->isEnabled())
+      GuardUi([this] { panel_.laToleranceClick(); });
     return false;
   }
 
  private:
-  TMain &window_;
+  TPropertyPanel &panel_;
 };
 
 // The picture-data panel's resizes.
 class PhotoDataResize : public QObject {
  public:
-  explicit PhotoDataResize(TMain &window) : QObject(&window), window_(window) {}
+  explicit PhotoDataResize(TPropertyPanel &panel) : QObject(&panel), panel_(panel) {}
 
  protected:
   bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::Resize) window_.paPhotoDataResize();
+    if (event->type() == QEvent::Resize) panel_.paPhotoDataResize();
     return false;
   }
 
  private:
-  TMain &window_;
+  TPropertyPanel &panel_;
 };
 
 QLabel *PageLabel(QWidget *parent, const char *name, const QString &text) {
@@ -246,7 +245,7 @@ QLabel *KindPicture(QWidget *parent, int page) {
 
 }  // namespace
 
-QIcon TMain::ImageListIcon(int index) {
+QIcon TPropertyPanel::ImageListIcon(int index) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -288,8 +287,9 @@ QIcon TMain::ImageListIcon(int index) {
   return QIcon(pixmap);
 }
 
-void TMain::BuildImagePage() {
-  QWidget *page = nbObjVal->widget(8);
+void TPropertyPanel::BuildImagePage(QWidget *keyTrap) {
+  keyTrap_ = keyTrap;
+  QWidget *page = widget(8);
   auto *row = static_cast<QHBoxLayout *>(page->layout());
   row->setSpacing(3);
   const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
@@ -415,7 +415,7 @@ void TMain::BuildImagePage() {
   row->addStretch(1);
 
   // The floating slider, below the button whose value it edits.
-  paFloating = new QFrame(this);
+  paFloating = new QFrame(host_);
   paFloating->setObjectName(QStringLiteral("paFloating"));
   paFloating->setFrameShape(QFrame::StyledPanel);
   paFloating->setFrameShadow(QFrame::Raised);
@@ -433,7 +433,7 @@ void TMain::BuildImagePage() {
   // The data-field popup (made with the property pages) also serves the
   // variable picture's data.
   AttachInsertFieldMenu(rePhotoData, pmInsertField);
-  connect(pmInsertField, &QMenu::aboutToShow, this, [this] { pmInsertField->SetFieldList(GetDataFields()); });
+  connect(pmInsertField, &QMenu::aboutToShow, this, [this] { pmInsertField->SetFieldList(document_.GetDataFields()); });
 
   // Connections: clicks and activations only, so that filling the page by
   // code writes nothing.
@@ -452,10 +452,9 @@ void TMain::BuildImagePage() {
   for (QAction *item : {miImFxNone, miImFxGray, miImFxLines})
     connect(item, &QAction::triggered, this, guarded([this, item] { miImFxNoneClick(item); }));
   connect(tbFloating, &QSlider::valueChanged, this, guarded([this] { tbFloatingChange(); }));
-  auto *watcher = new FloatingSliderWatcher(*this);
-  tbFloating->installEventFilter(watcher);
-  tbLayoutEdit->installEventFilter(watcher);
-  page->installEventFilter(watcher);
+  sliderWatcher_ = new FloatingSliderWatcher(*this);
+  tbFloating->installEventFilter(sliderWatcher_);
+  page->installEventFilter(sliderWatcher_);
   // The label opens the slider as its button does.
   laTolerance->installEventFilter(new ToleranceLabelClick(*this));
 
@@ -463,20 +462,22 @@ void TMain::BuildImagePage() {
   // texts' connections.)
 }
 
+void TPropertyPanel::HideSliderOnPress(QWidget *widget) { widget->installEventFilter(sliderWatcher_); }
+
 // --- Filling ------------------------------------------------------------------
 
-void TMain::ShowImagePage() {
+void TPropertyPanel::ShowImagePage() {
   const bool old = JustExit;
   JustExit = true;
   GuardUi([this] { FillImagePage(); });
   JustExit = old;
 }
 
-void TMain::FillImagePage() {
-  if (registry_.SelectionCount() == 0) return;
-  const DesignObject *object = FindDesignObject(layout_, registry_.SelectedObjectAt(0));
+void TPropertyPanel::FillImagePage() {
+  if (document_.registry().SelectionCount() == 0) return;
+  const DesignObject *object = FindDesignObject(layout_, document_.registry().SelectedObjectAt(0));
   if (object == nullptr || !IsImageObjectKind(object->kind)) return;
-  const bool single = registry_.SelectionCount() == 1;
+  const bool single = document_.registry().SelectionCount() == 1;
   if (object->kind == DesignKind::FixedPicture) {
     nbImage->setCurrentIndex(0);
     btRatio->setEnabled(single);
@@ -516,7 +517,7 @@ void TMain::FillImagePage() {
   cbTransparentColorChange(nullptr);
 }
 
-bool TMain::SelectAnchorItem(QComboBox *box, int n) {
+bool TPropertyPanel::SelectAnchorItem(QComboBox *box, int n) {
   for (int i = 0; i < box->count(); ++i) {
     const QString text = box->itemText(i);
     if (text.size() >= 2 && text[0] == u'#' && text[1] == QChar(u'0' + n)) {
@@ -527,9 +528,9 @@ bool TMain::SelectAnchorItem(QComboBox *box, int n) {
   return false;
 }
 
-qint32 TMain::AnchorColourOf(int objectId, int anchor) {
+qint32 TPropertyPanel::AnchorColourOf(int objectId, int anchor) {
   DesignObject *object = FindDesignObject(layout_, objectId);
-  auto *image = dynamic_cast<ImageControl *>(ControlOf(objectId));
+  ImageControl *image = surface_.ImageOf(objectId);
   if (object == nullptr || image == nullptr) return kNoColour;
   if (anchor == -1) anchor = IntOfText(Entry(*object, "trp"), -1);
   if (anchor < 1 || anchor > 9) return kNoColour;
@@ -541,9 +542,9 @@ qint32 TMain::AnchorColourOf(int objectId, int anchor) {
 
 // --- Transparency and effects ---------------------------------------------------
 
-void TMain::cbTransparentColorChange(QObject *sender) {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  auto *image = object == nullptr ? nullptr : dynamic_cast<ImageControl *>(ControlOf(object->id));
+void TPropertyPanel::cbTransparentColorChange(QObject *sender) {
+  DesignObject *object = FindDesignObject(layout_, document_.Fcomponent);
+  ImageControl *image = object == nullptr ? nullptr : surface_.ImageOf(object->id);
   if (image == nullptr || !IsImageObjectKind(object->kind)) return;
 
   if (sender != nullptr) {
@@ -565,11 +566,11 @@ void TMain::cbTransparentColorChange(QObject *sender) {
           }
           work = PutEntry(work, QStringLiteral("trp"), ColorToHexRgb(colour));
         }
-        object->transparent = true;
+        document_.ChangeObject(object->id, [](DesignObject &changed) { changed.transparent = true; });
         image->setTransparent(true);
       } else {
         work = PutEntry(work, QStringLiteral("trp"), QString());
-        object->transparent = false;
+        document_.ChangeObject(object->id, [](DesignObject &changed) { changed.transparent = false; });
         image->setTransparent(false);
       }
     } else if (sender == btTransparentMagic) {
@@ -592,9 +593,8 @@ void TMain::cbTransparentColorChange(QObject *sender) {
       }
     }
     if (work != object->keyText) {
-      object->keyText = work;
-      UpdateControlHint(object->id);
-      RefreshSelectedImages(object->id);
+      document_.ChangeObject(object->id, [&work](DesignObject &changed) { changed.keyText = work; });
+      surface_.RefreshSelectedImages(object->id);
     }
   }
 
@@ -637,16 +637,16 @@ void TMain::cbTransparentColorChange(QObject *sender) {
   cbTransparentColor->update();
 }
 
-void TMain::btTransparentMagicClick() {
-  const DesignObject *object = FindDesignObject(layout_, Fcomponent);
+void TPropertyPanel::btTransparentMagicClick() {
+  const DesignObject *object = FindDesignObject(layout_, document_.Fcomponent);
   if (object == nullptr) return;
   btTransparentMagic->setChecked(Entry(*object, "tpf").isEmpty());
   cbTransparentColorChange(btTransparentMagic);
 }
 
-void TMain::udTransparentFeatherClick() { cbTransparentColorChange(btTransparentMagic); }
+void TPropertyPanel::udTransparentFeatherClick() { cbTransparentColorChange(btTransparentMagic); }
 
-void TMain::btImageFXClick() {
+void TPropertyPanel::btImageFXClick() {
   if (IconOf(btImageFX) == kIconLines) {
     cbTransparentColorChange(btImageFX);
     return;
@@ -654,21 +654,21 @@ void TMain::btImageFXClick() {
   pmImageFX->popup(btImageFX->mapToGlobal(QPoint(0, btImageFX->height())));
 }
 
-void TMain::miImFxNoneClick(QAction *item) {
+void TPropertyPanel::miImFxNoneClick(QAction *item) {
   SetIcon(btImageFX, IconOf(item));
   cbTransparentColorChange(btImageFX);
 }
 
 // --- The floating slider ----------------------------------------------------------
 
-void TMain::ShowFloatingSlider(QWidget *button, int maximum, int frequency, int minimum) {
+void TPropertyPanel::ShowFloatingSlider(QWidget *button, int maximum, int frequency, int minimum) {
   if (tbFloating->hasFocus()) {
-    eTrap->setFocus();
+    keyTrap_->setFocus();
     QCoreApplication::processEvents();
   }
   JustExit = true;
   paFloating->setProperty(kTagProperty, QVariant::fromValue<QObject *>(button));
-  const QPoint at = button->mapTo(this, QPoint(0, 0));
+  const QPoint at = button->mapTo(host_, QPoint(0, 0));
   paFloating->move(at.x() - (paFloating->width() - button->width()), at.y() + button->height());
   tbFloating->setRange(minimum, maximum);
   tbFloating->setTickInterval(frequency);
@@ -679,9 +679,9 @@ void TMain::ShowFloatingSlider(QWidget *button, int maximum, int frequency, int 
   JustExit = false;
 }
 
-void TMain::btToleranceClick() { ShowFloatingSlider(btTolerance, 255, 16, 0); }
+void TPropertyPanel::btToleranceClick() { ShowFloatingSlider(btTolerance, 255, 16, 0); }
 
-void TMain::tbFloatingChange() {
+void TPropertyPanel::tbFloatingChange() {
   if (JustExit) return;
   auto *button = qobject_cast<QWidget *>(paFloating->property(kTagProperty).value<QObject *>());
   if (button == nullptr) return;
@@ -689,17 +689,17 @@ void TMain::tbFloatingChange() {
   if (button == btTolerance) cbTransparentColorChange(btTolerance);
 }
 
-void TMain::tbFloatingExit() { paFloating->hide(); }
+void TPropertyPanel::tbFloatingExit() { paFloating->hide(); }
 
-void TMain::tbLayoutEditClick() {
+void TPropertyPanel::tbLayoutEditClick() {
   if (paFloating->isVisible()) paFloating->hide();
 }
 
 // --- The picture file and the proportions ---------------------------------------
 
-void TMain::btnOpenFileClick() {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  auto *image = object == nullptr ? nullptr : dynamic_cast<ImageControl *>(ControlOf(object->id));
+void TPropertyPanel::btnOpenFileClick() {
+  DesignObject *object = FindDesignObject(layout_, document_.Fcomponent);
+  ImageControl *image = object == nullptr ? nullptr : surface_.ImageOf(object->id);
   if (image == nullptr || object->kind != DesignKind::FixedPicture) return;
   FileChooserRequest request;
   request.mode = FileChooserRequest::Mode::Open;
@@ -739,65 +739,66 @@ void TMain::btnOpenFileClick() {
   loaded.Tag = picture.Tag;
   picture = loaded;
   if (object->pictureAngle != 0) RotateImagePicture(object->pictureAngle, picture);
-  object->keyText = PutEntry(object->keyText, QStringLiteral("fln"), path);
-  UpdateControlHint(object->id);
-  if (Entry(*object, "rat") != QLatin1String("0")) KeepPictureProportions(object->id, true);
-  RefreshImageObject(object->id);
+  document_.ChangeObject(object->id, [&path](DesignObject &changed) {
+    changed.keyText = PutEntry(changed.keyText, QStringLiteral("fln"), path);
+  });
+  if (Entry(*object, "rat") != QLatin1String("0")) surface_.KeepPictureProportions(object->id, true);
+  surface_.RefreshImageObject(object->id);
 }
 
-void TMain::btRatioClick() {
-  const DesignObject *current = FindDesignObject(layout_, Fcomponent);
+void TPropertyPanel::btRatioClick() {
+  const DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
   if (current == nullptr || JustExit) return;
   btRatio->setChecked(Entry(*current, "rat") == QLatin1String("0"));
-  CaptureUndoState(int(UndoKind::Property));
-  SetModified(true);
+  document_.CaptureUndoState(int(UndoKind::Property));
+  document_.SetModified(true);
   const bool keep = btRatio->isChecked();
-  for (const SelectionHandle &entry : registry_.Handles()) {
-    DesignObject *object = FindDesignObject(layout_, entry.objectId);
-    if (object == nullptr || !IsImageObjectKind(object->kind)) continue;
-    object->keyText = PutEntry(object->keyText, QStringLiteral("rat"), keep ? QStringLiteral("1") : QStringLiteral("0"));
-    UpdateControlHint(object->id);
-    if (keep) KeepPictureProportions(object->id, true);
+  for (DesignObject *object : document_.SelectedOfKinds({DesignKind::FixedPicture, DesignKind::Photo})) {
+    const QString rat = keep ? QStringLiteral("1") : QStringLiteral("0");
+    document_.ChangeObject(object->id, [&rat](DesignObject &changed) {
+      changed.keyText = PutEntry(changed.keyText, QStringLiteral("rat"), rat);
+    });
+    if (keep) surface_.KeepPictureProportions(object->id, true);
   }
-  RecordLayoutChange(int(UndoKind::Property));
+  document_.RecordLayoutChange(int(UndoKind::Property));
 }
 
 // --- Variable pictures -------------------------------------------------------------
 
-void TMain::cbPhotoTypeChange(QObject *sender) {
+void TPropertyPanel::cbPhotoTypeChange(QObject *sender) {
   if (JustExit) return;
-  CaptureUndoState(int(UndoKind::Property));
-  SetModified(true);
+  document_.CaptureUndoState(int(UndoKind::Property));
+  document_.SetModified(true);
   auto *item = qobject_cast<QAction *>(sender);
-  for (const SelectionHandle &entry : registry_.Handles()) {
-    DesignObject *object = FindDesignObject(layout_, entry.objectId);
-    if (object == nullptr || object->kind != DesignKind::Photo) continue;
-    if (sender == rePhotoData)
-      object->keyText = PutEntry(object->keyText, QStringLiteral("dat"), rePhotoData->toPlainText());
-    else if (item != nullptr)
-      object->keyText = PutEntry(object->keyText, QStringLiteral("pos"), item->property(kHintProperty).toString());
-    UpdateControlHint(object->id);
-  }
+  for (DesignObject *object : document_.SelectedOfKinds({DesignKind::Photo}))
+    document_.ChangeObject(object->id, [this, sender, item](DesignObject &changed) {
+      if (sender == rePhotoData)
+        changed.keyText = PutEntry(changed.keyText, QStringLiteral("dat"), rePhotoData->toPlainText());
+      else if (item != nullptr)
+        changed.keyText = PutEntry(changed.keyText, QStringLiteral("pos"), item->property(kHintProperty).toString());
+    });
   if (sender == rePhotoData) HighlightFieldTokens(rePhotoData);
   if (item != nullptr) SetIcon(btPhotoAdjust, IconOf(item));
-  RecordLayoutChange(int(UndoKind::Property));
+  document_.RecordLayoutChange(int(UndoKind::Property));
 }
 
-void TMain::ToolButton30Click() {
+void TPropertyPanel::ToolButton30Click() {
   QString path = rePhotoData->toPlainText();
-  if (!EditDataImageLocation(path, GetDataFields())) return;
+  if (!EditDataImageLocation(path, document_.GetDataFields())) return;
   rePhotoData->setPlainText(path);
 }
 
-void TMain::btPhotoAdjustClick() { pmDbImageAdjust->popup(btPhotoAdjust->mapToGlobal(QPoint(0, btPhotoAdjust->height()))); }
+void TPropertyPanel::btPhotoAdjustClick() {
+  pmDbImageAdjust->popup(btPhotoAdjust->mapToGlobal(QPoint(0, btPhotoAdjust->height())));
+}
 
-void TMain::pmDbImageAdjustPopup() {
+void TPropertyPanel::pmDbImageAdjustPopup() {
   for (QAction *item : pmDbImageAdjust->actions()) item->setChecked(IconOf(item) == IconOf(btPhotoAdjust));
 }
 
 // --- Drawing the transparency box ---------------------------------------------------
 
-void TMain::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int index, bool selected) {
+void TPropertyPanel::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int index, bool selected) {
   const QPalette palette = cbTransparentColor->palette();
   painter.save();
   painter.fillRect(rect, selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base));
@@ -811,7 +812,7 @@ void TMain::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int
   } else if (text.startsWith(u'#')) {
     const int anchor = text.size() >= 2 ? text[1].digitValue() : 0;
     painter.fillRect(swatch, QColor(0xC0, 0xC0, 0xC0));
-    const DesignObject *object = FindDesignObject(layout_, Fcomponent);
+    const DesignObject *object = FindDesignObject(layout_, document_.Fcomponent);
     const QRect inner(swatch.topLeft() + AnchorCorner(anchor, swatch.width(), swatch.width() - 5),
                       QSize(swatch.width() - 5, swatch.height() - 5));
     const qint32 colour =
@@ -834,6 +835,6 @@ void TMain::cbTransparentColorDrawItem(QPainter &painter, const QRect &rect, int
   painter.restore();
 }
 
-void TMain::paPhotoDataResize() { edPhotoData->setGeometry(0, 0, paPhotoData->width(), edPhotoData->height()); }
+void TPropertyPanel::paPhotoDataResize() { edPhotoData->setGeometry(0, 0, paPhotoData->width(), edPhotoData->height()); }
 
-void TMain::laToleranceClick() { btToleranceClick(); }
+void TPropertyPanel::laToleranceClick() { btToleranceClick(); }

@@ -1,16 +1,13 @@
-// The designer window's new-layout commands and its layout properties
-// commands: the properties dialog of the layout's kind, then the card
-// panel, rulers, background and table set up from it.
-#include <QDir>
-#include <QFileInfo>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QTabWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
 
+#include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
@@ -24,16 +21,28 @@
 #include "designer/core/new_layout.h"
 #include "designer/core/sheet_drawing.h"
 #include "designer/core/units.h"
-#include "designer/ui/designer_window.h"
+#include "designer/core/designer_document.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/legacy_import.h"
+#include "designer/ui/tool_bar_state.h"
 #include "designer/ui/label_sheet_dialog.h"
 #include "designer/ui/layout_props_dialog.h"
 #include "designer/ui/list_props_dialog.h"
 #include "layout_engine/images/image_control.h"
-#include "layout_engine/view/rotate_label.h"
 
 namespace {
 
 const char kBacksideNewPage[] = "BacksideNewPage";
+
+// The fixed first entries of the template and back-side lists: "[Ingen]"
+// and "[Plastkort fram och baksida]" (through the text layer).
+QString NoneEntryText() { return u'[' + LangText(QStringLiteral("None"), QStringLiteral("Ingen")) + u']'; }
+
+QString CardFrontBackEntryText() {
+  return u'[' + LangText(QStringLiteral("Plastic card front and back"), QStringLiteral("Plastkort fram och baksida")) +
+         u']';
+}
 
 QString WithSlash(const QString &folder) {
   return folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
@@ -49,70 +58,144 @@ QString InitialLayoutFolder() {
 
 }  // namespace
 
-void TMain::tLayoutPropertiesClick() { CardSize1->trigger(); }
+TLayoutCommands::TLayoutCommands(DesignerDocument &document, TCardSurface &surface, TToolBarState &toolBars,
+                                 DesignerBars &bars, QWidget *window)
+    : document_(document), surface_(surface), toolBars_(toolBars), bars_(bars), window_(window) {}
 
-void TMain::StartNewLayoutPage() {
+// --- Opening and saving ------------------------------------------------------------
+
+bool TLayoutCommands::OpenLayout(const QString &fileName) {
+  DesignLayout &layout = document_.layout();
+  // Legacy layouts come in through the designer's import, which may ask for
+  // a missing logo and names what it left out.
+  const LegacyLayoutImporter engineImport = SetLegacyLayoutImporter(ImportLegacyLayout);
+  const OpenOutcome outcome = document_.Open(fileName);
+  SetLegacyLayoutImporter(engineImport);
+  if (outcome.result == OpenOutcome::Missing) {
+    MsgBox(outcome.message, MB_ICONINFORMATION);
+    return false;
+  }
+  if (outcome.result == OpenOutcome::Failed) {
+    MsgBox(outcome.message, MB_ICONERROR);
+    return false;
+  }
+  for (const QString &message : std::as_const(layout.messages)) MsgBox(message, MB_ICONWARNING);
+  layout.messages.clear();
+  document_.FToolType = 100;
+  bars_.ToolButton1->setChecked(true);
+  document_.ShowLayoutPage();
+  toolBars_.ShowKindTools();
+  document_.SetModified(false);
+  if (window_->isVisible()) surface_.RefreshAllImages();
+  return true;
+}
+
+bool TLayoutCommands::saveToFile(const QString &fileName) {
+  const SaveOutcome outcome = document_.Save(fileName);
+  for (const QString &warning : outcome.warnings) MsgBox(warning, MB_ICONWARNING);
+  if (!outcome.saved) MsgBox(outcome.error, MB_ICONERROR);
+  return outcome.saved;
+}
+
+namespace {
+
+bool IsLayoutFileName(const QString &fileName) {
+  static const QStringList extensions = {QStringLiteral("vxa"), QStringLiteral("vxb"), QStringLiteral("vxc"),
+                                         QStringLiteral("vxm"), QStringLiteral("vxl"), QStringLiteral("vxe"),
+                                         QStringLiteral("vxi"), QStringLiteral("lay")};
+  return extensions.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+}  // namespace
+
+void TLayoutCommands::OpenFromCommandLine(const QStringList &arguments) {
+  if (arguments.isEmpty() || !IsLayoutFileName(arguments.first())) return;
+  const QString file = ResolvePathNoCase(arguments.first());
+  if (!QFileInfo(file).isFile()) return;
+  for (int i = 1; i <= 2 && i < arguments.size(); ++i) {
+    if (!arguments[i].startsWith(QLatin1String("vxnf:"), Qt::CaseInsensitive)) continue;
+    document_.layout().customCaptions = arguments[i].mid(5).replace(u';', u'\t');
+    break;
+  }
+  OpenLayout(file);
+}
+
+QAction *TLayoutCommands::NewLayoutCommandFor(const QString &saveFile) const {
+  const QString suffix = QFileInfo(saveFile).suffix().toLower();
+  if (suffix == QLatin1String("vxm")) return bars_.Newmould1;
+  if (suffix == QLatin1String("vxl")) return bars_.NyLista1;
+  if (suffix == QLatin1String("vxe")) return bars_.Nyetikettlayout1;
+  if (suffix == QLatin1String("vxi")) return bars_.NyInterfacelayout2;
+  return bars_.New1;
+}
+
+// --- New layouts and the layout properties ---------------------------------------
+
+void TLayoutCommands::tLayoutPropertiesClick() { bars_.CardSize1->trigger(); }
+
+void TLayoutCommands::StartNewLayoutPage() {
   if (!FNewLayout) return;
-  StartEmptyLayout(layout_);
-  ClearObjectRegistry();
-  ClearUndoHistory();
+  StartEmptyLayout(document_.layout());
+  document_.ClearObjectRegistry();
+  document_.ClearUndoHistory();
   FNewLayout = false;
 }
 
-void TMain::ShowNewLayoutPage() {
-  ShowDesignObjects();
-  ShowLayoutPage();
-  ShowKindTools();
+void TLayoutCommands::ShowNewLayoutPage() {
+  document_.ShowLayout();
+  document_.ShowLayoutPage();
+  toolBars_.ShowKindTools();
 }
 
-void TMain::FinishSheetLayout() {
-  layout_.mould.clear();
-  layout_.back.clear();
+void TLayoutCommands::FinishSheetLayout() {
+  DesignLayout &layout = document_.layout();
+  layout.mould.clear();
+  layout.back.clear();
   const bool made = FNewLayout;
   StartNewLayoutPage();
-  if (made) ShowDesignObjects();
+  if (made) document_.ShowLayout();
   else ShowSheetLayout();
-  ShowLayoutPage();
-  SetModified(true);
-  ShowKindTools();
+  document_.ShowLayoutPage();
+  document_.SetModified(true);
+  toolBars_.ShowKindTools();
 }
 
-void TMain::New1Click() {
+void TLayoutCommands::New1Click() {
   FNewLayout = true;
-  SetNewCardKind(layout_, false);
+  SetNewCardKind(document_.layout(), false);
   CardSize1Click();
-  ShowKindTools();
+  toolBars_.ShowKindTools();
 }
 
-void TMain::NyInterfacelayout2Click() {
+void TLayoutCommands::NyInterfacelayout2Click() {
   FNewLayout = true;
-  SetNewCardKind(layout_, true);
+  SetNewCardKind(document_.layout(), true);
   CardSize1Click();
-  ShowKindTools();
+  toolBars_.ShowKindTools();
 }
 
-void TMain::Newmould1Click() {
-  StartNewPageTemplate(layout_);
-  ClearObjectRegistry();
-  ClearUndoHistory();
+void TLayoutCommands::Newmould1Click() {
+  StartNewPageTemplate(document_.layout());
+  document_.ClearObjectRegistry();
+  document_.ClearUndoHistory();
   FNewLayout = false;
   ShowNewLayoutPage();
   FLayPropEdited = true;
 }
 
-void TMain::NyLista1Click() {
+void TLayoutCommands::NyLista1Click() {
   FNewLayout = true;
-  SetSheetKind(layout_, false);
-  SetNewListDefaults(CurrentListLayoutSettings(), layout_.lastFont);
+  SetSheetKind(document_.layout(), false);
+  SetNewListDefaults(CurrentListLayoutSettings(), document_.layout().lastFont);
   CardSize1Click();
-  ShowKindTools();
+  toolBars_.ShowKindTools();
 }
 
-void TMain::Nyetikettlayout1Click() {
+void TLayoutCommands::Nyetikettlayout1Click() {
   FNewLayout = true;
-  SetSheetKind(layout_, true);
+  SetSheetKind(document_.layout(), true);
   CardSize1Click();
-  ShowKindTools();
+  toolBars_.ShowKindTools();
 }
 
 namespace {
@@ -122,7 +205,8 @@ void ShowName(QComboBox *box, const QString &name) { box->setEditText(name); }
 
 }  // namespace
 
-void TMain::CardSize1Click() {
+void TLayoutCommands::CardSize1Click() {
+  DesignLayout &layout_ = document_.layout();
   if (layout_.isLabel) {
     ApplyLabelLayoutProperties();
     return;
@@ -131,7 +215,8 @@ void TMain::CardSize1Click() {
     ApplyListLayoutProperties();
     return;
   }
-  TdlgCardSize dialog(this);
+  TdlgCardSize dialog(window_);
+  dialog.trackLayout = &layout_;
   dialog.gbOther->hide();
   // A card without a size yet is proposed as a card of the CR80 format.
   if (layout_.cardWidth > 0 && layout_.cardHeight > 0)
@@ -155,7 +240,7 @@ void TMain::CardSize1Click() {
     dialog.cbBack->insertItem(0, NoneEntryText());
     ShowName(dialog.cbBack, layout_.back.isEmpty() ? NoneEntryText() : layout_.back);
   }
-  const QStringList chips = ChipLayoutList(QFileInfo(Ffilsave).absolutePath());
+  const QStringList chips = ChipLayoutList(QFileInfo(document_.Ffilsave).absolutePath());
   dialog.cbChipLayout->addItems(chips);
   int chip = 0;
   if (!layout_.chip.isEmpty()) {
@@ -179,7 +264,7 @@ void TMain::CardSize1Click() {
     const QSignalBlocker blockBackground(dialog.eBG);
     dialog.eBG->setText(layout_.background);
   }
-  if (!layout_.background.isEmpty()) dialog.SetBgImage(imBG->picture());
+  if (!layout_.background.isEmpty()) dialog.SetBgImage(surface_.imBG->picture());
   else dialog.ImBG->clear();
 
   dialog.cbTable->addItems(FillTableList());
@@ -195,8 +280,7 @@ void TMain::CardSize1Click() {
 
   FLayPropEdited = true;
   // The dialog has checked both measures.
-  SizeLayoutCard(layout_, dialog.eWidth->text(), dialog.eHeight->text());
-  pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
+  document_.SetCardSize(dialog.eWidth->text(), dialog.eHeight->text());
 
   const QString mould = dialog.cbMould->currentText();
   layout_.mould = mould == CardFrontBackEntryText() ? QString::fromLatin1(kBacksideNewPage)
@@ -227,12 +311,9 @@ void TMain::CardSize1Click() {
         layout_.tabFileDone = callerFields;
       }
       if (existing && ReloadFromTempSnapshot(layout_, snapshot)) {
-        for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
-          if (auto *label = dynamic_cast<TzrRotateLabel *>(ControlOf(object->id))) {
-            label->setCaption(object->caption);
-            label->Hint = object->keyText;
-          }
-        }
+        QList<int> reloaded;
+        for (const std::unique_ptr<DesignObject> &object : layout_.objects) reloaded.append(object->id);
+        document_.ObjectsChanged(reloaded);
       }
     }
   }
@@ -241,17 +322,18 @@ void TMain::CardSize1Click() {
   // A picture chosen with "..." is looked up where it was chosen; the
   // background kept is still found where it was found.
   if (dialog.ImBGHint != backgroundHint) layout_.backgroundFile = dialog.ImBGHint;
-  SetBackgroundImage(dialog.eBG->text());
+  document_.SetBackgroundImage(dialog.eBG->text());
 
   if (FNewLayout) {
     StartNewLayoutPage();
     ShowNewLayoutPage();
   }
-  ShowLayoutPage();
-  SetModified(true);
+  document_.ShowLayoutPage();
+  document_.SetModified(true);
 }
 
-void TMain::ApplyListLayoutProperties() {
+void TLayoutCommands::ApplyListLayoutProperties() {
+  DesignLayout &layout_ = document_.layout();
   ListLayoutSettings &list = CurrentListLayoutSettings();
   list.HideTable = true;
   list.Table = layout_.table;
@@ -259,15 +341,16 @@ void TMain::ApplyListLayoutProperties() {
   if (!ShowListPropDialog(::GetDataFields(layout_.fields))) return;
   FLayPropEdited = true;
   SetSheetKind(layout_, false);
-  SizeLayoutCard(layout_, list.PageWidth, list.PageHeight);
+  document_.SetCardSize(list.PageWidth, list.PageHeight);
   layout_.table = list.Table;
   layout_.listRect = ListAreaOf(list);
-  takeDrawnRows_ = true;
+  surface_.takeDrawnRows = true;
   FinishSheetLayout();
-  takeDrawnRows_ = false;
+  surface_.takeDrawnRows = false;
 }
 
-void TMain::ApplyLabelLayoutProperties() {
+void TLayoutCommands::ApplyLabelLayoutProperties() {
+  DesignLayout &layout_ = document_.layout();
   LabelSheetSettings &sheet = CurrentLabelSheetSettings();
   sheet.HideTable = true;
   sheet.Table = layout_.table;
@@ -275,7 +358,7 @@ void TMain::ApplyLabelLayoutProperties() {
   if (!ShowLabelSheetDialog()) return;
   FLayPropEdited = true;
   SetSheetKind(layout_, true);
-  SizeLayoutCard(layout_, sheet.SheetWidth, sheet.SheetHeight);
+  document_.SetCardSize(sheet.SheetWidth, sheet.SheetHeight);
   layout_.table = sheet.Table;
   const int top = int(RoundHalfEven(StrToFloatAnySep(sheet.MarginTop.trimmed()) * 4));
   layout_.labelRect = QRect(QPoint(sheet.LeftPx, top), QPoint(int(RoundHalfEven(sheet.LeftPx + sheet.CellWidth)),
@@ -283,30 +366,10 @@ void TMain::ApplyLabelLayoutProperties() {
   FinishSheetLayout();
 }
 
-void TMain::DrawSheetBackground() {
-  QImage picture(pCard->size(), QImage::Format_RGB32);
-  if (layout_.isLabel) {
-    DrawLabelSheetBackground(picture, CurrentLabelSheetSettings(), layout_.zoom);
-  } else {
-    ListLayoutSettings &list = CurrentListLayoutSettings();
-    const int rows = DrawListBackground(picture, list, layout_.listRect, layout_.zoom, [this](const QFont &font) {
-      lListObject->setFont(font);
-      lListObject->setText(QStringLiteral("Ag"));
-      return lListObject->sizeHint().height();
-    });
-    // The rows the page holds become the list's rows per page only when its
-    // properties are confirmed: the print pages the list by them.
-    if (takeDrawnRows_) list.RowsPerPage = rows;
-  }
-  imBG->picture().setImage(picture);
-  imBG->update();
-}
-
-void TMain::ShowSheetLayout() {
-  if (layout_.objects.empty()) {
-    ShowDesignObjects();
+void TLayoutCommands::ShowSheetLayout() {
+  if (document_.layout().objects.empty()) {
+    document_.ShowLayout();
     return;
   }
-  pCard->setFixedSize(qMax(1, layout_.cardWidth), qMax(1, layout_.cardHeight));
-  ShowBackgroundPicture();
+  document_.ShowCard();
 }

@@ -15,7 +15,6 @@
 #include "common/messages/ui_hook.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
-#include "designer/ui/designer_window.h"
 #include "designer/ui/edit_layout.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/picture.h"
@@ -34,8 +33,7 @@ const Picture *&SamplePhoto() {
 // The photo thumbnails show: the one set, else the open designer's sample.
 const Picture *ThumbnailPhoto() {
   if (SamplePhoto()) return SamplePhoto();
-  if (TMain *window = Main()) return &window->ImP34->picture();
-  return nullptr;
+  return DesignerSamplePhoto();
 }
 
 QImage RenderThumbnail(const QString &file, const QSize &size) {

@@ -25,8 +25,8 @@
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_properties.h"
 #include "designer/core/units.h"
-#include "designer/ui/designer_window.h"
 #include "designer/ui/layout_previews.h"
+#include "designer/core/design_objects.h"
 #include "designer/ui/track_editor.h"
 #include "designer/ui/properties_parts.h"
 #include "layout_engine/images/image_loading.h"
@@ -293,9 +293,8 @@ void TdlgCardSize::SpeedButton1Click() { PickLayoutInto(cbMould, cbMouldHint, QS
 void TdlgCardSize::SpeedButton2Click() { PickLayoutInto(cbBack, cbMouldHint, QStringLiteral("*.vxc")); }
 
 void TdlgCardSize::btMagEditClick() {
-  auto *window = dynamic_cast<TMain *>(parentWidget());
-  if (!window || !EditMagneticTracks(*window)) return;
-  const auto &tracks = window->designLayout().tracks;
+  if (trackLayout == nullptr || !EditMagneticTracks(*trackLayout)) return;
+  const auto &tracks = trackLayout->tracks;
   edMag1->setText(tracks[0]);
   edMag2->setText(tracks[1]);
   edMag3->setText(tracks[2]);

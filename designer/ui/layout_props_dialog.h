@@ -8,6 +8,7 @@
 #include <QImage>
 
 class Picture;
+struct DesignLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -36,7 +37,7 @@ class TdlgCardSize : public QDialog {
   void eBGChange();
   void SpeedButton3Click();
   // The template and back-side pickers by thumbnail, and the magnetic
-  // track editor of the window this dialog belongs to.
+  // track editor of trackLayout.
   void SpeedButton1Click();
   void SpeedButton2Click();
   void btMagEditClick();
@@ -86,6 +87,10 @@ class TdlgCardSize : public QDialog {
   QString cbMouldHint;
   QString imMallHint;
   QString imBakHint;
+
+  // The layout whose track texts btMagEdit edits (none: the button does
+  // nothing).
+  DesignLayout *trackLayout = nullptr;
 
   // The preview frames' size.
   static QSize PreviewSize();

@@ -15,7 +15,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// What the list asks of the designer window.
+// What the list asks of the designer (its commands on the selection).
 class ObjectListSurface {
  public:
   virtual ~ObjectListSurface() = default;

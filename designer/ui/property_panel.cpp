@@ -1,15 +1,14 @@
-// The designer window's property panel: the pages "Text", "Shape", "Card",
-// "Barcode", "IF" and "Rtf" of nbObjVal, how they are filled from the
-// selection and how their changes are written back into the objects.
+// The property panel's pages "Text", "Shape", "Card", "Barcode", "IF" and
+// "Rtf", how they are filled from the selection and how their changes are
+// written back into the objects.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <algorithm>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -35,7 +35,9 @@
 #include "designer/core/undo_history.h"
 #include "designer/core/units.h"
 #include "designer/ui/colour_box.h"
-#include "designer/ui/designer_window.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/property_panel.h"
+#include "designer/fields/edit_field.h"
 #include "designer/ui/edit_text.h"
 #include "designer/ui/field_menu.h"
 #include "layout_engine/images/image_control.h"
@@ -158,10 +160,6 @@ QStringList FieldCaptions(const QString &fieldList) {
   return captions;
 }
 
-bool IsTextKind(int kind) {
-  return kind == DesignKind::FixedText || kind == DesignKind::DataText || kind == DesignKind::Text;
-}
-
 TAlignment LabelAlignment(TextAlign alignment) {
   return alignment == TextAlign::Right ? taRightJustify : alignment == TextAlign::Center ? taCenter : taLeftJustify;
 }
@@ -180,11 +178,33 @@ std::optional<double> CheckedValue(const QString &text, Reader read) {
 
 // --- Building the pages ----------------------------------------------------------
 
-void TMain::BuildPropertyPages() {
-  nbObjVal->setStyleSheet(QStringLiteral("QToolButton[mixed=\"true\"] { border: 2px dashed palette(mid); }"));
+TPropertyPanel::TPropertyPanel(DesignerDocument &document, TCardSurface &surface, QWidget *host)
+    : QStackedWidget(host), document_(document), layout_(document.layout()), surface_(surface), host_(host) {
+  setObjectName(QStringLiteral("nbObjVal"));
+  for (const char *name : {"Nada", "Text", "Logo", "Shape", "Card", "Barcode", "Photo", "IF", "Image", "Rtf"}) {
+    auto *page = new QWidget(this);
+    page->setObjectName(QLatin1String(name));
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    addWidget(page);
+  }
+  setFixedHeight(30);
+  BuildPropertyPages();
+  setCurrentIndex(0);
+  document_.AddObserver(this);
+}
+
+TPropertyPanel::~TPropertyPanel() { document_.RemoveObserver(this); }
+
+void TPropertyPanel::SelectionChanged() { SetObjInfo(); }
+
+void TPropertyPanel::HistoryApplied() { SetObjInfo(); }
+
+void TPropertyPanel::BuildPropertyPages() {
+  setStyleSheet(QStringLiteral("QToolButton[mixed=\"true\"] { border: 2px dashed palette(mid); }"));
 
   // Page "Text".
-  QToolBar *bar = PageBar(nbObjVal, kText);
+  QToolBar *bar = PageBar(this, kText);
   cbFontName = Combo(bar, "cbFontName", ScreenFonts(), true, 160);
   cbFontSize = Combo(bar, "cbFontSize", TextFontSizeItems(), true, 56);
   toBold = Button(bar, "toBold", QStringLiteral("F"), true);
@@ -203,7 +223,7 @@ void TMain::BuildPropertyPages() {
   btTillRiktDown = Button(bar, "btTillRiktDown", QStringLiteral("-"), false, -1);
 
   // Page "Shape".
-  bar = PageBar(nbObjVal, kShape);
+  bar = PageBar(this, kShape);
   tShapeRect = Button(bar, "tShapeRect", QStringLiteral("Rektangel"), true, 0);
   tShapeEllips = Button(bar, "tShapeEllips", QStringLiteral("Ellips"), true, 1);
   tShapeHorz = Button(bar, "tShapeHorz", QStringLiteral("Liggande linje"), true, 2);
@@ -237,7 +257,7 @@ void TMain::BuildPropertyPages() {
   bar->addWidget(cbShapeBrushColor);
 
   // Page "Card".
-  bar = PageBar(nbObjVal, kCard);
+  bar = PageBar(this, kCard);
   laCardTypeLabel = Label(bar, "laCardTypeLabel", QStringLiteral("Storlek:"));
   bar->addWidget(laCardTypeLabel);
   cbCardType = Combo(bar, "cbCardType", CardSizeItems());
@@ -253,7 +273,7 @@ void TMain::BuildPropertyPages() {
   Group(this, {btCardUp, btCardRight, btCardDown, btCardLeft});
 
   // Page "Barcode".
-  bar = PageBar(nbObjVal, kBarcode);
+  bar = PageBar(this, kBarcode);
   laBarTypeLabel = Label(bar, "laBarTypeLabel", QStringLiteral("Typ:"));
   bar->addWidget(laBarTypeLabel);
   cbBarType = Combo(bar, "cbBarType", BarcodeTypeItems());
@@ -286,7 +306,7 @@ void TMain::BuildPropertyPages() {
   paBarLineBreak->setProperty("toolAction", QVariant::fromValue<QObject *>(bar->addWidget(paBarLineBreak)));
 
   // Page "IF".
-  bar = PageBar(nbObjVal, kIF);
+  bar = PageBar(this, kIF);
   cbIFFontName = Combo(bar, "cbIFFontName", ScreenFonts(), true, 160);
   cbIFFontSize = Combo(bar, "cbIFFontSize", SmallFontSizeItems(), true, 56);
   btIFBold = Button(bar, "btIFBold", QStringLiteral("F"), true);
@@ -302,7 +322,7 @@ void TMain::BuildPropertyPages() {
   edIFFixedText = Edit(bar, "edIFFixedText", QString(), 120);
 
   // Page "Rtf".
-  bar = PageBar(nbObjVal, kRtf);
+  bar = PageBar(this, kRtf);
   cbRtfFontName = Combo(bar, "cbRtfFontName", ScreenFonts(), true, 160);
   cbRtfFontSize = Combo(bar, "cbRtfFontSize", SmallFontSizeItems(), true, 56);
   tbRtfBold = Button(bar, "tbRtfBold", QStringLiteral("F"), true);
@@ -330,13 +350,13 @@ void TMain::BuildPropertyPages() {
 
   // The notebook is as high as its highest page's tool bar.
   int height = 0;
-  for (int i = 0; i < nbObjVal->count(); ++i)
-    if (auto *pageBar = nbObjVal->widget(i)->findChild<QToolBar *>()) height = qMax(height, pageBar->sizeHint().height());
-  nbObjVal->setFixedHeight(qMax(30, height + 4));
+  for (int i = 0; i < count(); ++i)
+    if (auto *pageBar = widget(i)->findChild<QToolBar *>()) height = qMax(height, pageBar->sizeHint().height());
+  setFixedHeight(qMax(30, height + 4));
   ConnectPropertyPanel();
 }
 
-void TMain::ConnectPropertyPanel() {
+void TPropertyPanel::ConnectPropertyPanel() {
   const auto guarded = [](auto body) { return [body] { GuardUi(body); }; };
   // Page "Text".
   connect(cbFontName, &QComboBox::activated, this, guarded([this] { cbFontNameChange(cbFontName); }));
@@ -413,30 +433,20 @@ void TMain::ConnectPropertyPanel() {
 
 // --- The page and its filling ------------------------------------------------------
 
-QList<DesignObject *> TMain::SelectedOfKinds(std::initializer_list<int> kinds) {
-  QList<DesignObject *> objects;
-  for (int i = 0; i < registry_.SelectionCount(); ++i) {
-    DesignObject *object = FindDesignObject(layout_, registry_.SelectedObjectAt(i));
-    if (object != nullptr && std::find(kinds.begin(), kinds.end(), object->kind) != kinds.end())
-      objects.append(object);
-  }
-  return objects;
-}
-
-void TMain::ShowPropertyPanel() {
+void TPropertyPanel::ShowPropertyPanel() {
   int page = kNada;
-  if (registry_.SelectionCount() > 0 && FindDesignObject(layout_, Fcomponent) != nullptr) {
+  if (document_.registry().SelectionCount() > 0 && FindDesignObject(layout_, document_.Fcomponent) != nullptr) {
     QVector<int> kinds;
-    for (const SelectionHandle &entry : registry_.Handles())
+    for (const SelectionHandle &entry : document_.registry().Handles())
       if (const DesignObject *object = FindDesignObject(layout_, entry.objectId)) kinds.append(object->kind);
-    if (!kinds.contains(FindDesignObject(layout_, Fcomponent)->kind)) kinds.append(0);
+    if (!kinds.contains(FindDesignObject(layout_, document_.Fcomponent)->kind)) kinds.append(0);
     page = PropertyPageOfSelection(kinds);
   }
   JustExit = true;
-  if (nbObjVal->currentIndex() != page) nbObjVal->setCurrentIndex(page);
+  if (currentIndex() != page) setCurrentIndex(page);
   if (page == kRtf) {
     // (Each rich-text editor has had the data-field popup since it was made.)
-    pmInsertField->SetFieldList(GetDataFields());
+    pmInsertField->SetFieldList(document_.GetDataFields());
     for (QWidget *control : std::initializer_list<QWidget *>{cbRtfFontName, cbRtfFontSize, tbRtfBold, tbRtfItalic,
                                                                tbRtfColor, tbRtfAlignLeft, tbRtfAlignCenter,
                                                                tbRtfAlignRight, tbRtfDatafield})
@@ -446,28 +456,30 @@ void TMain::ShowPropertyPanel() {
   JustExit = false;
 }
 
-void TMain::FillPropertyPanel() {
+void TPropertyPanel::FillPropertyPanel() {
   const bool wasFilling = JustExit;
   JustExit = true;
-  ShowNotPrintState();
-  switch (nbObjVal->currentIndex()) {
-    case kText: FillTextPage(SelectedOfKinds({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text})); break;
-    case kShape: FillShapePage(SelectedOfKinds({DesignKind::Shape})); break;
-    case kCard: FillCardPage(SelectedOfKinds({DesignKind::CardObject})); break;
-    case kBarcode: FillBarcodePage(SelectedOfKinds({DesignKind::BarcodePicture})); break;
-    case kIF: FillIFPage(SelectedOfKinds({DesignKind::DataField})); break;
+  if (fillingPage) fillingPage();
+  switch (currentIndex()) {
+    case kText:
+      FillTextPage(document_.SelectedOfKinds({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text}));
+      break;
+    case kShape: FillShapePage(document_.SelectedOfKinds({DesignKind::Shape})); break;
+    case kCard: FillCardPage(document_.SelectedOfKinds({DesignKind::CardObject})); break;
+    case kBarcode: FillBarcodePage(document_.SelectedOfKinds({DesignKind::BarcodePicture})); break;
+    case kIF: FillIFPage(document_.SelectedOfKinds({DesignKind::DataField})); break;
     case kImage: FillImagePage(); break;
     default: break;
   }
   JustExit = wasFilling;
 }
 
-void TMain::FillTextPage(const QList<DesignObject *> &objects) {
+void TPropertyPanel::FillTextPage(const QList<DesignObject *> &objects) {
   for (QToolButton *button : {toBold, toItalic, toJustifyLeft, toJustifyCenter, toJustifyRight})
     SetMixed(button, false);
   SetPlainFont(cbFontName);
   SetPlainFont(cbFontSize);
-  SetEnabledColoured(edExtraSpace, registry_.SelectionCount() == 1);
+  SetEnabledColoured(edExtraSpace, document_.registry().SelectionCount() == 1);
   const auto alignmentButton = [this](TextAlign alignment) {
     return alignment == TextAlign::Right ? toJustifyRight : alignment == TextAlign::Center ? toJustifyCenter : toJustifyLeft;
   };
@@ -490,10 +502,10 @@ void TMain::FillTextPage(const QList<DesignObject *> &objects) {
   }
 }
 
-void TMain::FillShapePage(const QList<DesignObject *> &objects) {
+void TPropertyPanel::FillShapePage(const QList<DesignObject *> &objects) {
   const QList<QToolButton *> types = {tShapeRect, tShapeEllips, tShapeHorz, tShapeVert, tShapeDiag1, tShapeDiag2};
   for (QToolButton *button : types) SetMixed(button, false);
-  SetEnabledColoured(seShapeLine, registry_.SelectionCount() == 1);
+  SetEnabledColoured(seShapeLine, document_.registry().SelectionCount() == 1);
   udShapeLine->setEnabled(seShapeLine->isEnabled());
   for (int i = 0; i < objects.size(); ++i) {
     const DesignObject &object = *objects[i];
@@ -509,9 +521,9 @@ void TMain::FillShapePage(const QList<DesignObject *> &objects) {
   }
 }
 
-void TMain::FillCardPage(const QList<DesignObject *> &objects) {
+void TPropertyPanel::FillCardPage(const QList<DesignObject *> &objects) {
   for (QToolButton *button : {btCardFram, btCardBak}) SetMixed(button, false);
-  const bool single = registry_.SelectionCount() == 1;
+  const bool single = document_.registry().SelectionCount() == 1;
   for (QToolButton *button : {btCardUp, btCardRight, btCardDown, btCardLeft}) button->setEnabled(single);
   SetEnabledColoured(cbCardType, single);
   laCardTypeLabel->setEnabled(single);
@@ -531,11 +543,11 @@ void TMain::FillCardPage(const QList<DesignObject *> &objects) {
   }
 }
 
-void TMain::FillBarcodePage(const QList<DesignObject *> &objects) {
+void TPropertyPanel::FillBarcodePage(const QList<DesignObject *> &objects) {
   const QSignalBlocker blockType(cbBarCodeDatamatrixType), blockSize(cbBarCodeDatamatrixSize),
       blockBreak(cbBarLineBreak), blockBarType(cbBarType), blockCheck(cbBarCheckType);
   SetChecked(ckBarCheck, false);
-  SetEnabledColoured(cbBarType, registry_.SelectionCount() == 1);
+  SetEnabledColoured(cbBarType, document_.registry().SelectionCount() == 1);
   laBarTypeLabel->setEnabled(cbBarType->isEnabled());
   const auto showPane = [](QWidget *pane, bool on) {
     if (auto *action = qobject_cast<QAction *>(pane->property("toolAction").value<QObject *>())) action->setVisible(on);
@@ -568,13 +580,13 @@ void TMain::FillBarcodePage(const QList<DesignObject *> &objects) {
   }
 }
 
-void TMain::FillIFPage(const QList<DesignObject *> &objects) {
+void TPropertyPanel::FillIFPage(const QList<DesignObject *> &objects) {
   SetChecked(ckIFLabel, false);
   for (QToolButton *button : {btIFBold, btIFItalic}) SetMixed(button, false);
   for (QWidget *box : std::initializer_list<QWidget *>{cbIFFontName, cbIFFontSize, cbIFDatafield}) SetPlainFont(box);
   cbIFDatafield->clear();
-  cbIFDatafield->addItems(FieldCaptions(GetDataFields()));
-  const bool single = registry_.SelectionCount() == 1;
+  cbIFDatafield->addItems(FieldCaptions(document_.GetDataFields()));
+  const bool single = document_.registry().SelectionCount() == 1;
   SetEnabledColoured(cbIFDatafield, single);
   for (QWidget *control : std::initializer_list<QWidget *>{edIFFixedText, laIFFixedText, ckIFLabel})
     control->setEnabled(single);
@@ -602,52 +614,6 @@ void TMain::FillIFPage(const QList<DesignObject *> &objects) {
   }
 }
 
-// --- The write-back frame ------------------------------------------------------------
-
-void TMain::ApplyToSelection(std::initializer_list<int> kinds, const std::function<void(DesignObject &)> &change,
-                            const std::function<void(DesignObject &)> &fitted) {
-  CaptureUndoState(int(UndoKind::Property));
-  SetModified(true);
-  for (DesignObject *object : SelectedOfKinds(kinds)) {
-    change(*object);
-    UpdateControlHint(object->id);
-    RefreshPanelControl(*object);
-    if (fitted) fitted(*object);
-  }
-  RecordLayoutChange(int(UndoKind::Property));
-}
-
-void TMain::RefreshPanelControl(DesignObject &object) {
-  QWidget *control = ControlOf(object.id);
-  if (control == nullptr) return;
-  if (auto *label = dynamic_cast<TzrRotateLabel *>(control)) {
-    label->setFont(DesignQFont(object.font));
-    label->setFontHeight(object.font.height);
-    label->FontColor = DesignColour(object.font.color);
-    label->Alignment = LabelAlignment(object.alignment);
-    label->ExtraSpace = object.extraSpace;
-    label->setWordWrap(object.wordWrap);
-    label->setCaption(object.caption);
-    label->setGeometry(object.bounds);
-  } else if (auto *shape = dynamic_cast<TExShape *>(control)) {
-    shape->setGeometry(object.bounds);
-    if (object.kind == DesignKind::Shape) {
-      shape->setShape(TShapeType(object.figure));
-      shape->setBrush(object.brushClear ? QBrush(Qt::NoBrush) : QBrush(DesignColour(object.fillColor)));
-      shape->setPen(object.penClear ? QPen(Qt::NoPen) : QPen(DesignColour(object.penColor), object.penWidth));
-    }
-  } else if (auto *image = dynamic_cast<ImageControl *>(control)) {
-    image->setGeometry(object.bounds);
-    LoadPicture(object, *image);
-  } else {
-    control->setFont(DesignQFont(object.font));
-    control->setGeometry(object.bounds);
-  }
-  control->update();
-  registry_.SyncHandlesToObjects();
-  UpdateHandleControls();
-}
-
 namespace {
 
 // The last item of a colour menu, "Välj...", asks for any colour.
@@ -667,14 +633,14 @@ std::optional<qint32> AskColour(QWidget *parent, qint32 current) {
 
 }  // namespace
 
-qint32 TMain::FontMenuColour(int tag, qint32 current) {
+qint32 TPropertyPanel::FontMenuColour(int tag, qint32 current) {
   if (const std::optional<qint32> colour = FontColourOfTag(tag)) return *colour;
   if (tag != kAskColourTag) return current;
-  return AskColour(this, current).value_or(current);
+  return AskColour(host_, current).value_or(current);
 }
 
-void TMain::Black1Click(int tag, QWidget *source) {
-  if (nbObjVal->currentIndex() == kRtf) {
+void TPropertyPanel::Black1Click(int tag, QWidget *source) {
+  if (currentIndex() == kRtf) {
     ApplyRichTextProperty(pmFontColor, tag);
   } else if (source == btIFFontColor || source == btIFFillColor) {
     cbIFFontNameChange(source, tag);
@@ -685,9 +651,9 @@ void TMain::Black1Click(int tag, QWidget *source) {
 
 // --- Page "Text" ----------------------------------------------------------------------
 
-void TMain::cbFontNameChange(QObject *sender, int colourTag) {
+void TPropertyPanel::cbFontNameChange(QObject *sender, int colourTag) {
   if (JustExit) return;
-  if (nbObjVal->currentIndex() == kRtf) {
+  if (currentIndex() == kRtf) {
     ApplyRichTextProperty(sender, colourTag);
     return;
   }
@@ -695,53 +661,45 @@ void TMain::cbFontNameChange(QObject *sender, int colourTag) {
     fontSizeShown_ = cbFontSize->currentText();
     if (!CheckedValue(fontSizeShown_, ReadPanelFontSize)) return;
   }
-  DesignObject *current = FindDesignObject(layout_, Fcomponent);
+  DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
   if (current == nullptr) return;
-  const bool grouped = IsGrouped(*current) && IsTextKind(current->kind);
+  const bool grouped = IsGrouped(*current) && DesignKind::IsText(current->kind);
   const int currentId = current->id;
   // "Välj..." asks once for the whole selection, from the current object's
   // colour; a cancel changes nothing.
   std::optional<qint32> asked;
   if (sender == pmFontColor && colourTag == kAskColourTag) {
-    asked = AskColour(this, qint32(current->font.color));
+    asked = AskColour(host_, qint32(current->font.color));
     if (!asked) return;
   }
-  ApplyToSelection({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text},
+  document_.ChangeSelection({DesignKind::FixedText, DesignKind::DataText, DesignKind::Text},
                    [this, sender, colourTag, grouped, currentId, asked](DesignObject &object) {
                      if (grouped && object.id != currentId) return;
                      if (!asked)
                        ApplyTextProperty(sender, object, colourTag);
-                     else if (IsTextKind(object.kind))
+                     else if (DesignKind::IsText(object.kind))
                        object.font.color = *asked;
                    },
                    [this, sender](DesignObject &object) {
                      // A new font or size: the label as thick as its font
                      // and at least as long as its text; new lines of a
                      // wrapped text: as thick as they need.
-                     if (!IsTextKind(object.kind)) return;
+                     if (!DesignKind::IsText(object.kind)) return;
                      if (sender == cbFontName || sender == cbFontSize) {
                        QApplication::processEvents();
-                       FitLabelThickness(object.id);
+                       document_.FitLabelThickness(object.id);
                        QApplication::processEvents();
-                       GrowLabelToText(object.id);
+                       document_.GrowLabelToText(object.id);
                      } else if (sender == btWordWrap) {
                        QApplication::processEvents();
-                       FitLabelThickness(object.id);
+                       document_.FitLabelThickness(object.id);
                      }
                    });
-  if (grouped) {
-    const QString group = GroupOf(*current);
-    OrderGroup(layout_, registry_, group);
-    LayOutGroup(layout_, registry_, group, [this](const DesignObject &object) { return PrintTextWidth(object); });
-    registry_.AlignTextBaselines([this](const DesignObject &object) { return PrintFontAscent(object); });
-    for (const std::unique_ptr<DesignObject> &object : layout_.objects)
-      if (GroupOf(*object) == group) RefreshPanelControl(*object);
-    RestackControls();
-  }
+  if (grouped) document_.ArrangeGroup(GroupOf(*current));
 }
 
-void TMain::ApplyTextProperty(QObject *sender, DesignObject &object, int colourTag) {
-  if (!IsTextKind(object.kind)) return;
+void TPropertyPanel::ApplyTextProperty(QObject *sender, DesignObject &object, int colourTag) {
+  if (!DesignKind::IsText(object.kind)) return;
   if (sender == cbFontName) {
     object.font.name = cbFontName->currentText();
   } else if (sender == cbFontSize) {
@@ -759,35 +717,34 @@ void TMain::ApplyTextProperty(QObject *sender, DesignObject &object, int colourT
                        : sender == toJustifyCenter ? TextAlign::Center
                                                    : TextAlign::Left;
     CopyAlignmentToGroup(layout_, object);
-    for (int id : GroupMembersOf(layout_, object))
-      if (DesignObject *member = FindDesignObject(layout_, id)) RefreshPanelControl(*member);
+    document_.ObjectsChanged(GroupMembersOf(layout_, object), ObjectChange::Properties);
   } else if (sender == pmFontColor) {
     object.font.color = FontMenuColour(colourTag, qint32(object.font.color));
   } else if (sender == edExtraSpace) {
     object.extraSpace = ExtraSpaceValue(edExtraSpace->text());
   } else if (sender == btWordWrap) {
-    auto *label = dynamic_cast<TzrRotateLabel *>(ControlOf(object.id));
-    if (label == nullptr || !EditTextObject(label, GetDataFields())) return;
+    auto *label = dynamic_cast<TzrRotateLabel *>(surface_.ControlOf(object.id));
+    if (label == nullptr || !EditTextObject(label, document_.GetDataFields())) return;
     QApplication::processEvents();
     object.caption = label->Caption();
     object.wordWrap = label->WordWrap();
   }
 }
 
-void TMain::toBoldClick(QToolButton *button) {
-  const DesignObject *current = FindDesignObject(layout_, Fcomponent);
+void TPropertyPanel::toBoldClick(QToolButton *button) {
+  const DesignObject *current = FindDesignObject(layout_, document_.Fcomponent);
   if (current == nullptr) return;
   const int bit = button == toBold ? 1 : 2;
   button->setChecked(!(current->font.style & bit));
   cbFontNameChange(button);
 }
 
-void TMain::toJustifyLeftClick(QToolButton *button) {
+void TPropertyPanel::toJustifyLeftClick(QToolButton *button) {
   button->setChecked(true);
   cbFontNameChange(button);
 }
 
-void TMain::btTillRiktUpClick(int tag) {
+void TPropertyPanel::btTillRiktUpClick(int tag) {
   if (!IsIntegerStr(edExtraSpace->text())) edExtraSpace->setText(QStringLiteral("0"));
   edExtraSpace->setText(QString::number(ExtraSpaceValue(edExtraSpace->text()) + tag));
   cbFontNameChange(edExtraSpace);
@@ -795,8 +752,8 @@ void TMain::btTillRiktUpClick(int tag) {
 
 // --- The rich-text tool bar ---------------------------------------------------------
 
-void TMain::ApplyRichTextProperty(QObject *sender, int colourTag) {
-  TTransparentRichEdit *editor = RtfEditorOf(Fcomponent);
+void TPropertyPanel::ApplyRichTextProperty(QObject *sender, int colourTag) {
+  TTransparentRichEdit *editor = surface_.RtfEditorOf(document_.Fcomponent);
   if (editor == nullptr) return;
   QTextCharFormat format;
   if (sender == cbRtfFontName) {
@@ -830,15 +787,70 @@ void TMain::ApplyRichTextProperty(QObject *sender, int colourTag) {
   editor->mergeCurrentCharFormat(format);
 }
 
+namespace {
+
+// The format of the first selected character, or the caret's.
+QTextCharFormat SelectionFormat(const QTextEdit &editor) {
+  QTextCursor cursor = editor.textCursor();
+  if (cursor.hasSelection()) {
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(start + 1, QTextCursor::KeepAnchor);
+  }
+  return cursor.charFormat();
+}
+
+void ShowComboText(QComboBox *box, const QString &text) {
+  const QSignalBlocker blocker(box);
+  box->setCurrentText(text);
+}
+
+void ShowButtonDown(QAbstractButton *button, bool down) {
+  const QSignalBlocker blocker(button);
+  button->setChecked(down);
+}
+
+}  // namespace
+
+void TPropertyPanel::ShowRichTextFormat(TTransparentRichEdit *editor) {
+  for (QWidget *control : std::initializer_list<QWidget *>{cbRtfFontName, cbRtfFontSize, tbRtfBold, tbRtfItalic,
+                                                             tbRtfColor, tbRtfAlignLeft, tbRtfAlignCenter,
+                                                             tbRtfAlignRight, tbRtfDatafield})
+    control->setEnabled(true);
+  const QTextCharFormat format = SelectionFormat(*editor);
+  const QFont font = editor->document()->defaultFont();
+  QString family;
+  for (const QString &name : format.fontFamilies().toStringList())
+    if (family.isEmpty()) family = name;
+  if (family.isEmpty()) family = font.family();
+  const double size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : font.pointSizeF();
+  ShowComboText(cbRtfFontName, family);
+  ShowComboText(cbRtfFontSize, QString::number(ShownRtfFontSize(size)));
+  ShowButtonDown(tbRtfBold, format.fontWeight() > QFont::Medium);
+  ShowButtonDown(tbRtfItalic, format.fontItalic());
+  const Qt::Alignment align = editor->alignment() & Qt::AlignHorizontal_Mask;
+  const bool right = align.testFlag(Qt::AlignRight);
+  const bool centre = align.testFlag(Qt::AlignHCenter);
+  const bool left = !right && !centre && !align.testFlag(Qt::AlignJustify);
+  ShowButtonDown(tbRtfAlignLeft, left);
+  ShowButtonDown(tbRtfAlignCenter, centre);
+  ShowButtonDown(tbRtfAlignRight, right);
+}
+
+void TPropertyPanel::tbRtfDatafieldClick() {
+  if (TTransparentRichEdit *editor = surface_.RtfEditorOf(document_.Fcomponent))
+    EditFieldToken(document_.GetDataFields(), editor);
+}
+
 // --- Page "Shape" ------------------------------------------------------------------------
 
-void TMain::seShapeLineChange(QObject *sender) {
+void TPropertyPanel::seShapeLineChange(QObject *sender) {
   if (JustExit) return;
   if (sender == seShapeLine) {
     lineWidthShown_ = seShapeLine->text();
     if (!CheckedValue(lineWidthShown_, ReadPanelLineWidth)) return;
   }
-  ApplyToSelection({DesignKind::Shape}, [this, sender](DesignObject &object) {
+  document_.ChangeSelection({DesignKind::Shape}, [this, sender](DesignObject &object) {
     if (auto *button = qobject_cast<QToolButton *>(sender)) {
       object.figure = button->property("tag").toInt();
     } else if (sender == cbShapePenColor) {
@@ -854,12 +866,12 @@ void TMain::seShapeLineChange(QObject *sender) {
   });
 }
 
-void TMain::tShapeRectClick(QToolButton *button) {
+void TPropertyPanel::tShapeRectClick(QToolButton *button) {
   button->setChecked(true);
   seShapeLineChange(button);
 }
 
-void TMain::udShapeLineChangingEx(bool up) {
+void TPropertyPanel::udShapeLineChangingEx(bool up) {
   const std::optional<QString> next = StepLineWidth(seShapeLine->text(), up);
   if (!next) return;
   seShapeLine->setText(*next);
@@ -868,9 +880,9 @@ void TMain::udShapeLineChangingEx(bool up) {
 
 // --- Page "Card" --------------------------------------------------------------------------
 
-void TMain::cbCardTypeChange(QObject *sender) {
+void TPropertyPanel::cbCardTypeChange(QObject *sender) {
   if (JustExit) return;
-  ApplyToSelection({DesignKind::CardObject}, [this, sender](DesignObject &object) {
+  document_.ChangeSelection({DesignKind::CardObject}, [this, sender](DesignObject &object) {
     if (sender == cbCardType) {
       const std::optional<QSize> size = CardSizeOfEntry(cbCardType->currentIndex(), layout_.zoom);
       if (!size) return;
@@ -885,22 +897,22 @@ void TMain::cbCardTypeChange(QObject *sender) {
   });
 }
 
-void TMain::btCardFramClick(QToolButton *button) {
+void TPropertyPanel::btCardFramClick(QToolButton *button) {
   button->setChecked(true);
   cbCardTypeChange(button);
 }
 
-void TMain::btCardUpClick(QToolButton *button) {
+void TPropertyPanel::btCardUpClick(QToolButton *button) {
   button->setChecked(true);
   cbCardTypeChange(button);
 }
 
 // --- Page "Barcode" ------------------------------------------------------------------------
 
-void TMain::cbBarTypeChange(QObject *sender) {
+void TPropertyPanel::cbBarTypeChange(QObject *sender) {
   if (JustExit) return;
   const bool checked = ckBarCheck->checkState() == Qt::Checked;
-  ApplyToSelection({DesignKind::BarcodePicture}, [this, sender, checked](DesignObject &object) {
+  document_.ChangeSelection({DesignKind::BarcodePicture}, [this, sender, checked](DesignObject &object) {
     if (sender == cbBarType)
       SetEntry(object, "btp", BarcodeTypeOfItem(cbBarType->currentIndex(), cbBarType->currentText()));
     else
@@ -909,76 +921,72 @@ void TMain::cbBarTypeChange(QObject *sender) {
   if (sender != cbBarType) SetEnabledColoured(cbBarCheckType, checked);
 }
 
-void TMain::cbBarCodeDatamatrixTypeChange() {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  if (object == nullptr) return;
-  SetEntry(*object, "dxt", QString::number(cbBarCodeDatamatrixType->currentIndex()));
-  UpdateControlHint(object->id);
-  RefreshPanelControl(*object);
+void TPropertyPanel::cbBarCodeDatamatrixTypeChange() {
+  const QString dxt = QString::number(cbBarCodeDatamatrixType->currentIndex());
+  document_.ChangeObject(
+      document_.Fcomponent, [&dxt](DesignObject &object) { SetEntry(object, "dxt", dxt); }, ObjectChange::Properties);
 }
 
-void TMain::cbBarCodeDatamatrixSizeChange() {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  if (object == nullptr) return;
+void TPropertyPanel::cbBarCodeDatamatrixSizeChange() {
+  if (FindDesignObject(layout_, document_.Fcomponent) == nullptr) return;
   const QPair<QString, QString> size =
       cbBarCodeDatamatrixSize->currentIndex() <= 0 ? QPair<QString, QString>()
                                                    : DataMatrixSizeKeys(cbBarCodeDatamatrixSize->currentText());
-  SetEntry(*object, "dxw", size.first);
-  SetEntry(*object, "dxh", size.second);
-  UpdateControlHint(object->id);
-  RefreshPanelControl(*object);
+  document_.ChangeObject(
+      document_.Fcomponent,
+      [&size](DesignObject &object) {
+        SetEntry(object, "dxw", size.first);
+        SetEntry(object, "dxh", size.second);
+      },
+      ObjectChange::Properties);
 }
 
-void TMain::cbBarLineBreakChange() {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
-  if (object == nullptr) return;
-  SetEntry(*object, "lbk", cbBarLineBreak->currentText());
-  UpdateControlHint(object->id);
+void TPropertyPanel::cbBarLineBreakChange() {
+  const QString lbk = cbBarLineBreak->currentText();
+  document_.ChangeObject(document_.Fcomponent, [&lbk](DesignObject &object) { SetEntry(object, "lbk", lbk); });
 }
 
-void TMain::btBarcodeTextClick() {
-  DesignObject *object = FindDesignObject(layout_, Fcomponent);
+void TPropertyPanel::btBarcodeTextClick() {
+  DesignObject *object = FindDesignObject(layout_, document_.Fcomponent);
   if (object == nullptr) return;
   const QString btp = Entry(*object, "btp");
   const bool twoDimensional = btp.compare(QLatin1String("DataMatrix"), Qt::CaseInsensitive) == 0 ||
                               btp.compare(QLatin1String("QrCode"), Qt::CaseInsensitive) == 0;
   QString text = Entry(*object, "dat");
-  if (!EditPlainText(text, GetDataFields(), twoDimensional, false)) return;
+  if (!EditPlainText(text, document_.GetDataFields(), twoDimensional, false)) return;
   QApplication::processEvents();
-  SetEntry(*object, "dat", text);
-  UpdateControlHint(object->id);
-  RefreshPanelControl(*object);
+  document_.ChangeObject(
+      object->id, [&text](DesignObject &changed) { SetEntry(changed, "dat", text); }, ObjectChange::Properties);
 }
 
 // --- Page "IF" --------------------------------------------------------------------------------
 
-void TMain::cbIFFontNameChange(QObject *sender, int colourTag) {
+void TPropertyPanel::cbIFFontNameChange(QObject *sender, int colourTag) {
   if (JustExit) return;
   std::optional<double> size;
   if (sender == cbIFFontSize && !(size = CheckedValue(cbIFFontSize->currentText(), ReadPanelFontSize))) return;
-  SetModified(true);
-  for (DesignObject *object : SelectedOfKinds({DesignKind::DataField})) {
-    if (sender == cbIFFontName) {
-      object->font.name = cbIFFontName->currentText();
-    } else if (sender == cbIFFontSize) {
-      object->font.height = FontHeightOfPointSize(double(RoundHalfEven(*size)), layout_.zoom);
-    } else if (sender == btIFBold || sender == btIFItalic) {
-      const int bit = sender == btIFBold ? 1 : 2;
-      const bool down = static_cast<QToolButton *>(sender)->isChecked();
-      object->font.style = down ? (object->font.style | bit) : (object->font.style & ~bit);
-    } else if (sender == cbIFDatafield) {
-      SetEntry(*object, "dat", cbIFDatafield->currentText());
-    } else if (sender == ckIFLabel || sender == ckIFFreeHeight) {
-      SetEntry(*object, sender == ckIFLabel ? "lon" : "mul",
-               static_cast<QCheckBox *>(sender)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    } else if (sender == edIFFixedText) {
-      SetEntry(*object, "lfx", edIFFixedText->text());
-    } else if (sender == btIFFontColor) {
-      object->font.color = FontMenuColour(colourTag, qint32(object->font.color));
-    } else if (sender == btIFFillColor) {
-      object->fillColor = FontMenuColour(colourTag, qint32(object->fillColor));
-    }
-    UpdateControlHint(object->id);
-    RefreshPanelControl(*object);
-  }
+  document_.SetModified(true);
+  for (DesignObject *selected : document_.SelectedOfKinds({DesignKind::DataField}))
+    document_.ChangeObject(selected->id, [&](DesignObject &object) {
+      if (sender == cbIFFontName) {
+        object.font.name = cbIFFontName->currentText();
+      } else if (sender == cbIFFontSize) {
+        object.font.height = FontHeightOfPointSize(double(RoundHalfEven(*size)), layout_.zoom);
+      } else if (sender == btIFBold || sender == btIFItalic) {
+        const int bit = sender == btIFBold ? 1 : 2;
+        const bool down = static_cast<QToolButton *>(sender)->isChecked();
+        object.font.style = down ? (object.font.style | bit) : (object.font.style & ~bit);
+      } else if (sender == cbIFDatafield) {
+        SetEntry(object, "dat", cbIFDatafield->currentText());
+      } else if (sender == ckIFLabel || sender == ckIFFreeHeight) {
+        SetEntry(object, sender == ckIFLabel ? "lon" : "mul",
+                 static_cast<QCheckBox *>(sender)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+      } else if (sender == edIFFixedText) {
+        SetEntry(object, "lfx", edIFFixedText->text());
+      } else if (sender == btIFFontColor) {
+        object.font.color = FontMenuColour(colourTag, qint32(object.font.color));
+      } else if (sender == btIFFillColor) {
+        object.fillColor = FontMenuColour(colourTag, qint32(object.fillColor));
+      }
+    }, ObjectChange::Properties);
 }

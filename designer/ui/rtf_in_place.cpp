@@ -1,16 +1,13 @@
-// Rich text edited in place: every rtf object is a picture on the card panel
+// Rich text edited in place: every rtf object is a picture on the card surface
 // with a hidden rich-text editor of the same size over it. A click opens the
 // editor; leaving it hides it and draws the picture from its text. The
 // object's stored dat is written back as read until its text is changed in
 // the editor; from the first change on the editor's text is stored.
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
 
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
@@ -20,7 +17,7 @@
 #include "designer/core/property_values.h"
 #include "designer/core/rich_text_values.h"
 #include "designer/fields/edit_field.h"
-#include "designer/ui/designer_window.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/field_menu.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/painters/rich_text_painter.h"
@@ -51,31 +48,6 @@ bool IsRtfFontBox(const QWidget *widget) {
   return false;
 }
 
-// The format of the first selected character, or the caret's.
-QTextCharFormat SelectionFormat(const QTextEdit &editor) {
-  QTextCursor cursor = editor.textCursor();
-  if (cursor.hasSelection()) {
-    const int start = cursor.selectionStart();
-    cursor.setPosition(start);
-    cursor.setPosition(start + 1, QTextCursor::KeepAnchor);
-  }
-  return cursor.charFormat();
-}
-
-void ShowComboText(QWidget *control, const QString &text) {
-  auto *box = qobject_cast<QComboBox *>(control);
-  if (box == nullptr) return;
-  const QSignalBlocker blocker(box);
-  box->setCurrentText(text);
-}
-
-void ShowButtonDown(QWidget *control, bool down) {
-  auto *button = qobject_cast<QAbstractButton *>(control);
-  if (button == nullptr) return;
-  const QSignalBlocker blocker(button);
-  button->setChecked(down);
-}
-
 // A focus change inside the window; focus lost to a popup menu or another
 // window leaves the editor as it is.
 bool IsFocusMove(const QEvent *event) {
@@ -86,11 +58,11 @@ bool IsFocusMove(const QEvent *event) {
 }  // namespace
 
 // Forwards the focus and mouse-release events of the rtf editors to the
-// window's handlers. A release is first handled by the editor, so that the
+// surface's handlers. A release is first handled by the editor, so that the
 // handler sees the selection the release made.
 class RtfEditorEvents : public QObject {
  public:
-  explicit RtfEditorEvents(TMain &window) : QObject(&window), window_(window) {}
+  explicit RtfEditorEvents(TCardSurface &surface) : surface_(surface) {}
 
   void watch(TTransparentRichEdit *editor) {
     editor->installEventFilter(this);
@@ -102,11 +74,11 @@ class RtfEditorEvents : public QObject {
     switch (event->type()) {
       case QEvent::FocusIn:
         if (auto *editor = dynamic_cast<TTransparentRichEdit *>(watched); editor && IsFocusMove(event))
-          GuardUi([this, editor] { window_.tpreDummyEnter(editor); });
+          GuardUi([this, editor] { surface_.tpreDummyEnter(editor); });
         break;
       case QEvent::FocusOut:
         if (auto *editor = dynamic_cast<TTransparentRichEdit *>(watched); editor && IsFocusMove(event))
-          GuardUi([this, editor] { window_.tpreDummyExit(editor, QApplication::focusWidget()); });
+          GuardUi([this, editor] { surface_.tpreDummyExit(editor, QApplication::focusWidget()); });
         break;
       case QEvent::MouseButtonRelease: {
         auto *viewport = qobject_cast<QWidget *>(watched);
@@ -115,7 +87,7 @@ class RtfEditorEvents : public QObject {
         resending_ = true;
         QCoreApplication::sendEvent(viewport, event);
         resending_ = false;
-        GuardUi([this, editor] { window_.tpreDummyMouseUp(editor); });
+        GuardUi([this, editor] { surface_.tpreDummyMouseUp(editor); });
         return true;
       }
       default: break;
@@ -124,27 +96,20 @@ class RtfEditorEvents : public QObject {
   }
 
  private:
-  TMain &window_;
+  TCardSurface &surface_;
   bool resending_ = false;
 };
 
-TInsertFieldMenu *TMain::RtfFieldMenu() {
-  auto *menu = findChild<TInsertFieldMenu *>(QStringLiteral("pmInsertField"));
-  return menu != nullptr ? menu : new TInsertFieldMenu(this);
+void TCardSurface::ConnectRichTextInPlace() { rtfEvents_ = new RtfEditorEvents(*this); }
+
+void TCardSurface::ReleaseRichTextInPlace() {
+  delete rtfEvents_;
+  rtfEvents_ = nullptr;
 }
 
-void TMain::ConnectRichTextInPlace() {
-  rtfEvents_ = new RtfEditorEvents(*this);
-  connect(startTimer, &QTimer::timeout, this, [this] {
-    TInsertFieldMenu *menu = RtfFieldMenu();
-    menu->SetFieldList(GetDataFields());
-    menu->FillDataFieldMenu(GetDataFields());
-  });
-}
-
-void TMain::PairRtfEditor(DesignObject &object, ImageControl &image) {
+void TCardSurface::PairRtfEditor(DesignObject &object, ImageControl &image) {
   image.setObjectName(kImagePrefix + QString::number(object.id));
-  auto *editor = new TTransparentRichEdit(pCard);
+  auto *editor = new TTransparentRichEdit(this);
   editor->setObjectName(kEditorPrefix + QString::number(object.id));
   editor->setGeometry(object.bounds);
   editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -153,10 +118,11 @@ void TMain::PairRtfEditor(DesignObject &object, ImageControl &image) {
   editor->hide();
   rtfEditors_.insert(object.id, editor);
   rtfEvents_->watch(editor);
-  AttachInsertFieldMenu(editor, RtfFieldMenu());
+  if (fieldMenu_ == nullptr) fieldMenu_ = new TInsertFieldMenu(this);
+  AttachInsertFieldMenu(editor, fieldMenu_);
   // Loading the text is no selection by the user.
   const auto selectionChange = [this, editor] {
-    if (!rtfLoading_) tpreDummySelectionChange(editor);
+    if (!rtfLoading_ && richTextCaretMoved) richTextCaretMoved(editor);
   };
   connect(editor, &QTextEdit::cursorPositionChanged, this, selectionChange);
   connect(editor, &QTextEdit::selectionChanged, this, selectionChange);
@@ -168,7 +134,7 @@ void TMain::PairRtfEditor(DesignObject &object, ImageControl &image) {
   rtfEdited_.remove(object.id);
 }
 
-void TMain::LoadRtfObject(int objectId) {
+void TCardSurface::LoadRtfObject(int objectId) {
   const DesignObject *object = FindDesignObject(layout_, objectId);
   TTransparentRichEdit *editor = RtfEditorOf(objectId);
   if (object == nullptr || editor == nullptr) return;
@@ -179,9 +145,9 @@ void TMain::LoadRtfObject(int objectId) {
   RefreshRtfPicture(editor);
 }
 
-bool TMain::IsRtfEdited(int objectId) const { return rtfEdited_.value(objectId, false); }
+bool TCardSurface::IsRtfEdited(int objectId) const { return rtfEdited_.value(objectId, false); }
 
-void TMain::RtfEditorChanged(TTransparentRichEdit *editor) {
+void TCardSurface::RtfEditorChanged(TTransparentRichEdit *editor) {
   if (rtfLoading_) return;
   const int id = PairIdOf(editor, kEditorPrefix);
   DesignObject *object = FindDesignObject(layout_, id);
@@ -196,11 +162,12 @@ void TMain::RtfEditorChanged(TTransparentRichEdit *editor) {
                                      "sparas.")),
              MB_ICONWARNING);
   }
-  object->richText = RichTextDatOf(SaveRtfFromEditor(*editor), layout_.fields);
-  SetModified(true);
+  const QString dat = RichTextDatOf(SaveRtfFromEditor(*editor), layout_.fields);
+  document_.ChangeObject(id, [&dat](DesignObject &changed) { changed.richText = dat; });
+  document_.SetModified(true);
 }
 
-void TMain::LoadRtfIntoEditor(TTransparentRichEdit &editor, const QString &rtf) {
+void TCardSurface::LoadRtfIntoEditor(TTransparentRichEdit &editor, const QString &rtf) {
   LoadRichText(editor, rtf);
   // No margin, and the print's glyph advances, so that the picture drawn
   // from the editor shows the text where the editor does.
@@ -210,19 +177,32 @@ void TMain::LoadRtfIntoEditor(TTransparentRichEdit &editor, const QString &rtf) 
   editor.document()->setModified(false);
 }
 
-QString TMain::SaveRtfFromEditor(const TTransparentRichEdit &editor) { return GetRichText(editor); }
+QString TCardSurface::SaveRtfFromEditor(const TTransparentRichEdit &editor) { return GetRichText(editor); }
 
-TTransparentRichEdit *TMain::RtfEditorOfImage(const QWidget *control) const {
+TTransparentRichEdit *TCardSurface::RtfEditorOf(int objectId) const { return rtfEditors_.value(objectId).data(); }
+
+void TCardSurface::PlaceRtfEditor(int objectId, bool show) {
+  TTransparentRichEdit *editor = RtfEditorOf(objectId);
+  const DesignObject *object = FindDesignObject(layout_, objectId);
+  if (editor == nullptr || object == nullptr) return;
+  editor->setGeometry(object->bounds);
+  if (show && !editor->isVisible()) {
+    editor->show();
+    editor->raise();
+  }
+}
+
+TTransparentRichEdit *TCardSurface::RtfEditorOfImage(const QWidget *control) const {
   if (dynamic_cast<const ImageControl *>(control) == nullptr) return nullptr;
   return RtfEditorOf(PairIdOf(control, kImagePrefix));
 }
 
-ImageControl *TMain::RtfImageOfEditor(const QWidget *control) const {
+ImageControl *TCardSurface::RtfImageOfEditor(const QWidget *control) const {
   if (dynamic_cast<const TTransparentRichEdit *>(control) == nullptr) return nullptr;
-  return dynamic_cast<ImageControl *>(ControlOf(PairIdOf(control, kEditorPrefix)));
+  return ImageOf(PairIdOf(control, kEditorPrefix));
 }
 
-void TMain::RefreshRtfPicture(QWidget *control) {
+void TCardSurface::RefreshRtfPicture(QWidget *control) {
   auto *editor = dynamic_cast<TTransparentRichEdit *>(control);
   ImageControl *image = nullptr;
   if (editor != nullptr) {
@@ -261,46 +241,31 @@ void TMain::RefreshRtfPicture(QWidget *control) {
   image->update();
 }
 
-void TMain::tpreDummyEnter(TTransparentRichEdit *editor) {
+void TCardSurface::RefreshRichTextPictures() {
+  QCoreApplication::processEvents();
+  for (const std::unique_ptr<DesignObject> &object : layout_.objects) {
+    if (object->kind != DesignKind::RichText) continue;
+    TTransparentRichEdit *editor = RtfEditorOf(object->id);
+    if (editor == nullptr || !editor->isVisible()) continue;
+    RefreshImageObject(object->id);
+    editor->hide();
+  }
+}
+
+void TCardSurface::tpreDummyEnter(TTransparentRichEdit *editor) {
   RefreshRtfPicture(editor);
   editor->viewport()->update();
   // The tool bar shows the font of the text at the caret from the start.
-  tpreDummySelectionChange(editor);
+  if (richTextCaretMoved) richTextCaretMoved(editor);
 }
 
-void TMain::tpreDummyExit(TTransparentRichEdit *editor, const QWidget *newFocus) {
+void TCardSurface::tpreDummyExit(TTransparentRichEdit *editor, const QWidget *newFocus) {
   if (IsRtfFontBox(newFocus)) return;
   editor->hide();
   RefreshRtfPicture(editor);
 }
 
-void TMain::tpreDummySelectionChange(TTransparentRichEdit *editor) {
-  static const char *const kToolBar[] = {"cbRtfFontName",   "cbRtfFontSize",  "tbRtfBold",
-                                         "tbRtfItalic",     "tbRtfColor",     "tbRtfAlignLeft",
-                                         "tbRtfAlignCenter", "tbRtfAlignRight", "tbRtfDatafield"};
-  for (const char *name : kToolBar)
-    if (QWidget *control = findChild<QWidget *>(QLatin1String(name))) control->setEnabled(true);
-  const QTextCharFormat format = SelectionFormat(*editor);
-  const QFont font = editor->document()->defaultFont();
-  QString family;
-  for (const QString &name : format.fontFamilies().toStringList())
-    if (family.isEmpty()) family = name;
-  if (family.isEmpty()) family = font.family();
-  const double size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize() : font.pointSizeF();
-  ShowComboText(findChild<QWidget *>(QStringLiteral("cbRtfFontName")), family);
-  ShowComboText(findChild<QWidget *>(QStringLiteral("cbRtfFontSize")), QString::number(ShownRtfFontSize(size)));
-  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfBold")), format.fontWeight() > QFont::Medium);
-  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfItalic")), format.fontItalic());
-  const Qt::Alignment align = editor->alignment() & Qt::AlignHorizontal_Mask;
-  const bool right = align.testFlag(Qt::AlignRight);
-  const bool centre = align.testFlag(Qt::AlignHCenter);
-  const bool left = !right && !centre && !align.testFlag(Qt::AlignJustify);
-  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignLeft")), left);
-  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignCenter")), centre);
-  ShowButtonDown(findChild<QWidget *>(QStringLiteral("tbRtfAlignRight")), right);
-}
-
-bool TMain::SelectFieldTokenAtCaret(const TTransparentRichEdit *editor, int &selStart, int &selLength) {
+bool TCardSurface::SelectFieldTokenAtCaret(const TTransparentRichEdit *editor, int &selStart, int &selLength) {
   const int caret = FieldTokenSearchCaret(selStart, editor->textCursor().selectedText());
   int open = 0;
   int close = 0;
@@ -310,7 +275,7 @@ bool TMain::SelectFieldTokenAtCaret(const TTransparentRichEdit *editor, int &sel
   return true;
 }
 
-void TMain::tpreDummyMouseUp(TTransparentRichEdit *editor) {
+void TCardSurface::tpreDummyMouseUp(TTransparentRichEdit *editor) {
   QTextCursor cursor = editor->textCursor();
   const int start = cursor.selectionStart();
   const int length = cursor.selectionEnd() - start;
@@ -323,8 +288,4 @@ void TMain::tpreDummyMouseUp(TTransparentRichEdit *editor) {
   cursor.setPosition(p);
   cursor.setPosition(p + n, QTextCursor::KeepAnchor);
   editor->setTextCursor(cursor);
-}
-
-void TMain::tbRtfDatafieldClick() {
-  if (TTransparentRichEdit *editor = RtfEditorOf(Fcomponent)) EditFieldToken(GetDataFields(), editor);
 }

@@ -9,8 +9,8 @@
 #include "common/ui/dialog_parts.h"
 #include "common/ui/field_tokens.h"
 #include "designer/core/data_fields.h"
+#include "designer/core/design_objects.h"
 #include "designer/fields/edit_field.h"
-#include "designer/ui/designer_window.h"
 #include "designer/ui/field_menu.h"
 
 TdlgMag::TdlgMag(const QString (&tracks)[3], const QString &fieldList, QWidget *parent)
@@ -70,7 +70,6 @@ bool EditMagneticTracks(QString (&tracks)[3], const QString &fieldList) {
   return true;
 }
 
-bool EditMagneticTracks(TMain &window) {
-  DesignLayout &layout = window.designLayout();
+bool EditMagneticTracks(DesignLayout &layout) {
   return EditMagneticTracks(layout.tracks, GetDataFields(layout.fields));
 }

@@ -10,7 +10,7 @@ class QPushButton;
 class QTextEdit;
 class QToolButton;
 class TInsertFieldMenu;
-class TMain;
+struct DesignLayout;
 
 class TdlgMag : public QDialog {
  public:
@@ -33,5 +33,5 @@ class TdlgMag : public QDialog {
 
 // Edits the three texts; true on OK, and then they hold the edits' texts.
 bool EditMagneticTracks(QString (&tracks)[3], const QString &fieldList);
-// Edits the designer window's track texts with its data fields.
-bool EditMagneticTracks(TMain &window);
+// Edits the layout's track texts with its data fields.
+bool EditMagneticTracks(DesignLayout &layout);

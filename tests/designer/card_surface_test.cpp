@@ -7,7 +7,6 @@
 #include <QImage>
 
 #include "designer/core/card_surface.h"
-#include "designer/ui/designer_window.h"
 #include "tests/designer/designer_test_support.h"
 #include "tests/designer/designer_window_support.h"
 #include "tests/support/test_support.h"
@@ -37,7 +36,7 @@ const char kNotPrinted[] =
 TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   CommandWindow w(QString::fromLatin1(kNotPrinted));
   const QRect hidden(22, 22, 74, 34), printed(122, 22, 74, 34), bars(22, 82, 114, 34), refused(162, 82, 154, 34);
-  const QImage marked = w.window.CardSurfaceImage();
+  const QImage marked = w.window.pCard->CardSurfaceImage();
   SaveTestShot(marked, QStringLiteral("_marks"));
   EXPECT_GT(ShareOf(marked, printed, Qt::red), 0.99);
   // Dimmed and hatched: no longer the printed red, not left out either.
@@ -48,12 +47,12 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
   // The text is written as read, without a style: it still prints nothing.
   EXPECT_FALSE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfst")));
 
-  w.window.SetSurfaceOptions(SurfaceOptions{true, false});
+  w.window.pCard->SetSurfaceOptions(SurfaceOptions{true, false});
   // Drawn again at every change, the surface writes nothing into the
   // engine's log, which keeps what was printed.
   const QString log = w.program.path() + QStringLiteral("/log.txt");
   ASSERT_TRUE(WriteFileBytes(log, QByteArray()));
-  const QImage plain = w.window.CardSurfaceImage();
+  const QImage plain = w.window.pCard->CardSurfaceImage();
   EXPECT_EQ(ReadFileBytes(log), QByteArray());
   EXPECT_GT(ShareOf(plain, printed, Qt::red), 0.99);
   EXPECT_EQ(ShareOf(plain, hidden, Qt::white), 1.0);
@@ -62,25 +61,25 @@ TEST(cardsurface, WhatThePrintLeavesOutIsMarked) {
 
   // "Visa hjälpmarkeringar" of the zoom menu: off, neither guides nor marks;
   // on again, both.
-  w.window.SetSurfaceOptions(SurfaceOptions{});
+  w.window.pCard->SetSurfaceOptions(SurfaceOptions{});
   ASSERT_TRUE(w.window.miDesignAids->isChecked());
   w.window.miDesignAids->trigger();
-  EXPECT_FALSE(w.window.surfaceOptions().guides || w.window.surfaceOptions().marks);
-  EXPECT_EQ(ShareOf(w.window.CardSurfaceImage(), hidden, Qt::white), 1.0);
+  EXPECT_FALSE(w.window.pCard->surfaceOptions().guides || w.window.pCard->surfaceOptions().marks);
+  EXPECT_EQ(ShareOf(w.window.pCard->CardSurfaceImage(), hidden, Qt::white), 1.0);
   w.window.miDesignAids->trigger();
-  EXPECT_TRUE(w.window.surfaceOptions().guides && w.window.surfaceOptions().marks);
+  EXPECT_TRUE(w.window.pCard->surfaceOptions().guides && w.window.pCard->surfaceOptions().marks);
 }
 
 TEST(cardsurface, ValuesGivenAndSamples) {
-  CommandWindow w(QStringLiteral(
+  CommandDocument w(QStringLiteral(
       "typdtx\tlft1,00\ttop1,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatNamn[DB]\r\n"
       "typdtx\tlft1,00\ttop7,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatEfternamn[DB]\r\n"
       "typdtx\tlft1,00\ttop13,00\twid30,00\thei5,00\tfnmArial\tfsz3,00\tfst0\tdatgiltigttom[DB]Date|yyyy\r\n"
       "typbam\tlft1,00\ttop20,00\twid40,00\thei8,00\tbtpcode128\ttdt998877\tdattillstnr[DB]\r\n"
       "typbam\tlft1,00\ttop30,00\twid40,00\thei8,00\tbtpcode128\tdatstreckkod[DB]\r\n"
       "typpho\tlft50,00\ttop1,00\twid20,00\thei20,00\tkndDB\tdatkommunlogo[DB]\t\r\n"));
-  w.window.SetFieldValues({QStringLiteral("Namn\tAnna"), QStringLiteral("tillstnr\t")});
-  const QStringList values = w.window.SurfaceValues().Variables.value_or(QStringList());
+  w.document.SetFieldValues({QStringLiteral("Namn\tAnna"), QStringLiteral("tillstnr\t")});
+  const QStringList values = w.surface.SurfaceValues().Variables.value_or(QStringList());
   const struct {
     const char *line;
     bool present;
@@ -99,8 +98,8 @@ TEST(cardsurface, ValuesGivenAndSamples) {
   }
   EXPECT_TRUE(values.contains(QStringLiteral("giltigttom\t") + QDate::currentDate().toString(Qt::ISODate)));
   EXPECT_FALSE(values.contains(QStringLiteral("tillstnr\t998877")));
-  w.window.SetFieldValues({});
-  EXPECT_TRUE(w.window.SurfaceValues().Variables->contains(QStringLiteral("tillstnr\t998877")));
+  w.document.SetFieldValues({});
+  EXPECT_TRUE(w.surface.SurfaceValues().Variables->contains(QStringLiteral("tillstnr\t998877")));
 }
 
 // The rightmost column of the picture that holds a pixel that is not white.
@@ -116,12 +115,12 @@ TEST(cardsurface, TextsLengthenedToWhatTheyPrint) {
   // would cut the text's end off.
   for (int zoom : {100, 200}) {
     SCOPED_TRACE(zoom);
-    CommandWindow w(QStringLiteral("typftx\tlft2,00\ttop2,00\twid5,00\thei5,00\tfnmArial\tfsp14\tfst1\tdatWWWWWWWWWWWW\r\n"));
-    w.window.SetDesignerZoom(zoom);
+    CommandDocument w(QStringLiteral("typftx\tlft2,00\ttop2,00\twid5,00\thei5,00\tfnmArial\tfsp14\tfst1\tdatWWWWWWWWWWWW\r\n"));
+    w.document.SetDesignerZoom(zoom);
     DesignObject &text = w.object(0);
-    w.window.GrowLabelToText(text.id);
-    w.window.SetSurfaceOptions(SurfaceOptions{false, false});
-    const int ink = RightmostInk(w.window.CardSurfaceImage());
+    w.document.GrowLabelToText(text.id);
+    w.surface.SetSurfaceOptions(SurfaceOptions{false, false});
+    const int ink = RightmostInk(w.surface.CardSurfaceImage());
     EXPECT_LE(ink, text.bounds.right() + 1);
     EXPECT_GE(ink, text.bounds.right() - 3);
   }

@@ -43,14 +43,14 @@ QString Entry(const DesignObject &object, const char *key) {
 
 QList<DesignObject *> ObjectsFrom(TMain &window, size_t first) {
   QList<DesignObject *> objects;
-  auto &all = window.designLayout().objects;
+  auto &all = window.document().layout().objects;
   for (size_t i = first; i < all.size(); ++i) objects.append(all[i].get());
   return objects;
 }
 
 void SelectAll(TMain &window) {
-  window.ClearObjectRegistry();
-  for (const auto &object : window.designLayout().objects) window.SelectObject(object->id);
+  window.document().ClearObjectRegistry();
+  for (const auto &object : window.document().layout().objects) window.document().SelectObject(object->id);
 }
 
 QString ClipboardText() { return QGuiApplication::clipboard()->text(); }
@@ -100,29 +100,29 @@ struct TwoWindows {
 TEST(copypaste, PastesMoveInTheCopyingWindowAndKeepTheirPlaceInAnother) {
   TwoWindows w;
   const QByteArray logo = ReadFileBytes(FixturePath(QStringLiteral("img/logo.jpg")));
-  ASSERT_EQ(w.a.designLayout().objects.size(), 3u);
-  ASSERT_EQ(w.a.designLayout().objects[2]->kind, DesignKind::FixedPicture);
-  EXPECT_NE(w.a.WindowId(), w.b.WindowId());
+  ASSERT_EQ(w.a.document().layout().objects.size(), 3u);
+  ASSERT_EQ(w.a.document().layout().objects[2]->kind, DesignKind::FixedPicture);
+  EXPECT_NE(w.a.document().WindowId(), w.b.document().WindowId());
 
   SelectAll(w.a);
   w.a.Copy1->trigger();
   QCoreApplication::processEvents();
   const QString copy = ClipboardText();
-  EXPECT_TRUE(copy.startsWith(QStringLiteral("LayoutEdit CopyObject\t") + w.a.WindowId() + u'\t')) << copy.left(60).toStdString();
-  EXPECT_EQ(w.a.pasteState().FPasteCount, 0);
+  EXPECT_TRUE(copy.startsWith(QStringLiteral("LayoutEdit CopyObject\t") + w.a.document().WindowId() + u'\t')) << copy.left(60).toStdString();
+  EXPECT_EQ(w.a.document().pasteState().FPasteCount, 0);
   // The pictures of the selection stay on the clipboard beside the text.
   EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
 
   for (const char *left : {"12,00", "14,00", "16,00"}) {
     SCOPED_TRACE(left);
-    const size_t before = w.a.designLayout().objects.size();
+    const size_t before = w.a.document().layout().objects.size();
     ASSERT_TRUE(w.a.Paste1->isEnabled());
     w.a.Paste1->trigger();
     const QList<DesignObject *> pasted = ObjectsFrom(w.a, before);
     ASSERT_EQ(pasted.size(), 3);
     EXPECT_EQ(Entry(*pasted[0], "lft"), QString::fromLatin1(left));
-    EXPECT_EQ(w.a.registry().SelectionCount(), 3);
-    for (const DesignObject *object : pasted) EXPECT_TRUE(w.a.registry().IsSelected(object->id));
+    EXPECT_EQ(w.a.document().registry().SelectionCount(), 3);
+    for (const DesignObject *object : pasted) EXPECT_TRUE(w.a.document().registry().IsSelected(object->id));
     EXPECT_EQ(pasted[2]->kind, DesignKind::FixedPicture);
     EXPECT_EQ(pasted[1]->caption, QStringLiteral("Två"));
   }
@@ -134,7 +134,7 @@ TEST(copypaste, PastesMoveInTheCopyingWindowAndKeepTheirPlaceInAnother) {
   w.b.Paste1->trigger();
   const QList<DesignObject *> inB = ObjectsFrom(w.b, 0);
   ASSERT_EQ(inB.size(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(inB[i]->bounds, w.a.designLayout().objects[i]->bounds);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(inB[i]->bounds, w.a.document().layout().objects[i]->bounds);
   EXPECT_EQ(Entry(*inB[0], "lft"), QStringLiteral("10,00"));
   ASSERT_TRUE(w.b.saveToFile(w.fileB));
   LogoStore reread;
@@ -144,15 +144,15 @@ TEST(copypaste, PastesMoveInTheCopyingWindowAndKeepTheirPlaceInAnother) {
   EXPECT_EQ(reread.LoadLogoStream(reread.names().first()).value_or(QByteArray()), logo);
   TMain c;
   ASSERT_TRUE(c.OpenLayout(w.fileB));
-  ASSERT_EQ(c.designLayout().objects.size(), 3u);
-  EXPECT_EQ(c.designLayout().objects[2]->kind, DesignKind::FixedPicture);
+  ASSERT_EQ(c.document().layout().objects.size(), 3u);
+  EXPECT_EQ(c.document().layout().objects[2]->kind, DesignKind::FixedPicture);
 }
 
 TEST(copypaste, TextsOnlyAndForeignIdsInTheWindow) {
   TwoWindows w;
-  w.a.ClearObjectRegistry();
-  w.a.SelectObject(w.a.designLayout().objects[0]->id);
-  w.a.SelectObject(w.a.designLayout().objects[1]->id);
+  w.a.document().ClearObjectRegistry();
+  w.a.document().SelectObject(w.a.document().layout().objects[0]->id);
+  w.a.document().SelectObject(w.a.document().layout().objects[1]->id);
   w.a.Copy1->trigger();
   QCoreApplication::processEvents();
   const QString copy = ClipboardText();
@@ -161,7 +161,7 @@ TEST(copypaste, TextsOnlyAndForeignIdsInTheWindow) {
 
   // An id that is no number: pasted where it was copied, also in A.
   QString foreign = copy;
-  foreign.replace(u'\t' + w.a.WindowId() + u'\t', QStringLiteral("\tabc\t"));
+  foreign.replace(u'\t' + w.a.document().WindowId() + u'\t', QStringLiteral("\tabc\t"));
   SetClipboardText(foreign);
   w.a.Paste1->trigger();
   const QList<DesignObject *> pasted = ObjectsFrom(w.a, 3);
@@ -186,10 +186,10 @@ TEST(copypaste, MalformedCopyTextsShowTheMessageAndMakeNothing) {
           QString::fromLatin1(QByteArray("abcabc").toBase64()),                        // more pictures than lines
       mark + n + QStringLiteral("\t") + block,                                         // no "þ"
   };
-  const int selected = w.a.designLayout().objects[1]->id;
-  w.a.ClearObjectRegistry();
-  w.a.SelectObject(selected);
-  const QStringList logos = w.a.designLayout().logos.names();
+  const int selected = w.a.document().layout().objects[1]->id;
+  w.a.document().ClearObjectRegistry();
+  w.a.document().SelectObject(selected);
+  const QStringList logos = w.a.document().layout().logos.names();
   for (const QString &text : crafted) {
     SCOPED_TRACE(text.left(50).toStdString());
     w.ui.clear();
@@ -199,9 +199,9 @@ TEST(copypaste, MalformedCopyTextsShowTheMessageAndMakeNothing) {
     ASSERT_EQ(w.ui.boxes().size(), 1u);
     EXPECT_EQ(w.ui.boxes()[0].text, QStringLiteral("Urklippet innehåller inga giltiga layoutobjekt."));
     EXPECT_EQ(w.ui.calls().size(), 1u);  // no paste special either
-    EXPECT_EQ(w.a.designLayout().objects.size(), 3u);
-    EXPECT_EQ(w.a.designLayout().logos.names(), logos);
-    ASSERT_EQ(w.a.registry().SelectionCount(), 1);
-    EXPECT_EQ(w.a.registry().SelectedObjectAt(0), selected);
+    EXPECT_EQ(w.a.document().layout().objects.size(), 3u);
+    EXPECT_EQ(w.a.document().layout().logos.names(), logos);
+    ASSERT_EQ(w.a.document().registry().SelectionCount(), 1);
+    EXPECT_EQ(w.a.document().registry().SelectedObjectAt(0), selected);
   }
 }

@@ -22,7 +22,9 @@
 #include "designer/core/design_objects.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/units.h"
-#include "designer/ui/designer_window.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/designer_commands.h"
+#include "designer/ui/ruler_view.h"
 #include "designer/ui/small_dialogs.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/rotation.h"
@@ -64,13 +66,13 @@ TEST(commands, PasteTextLinesStackedInTheMiddle) {
     EXPECT_TRUE(ObjectToText(w.layout(), *pasted[i]).startsWith(QLatin1String("typftx\t")));
     EXPECT_EQ(pasted[i]->bounds.left(), pasted[0]->bounds.left());
     EXPECT_EQ(pasted[i]->bounds.top(), pasted[0]->bounds.top() + i * (h + 1));
-    EXPECT_NE(w.window.ControlOf(pasted[i]->id), nullptr);
+    EXPECT_NE(w.window.pCard->ControlOf(pasted[i]->id), nullptr);
   }
   EXPECT_EQ(pasted[0]->bounds.left(), (400 - pasted[0]->bounds.width()) / 2);
   EXPECT_GT(pasted[2]->bounds.width(), pasted[0]->bounds.width());
   EXPECT_EQ(pasted[1]->caption, QStringLiteral("Rad två"));
-  EXPECT_EQ(w.window.registry().SelectionCount(), 3);
-  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_EQ(w.window.document().registry().SelectionCount(), 3);
+  EXPECT_TRUE(w.window.document().IsModified());
   EXPECT_TRUE(ui.calls().empty());
   QGuiApplication::clipboard()->clear();
 }
@@ -121,7 +123,7 @@ TEST(commands, PastePicturesFitTheCard) {
 TEST(commands, FitToCardEndsForAnEmptyCard) {
   CommandWindow w{QString(), "wid0\thei0"};
   w.window.pCard->setFixedSize(0, 0);
-  EXPECT_EQ(w.window.FitToCard(QSize(1000, 800)), QSize(0, 0));
+  EXPECT_EQ(w.window.commands->FitToCard(QSize(1000, 800)), QSize(0, 0));
 }
 
 TEST(commands, DeleteAsksAndLeavesTextBoxesAlone) {
@@ -130,8 +132,8 @@ TEST(commands, DeleteAsksAndLeavesTextBoxesAlone) {
                                  "typshp\tlft20\ttop1\twid10\thei5\tbcl-1\tpcl0\tpsz0,25\tknd0\t\r\n"));
   ASSERT_EQ(w.layout().objects.size(), 2u);
   const int first = w.object(0).id;
-  w.window.SelectObject(first);
-  ASSERT_EQ(w.window.Fcomponent, first);
+  w.window.document().SelectObject(first);
+  ASSERT_EQ(w.window.document().Fcomponent, first);
   ASSERT_TRUE(w.window.Delete1->isEnabled());
 
   ui.answerBox(IDNO);
@@ -139,7 +141,7 @@ TEST(commands, DeleteAsksAndLeavesTextBoxesAlone) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Vill du ta bort de markerade objekten?"));
   EXPECT_EQ(w.layout().objects.size(), 2u);
-  EXPECT_FALSE(w.window.IsModified());
+  EXPECT_FALSE(w.window.document().IsModified());
 
   // The focus in a position box: its selection goes, once; no question.
   w.window.show();
@@ -160,8 +162,8 @@ TEST(commands, DeleteAsksAndLeavesTextBoxesAlone) {
   ui.answerBox(IDYES);
   w.window.Delete1->trigger();
   EXPECT_EQ(w.layout().objects.size(), 1u);
-  EXPECT_EQ(w.window.ControlOf(first), nullptr);
-  EXPECT_EQ(w.window.Fcomponent, 0);
+  EXPECT_EQ(w.window.pCard->ControlOf(first), nullptr);
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
   EXPECT_TRUE(w.window.Save1->isEnabled());
   EXPECT_FALSE(w.window.Delete1->isEnabled());
 }
@@ -171,20 +173,20 @@ TEST(commands, BlockRotation) {
   CommandWindow w(QStringLiteral("typshp\tlft0\ttop0\twid25\thei5\tbcl-1\tpcl0\tpsz0,25\tknd2\t\r\n"
                                  "typshp\tlft0\ttop7,5\twid25\thei5\tbcl-1\tpcl0\tpsz0,25\tknd0\t\r\n"));
   const int a = w.object(0).id, b = w.object(1).id;
-  w.window.SelectObject(a);
-  w.window.SelectObject(b);
-  w.window.spRot90LeftClick(90);
+  w.window.document().SelectObject(a);
+  w.window.document().SelectObject(b);
+  w.window.commands->spRot90LeftClick(90);
   EXPECT_EQ(w.object(0).bounds, QRect(25, -25, 20, 100));
   EXPECT_EQ(w.object(1).bounds, QRect(55, -25, 20, 100));
   EXPECT_EQ(w.object(0).figure, 3);
-  EXPECT_EQ(w.window.ControlOf(b)->geometry(), w.object(1).bounds);
-  EXPECT_EQ(w.window.HandleControls()[1]->geometry(), w.object(1).bounds);
+  EXPECT_EQ(w.window.pCard->ControlOf(b)->geometry(), w.object(1).bounds);
+  EXPECT_EQ(w.window.pCard->HandleControls()[1]->geometry(), w.object(1).bounds);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), w.object(1).keyText), QStringLiteral("13,75"));
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("rotated"));
 
   // A turn to the right brings the block back where it was.
-  w.window.spRot90LeftClick(-90);
+  w.window.commands->spRot90LeftClick(-90);
   EXPECT_EQ(w.object(0).bounds, QRect(0, 0, 100, 20));
   EXPECT_EQ(w.object(1).bounds, QRect(0, 30, 100, 20));
 }
@@ -198,7 +200,7 @@ TEST(commands, TurningATextKeepsItShownAndIsOneUndoStep) {
   // The dark pixels the card draws in the text's box, without a selection
   // (whose handles would be ink too).
   const auto ink = [&w](const QRect &box, const QString &shot) {
-    w.window.ClearObjectRegistry();
+    w.window.document().ClearObjectRegistry();
     QCoreApplication::processEvents();
     const QImage card = w.window.pCard->grab().toImage();
     SaveTestShot(card, shot);
@@ -209,14 +211,14 @@ TEST(commands, TurningATextKeepsItShownAndIsOneUndoStep) {
     return dark;
   };
   ASSERT_GT(ink(text.bounds, QStringLiteral("text-upright")), 20);
-  w.window.Fcomponent = text.id;
-  w.window.SelectObject(text.id);
-  w.window.SetObjPos();
+  w.window.document().Fcomponent = text.id;
+  w.window.document().SelectObject(text.id);
+  w.window.rulers->SetObjPos();
   const QRect before = text.bounds;
   w.window.btRotLeft->click();
   EXPECT_EQ(text.angle, 90);
   EXPECT_EQ(text.bounds.size(), before.size().transposed());
-  EXPECT_EQ(w.window.ControlOf(text.id)->geometry(), text.bounds);
+  EXPECT_EQ(w.window.pCard->ControlOf(text.id)->geometry(), text.bounds);
   // The boxes show the turned box.
   const struct {
     QLineEdit *box;
@@ -228,7 +230,7 @@ TEST(commands, TurningATextKeepsItShownAndIsOneUndoStep) {
   for (const auto &b : boxes) EXPECT_EQ(b.box->text(), PixelsToMM(b.pixels, 1.0)) << b.box->objectName().toStdString();
   // The turned text is drawn in its box.
   EXPECT_GT(ink(text.bounds, QStringLiteral("text-turned")), 20);
-  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(w.window.document().IsModified());
   // One step back undoes the whole turn.
   ASSERT_TRUE(w.window.Undo1->isEnabled());
   w.window.Undo1->trigger();
@@ -243,7 +245,7 @@ TEST(commands, PromptText) {
   w.layout().fields.setEntries({QStringLiteral("Förnamn=FNAMN"), QStringLiteral("Ort=ORT")});
   DesignObject &text = w.object(0);
   ASSERT_EQ(text.kind, DesignKind::Text);
-  w.window.SelectObject(text.id);
+  w.window.document().SelectObject(text.id);
   const auto choose = [&ui](const QString &entry) {
     ui.answerDialog([entry](QDialog *d) {
       auto *dialog = static_cast<TdlgTextAsLabel *>(d);
@@ -253,10 +255,10 @@ TEST(commands, PromptText) {
     });
   };
   choose(QStringLiteral("Förnamn[DB]"));
-  w.window.miLabelTextClick();
+  w.window.commands->miLabelTextClick();
   EXPECT_EQ(FindTagValueExact(QStringLiteral("dbl"), text.keyText), QStringLiteral("FNAMN[DB]"));
   ui.answerDialog(QDialog::Rejected);
-  w.window.miLabelTextClick();
+  w.window.commands->miLabelTextClick();
   EXPECT_EQ(FindTagValueExact(QStringLiteral("dbl"), text.keyText), QStringLiteral("FNAMN[DB]"));
   QString shown;
   ui.answerDialog([&shown](QDialog *d) {
@@ -266,7 +268,7 @@ TEST(commands, PromptText) {
     dialog->btOK->click();
     return dialog->result();
   });
-  w.window.miLabelTextClick();
+  w.window.commands->miLabelTextClick();
   EXPECT_EQ(shown, QStringLiteral("Förnamn[DB]"));
   EXPECT_FALSE(text.keyText.contains(QLatin1String("dbl")));
 }
@@ -280,14 +282,14 @@ TEST(commands, ExportFixedPictureFromTheStore) {
   QCoreApplication::processEvents();
   w.window.Paste1->trigger();
   ASSERT_EQ(w.layout().objects.size(), 1u);
-  ASSERT_EQ(w.window.Fcomponent, w.object(0).id);
+  ASSERT_EQ(w.window.document().Fcomponent, w.object(0).id);
   const QString target = w.program.path() + QStringLiteral("/ut.bmp");
   FileChooserRequest asked;
   ui.answerFilesWith([&](const FileChooserRequest &request) {
     asked = request;
     return QStringList{target};
   });
-  w.window.miExportImageClick();
+  w.window.commands->miExportImageClick();
   EXPECT_EQ(asked.fileName, QStringLiteral("ClipImage_1.bmp"));
   EXPECT_EQ(FileBytes(target), *w.layout().logos.LoadLogoStream(QStringLiteral("ClipImage_1.bmp")));
   QGuiApplication::clipboard()->clear();
@@ -310,16 +312,16 @@ TEST(commands, WheelAndStacking) {
   QApplication::sendEvent(w.window.ScrollBox1->viewport(), &sideways);
   EXPECT_GT(h->value(), 0);
   EXPECT_EQ(v->value(), 0);
-  w.window.FormMouseWheel(-120, false);
+  w.window.cardInput->FormMouseWheel(-120, false);
   EXPECT_GT(v->value(), 0);
 
   // The stacking buttons: the first object to the front, then back; the
   // background stays lowest.
   const int first = w.object(0).id;
-  w.window.SelectObject(first);
-  w.window.shToBackMouseDown(2, false);
+  w.window.document().SelectObject(first);
+  w.window.commands->shToBackMouseDown(2, false);
   EXPECT_EQ(w.layout().objects.back()->id, first);
-  EXPECT_EQ(w.window.pCard->children().indexOf(w.window.imBG), 0);
+  EXPECT_EQ(w.window.pCard->children().indexOf(w.window.pCard->imBG), 0);
   const QString saved = w.program.path() + QStringLiteral("/ut.vxa");
   ASSERT_TRUE(w.window.saveToFile(saved));
   DesignLayout read;
@@ -328,9 +330,9 @@ TEST(commands, WheelAndStacking) {
   ASSERT_EQ(read.objects.size(), 2u);
   EXPECT_EQ(read.objects[0]->figure, 1);
   EXPECT_EQ(read.objects[1]->figure, 0);
-  w.window.shToBackMouseDown(1, false);
+  w.window.commands->shToBackMouseDown(1, false);
   EXPECT_EQ(w.layout().objects.front()->id, first);
-  EXPECT_EQ(w.window.pCard->children().indexOf(w.window.imBG), 0);
+  EXPECT_EQ(w.window.pCard->children().indexOf(w.window.pCard->imBG), 0);
 }
 
 TEST(objectmouse, RotateObjects) {
@@ -340,27 +342,27 @@ TEST(objectmouse, RotateObjects) {
                                  "typpho\tlft5\ttop5\twid10\thei5\tknd34\t\r\n"));
   DesignObject &text = w.object(0);
   ASSERT_EQ(text.bounds, QRect(100, 100, 40, 10));
-  w.window.RotateObject(text.id, 1090);
+  w.window.commands->RotateObject(text.id, 1090);
   EXPECT_EQ(text.angle, 90);
   EXPECT_EQ(text.bounds, QRect(115, 85, 10, 40));
   EXPECT_EQ(text.bounds.center(), QRect(100, 100, 40, 10).center());
 
   DesignObject &line = w.object(1);
-  w.window.RotateObject(line.id, 1090);
+  w.window.commands->RotateObject(line.id, 1090);
   EXPECT_EQ(line.figure, 3);
   EXPECT_EQ(line.bounds.size(), QSize(10, 40));
-  EXPECT_EQ(w.window.ControlOf(line.id)->size(), QSize(10, 40));
+  EXPECT_EQ(w.window.pCard->ControlOf(line.id)->size(), QSize(10, 40));
 
   // A picture turned left: its stored angle goes down by 90 (from 0 to
   // 270) and its bitmap turns by 270.
   DesignObject &photo = w.object(2);
-  auto *image = static_cast<ImageControl *>(w.window.ControlOf(photo.id));
+  auto *image = static_cast<ImageControl *>(w.window.pCard->ControlOf(photo.id));
   Picture expected = image->picture();
   RotateImagePicture(270, expected);
-  w.window.RotateObject(photo.id, 1090);
+  w.window.commands->RotateObject(photo.id, 1090);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("ang"), photo.keyText), QStringLiteral("270"));
   EXPECT_EQ(image->picture().toImage(), expected.toImage());
   EXPECT_EQ(photo.bounds.size(), QSize(20, 40));
-  w.window.RotateObject(photo.id, 910);
+  w.window.commands->RotateObject(photo.id, 910);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("ang"), photo.keyText), QStringLiteral("0"));
 }

@@ -16,6 +16,8 @@
 #include "designer/core/design_zoom.h"
 #include "designer/core/object_groups.h"
 #include "designer/core/selection_registry.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/layout_engine.h"
@@ -55,7 +57,7 @@ QImage PaintedHandle(QSize size, bool firstOne, int ordinal) {
 
 int CountKind(TMain &window, int kind) {
   int n = 0;
-  for (const auto &object : window.designLayout().objects)
+  for (const auto &object : window.document().layout().objects)
     if (object->kind == kind) ++n;
   return n;
 }
@@ -147,33 +149,33 @@ TEST(registry, WindowHandlesFollowTheSelection) {
   UiRecorder ui;
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  const DesignLayout &layout = window.designLayout();
+  const DesignLayout &layout = window.document().layout();
   const int first = layout.objects[0]->id;
   const int second = layout.objects[2]->id;
-  window.SelectObject(second);
-  window.SelectObject(first);
-  window.SelectObject(first);
-  const QList<TExShapeAtt *> handles = window.HandleControls();
+  window.document().SelectObject(second);
+  window.document().SelectObject(first);
+  window.document().SelectObject(first);
+  const QList<TExShapeAtt *> handles = window.pCard->HandleControls();
   ASSERT_EQ(handles.size(), 2);
   EXPECT_TRUE(handles[0]->FirstOne());
   EXPECT_FALSE(handles[1]->FirstOne());
-  EXPECT_EQ(handles[0]->geometry(), window.ControlOf(second)->geometry());
+  EXPECT_EQ(handles[0]->geometry(), window.pCard->ControlOf(second)->geometry());
   EXPECT_EQ(handles[1]->parentWidget(), window.pCard);
   // Handles lie above every object.
   const QObjectList children = window.pCard->children();
-  EXPECT_GT(children.indexOf(handles[0]), children.indexOf(window.ControlOf(layout.objects.back()->id)));
-  EXPECT_TRUE(window.IsSelectedOrHandle(handles[1]));
-  EXPECT_TRUE(window.IsSelectedOrHandle(window.ControlOf(first)));
-  EXPECT_FALSE(window.IsSelectedOrHandle(window.ControlOf(layout.objects[1]->id)));
-  EXPECT_FALSE(window.IsSelectedOrHandle(window.imBG));
+  EXPECT_GT(children.indexOf(handles[0]), children.indexOf(window.pCard->ControlOf(layout.objects.back()->id)));
+  EXPECT_TRUE(window.pCard->IsSelectedOrHandle(handles[1]));
+  EXPECT_TRUE(window.pCard->IsSelectedOrHandle(window.pCard->ControlOf(first)));
+  EXPECT_FALSE(window.pCard->IsSelectedOrHandle(window.pCard->ControlOf(layout.objects[1]->id)));
+  EXPECT_FALSE(window.pCard->IsSelectedOrHandle(window.pCard->imBG));
   window.show();
   SaveTestShot(&window, QStringLiteral("handles"));
 
-  window.DeselectObject(second);
-  ASSERT_EQ(window.HandleControls().size(), 1);
-  EXPECT_TRUE(window.HandleControls()[0]->FirstOne());
-  window.ClearObjectRegistry();
-  EXPECT_TRUE(window.HandleControls().isEmpty());
+  window.document().DeselectObject(second);
+  ASSERT_EQ(window.pCard->HandleControls().size(), 1);
+  EXPECT_TRUE(window.pCard->HandleControls()[0]->FirstOne());
+  window.document().ClearObjectRegistry();
+  EXPECT_TRUE(window.pCard->HandleControls().isEmpty());
   // Handles are hidden at once and deleted when the events are next run.
   for (QObject *child : window.pCard->children())
     if (auto *handle = dynamic_cast<TExShapeAtt *>(child)) EXPECT_FALSE(handle->isVisible());
@@ -190,16 +192,16 @@ TEST(window, WindowShowsEveryFixture) {
     UiRecorder ui;
     TMain window;
     ASSERT_TRUE(window.OpenLayout(Fixture(name)));
-    const DesignLayout &layout = window.designLayout();
+    const DesignLayout &layout = window.document().layout();
     EXPECT_EQ(window.pCard->size(), QSize(layout.cardWidth, layout.cardHeight));
     // One control per object, in stacking order, above the background.
-    QWidget *previous = window.imBG;
+    QWidget *previous = window.pCard->imBG;
     for (const auto &object : layout.objects) {
-      QWidget *control = window.ControlOf(object->id);
+      QWidget *control = window.pCard->ControlOf(object->id);
       if (object->kind == DesignKind::ListObject) continue;
       ASSERT_NE(control, nullptr) << object->kind;
       EXPECT_EQ(control->geometry(), object->bounds) << object->kind;
-      EXPECT_EQ(window.ObjectOfControl(control), object.get());
+      EXPECT_EQ(window.pCard->ObjectOfControl(control), object.get());
       const QObjectList children = window.pCard->children();
       EXPECT_GT(children.indexOf(control), children.indexOf(previous));
       previous = control;
@@ -216,8 +218,8 @@ TEST(window, WindowControlsOfEachKind) {
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
   int labels = 0, images = 0, shapes = 0, bars = 0;
-  for (const auto &object : window.designLayout().objects) {
-    QWidget *control = window.ControlOf(object->id);
+  for (const auto &object : window.document().layout().objects) {
+    QWidget *control = window.pCard->ControlOf(object->id);
     switch (object->kind) {
       case DesignKind::Text: {
         auto *label = dynamic_cast<TzrRotateLabel *>(control);
@@ -271,23 +273,23 @@ TEST(window, WindowControlsOfEachKind) {
   EXPECT_EQ(bars, 1);
 
   // The rich text: a picture and its hidden editor, found by the id.
-  const auto &objects = window.designLayout().objects;
+  const auto &objects = window.document().layout().objects;
   const auto rtf = std::find_if(objects.begin(), objects.end(),
                                 [](const auto &o) { return o->kind == DesignKind::RichText; });
   ASSERT_NE(rtf, objects.end());
   const QString id = QString::number((*rtf)->id);
-  EXPECT_EQ(window.ControlOf((*rtf)->id)->objectName(), QStringLiteral("rtfimg") + id);
+  EXPECT_EQ(window.pCard->ControlOf((*rtf)->id)->objectName(), QStringLiteral("rtfimg") + id);
   auto *editor = window.pCard->findChild<TTransparentRichEdit *>(QStringLiteral("rtfrtf") + id);
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(editor->isVisibleTo(window.pCard));
   // The photo objects show the placeholder of their kind.
   for (const auto &object : objects) {
     if (object->kind != DesignKind::Photo) continue;
-    const QImage shown = static_cast<ImageControl *>(window.ControlOf(object->id))->picture().image();
+    const QImage shown = static_cast<ImageControl *>(window.pCard->ControlOf(object->id))->picture().image();
     const QString knd = object->keyText.section(QStringLiteral("knd"), 1).section(u'\t', 0, 0);
-    const ImageControl *placeholder = knd == QLatin1String("41") ? window.ImP41
-                                      : knd == QLatin1String("DB") ? window.ImDb
-                                                                   : window.ImP34;
+    const ImageControl *placeholder = knd == QLatin1String("41") ? window.pCard->ImP41
+                                      : knd == QLatin1String("DB") ? window.pCard->ImDb
+                                                                   : window.pCard->ImP34;
     EXPECT_EQ(shown, placeholder->picture().image()) << knd.toStdString();
   }
   EXPECT_TRUE(ui.boxes().empty());
@@ -300,9 +302,9 @@ TEST(pictures, DataFieldBoxes) {
   ASSERT_TRUE(window.OpenLayout(Fixture("interface.vxi")));
   window.show();
   bool seen = false;
-  for (const auto &object : window.designLayout().objects) {
+  for (const auto &object : window.document().layout().objects) {
     if (object->kind != DesignKind::DataField) continue;
-    QWidget *box = window.ControlOf(object->id);
+    QWidget *box = window.pCard->ControlOf(object->id);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->property("tag").toInt(), 131);
     box->grab();
@@ -312,11 +314,11 @@ TEST(pictures, DataFieldBoxes) {
     const bool caption = object->keyText.contains(QLatin1String("lon1\t"));
     const bool multi = object->keyText.contains(QLatin1String("mul1\t"));
     if (!multi) {
-      window.eDataField->setFont(DesignQFont(object->font));
-      const int edit = window.eDataField->sizeHint().height();
-      window.lListObject->setFont(DesignQFont(object->font));
-      window.lListObject->setText(QStringLiteral("Ag"));
-      const int expected = edit + (caption ? window.lListObject->sizeHint().height() + 2 : 0);
+      window.pCard->eDataField->setFont(DesignQFont(object->font));
+      const int edit = window.pCard->eDataField->sizeHint().height();
+      window.pCard->lListObject->setFont(DesignQFont(object->font));
+      window.pCard->lListObject->setText(QStringLiteral("Ag"));
+      const int expected = edit + (caption ? window.pCard->lListObject->sizeHint().height() + 2 : 0);
       EXPECT_EQ(object->bounds.height(), expected);
       EXPECT_EQ(box->height(), expected);
     }
@@ -331,12 +333,12 @@ TEST(window, MissingAndDamagedFilesInTheWindow) {
   UiRecorder ui;
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  const size_t before = window.designLayout().objects.size();
+  const size_t before = window.document().layout().objects.size();
   ui.answerBox(IDOK);
   EXPECT_FALSE(window.OpenLayout(program.path() + QStringLiteral("/saknas.vxb")));
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Filen %1 finns inte.").arg(program.path() + QStringLiteral("/saknas.vxb")));
-  EXPECT_EQ(window.designLayout().objects.size(), before);
+  EXPECT_EQ(window.document().layout().objects.size(), before);
 
   // A bad value: the card is emptied and so are its controls.
   QFile bad(program.path() + QStringLiteral("/fel.vxa"));
@@ -348,9 +350,9 @@ TEST(window, MissingAndDamagedFilesInTheWindow) {
   EXPECT_FALSE(window.OpenLayout(bad.fileName()));
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_TRUE(ui.boxes()[0].text.contains(QLatin1String("rad 2")));
-  EXPECT_TRUE(window.designLayout().objects.empty());
+  EXPECT_TRUE(window.document().layout().objects.empty());
   for (QObject *child : window.pCard->children())
-    EXPECT_TRUE(child == window.imBG || child == window.shMark) << child->metaObject()->className();
+    EXPECT_TRUE(child == window.pCard->imBG || child == window.pCard->shMark) << child->metaObject()->className();
 }
 
 TEST(pictures, StripFieldMarkers) {
@@ -468,7 +470,7 @@ TEST(pictures, RefreshAndProportionsInTheWindow) {
   UiRecorder ui;
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  DesignLayout &layout = window.designLayout();
+  DesignLayout &layout = window.document().layout();
   DesignObject *jpeg = nullptr;
   DesignObject *metafile = nullptr;
   DesignObject *barcode = nullptr;
@@ -478,33 +480,33 @@ TEST(pictures, RefreshAndProportionsInTheWindow) {
     if (object->kind == DesignKind::BarcodePicture && !barcode) barcode = object.get();
   }
   ASSERT_TRUE(jpeg && metafile && barcode);
-  auto *jpegImage = static_cast<ImageControl *>(window.ControlOf(jpeg->id));
+  auto *jpegImage = static_cast<ImageControl *>(window.pCard->ControlOf(jpeg->id));
   EXPECT_EQ(jpegImage->picture().size(), QImage(FixturePath(QStringLiteral("img/logo.jpg"))).size());
 
   // The picture's proportions, the handle with it.
   jpeg->bounds.setSize(QSize(200, 200));
   jpegImage->setGeometry(jpeg->bounds);
-  window.SelectObject(jpeg->id);
-  window.KeepPictureProportions(jpeg->id, true);
+  window.document().SelectObject(jpeg->id);
+  window.pCard->KeepPictureProportions(jpeg->id, true);
   const QSize picture = jpegImage->picture().size();
   EXPECT_EQ(jpeg->bounds.width(), 200);
   EXPECT_EQ(jpeg->bounds.height(), qRound(200.0 * picture.height() / picture.width()));
   EXPECT_EQ(jpegImage->geometry(), jpeg->bounds);
-  EXPECT_EQ(window.HandleControls()[0]->geometry(), jpeg->bounds);
+  EXPECT_EQ(window.pCard->HandleControls()[0]->geometry(), jpeg->bounds);
 
   // A barcode picture is drawn again at its object's size.
-  auto *barImage = static_cast<ImageControl *>(window.ControlOf(barcode->id));
+  auto *barImage = static_cast<ImageControl *>(window.pCard->ControlOf(barcode->id));
   const QImage before = barImage->picture().image();
   barcode->bounds.setSize(before.size() * 2);
   barImage->setGeometry(barcode->bounds);
-  window.RefreshSelectedImages(barcode->id);
+  window.pCard->RefreshSelectedImages(barcode->id);
   EXPECT_EQ(barImage->picture().size(), before.size() * 2);
 
   // Every picture again (the fixed picture with a transparency key keeps its
   // picture), with the handles still there.
-  window.RefreshAllImages();
+  window.pCard->RefreshAllImages();
   EXPECT_FALSE(jpegImage->picture().isEmpty());
-  EXPECT_TRUE(window.HandleControls()[0]->isVisible() || !window.isVisible());
+  EXPECT_TRUE(window.pCard->HandleControls()[0]->isVisible() || !window.isVisible());
   EXPECT_TRUE(ui.boxes().empty());
 }
 
@@ -665,56 +667,57 @@ TEST(registry, WindowHandleDragAndRtfClick) {
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
   window.show();
-  const auto &objects = window.designLayout().objects;
+  const auto &objects = window.document().layout().objects;
   const auto rtf = std::find_if(objects.begin(), objects.end(),
                                 [](const auto &o) { return o->kind == DesignKind::RichText; });
   ASSERT_NE(rtf, objects.end());
   const int id = (*rtf)->id;
-  window.registry().GridX = 0;
-  window.registry().GridY = 0;
-  window.SelectObject(id);
-  TExShapeAtt *handle = window.HandleControls()[0];
+  window.document().registry().GridX = 0;
+  window.document().registry().GridY = 0;
+  window.document().SelectObject(id);
+  TExShapeAtt *handle = window.pCard->HandleControls()[0];
   const QRect before = (*rtf)->bounds;
   // A drag only moves it.
   const QPoint middle(before.width() / 2, before.height() / 2);
-  window.HandleMouseMove(handle, middle.x(), middle.y());
-  window.HandleMouseDown(handle, false, middle.x(), middle.y());
-  window.HandleMouseMove(handle, middle.x() + 6, middle.y() + 4);
-  window.HandleMouseUp();
+  window.cardInput->HandleMouseMove(handle, middle.x(), middle.y());
+  window.cardInput->HandleMouseDown(handle, false, middle.x(), middle.y());
+  window.cardInput->HandleMouseMove(handle, middle.x() + 6, middle.y() + 4);
+  window.cardInput->HandleMouseUp();
   EXPECT_EQ((*rtf)->bounds, before.translated(6, 4));
-  EXPECT_EQ(window.ControlOf(id)->geometry(), before.translated(6, 4));
+  EXPECT_EQ(window.pCard->ControlOf(id)->geometry(), before.translated(6, 4));
   EXPECT_EQ(handle->geometry(), before.translated(6, 4));
-  EXPECT_FALSE(window.RtfEditorOf(id)->isVisible());
+  EXPECT_FALSE(window.pCard->RtfEditorOf(id)->isVisible());
   // A click without movement opens its editor over it.
-  window.HandleMouseDown(handle, false, middle.x(), middle.y());
-  window.HandleMouseUp();
-  EXPECT_TRUE(window.RtfEditorOf(id)->isVisible());
-  EXPECT_EQ(window.RtfEditorOf(id)->geometry(), before.translated(6, 4));
+  window.cardInput->HandleMouseDown(handle, false, middle.x(), middle.y());
+  window.cardInput->HandleMouseUp();
+  EXPECT_TRUE(window.pCard->RtfEditorOf(id)->isVisible());
+  EXPECT_EQ(window.pCard->RtfEditorOf(id)->geometry(), before.translated(6, 4));
 }
 
 TEST(zoom, ObjectsFollowTheZoom) {
   FreshEngine engine;
   UiRecorder ui;
-  TMain window;
-  ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  DesignLayout &layout = window.designLayout();
+  DesignerDocument document;
+  TCardSurface surface(document);
+  ASSERT_EQ(document.Open(Fixture("card_all_kinds.vxb")).result, OpenOutcome::Opened);
+  DesignLayout &layout = document.layout();
   const QSize card(layout.cardWidth, layout.cardHeight);
   std::vector<QRect> before;
   for (const auto &object : layout.objects) before.push_back(object->bounds);
-  window.SelectObject(layout.objects[1]->id);
+  document.SelectObject(layout.objects[1]->id);
 
-  EXPECT_TRUE(window.SetDesignerZoom(200));
-  EXPECT_FALSE(window.SetDesignerZoom(200));
-  EXPECT_EQ(window.pCard->size(), card * 2);
+  EXPECT_TRUE(document.SetDesignerZoom(200));
+  EXPECT_FALSE(document.SetDesignerZoom(200));
+  EXPECT_EQ(surface.size(), card * 2);
   for (size_t i = 0; i < layout.objects.size(); ++i) {
     const QRect doubled(before[i].topLeft() * 2, before[i].size() * 2);
     EXPECT_EQ(layout.objects[i]->bounds, doubled) << layout.objects[i]->kind;
-    EXPECT_EQ(window.ControlOf(layout.objects[i]->id)->geometry(), doubled);
+    EXPECT_EQ(surface.ControlOf(layout.objects[i]->id)->geometry(), doubled);
   }
-  EXPECT_EQ(window.HandleControls()[0]->geometry(), layout.objects[1]->bounds);
-  EXPECT_EQ(window.registry().Zoom, 2.0);
+  EXPECT_EQ(surface.HandleControls()[0]->geometry(), layout.objects[1]->bounds);
+  EXPECT_EQ(document.registry().Zoom, 2.0);
   for (const auto &object : layout.objects) {
-    QWidget *control = window.ControlOf(object->id);
+    QWidget *control = surface.ControlOf(object->id);
     if (object->kind == DesignKind::BarcodePicture)
       EXPECT_EQ(static_cast<ImageControl *>(control)->picture().size(), object->bounds.size());
     if (object->kind == DesignKind::Shape)  // psz 0,25: 1 pixel at 100 %, 2 at 200 %
@@ -725,8 +728,8 @@ TEST(zoom, ObjectsFollowTheZoom) {
       EXPECT_LE(drawn.width(), object->bounds.width());
     }
   }
-  window.show();
-  SaveTestShot(&window, QStringLiteral("zoom200"));
+  surface.show();
+  SaveTestShot(&surface, QStringLiteral("zoom200"));
 }
 
 TEST(zoom, PixelsOfMillimetresAndFonts) {
@@ -845,40 +848,40 @@ TEST(registry, WindowDeletesTheSelectionAndSelectsGroups) {
   UiRecorder ui;
   TMain window;
   ASSERT_TRUE(window.OpenLayout(Fixture("card_all_kinds.vxb")));
-  DesignLayout &layout = window.designLayout();
+  DesignLayout &layout = window.document().layout();
   const size_t count = layout.objects.size();
   int rtf = 0;
   for (const auto &object : layout.objects)
     if (object->kind == DesignKind::RichText) rtf = object->id;
   ASSERT_NE(rtf, 0);
-  ASSERT_NE(window.RtfEditorOf(rtf), nullptr);
+  ASSERT_NE(window.pCard->RtfEditorOf(rtf), nullptr);
   const int first = layout.objects[0]->id;
   const int kept = layout.objects[1]->id;
 
   // A group is selected whole from one of its members.
   layout.objects[0]->keyText += QStringLiteral("grp5\t");
   FindDesignObject(layout, rtf)->keyText += QStringLiteral("grp5\t");
-  window.SelectObject(first);
-  window.SelectGroupOf(first);
-  ASSERT_EQ(window.registry().SelectionCount(), 2);
-  EXPECT_EQ(window.registry().SelectedObjectAt(1), rtf);
-  window.SelectGroupOf(kept);
-  EXPECT_EQ(window.registry().SelectionCount(), 2);
+  window.document().SelectObject(first);
+  window.document().SelectGroupOf(first);
+  ASSERT_EQ(window.document().registry().SelectionCount(), 2);
+  EXPECT_EQ(window.document().registry().SelectedObjectAt(1), rtf);
+  window.document().SelectGroupOf(kept);
+  EXPECT_EQ(window.document().registry().SelectionCount(), 2);
 
   // Deleting: the objects, their controls, the rich text's editor and the
   // handles go; the other objects stay.
-  window.Fcomponent = rtf;
-  window.DeleteSelectedObjects();
+  window.document().Fcomponent = rtf;
+  window.document().DeleteSelectedObjects();
   EXPECT_EQ(layout.objects.size(), count - 2);
   EXPECT_EQ(FindDesignObject(layout, first), nullptr);
   EXPECT_EQ(FindDesignObject(layout, rtf), nullptr);
-  EXPECT_EQ(window.ControlOf(first), nullptr);
-  EXPECT_EQ(window.ControlOf(rtf), nullptr);
-  EXPECT_EQ(window.RtfEditorOf(rtf), nullptr);
+  EXPECT_EQ(window.pCard->ControlOf(first), nullptr);
+  EXPECT_EQ(window.pCard->ControlOf(rtf), nullptr);
+  EXPECT_EQ(window.pCard->RtfEditorOf(rtf), nullptr);
   EXPECT_EQ(window.pCard->findChild<QWidget *>(QStringLiteral("rtfrtf%1").arg(rtf)), nullptr);
-  EXPECT_TRUE(window.HandleControls().isEmpty());
-  EXPECT_EQ(window.registry().SelectionCount(), 0);
-  EXPECT_EQ(window.Fcomponent, 0);
-  EXPECT_NE(window.ControlOf(kept), nullptr);
+  EXPECT_TRUE(window.pCard->HandleControls().isEmpty());
+  EXPECT_EQ(window.document().registry().SelectionCount(), 0);
+  EXPECT_EQ(window.document().Fcomponent, 0);
+  EXPECT_NE(window.pCard->ControlOf(kept), nullptr);
   EXPECT_TRUE(ui.boxes().empty());
 }

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "common/config/program_ini.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/layout_entry.h"
@@ -57,7 +58,7 @@ TEST(doclayout, NewDocumentFromABareHeader) {
     auto *window = static_cast<TMain *>(d);
     shape = ToolShown(window->ToolBar2, window->btShape);
     barcode = ToolShown(window->ToolBar2, window->tbBarCodeM);
-    fields = window->designLayout().fields.entries();
+    fields = window->document().layout().fields.entries();
     card = window->pCard->size();
     SaveTestShot(window);
     window->btOK->click();

@@ -30,7 +30,11 @@
 #include "common/text/program_folder.h"
 #include "common/text/tagged_records.h"
 #include "designer/core/layout_document.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/property_panel.h"
+#include "designer/ui/ruler_view.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/linjalx.h"
 #include "layout_engine/images/image_control.h"
@@ -132,11 +136,11 @@ TEST(entry, EnterInAPositionBoxAppliesItAndKeepsTheDesignerOpen) {
     QApplication::setActiveWindow(w);
     EXPECT_TRUE(QTest::qWaitForWindowActive(w));
     DesignObject *shape = nullptr;
-    for (const auto &object : w->designLayout().objects)
+    for (const auto &object : w->document().layout().objects)
       if (object->kind == DesignKind::Shape && shape == nullptr) shape = object.get();
     if (shape == nullptr) return int(QDialog::Rejected);
-    w->Fcomponent = shape->id;
-    w->SelectObject(shape->id);
+    w->document().Fcomponent = shape->id;
+    w->document().SelectObject(shape->id);
     w->eLeft->setFocus();
     QCoreApplication::processEvents();
     w->eLeft->selectAll();
@@ -209,8 +213,8 @@ TEST(entry, OptionsFieldsAndPictures) {
   QImage shown;
   ui.answerDialog([&](QDialog *d) {
     auto *w = static_cast<TMain *>(d);
-    entries = w->designLayout().fields.entries();
-    shown = w->ImP34->picture().image();
+    entries = w->document().layout().fields.entries();
+    shown = w->pCard->ImP34->picture().image();
     return int(QDialog::Rejected);
   });
   Picture photo;
@@ -298,8 +302,8 @@ TEST(window, GridSettings) {
     double grid = -99;
     bool live = false;
     ui.answerDialog([&](QDialog *d) {
-      grid = static_cast<TMain *>(d)->registry().GridX;
-      live = static_cast<TMain *>(d)->registry().LiveUpdate;
+      grid = static_cast<TMain *>(d)->document().registry().GridX;
+      live = static_cast<TMain *>(d)->document().registry().LiveUpdate;
       return int(QDialog::Rejected);
     });
     EditLayoutEx(a, a, QString(), QString(), QString(), nullptr, nullptr, QString());
@@ -321,14 +325,14 @@ TEST(window, ToolsByLayoutKind) {
                                      window.btRotLeft, window.btRotRight, window.btToBack, window.btToFront,
                                      window.ckNotPrint, window.btOpacity};
   for (QWidget *command : commands) EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
-  EXPECT_FALSE(window.Panel2->isVisibleTo(&window));
+  EXPECT_FALSE(window.rulers->Panel2->isVisibleTo(&window));
 
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/template.vxm"))));
   for (QToolButton *tool : window.ObjectTools()) EXPECT_TRUE(tool->isEnabled());
   for (QWidget *command : commands) EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
   EXPECT_TRUE(window.ScrollBox1->isVisibleTo(&window));
-  EXPECT_TRUE(window.Panel2->isVisibleTo(&window));
-  EXPECT_TRUE(window.Panel3->isVisibleTo(&window));
+  EXPECT_TRUE(window.rulers->Panel2->isVisibleTo(&window));
+  EXPECT_TRUE(window.rulers->Panel3->isVisibleTo(&window));
   EXPECT_TRUE(ToolShown(&window, window.ToolBar2, window.toCard));
   EXPECT_FALSE(ToolShown(&window, window.ToolBar2, window.toDataField));
 
@@ -342,19 +346,19 @@ TEST(window, ToolsByLayoutKind) {
 
   // The rulers follow the card and the zoom.
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/card_all_kinds.vxb"))));
-  EXPECT_DOUBLE_EQ(window.Linjalx2->ActiveSz(), 85.6);
-  EXPECT_DOUBLE_EQ(window.Linjalx1->ActiveSz(), 54.0);
+  EXPECT_DOUBLE_EQ(window.rulers->Linjalx2->ActiveSz(), 85.6);
+  EXPECT_DOUBLE_EQ(window.rulers->Linjalx1->ActiveSz(), 54.0);
   // The zoom menu: the item chosen is the one checked.
   EXPECT_TRUE(window.N1001->isChecked());
   window.N2001->trigger();
-  EXPECT_DOUBLE_EQ(window.Linjalx2->Zr(), 2.0);
-  EXPECT_DOUBLE_EQ(window.Linjalx1->Zr(), 2.0);
+  EXPECT_DOUBLE_EQ(window.rulers->Linjalx2->Zr(), 2.0);
+  EXPECT_DOUBLE_EQ(window.rulers->Linjalx1->Zr(), 2.0);
   EXPECT_TRUE(window.N2001->isChecked());
   EXPECT_FALSE(window.N1001->isChecked());
   QCoreApplication::processEvents();  // the tool bar lays out its shown tools
   SaveTestShot(&window, QStringLiteral("card"));
   window.N1001->trigger();
-  EXPECT_DOUBLE_EQ(window.designLayout().zoom, 1.0);
+  EXPECT_DOUBLE_EQ(window.document().layout().zoom, 1.0);
 
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("designer/list.vxl"))));
   QCoreApplication::processEvents();
@@ -406,19 +410,19 @@ TEST(window, Composition) {
   for (QLineEdit *edit : {window.eLeft, window.eTop, window.eWidth, window.eHeight})
     EXPECT_EQ(edit->property("tag").toInt(), tag++) << edit->objectName().toStdString();
   for (QWidget *hidden : {static_cast<QWidget *>(window.spOpacity), static_cast<QWidget *>(window.laOpacity),
-                          static_cast<QWidget *>(window.shMark), static_cast<QWidget *>(window.paDialog)})
+                          static_cast<QWidget *>(window.pCard->shMark), static_cast<QWidget *>(window.paDialog)})
     EXPECT_FALSE(hidden->isVisibleTo(&window)) << hidden->objectName().toStdString();
   EXPECT_FALSE(ToolShown(&window, window.tbLayoutEdit, window.btMag));
   EXPECT_FALSE(window.ToolButton16->isVisible());
-  EXPECT_EQ(window.shMark->parentWidget(), window.pCard);
+  EXPECT_EQ(window.pCard->shMark->parentWidget(), window.pCard);
 
   // The modified mark is Save1's state; btSave follows it.
   EXPECT_FALSE(window.Save1->isEnabled());
   EXPECT_FALSE(window.btSave->isEnabled());
-  window.SetModified(true);
+  window.document().SetModified(true);
   EXPECT_TRUE(window.btSave->isEnabled());
-  EXPECT_TRUE(window.IsModified());
-  window.SetModified(false);
+  EXPECT_TRUE(window.document().IsModified());
+  window.document().SetModified(false);
   EXPECT_FALSE(window.btSave->isEnabled());
 
   // The tool bar's buttons run the commands (Undo and Redo are enabled
@@ -491,7 +495,7 @@ TEST(window, NewLayoutCommandByKind) {
   } cases[] = {{"x.vxm", "Newmould1"},          {"x.VXL", "NyLista1"}, {"x.vxe", "Nyetikettlayout1"},
                {"x.vxi", "NyInterfacelayout2"}, {"x.vxb", "New1"},     {"x", "New1"}};
   for (const auto &c : cases)
-    EXPECT_EQ(window.NewLayoutCommandFor(QLatin1String(c.file))->objectName(), QLatin1String(c.command)) << c.file;
+    EXPECT_EQ(window.layoutCommands->NewLayoutCommandFor(QLatin1String(c.file))->objectName(), QLatin1String(c.command)) << c.file;
 }
 
 TEST(window, DataFieldFilesInOrder) {
@@ -510,7 +514,7 @@ TEST(window, DataFieldFilesInOrder) {
       file.write("Namn=" + name.toLatin1() + "\r\nF\xe4lt 1\r\n");
     }
     TMain window;
-    const QStringList entries = window.designLayout().fields.entries();
+    const QStringList entries = window.document().layout().fields.entries();
     if (c.first == nullptr) {
       EXPECT_TRUE(entries.isEmpty());
       continue;
@@ -570,8 +574,8 @@ TEST(window, CommandLine) {
                {{}, false}};
   for (const auto &c : cases) {
     TMain window;
-    window.OpenFromCommandLine(c.arguments);
-    EXPECT_EQ(!window.designLayout().objects.empty(), c.opened) << c.arguments.join(u' ').toStdString();
+    window.layoutCommands->OpenFromCommandLine(c.arguments);
+    EXPECT_EQ(!window.document().layout().objects.empty(), c.opened) << c.arguments.join(u' ').toStdString();
     EXPECT_EQ(window.ScrollBox1->isVisibleTo(&window), c.opened);
   }
   EXPECT_TRUE(ui.calls().empty());

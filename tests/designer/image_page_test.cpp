@@ -28,7 +28,9 @@
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
 #include "designer/ui/colour_box.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/property_panel.h"
 #include "designer/ui/field_menu.h"
 #include "designer/ui/image_dialogs.h"
 #include "layout_engine/images/image_control.h"
@@ -77,17 +79,17 @@ struct ImageWindow {
     out.close();
     window.OpenLayout(file);
   }
-  DesignObject &object(size_t index) { return *window.designLayout().objects.at(index); }
+  DesignObject &object(size_t index) { return *window.document().layout().objects.at(index); }
   QString key(size_t index, const char *name) {
     return FindTagValueExact(QLatin1String(name), object(index).keyText);
   }
-  ImageControl *image(size_t index) { return dynamic_cast<ImageControl *>(window.ControlOf(object(index).id)); }
+  ImageControl *image(size_t index) { return dynamic_cast<ImageControl *>(window.pCard->ControlOf(object(index).id)); }
   // Selects the objects (the first is the current one) and fills the page.
   void select(std::initializer_list<size_t> indexes) {
-    window.ClearObjectRegistry();
-    for (size_t index : indexes) window.SelectObject(object(index).id);
-    window.SetObjInfo();
-    window.ShowImagePage();
+    window.document().ClearObjectRegistry();
+    for (size_t index : indexes) window.document().SelectObject(object(index).id);
+    window.nbObjVal->SetObjInfo();
+    window.nbObjVal->ShowImagePage();
   }
   FreshDesignerState fresh;
   ScopedProgramFolder program;
@@ -151,22 +153,22 @@ TEST(imagepage, TransparencyBoxByPictureKind) {
     SCOPED_TRACE(row.object);
     w.select({row.object});
     EXPECT_EQ(w.window.nbObjVal->currentIndex(), 8);
-    EXPECT_EQ(w.window.cbTransparentColor->isEnabled(), row.enabled);
-    EXPECT_EQ(w.window.laTransparent->isEnabled(), row.enabled);
+    EXPECT_EQ(w.window.nbObjVal->cbTransparentColor->isEnabled(), row.enabled);
+    EXPECT_EQ(w.window.nbObjVal->laTransparent->isEnabled(), row.enabled);
   }
   // Fixed pictures show their file, variable ones their data.
   w.select({1});
-  EXPECT_EQ(w.window.nbImage->currentIndex(), 0);
-  EXPECT_EQ(w.window.eFileName->toolTip(), w.program.path() + QStringLiteral("/logo.jpg"));
-  EXPECT_TRUE(w.window.btnOpenFile->isEnabled());
-  EXPECT_FALSE(w.window.btRatio->isChecked());
+  EXPECT_EQ(w.window.nbObjVal->nbImage->currentIndex(), 0);
+  EXPECT_EQ(w.window.nbObjVal->eFileName->toolTip(), w.program.path() + QStringLiteral("/logo.jpg"));
+  EXPECT_TRUE(w.window.nbObjVal->btnOpenFile->isEnabled());
+  EXPECT_FALSE(w.window.nbObjVal->btRatio->isChecked());
   w.window.show();
   SaveTestShot(w.window.nbObjVal, QStringLiteral("_fixed"));
   w.select({3});
-  EXPECT_EQ(w.window.nbImage->currentIndex(), 1);
-  EXPECT_EQ(w.window.nbTypImage->currentIndex(), 0);
-  EXPECT_FALSE(w.window.rePhotoData->isEnabled());
-  EXPECT_TRUE(w.window.btRatio->isChecked());
+  EXPECT_EQ(w.window.nbObjVal->nbImage->currentIndex(), 1);
+  EXPECT_EQ(w.window.nbObjVal->nbTypImage->currentIndex(), 0);
+  EXPECT_FALSE(w.window.nbObjVal->rePhotoData->isEnabled());
+  EXPECT_TRUE(w.window.nbObjVal->btRatio->isChecked());
   SaveTestShot(w.window.nbObjVal, QStringLiteral("_photo"));
   EXPECT_TRUE(ui.calls().empty());
 }
@@ -206,43 +208,43 @@ TEST(imagepage, FillingShowsStoredTransparency) {
     w.select({i});
     TMain &m = w.window;
     if (row.item)
-      EXPECT_EQ(m.cbTransparentColor->currentText(), QString::fromUtf8(row.item));
+      EXPECT_EQ(m.nbObjVal->cbTransparentColor->currentText(), QString::fromUtf8(row.item));
     else
-      EXPECT_EQ(m.cbTransparentColor->currentIndex(), -1);
-    EXPECT_EQ(m.btTransparentMagic->isEnabled(), row.magic);
-    EXPECT_EQ(m.btTransparentMagic->isChecked() && m.btTransparentMagic->isEnabled(), row.magicDown);
-    EXPECT_EQ(m.udTransparentFeather->isEnabled(), row.magicDown);
-    EXPECT_EQ(m.udTransparentFeather->value(), row.feather);
-    EXPECT_EQ(m.btTolerance->isEnabled(), row.tolerance);
-    EXPECT_EQ(m.laTolerance->isEnabled(), row.tolerance);
-    EXPECT_EQ(m.laTolerance->text(), QString::fromUtf8(row.caption));
+      EXPECT_EQ(m.nbObjVal->cbTransparentColor->currentIndex(), -1);
+    EXPECT_EQ(m.nbObjVal->btTransparentMagic->isEnabled(), row.magic);
+    EXPECT_EQ(m.nbObjVal->btTransparentMagic->isChecked() && m.nbObjVal->btTransparentMagic->isEnabled(), row.magicDown);
+    EXPECT_EQ(m.nbObjVal->udTransparentFeather->isEnabled(), row.magicDown);
+    EXPECT_EQ(m.nbObjVal->udTransparentFeather->value(), row.feather);
+    EXPECT_EQ(m.nbObjVal->btTolerance->isEnabled(), row.tolerance);
+    EXPECT_EQ(m.nbObjVal->laTolerance->isEnabled(), row.tolerance);
+    EXPECT_EQ(m.nbObjVal->laTolerance->text(), QString::fromUtf8(row.caption));
     if (row.hint) {
-      EXPECT_EQ(static_cast<TColourCombo *>(m.cbTransparentColor)->Hint(), QLatin1String(row.hint));
+      EXPECT_EQ(static_cast<TColourCombo *>(m.nbObjVal->cbTransparentColor)->Hint(), QLatin1String(row.hint));
     }
     // Filling writes nothing back.
     EXPECT_EQ(w.object(i).keyText, before);
   }
-  EXPECT_FALSE(w.window.IsModified());
+  EXPECT_FALSE(w.window.document().IsModified());
 
   // The free colour's swatch shows it; a corner item shows the picture's
   // colour at that corner.
   w.select({4});
-  const QImage box = w.window.cbTransparentColor->grab().toImage();
+  const QImage box = w.window.nbObjVal->cbTransparentColor->grab().toImage();
   int swatch = 0;
   for (int y = 0; y < box.height(); ++y)
     for (int x = 0; x < box.width(); ++x) swatch += box.pixelColor(x, y) == QColor(0x12, 0x34, 0x56);
   EXPECT_GE(swatch, 25);
-  SaveTestShot(w.window.cbTransparentColor, QStringLiteral("_free_colour"));
+  SaveTestShot(w.window.nbObjVal->cbTransparentColor, QStringLiteral("_free_colour"));
   w.select({0});
-  EXPECT_EQ(w.window.AnchorColourOf(w.object(0).id, -1), qint32(0x0000FF));  // red at the upper left
-  EXPECT_EQ(w.window.AnchorColourOf(w.object(0).id, 3), qint32(0x00FFFF));   // yellow at the lower right
-  EXPECT_EQ(w.window.AnchorColourOf(w.object(0).id, 0), kNoColour);
-  const QImage corner = w.window.cbTransparentColor->grab().toImage();
+  EXPECT_EQ(w.window.nbObjVal->AnchorColourOf(w.object(0).id, -1), qint32(0x0000FF));  // red at the upper left
+  EXPECT_EQ(w.window.nbObjVal->AnchorColourOf(w.object(0).id, 3), qint32(0x00FFFF));   // yellow at the lower right
+  EXPECT_EQ(w.window.nbObjVal->AnchorColourOf(w.object(0).id, 0), kNoColour);
+  const QImage corner = w.window.nbObjVal->cbTransparentColor->grab().toImage();
   int red = 0;
   for (int y = 0; y < corner.height(); ++y)
     for (int x = 0; x < corner.width(); ++x) red += corner.pixelColor(x, y) == kRed;
   EXPECT_GE(red, 25);
-  SaveTestShot(w.window.cbTransparentColor, QStringLiteral("_corner"));
+  SaveTestShot(w.window.nbObjVal->cbTransparentColor, QStringLiteral("_corner"));
   EXPECT_TRUE(ui.calls().empty());
 }
 
@@ -260,36 +262,36 @@ TEST(imagepage, CornerTransparencyOnTheCardAndNone) {
 
   // The lower left corner instead: blue goes, red is back.
   w.select({0});
-  ChooseItem(w.window.cbTransparentColor, IndexOfText(w.window.cbTransparentColor, "#1:Nere till vänster"));
+  ChooseItem(w.window.nbObjVal->cbTransparentColor, IndexOfText(w.window.nbObjVal->cbTransparentColor, "#1:Nere till vänster"));
   EXPECT_EQ(w.key(0, "trp"), QStringLiteral("1"));
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   EXPECT_EQ(CardPixel(w.window, 22, 22), kRed);
   EXPECT_EQ(CardPixel(w.window, 22, 57), QColor(Qt::white));
 
   // "(Ingen)": trp goes, the picture is opaque, the tolerance is off.
   w.select({0});
-  ChooseItem(w.window.cbTransparentColor, 0);
+  ChooseItem(w.window.nbObjVal->cbTransparentColor, 0);
   EXPECT_EQ(w.key(0, "trp"), QString());
   EXPECT_FALSE(w.object(0).transparent);
   EXPECT_FALSE(w.image(0)->picture().Transparent);
-  EXPECT_FALSE(w.window.btTolerance->isEnabled());
-  EXPECT_FALSE(w.window.laTolerance->isEnabled());
-  EXPECT_FALSE(w.window.btTransparentMagic->isEnabled());
-  w.window.ClearObjectRegistry();
+  EXPECT_FALSE(w.window.nbObjVal->btTolerance->isEnabled());
+  EXPECT_FALSE(w.window.nbObjVal->laTolerance->isEnabled());
+  EXPECT_FALSE(w.window.nbObjVal->btTransparentMagic->isEnabled());
+  w.window.document().ClearObjectRegistry();
   EXPECT_EQ(CardPixel(w.window, 22, 57), kBlue);
   EXPECT_EQ(CardPixel(w.window, 22, 22), kRed);
   // The saved line holds no transparency any more.
-  EXPECT_FALSE(ObjectToText(w.window.designLayout(), w.object(0)).contains(QLatin1String("\ttrp")));
+  EXPECT_FALSE(ObjectToText(w.window.document().layout(), w.object(0)).contains(QLatin1String("\ttrp")));
 
   // A colour of the table.
   w.select({0});
-  ChooseItem(w.window.cbTransparentColor, IndexOfText(w.window.cbTransparentColor, "Grå"));
+  ChooseItem(w.window.nbObjVal->cbTransparentColor, IndexOfText(w.window.nbObjVal->cbTransparentColor, "Grå"));
   EXPECT_EQ(w.key(0, "trp"), QStringLiteral("808080"));
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   EXPECT_EQ(CardPixel(w.window, 40, 40), QColor(Qt::white));
-  EXPECT_TRUE(ObjectToText(w.window.designLayout(), w.object(0)).contains(QLatin1String("\ttrp808080\t")));
+  EXPECT_TRUE(ObjectToText(w.window.document().layout(), w.object(0)).contains(QLatin1String("\ttrp808080\t")));
   // No undo entry, no modified mark.
-  EXPECT_FALSE(w.window.IsModified());
+  EXPECT_FALSE(w.window.document().IsModified());
   EXPECT_TRUE(ui.calls().empty());
 }
 
@@ -303,46 +305,46 @@ TEST(imagepage, EdgeSearchAndToleranceSlider) {
   TMain &m = w.window;
 
   // Edge search on, growth 3, off.
-  QTest::mouseClick(m.btTransparentMagic, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btTransparentMagic, Qt::LeftButton);
   EXPECT_EQ(w.key(0, "tpf"), QStringLiteral("0"));
-  ASSERT_TRUE(m.udTransparentFeather->isEnabled());
-  m.udTransparentFeather->setValue(3);
+  ASSERT_TRUE(m.nbObjVal->udTransparentFeather->isEnabled());
+  m.nbObjVal->udTransparentFeather->setValue(3);
   EXPECT_EQ(w.key(0, "tpf"), QStringLiteral("3"));
-  EXPECT_TRUE(m.btTransparentMagic->isChecked());
-  QTest::mouseClick(m.btTransparentMagic, Qt::LeftButton);
+  EXPECT_TRUE(m.nbObjVal->btTransparentMagic->isChecked());
+  QTest::mouseClick(m.nbObjVal->btTransparentMagic, Qt::LeftButton);
   EXPECT_EQ(w.key(0, "tpf"), QString());
-  EXPECT_FALSE(m.btTransparentMagic->isChecked());
-  EXPECT_FALSE(m.udTransparentFeather->isEnabled());
+  EXPECT_FALSE(m.nbObjVal->btTransparentMagic->isChecked());
+  EXPECT_FALSE(m.nbObjVal->udTransparentFeather->isEnabled());
 
   // The slider: under its button, right edges together, 0..255 with ticks
   // every 16, at the current tolerance.
-  QTest::mouseClick(m.btTolerance, Qt::LeftButton);
-  ASSERT_TRUE(m.paFloating->isVisible());
-  EXPECT_EQ(m.tbFloating->minimum(), 0);
-  EXPECT_EQ(m.tbFloating->maximum(), 255);
-  EXPECT_EQ(m.tbFloating->tickInterval(), 16);
-  EXPECT_EQ(m.tbFloating->value(), 40);
-  const QRect button(m.btTolerance->mapTo(&m, QPoint(0, 0)), m.btTolerance->size());
-  EXPECT_EQ(m.paFloating->geometry().top(), button.bottom() + 1);
-  EXPECT_EQ(m.paFloating->geometry().right(), button.right());
+  QTest::mouseClick(m.nbObjVal->btTolerance, Qt::LeftButton);
+  ASSERT_TRUE(m.nbObjVal->paFloating->isVisible());
+  EXPECT_EQ(m.nbObjVal->tbFloating->minimum(), 0);
+  EXPECT_EQ(m.nbObjVal->tbFloating->maximum(), 255);
+  EXPECT_EQ(m.nbObjVal->tbFloating->tickInterval(), 16);
+  EXPECT_EQ(m.nbObjVal->tbFloating->value(), 40);
+  const QRect button(m.nbObjVal->btTolerance->mapTo(&m, QPoint(0, 0)), m.nbObjVal->btTolerance->size());
+  EXPECT_EQ(m.nbObjVal->paFloating->geometry().top(), button.bottom() + 1);
+  EXPECT_EQ(m.nbObjVal->paFloating->geometry().right(), button.right());
   EXPECT_EQ(w.key(0, "tpt"), QStringLiteral("40"));  // showing it writes nothing
   SaveTestShot(&m, QStringLiteral("_slider"));
-  QTest::keyClick(m.tbFloating, Qt::Key_End);
+  QTest::keyClick(m.nbObjVal->tbFloating, Qt::Key_End);
   EXPECT_EQ(w.key(0, "tpt"), QStringLiteral("255"));
-  EXPECT_EQ(m.laTolerance->text(), QStringLiteral("Tolerans: 255"));
-  EXPECT_EQ(m.btTolerance->property("tag").toInt(), 255);
+  EXPECT_EQ(m.nbObjVal->laTolerance->text(), QStringLiteral("Tolerans: 255"));
+  EXPECT_EQ(m.nbObjVal->btTolerance->property("tag").toInt(), 255);
   // A click on the tool bar hides it; the label shows it again; losing the
   // focus hides it.
   QTest::mouseClick(m.tbLayoutEdit, Qt::LeftButton, {}, FreeSpot(m.tbLayoutEdit));
-  EXPECT_FALSE(m.paFloating->isVisible());
-  QTest::mouseClick(m.laTolerance, Qt::LeftButton);
-  ASSERT_TRUE(m.paFloating->isVisible());
-  EXPECT_EQ(m.tbFloating->value(), 255);
-  ASSERT_EQ(QApplication::focusWidget(), m.tbFloating);
+  EXPECT_FALSE(m.nbObjVal->paFloating->isVisible());
+  QTest::mouseClick(m.nbObjVal->laTolerance, Qt::LeftButton);
+  ASSERT_TRUE(m.nbObjVal->paFloating->isVisible());
+  EXPECT_EQ(m.nbObjVal->tbFloating->value(), 255);
+  ASSERT_EQ(QApplication::focusWidget(), m.nbObjVal->tbFloating);
   m.eTrap->setFocus();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(m.paFloating->isVisible());
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_FALSE(m.nbObjVal->paFloating->isVisible());
+  EXPECT_FALSE(m.document().IsModified());
   EXPECT_TRUE(ui.calls().empty());
 }
 
@@ -355,21 +357,21 @@ TEST(imagepage, EffectsAndLineDialog) {
 
   // "Linjer" opens the line dialog; a cancel changes nothing.
   ui.answerDialog(QDialog::Rejected);
-  m.miImFxLines->trigger();
+  m.nbObjVal->miImFxLines->trigger();
   ASSERT_EQ(ui.calls().size(), 1u);
   EXPECT_EQ(ui.calls()[0].kind, UiRecorder::Kind::Dialog);
   EXPECT_NE(ui.calls()[0].dialogClass.indexOf(QLatin1String("TdlgImFxLines")), -1);
   EXPECT_EQ(w.object(0).keyText, plain);
-  EXPECT_EQ(m.btImageFX->property("imageIndex").toInt(), 45);
+  EXPECT_EQ(m.nbObjVal->btImageFX->property("imageIndex").toInt(), 45);
 
   // Confirmed: the line effect's keys; the button then opens the dialog
   // at once.
   ui.answerDialog(QDialog::Accepted);
-  m.miImFxLines->trigger();
+  m.nbObjVal->miImFxLines->trigger();
   EXPECT_EQ(w.key(0, "ImFx="), QStringLiteral("Line"));
   EXPECT_EQ(w.key(0, "ImFxLineSpace="), QStringLiteral("1,00"));
-  EXPECT_EQ(m.btImageFX->property("imageIndex").toInt(), 46);
-  w.window.ClearObjectRegistry();
+  EXPECT_EQ(m.nbObjVal->btImageFX->property("imageIndex").toInt(), 46);
+  w.window.document().ClearObjectRegistry();
   const QImage lines = w.window.pCard->grab().toImage();
   int white = 0;
   for (int y = 21; y < 59; ++y) white += lines.pixelColor(40, y) == QColor(Qt::white);
@@ -377,23 +379,23 @@ TEST(imagepage, EffectsAndLineDialog) {
   w.select({0});
   const QString withLines = w.object(0).keyText;
   ui.answerDialog(QDialog::Rejected);
-  QTest::mouseClick(m.btImageFX, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btImageFX, Qt::LeftButton);
   EXPECT_EQ(ui.calls().size(), 3u);
   EXPECT_EQ(w.object(0).keyText, withLines);
 
   // Grey scale, then none.
-  m.miImFxGray->trigger();
+  m.nbObjVal->miImFxGray->trigger();
   EXPECT_EQ(w.key(0, "ImFx="), QStringLiteral("Grayscale"));
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   const QColor grey = CardPixel(m, 22, 22);
   EXPECT_EQ(grey.red(), grey.green());
   EXPECT_EQ(grey.green(), grey.blue());
   w.select({0});
-  m.miImFxNone->trigger();
+  m.nbObjVal->miImFxNone->trigger();
   EXPECT_EQ(w.key(0, "ImFx="), QString());
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   EXPECT_EQ(CardPixel(m, 22, 22), kRed);
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_FALSE(m.document().IsModified());
 }
 
 TEST(imagepage, TwoPicturesTransparencyCurrentRatioBoth) {
@@ -403,33 +405,33 @@ TEST(imagepage, TwoPicturesTransparencyCurrentRatioBoth) {
   w.select({0});
   w.select({0, 1});
   TMain &m = w.window;
-  EXPECT_FALSE(m.btnOpenFile->isEnabled());
-  EXPECT_FALSE(m.btRatio->isEnabled());
-  EXPECT_EQ(m.eFileName->toolTip(), QString());
-  ChooseItem(m.cbTransparentColor, IndexOfText(m.cbTransparentColor, "#9:Uppe till höger"));
+  EXPECT_FALSE(m.nbObjVal->btnOpenFile->isEnabled());
+  EXPECT_FALSE(m.nbObjVal->btRatio->isEnabled());
+  EXPECT_EQ(m.nbObjVal->eFileName->toolTip(), QString());
+  ChooseItem(m.nbObjVal->cbTransparentColor, IndexOfText(m.nbObjVal->cbTransparentColor, "#9:Uppe till höger"));
   EXPECT_EQ(w.key(0, "trp"), QStringLiteral("9"));
   EXPECT_EQ(w.key(1, "trp"), QString());
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_FALSE(m.document().IsModified());
 
   // The proportions of both, relative to the current one.
   const QRect logoBefore = w.object(1).bounds;
-  m.btRatioClick();
+  m.nbObjVal->btRatioClick();
   EXPECT_EQ(w.key(0, "rat"), QStringLiteral("1"));
   EXPECT_EQ(w.key(1, "rat"), QStringLiteral("1"));
-  EXPECT_TRUE(m.btRatio->isChecked());
-  EXPECT_TRUE(m.IsModified());
+  EXPECT_TRUE(m.nbObjVal->btRatio->isChecked());
+  EXPECT_TRUE(m.document().IsModified());
   const QSize logo = QImage(FixturePath(QStringLiteral("img/logo.jpg"))).size();
   const QRect after = w.object(1).bounds;
   EXPECT_NE(after, logoBefore);
   EXPECT_NEAR(double(after.width()) / after.height(), double(logo.width()) / logo.height(), 0.05);
-  m.btRatioClick();
+  m.nbObjVal->btRatioClick();
   EXPECT_EQ(w.key(0, "rat"), QStringLiteral("0"));
   EXPECT_EQ(w.key(1, "rat"), QStringLiteral("0"));
-  EXPECT_FALSE(m.btRatio->isChecked());
+  EXPECT_FALSE(m.nbObjVal->btRatio->isChecked());
   // While the panel is being filled nothing is written.
-  m.JustExit = true;
-  m.btRatioClick();
-  m.JustExit = false;
+  m.nbObjVal->JustExit = true;
+  m.nbObjVal->btRatioClick();
+  m.nbObjVal->JustExit = false;
   EXPECT_EQ(w.key(0, "rat"), QStringLiteral("0"));
   EXPECT_TRUE(ui.calls().empty());
 }
@@ -450,7 +452,7 @@ TEST(imagepage, ChosenColourAndCancel) {
     lines += Line("fim", 5, QStringLiteral("rat0\t") + QLatin1String(row.keys) + QStringLiteral("dat<dir>/corners.bmp\t"));
   ImageWindow w(lines);
   TMain &m = w.window;
-  const int free = IndexOfText(m.cbTransparentColor, "Välj...");
+  const int free = IndexOfText(m.nbObjVal->cbTransparentColor, "Välj...");
   for (size_t i = 0; i < std::size(table); ++i) {
     SCOPED_TRACE(table[i].keys);
     w.select({i});
@@ -458,13 +460,13 @@ TEST(imagepage, ChosenColourAndCancel) {
     const bool transparent = w.object(i).transparent;
     ui.clear();
     ui.answerDialog(QDialog::Rejected);
-    ChooseItem(m.cbTransparentColor, free);
+    ChooseItem(m.nbObjVal->cbTransparentColor, free);
     EXPECT_EQ(ui.calls().size(), 1u);
     EXPECT_EQ(w.key(i, "trp"), QLatin1String(table[i].trp));
     EXPECT_EQ(w.object(i).keyText, before);
     EXPECT_EQ(w.object(i).transparent, transparent);
     EXPECT_EQ(w.image(i)->picture().Transparent, transparent);
-    EXPECT_EQ(m.cbTransparentColor->currentText(), QString::fromUtf8(table[i].item));
+    EXPECT_EQ(m.nbObjVal->cbTransparentColor->currentText(), QString::fromUtf8(table[i].item));
   }
   // Confirmed: its colour as hex; a second cancel keeps that one.
   w.select({1});
@@ -472,14 +474,14 @@ TEST(imagepage, ChosenColourAndCancel) {
     static_cast<QColorDialog *>(d)->setCurrentColor(QColor(0x12, 0x34, 0x56));
     return int(QDialog::Accepted);
   });
-  ChooseItem(m.cbTransparentColor, free);
+  ChooseItem(m.nbObjVal->cbTransparentColor, free);
   EXPECT_EQ(w.key(1, "trp"), QStringLiteral("123456"));
-  EXPECT_EQ(m.cbTransparentColor->currentText(), QStringLiteral("Välj..."));
-  EXPECT_FALSE(m.btTransparentMagic->isEnabled());
+  EXPECT_EQ(m.nbObjVal->cbTransparentColor->currentText(), QStringLiteral("Välj..."));
+  EXPECT_FALSE(m.nbObjVal->btTransparentMagic->isEnabled());
   ui.answerDialog(QDialog::Rejected);
-  ChooseItem(m.cbTransparentColor, free);
+  ChooseItem(m.nbObjVal->cbTransparentColor, free);
   EXPECT_EQ(w.key(1, "trp"), QStringLiteral("123456"));
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_FALSE(m.document().IsModified());
 }
 
 TEST(imagepage, PictureFileChosen) {
@@ -501,14 +503,14 @@ TEST(imagepage, PictureFileChosen) {
     ui.clear();
     ui.answerFiles({path});
     ui.answerBox(IDOK);
-    QTest::mouseClick(m.btnOpenFile, Qt::LeftButton);
+    QTest::mouseClick(m.nbObjVal->btnOpenFile, Qt::LeftButton);
     const std::vector<UiRecorder::Call> boxes = ui.boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Kunde inte öppna ") + path);
     EXPECT_EQ(w.object(0).keyText, keys);
     EXPECT_EQ(w.object(0).bounds, bounds);
     EXPECT_EQ(w.image(0)->picture().size(), picture);
-    EXPECT_EQ(m.eFileName->toolTip(), dir + QStringLiteral("/corners.bmp"));
+    EXPECT_EQ(m.nbObjVal->eFileName->toolTip(), dir + QStringLiteral("/corners.bmp"));
   }
   // The chooser starts at the current file; a cancel changes nothing.
   ui.clear();
@@ -516,14 +518,14 @@ TEST(imagepage, PictureFileChosen) {
     EXPECT_EQ(request.fileName, dir + QStringLiteral("/corners.bmp"));
     return QStringList();
   });
-  QTest::mouseClick(m.btnOpenFile, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btnOpenFile, Qt::LeftButton);
   EXPECT_EQ(w.object(0).keyText, keys);
 
   // A PNG: loaded as it is, the object fitted to its proportions.
   ui.answerFiles({dir + QStringLiteral("/signature.png")});
-  QTest::mouseClick(m.btnOpenFile, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btnOpenFile, Qt::LeftButton);
   EXPECT_EQ(w.key(0, "fln"), dir + QStringLiteral("/signature.png"));
-  EXPECT_EQ(m.eFileName->toolTip(), dir + QStringLiteral("/signature.png"));
+  EXPECT_EQ(m.nbObjVal->eFileName->toolTip(), dir + QStringLiteral("/signature.png"));
   const QSize signature = QImage(FixturePath(QStringLiteral("img/signature.png"))).size();
   // The effects start from the new picture.
   const QImage *original = FindCacheImage(w.image(0)->picture());
@@ -531,11 +533,11 @@ TEST(imagepage, PictureFileChosen) {
   EXPECT_EQ(original->size(), signature);
   const QRect fitted = w.object(0).bounds;
   EXPECT_NEAR(double(fitted.width()) / fitted.height(), double(signature.width()) / signature.height(), 0.1);
-  EXPECT_EQ(w.window.HandleControls().value(0)->geometry(), fitted);
+  EXPECT_EQ(w.window.pCard->HandleControls().value(0)->geometry(), fitted);
   // The page again: a PNG can have no transparent colour.
   w.select({0});
-  EXPECT_FALSE(m.cbTransparentColor->isEnabled());
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_FALSE(m.nbObjVal->cbTransparentColor->isEnabled());
+  EXPECT_FALSE(m.document().IsModified());
 }
 
 TEST(imagepage, VariablePictureDataAndAnchoring) {
@@ -544,32 +546,32 @@ TEST(imagepage, VariablePictureDataAndAnchoring) {
                 Line("pho", 30, QStringLiteral("knd41\t")) + Line("pho", 50, QStringLiteral("kndDB\t")));
   TMain &m = w.window;
   w.select({1});
-  EXPECT_EQ(m.nbTypImage->currentIndex(), 1);
-  EXPECT_FALSE(m.rePhotoData->isEnabled());
-  EXPECT_FALSE(m.btPhotoData->isEnabled());
-  EXPECT_TRUE(m.btRatio->isEnabled());
+  EXPECT_EQ(m.nbObjVal->nbTypImage->currentIndex(), 1);
+  EXPECT_FALSE(m.nbObjVal->rePhotoData->isEnabled());
+  EXPECT_FALSE(m.nbObjVal->btPhotoData->isEnabled());
+  EXPECT_TRUE(m.nbObjVal->btRatio->isEnabled());
 
   w.select({0});
-  EXPECT_EQ(m.nbTypImage->currentIndex(), 2);
-  EXPECT_TRUE(m.rePhotoData->isEnabled());
-  EXPECT_TRUE(m.btPhotoData->isEnabled());
-  EXPECT_FALSE(m.btRatio->isEnabled());
-  EXPECT_EQ(m.rePhotoData->toPlainText(), QStringLiteral("C:\\Foton\\{Kundnr}.jpg"));
-  EXPECT_EQ(m.btPhotoAdjust->property("imageIndex").toInt(), 26);
-  EXPECT_FALSE(m.IsModified());
+  EXPECT_EQ(m.nbObjVal->nbTypImage->currentIndex(), 2);
+  EXPECT_TRUE(m.nbObjVal->rePhotoData->isEnabled());
+  EXPECT_TRUE(m.nbObjVal->btPhotoData->isEnabled());
+  EXPECT_FALSE(m.nbObjVal->btRatio->isEnabled());
+  EXPECT_EQ(m.nbObjVal->rePhotoData->toPlainText(), QStringLiteral("C:\\Foton\\{Kundnr}.jpg"));
+  EXPECT_EQ(m.nbObjVal->btPhotoAdjust->property("imageIndex").toInt(), 26);
+  EXPECT_FALSE(m.document().IsModified());
   // The frame under the data box follows its panel's width.
   m.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-  m.paPhotoData->setFixedWidth(220);
+  m.nbObjVal->paPhotoData->setFixedWidth(220);
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(m.edPhotoData->width(), m.paPhotoData->width());
-  EXPECT_EQ(m.edPhotoData->width(), 220);
+  EXPECT_EQ(m.nbObjVal->edPhotoData->width(), m.nbObjVal->paPhotoData->width());
+  EXPECT_EQ(m.nbObjVal->edPhotoData->width(), 220);
 
   // Typing writes dat.
-  m.rePhotoData->moveCursor(QTextCursor::End);
-  QTest::keyClicks(m.rePhotoData, QStringLiteral("x"));
+  m.nbObjVal->rePhotoData->moveCursor(QTextCursor::End);
+  QTest::keyClicks(m.nbObjVal->rePhotoData, QStringLiteral("x"));
   EXPECT_EQ(w.key(0, "dat"), QStringLiteral("C:\\Foton\\{Kundnr}.jpgx"));
-  EXPECT_TRUE(m.IsModified());
+  EXPECT_TRUE(m.document().IsModified());
 
   // The path dialog: a cancel changes nothing, a confirmation writes dat.
   const QString typed = w.object(0).keyText;
@@ -577,7 +579,7 @@ TEST(imagepage, VariablePictureDataAndAnchoring) {
     static_cast<TdlgDataImageLocation *>(d)->edDir->setText(QStringLiteral("X:\\"));
     return int(QDialog::Rejected);
   });
-  QTest::mouseClick(m.btPhotoData, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btPhotoData, Qt::LeftButton);
   EXPECT_EQ(w.object(0).keyText, typed);
   ui.answerDialog([](QDialog *d) {
     auto *dialog = static_cast<TdlgDataImageLocation *>(d);
@@ -586,32 +588,32 @@ TEST(imagepage, VariablePictureDataAndAnchoring) {
     dialog->cbExt->setCurrentIndex(dialog->cbExt->findText(QStringLiteral(".bmp")));
     return int(QDialog::Accepted);
   });
-  QTest::mouseClick(m.btPhotoData, Qt::LeftButton);
+  QTest::mouseClick(m.nbObjVal->btPhotoData, Qt::LeftButton);
   EXPECT_EQ(w.key(0, "dat"), QStringLiteral("D:\\Bilder\\{Kundnr}.bmp"));
 
   // The anchoring menu: the current item checked, a choice writes pos into
   // every selected variable picture.
   w.select({0, 2});
-  emit m.pmDbImageAdjust->aboutToShow();
-  for (QAction *item : m.pmDbImageAdjust->actions())
+  emit m.nbObjVal->pmDbImageAdjust->aboutToShow();
+  for (QAction *item : m.nbObjVal->pmDbImageAdjust->actions())
     EXPECT_EQ(item->isChecked(), item->objectName() == QLatin1String("miCenter")) << item->objectName().toStdString();
-  m.pmDbImageAdjust->findChild<QAction *>(QStringLiteral("miLowerRight"))->trigger();
+  m.nbObjVal->pmDbImageAdjust->findChild<QAction *>(QStringLiteral("miLowerRight"))->trigger();
   EXPECT_EQ(w.key(0, "pos"), QStringLiteral("LowerRight"));
   EXPECT_EQ(w.key(2, "pos"), QStringLiteral("LowerRight"));
-  EXPECT_EQ(m.btPhotoAdjust->property("imageIndex").toInt(), 28);
+  EXPECT_EQ(m.nbObjVal->btPhotoAdjust->property("imageIndex").toInt(), 28);
   EXPECT_EQ(ui.calls().size(), 2u);
 }
 
 TEST(imagepage, StartTimerFillsTheFieldMenu) {
   UiRecorder ui;
   ImageWindow w(Line("pho", 5, QStringLiteral("kndDB\t")));
-  w.window.designLayout().fields.setEntries({QStringLiteral("Förnamn=FNAMN"), QStringLiteral("Kundnr")});
-  ASSERT_NE(w.window.pmInsertField->miDataFields, nullptr);
-  const int fixed = w.window.pmInsertField->miDataFields->actions().size();
+  w.window.document().layout().fields.setEntries({QStringLiteral("Förnamn=FNAMN"), QStringLiteral("Kundnr")});
+  ASSERT_NE(w.window.nbObjVal->pmInsertField->miDataFields, nullptr);
+  const int fixed = w.window.nbObjVal->pmInsertField->miDataFields->actions().size();
   w.window.show();
   WaitForStartTimer(w.window);
   QStringList captions;
-  for (QAction *item : w.window.pmInsertField->miDataFields->actions()) captions << item->text();
+  for (QAction *item : w.window.nbObjVal->pmInsertField->miDataFields->actions()) captions << item->text();
   EXPECT_EQ(captions.size(), fixed + 2) << captions.join(u'|').toStdString();
   EXPECT_TRUE(captions.contains(QStringLiteral("Förnamn[DB]")));
   EXPECT_TRUE(ui.calls().empty());

@@ -25,7 +25,10 @@
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/new_layout.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
+#include "designer/ui/ruler_view.h"
 #include "designer/ui/layout_previews.h"
 #include "designer/ui/track_editor.h"
 #include "designer/ui/edit_layout.h"
@@ -86,8 +89,8 @@ TEST(layoutprops, NewCardLayoutTakesTheChosenSize) {
     auto *window = As<TMain>(d);
     Lay(d);
     card = window->pCard->size();
-    top = window->Linjalx2->ActiveSz();
-    left = window->Linjalx1->ActiveSz();
+    top = window->rulers->Linjalx2->ActiveSz();
+    left = window->rulers->Linjalx1->ActiveSz();
     SaveTestShot(d, QStringLiteral("window"));
     window->btOK->click();
     return window->result();
@@ -153,8 +156,8 @@ TEST(layoutprops, NewLayoutOfEveryKindShowsItsPage) {
       auto *window = As<TMain>(d);
       Lay(d);
       SaveTestShot(d, QString::fromLatin1(kind.file).replace(u'.', u'_'));
-      page = window->ScrollBox1->isVisibleTo(window) && window->Panel2->isVisibleTo(window) &&
-             window->Panel3->isVisibleTo(window);
+      page = window->ScrollBox1->isVisibleTo(window) && window->rulers->Panel2->isVisibleTo(window) &&
+             window->rulers->Panel3->isVisibleTo(window);
       card = window->pCard->size();
       for (QWidget *command : std::initializer_list<QWidget *>{window->ToolButton1, window->tbFixedText, window->tbRtf,
                                                                 window->btShape, window->tbFixedImage,
@@ -207,7 +210,7 @@ TEST(layoutprops, NewPageTemplateIsAnA4PageWithoutDialog) {
   ui.answerDialog([&](QDialog *d) {
     auto *window = As<TMain>(d);
     card = window->pCard->size();
-    EXPECT_TRUE(window->designLayout().isMould);
+    EXPECT_TRUE(window->document().layout().isMould);
     return int(QDialog::Rejected);
   });
   EXPECT_FALSE(EditLayoutEx(QString(), files.File(QStringLiteral("x.vxm")), QString(), QString(), QString(), nullptr,
@@ -235,8 +238,8 @@ TEST(layoutprops, NewCardLayoutTableFromTheProgramFolder) {
     QStringList fields;
     ui.answerDialog(CardSizeAnswer(2, true));
     ui.answerDialog([&](QDialog *d) {
-      table = As<TMain>(d)->designLayout().table;
-      fields = As<TMain>(d)->designLayout().fields.entries();
+      table = As<TMain>(d)->document().layout().table;
+      fields = As<TMain>(d)->document().layout().fields.entries();
       return int(QDialog::Rejected);
     });
     // The caller's fields give way to the table the layout takes.
@@ -261,13 +264,13 @@ TEST(layoutprops, ExistingLayoutWithoutTable) {
       As<TdlgCardSize>(d)->btOK->click();
       return d->result();
     });
-    window.CardSize1Click();
-    EXPECT_TRUE(window.FLayPropEdited);
+    window.layoutCommands->CardSize1Click();
+    EXPECT_TRUE(window.layoutCommands->FLayPropEdited);
     if (tables == 2) {
-      EXPECT_EQ(window.designLayout().table, QStringLiteral("a"));
-      EXPECT_EQ(window.designLayout().fields.entries(), QStringList{QStringLiteral("Förnamn=FNAMN")});
+      EXPECT_EQ(window.document().layout().table, QStringLiteral("a"));
+      EXPECT_EQ(window.document().layout().fields.entries(), QStringList{QStringLiteral("Förnamn=FNAMN")});
     } else {
-      EXPECT_EQ(window.designLayout().table, QString());
+      EXPECT_EQ(window.document().layout().table, QString());
     }
   }
 }
@@ -281,8 +284,8 @@ TEST(layoutprops, TableChangeRecaptionsTheSameWidget) {
               (QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\ttblGammal\t\r\n") + kDataText + QStringLiteral("\r\n")).toLatin1());
   TMain window;
   ASSERT_TRUE(window.OpenLayout(files.File(QStringLiteral("kort.vxa"))));
-  const int id = window.designLayout().objects.front()->id;
-  QWidget *control = window.ControlOf(id);
+  const int id = window.document().layout().objects.front()->id;
+  QWidget *control = window.pCard->ControlOf(id);
   ASSERT_NE(dynamic_cast<TzrRotateLabel *>(control), nullptr);
   EXPECT_EQ(dynamic_cast<TzrRotateLabel *>(control)->Caption(), QStringLiteral("{Förnamn[DB]}"));
   ui.answerDialog([](QDialog *d) {
@@ -291,9 +294,9 @@ TEST(layoutprops, TableChangeRecaptionsTheSameWidget) {
     dialog->btOK->click();
     return dialog->result();
   });
-  window.CardSize1Click();
-  EXPECT_EQ(window.designLayout().table, QStringLiteral("Ny"));
-  EXPECT_EQ(window.ControlOf(id), control);
+  window.layoutCommands->CardSize1Click();
+  EXPECT_EQ(window.document().layout().table, QStringLiteral("Ny"));
+  EXPECT_EQ(window.pCard->ControlOf(id), control);
   EXPECT_EQ(dynamic_cast<TzrRotateLabel *>(control)->Caption(), QStringLiteral("{Tilltalsnamn[DB]}"));
 
   // A table found nowhere keeps the fields and the objects.
@@ -302,9 +305,9 @@ TEST(layoutprops, TableChangeRecaptionsTheSameWidget) {
     As<TdlgCardSize>(d)->btOK->click();
     return d->result();
   });
-  window.CardSize1Click();
-  EXPECT_EQ(window.designLayout().fields.entries(), QStringList{QStringLiteral("Tilltalsnamn=FNAMN")});
-  EXPECT_EQ(dynamic_cast<TzrRotateLabel *>(window.ControlOf(id))->Caption(), QStringLiteral("{Tilltalsnamn[DB]}"));
+  window.layoutCommands->CardSize1Click();
+  EXPECT_EQ(window.document().layout().fields.entries(), QStringList{QStringLiteral("Tilltalsnamn=FNAMN")});
+  EXPECT_EQ(dynamic_cast<TzrRotateLabel *>(window.pCard->ControlOf(id))->Caption(), QStringLiteral("{Tilltalsnamn[DB]}"));
 }
 
 TEST(layoutprops, ConfirmingUnchangedKeepsObjectsAndMarksModified) {
@@ -314,19 +317,19 @@ TEST(layoutprops, ConfirmingUnchangedKeepsObjectsAndMarksModified) {
   TMain window;
   ASSERT_TRUE(window.OpenLayout(kort));
   QStringList before;
-  for (const auto &object : window.designLayout().objects) before << object->keyText;
+  for (const auto &object : window.document().layout().objects) before << object->keyText;
   const QSize card = window.pCard->size();
-  EXPECT_FALSE(window.IsModified());
+  EXPECT_FALSE(window.document().IsModified());
   ui.answerDialog([](QDialog *d) {
     As<TdlgCardSize>(d)->btOK->click();
     return d->result();
   });
-  window.CardSize1Click();
+  window.layoutCommands->CardSize1Click();
   QStringList after;
-  for (const auto &object : window.designLayout().objects) after << object->keyText;
+  for (const auto &object : window.document().layout().objects) after << object->keyText;
   EXPECT_EQ(after, before);
   EXPECT_EQ(window.pCard->size(), card);
-  EXPECT_TRUE(window.IsModified());
+  EXPECT_TRUE(window.document().IsModified());
 }
 
 TEST(layoutprops, NamesWithDotsAndTheHiddenChipLayout) {
@@ -336,7 +339,7 @@ TEST(layoutprops, NamesWithDotsAndTheHiddenChipLayout) {
   files.Write(QStringLiteral("lay/kort.vxa"), QByteArray("typcsz\tver4.20\twid85,60\thei54,00\tcheKortchip\t\r\n"));
   const QString kort = files.File(QStringLiteral("lay/kort.vxa"));
   TMain window;
-  window.Ffilsave = kort;
+  window.document().Ffilsave = kort;
   ASSERT_TRUE(window.OpenLayout(kort));
   QStringList moulds;
   ui.answerDialog([&](QDialog *d) {
@@ -373,14 +376,14 @@ TEST(layoutprops, BadMeasuresKeepTheDialogOpen) {
     dialog->btCancel->click();
     return dialog->result();
   });
-  window.New1Click();
+  window.layoutCommands->New1Click();
   const auto boxes = ui.boxes();
   ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("\"abc\" är inte ett giltigt tal."));
   EXPECT_EQ(boxes[1].text, QStringLiteral("\"\" är inte ett giltigt tal."));
   for (int i = 2; i < 5; ++i) EXPECT_EQ(boxes[i].text, QStringLiteral("Bredd och höjd ska vara större än 0 och högst 1200 mm."));
-  EXPECT_FALSE(window.FLayPropEdited);
-  EXPECT_EQ(window.designLayout().cardWidth, 0);
+  EXPECT_FALSE(window.layoutCommands->FLayPropEdited);
+  EXPECT_EQ(window.document().layout().cardWidth, 0);
 }
 
 // The properties dialog's hidden pickers and "Ändra" reach the layout
@@ -390,7 +393,7 @@ struct HiddenPagesCase {
     files.Copy(QStringLiteral("designer/template.vxm"), QStringLiteral("lay/kort.v2.vxm"));
     files.Write(QStringLiteral("lay/kort.vxa"), QByteArray("typcsz\tver4.20\twid85,60\thei54,00\t\r\n"));
     const QString kort = files.File(QStringLiteral("lay/kort.vxa"));
-    window.Ffilsave = kort;
+    window.document().Ffilsave = kort;
     opened = window.OpenLayout(kort);
   }
   PropsFiles files;
@@ -445,5 +448,5 @@ TEST(tracks, PropertiesAendraShowsTheEditedTexts) {
   });
   c.window.btLayoutProperties->click();
   EXPECT_EQ(shown, QStringList({QStringLiteral("{Kortnr[DB]}"), QString(), QStringLiteral("123")}));
-  EXPECT_EQ(c.window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  EXPECT_EQ(c.window.document().layout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
 }

@@ -9,6 +9,7 @@
 
 #include "common/messages/message_boxes.h"
 #include "designer/core/design_objects.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/legacy_import.h"
 #include "designer/ui/small_dialogs.h"
@@ -204,9 +205,9 @@ TEST(legacyimport, OpenedInTheDesignerAndSavedAsCurrentFormat) {
   {
     TMain window;
     ASSERT_TRUE(window.OpenLayout(lay));
-    for (const auto &object : window.designLayout().objects) {
+    for (const auto &object : window.document().layout().objects) {
       if (object->caption.isEmpty()) continue;
-      EXPECT_NE(window.ControlOf(object->id), nullptr);
+      EXPECT_NE(window.pCard->ControlOf(object->id), nullptr);
       captions << object->caption;
     }
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Utan typsnitt"), QStringLiteral("Bred text")}));
@@ -229,7 +230,7 @@ TEST(legacyimport, TheZoomDoesNotScaleTheImport) {
   UiRecorder ui;
   const QString lay = files.Layout(QStringLiteral("kort.lay"), TwoTexts());
   TMain window;
-  ASSERT_TRUE(window.SetDesignerZoom(200));
+  ASSERT_TRUE(window.document().SetDesignerZoom(200));
   ASSERT_TRUE(window.OpenLayout(lay));
   const QString saved = files.program.path() + QStringLiteral("/zoom.vxb");
   ASSERT_TRUE(window.saveToFile(saved));

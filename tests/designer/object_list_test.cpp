@@ -12,6 +12,7 @@
 
 #include "common/messages/message_boxes.h"
 #include "designer/core/design_objects.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
 #include "designer/ui/object_list.h"
 #include "layout_engine/images/image_control.h"
@@ -32,8 +33,8 @@ struct ListWindow {
     out.close();
     EXPECT_TRUE(window.OpenLayout(file));
   }
-  DesignObject &object(int index) { return *window.designLayout().objects.at(index); }
-  QWidget *control(int index) { return window.ControlOf(object(index).id); }
+  DesignObject &object(int index) { return *window.document().layout().objects.at(index); }
+  QWidget *control(int index) { return window.pCard->ControlOf(object(index).id); }
   // Opens the list with btObjectList; answer works in the shown dialog.
   void Open(const std::function<void(TdlgObjectList &)> &answer) {
     ui.answerDialog([answer](QDialog *d) {
@@ -91,8 +92,8 @@ TEST(objectlist, EntriesInStackingOrderAndTheFilter) {
   });
 
   // Stacking changed on the card: the list follows it.
-  w.window.SelectObject(w.object(0).id);
-  w.window.BringSelectionToFront();
+  w.window.document().SelectObject(w.object(0).id);
+  w.window.document().BringSelectionToFront();
   w.Open([&](TdlgObjectList &dialog) {
     EXPECT_TRUE(Captions(dialog).at(2).endsWith(QStringLiteral("(Namn)")));
     EXPECT_TRUE(dialog.lvObjectList->topLevelItem(2)->isSelected());  // the window's selection
@@ -131,18 +132,18 @@ TEST(objectlist, LocksSelectionAndDeletion) {
     // Two entries selected: both objects selected on the card.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(list, 2));
-    EXPECT_EQ(w.window.registry().SelectionCount(), 2);
-    EXPECT_TRUE(w.window.registry().IsSelected(textId));
-    EXPECT_TRUE(w.window.registry().IsSelected(barcodeId));
-    EXPECT_EQ(w.window.HandleControls().size(), 2);
+    EXPECT_EQ(w.window.document().registry().SelectionCount(), 2);
+    EXPECT_TRUE(w.window.document().registry().IsSelected(textId));
+    EXPECT_TRUE(w.window.document().registry().IsSelected(barcodeId));
+    EXPECT_EQ(w.window.pCard->HandleControls().size(), 2);
     EXPECT_TRUE(dialog.btDown->isEnabled());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 0));
-    EXPECT_NE(w.window.Fcomponent, 0);
+    EXPECT_NE(w.window.document().Fcomponent, 0);
   });
   // The lock is the object's own: it is saved with it.
   EXPECT_FALSE(w.object(1).enabled);
   EXPECT_TRUE(w.object(0).enabled);
-  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(w.window.document().IsModified());
 
   // Opened again: the tick of the disabled photo; Delete answered No, then Yes.
   w.ui.answerBox(IDNO);
@@ -151,13 +152,13 @@ TEST(objectlist, LocksSelectionAndDeletion) {
     QTreeWidget *list = dialog.lvObjectList;
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
-    w.window.ClearObjectRegistry();
+    w.window.document().ClearObjectRegistry();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(list, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(list, 2));
-    ASSERT_EQ(w.window.registry().SelectionCount(), 2);
+    ASSERT_EQ(w.window.document().registry().SelectionCount(), 2);
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(list->topLevelItemCount(), 3);
-    EXPECT_EQ(w.window.designLayout().objects.size(), 3u);
+    EXPECT_EQ(w.window.document().layout().objects.size(), 3u);
     QTest::keyClick(list, Qt::Key_Delete);
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(dialog.ObjectOf(list->topLevelItem(0)), photo);
@@ -165,10 +166,10 @@ TEST(objectlist, LocksSelectionAndDeletion) {
     QTest::keyClick(list, Qt::Key_Return);
   });
   EXPECT_EQ(w.ui.boxes().size(), 2u);
-  ASSERT_EQ(w.window.designLayout().objects.size(), 1u);
+  ASSERT_EQ(w.window.document().layout().objects.size(), 1u);
   EXPECT_EQ(w.object(0).kind, DesignKind::Photo);
-  EXPECT_EQ(w.window.ControlOf(textId), nullptr);
-  EXPECT_EQ(w.window.ControlOf(barcodeId), nullptr);
+  EXPECT_EQ(w.window.pCard->ControlOf(textId), nullptr);
+  EXPECT_EQ(w.window.pCard->ControlOf(barcodeId), nullptr);
   // The deletion from the list is undone like any other.
   EXPECT_TRUE(w.window.Undo1->isEnabled());
 
@@ -192,7 +193,7 @@ TEST(objectlist, OrderKeepsTheListScrolledToTheSameEntry) {
     const int before = bottomEntry();
     ASSERT_GT(before, 0);
     list->topLevelItem(20)->setSelected(true);
-    ASSERT_TRUE(w.window.registry().IsSelected(w.object(20).id));
+    ASSERT_TRUE(w.window.document().registry().IsSelected(w.object(20).id));
     QTest::mouseClick(dialog.btDown, Qt::LeftButton);
     EXPECT_EQ(bottomEntry(), before);
     EXPECT_TRUE(list->topLevelItem(21)->text(0).endsWith(QStringLiteral("(Text 20)")));

@@ -16,7 +16,7 @@
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/units.h"
-#include "designer/ui/designer_window.h"
+#include "designer/ui/card_input.h"
 #include "designer/ui/edit_text.h"
 #include "layout_engine/view/ex_shape.h"
 #include "tests/designer/designer_window_support.h"
@@ -50,20 +50,20 @@ TEST(objectmouse, PressesPassedToTheCardStartABand) {
   } cases[] = {{0, Qt::ControlModifier, false}, {0, Qt::ControlModifier | Qt::ShiftModifier, true},
                {2, Qt::NoModifier, false}, {2, Qt::ShiftModifier, true}};
   for (const auto &c : cases) {
-    w.window.ClearObjectRegistry();
-    w.window.SelectObject(b);
+    w.window.document().ClearObjectRegistry();
+    w.window.document().SelectObject(b);
     const DesignObject &target = w.object(c.object);
-    QWidget *control = w.window.ControlOf(target.id);
+    QWidget *control = w.window.pCard->ControlOf(target.id);
     QTest::mousePress(control, Qt::LeftButton, c.keys, QPoint(5, 3));
-    EXPECT_TRUE(w.window.shMark->isVisible()) << c.object << " " << int(c.keys);
-    EXPECT_EQ(w.window.shMark->geometry(), QRect(target.bounds.topLeft() + QPoint(5, 3), QSize(0, 0)));
+    EXPECT_TRUE(w.window.pCard->shMark->isVisible()) << c.object << " " << int(c.keys);
+    EXPECT_EQ(w.window.pCard->shMark->geometry(), QRect(target.bounds.topLeft() + QPoint(5, 3), QSize(0, 0)));
     EXPECT_EQ(Selection(w.window), c.keepsSelection ? QList<int>{b} : QList<int>{});
     // The movement and the release go the same way: the band spans in card
     // coordinates and the enclosing band (Ctrl) takes nothing it only touches.
     QTest::mouseMove(control, QPoint(35, 17));
-    EXPECT_EQ(w.window.shMark->geometry(), QRect(target.bounds.topLeft() + QPoint(5, 3), QSize(30, 14)));
+    EXPECT_EQ(w.window.pCard->shMark->geometry(), QRect(target.bounds.topLeft() + QPoint(5, 3), QSize(30, 14)));
     QTest::mouseRelease(control, Qt::LeftButton, c.keys, QPoint(35, 17));
-    EXPECT_FALSE(w.window.shMark->isVisible());
+    EXPECT_FALSE(w.window.pCard->shMark->isVisible());
     EXPECT_EQ(Selection(w.window), c.keepsSelection ? QList<int>{b} : QList<int>{});
   }
 }
@@ -77,26 +77,26 @@ TEST(objectmouse, ClicksSelectTheObjectOrAddIt) {
   const int a = w.object(0).id, b = w.object(1).id;
   const int grouped = w.object(2).id, single = w.object(3).id, member = w.object(4).id;
 
-  Click(w.window.ControlOf(b), Qt::NoModifier, QPoint(2, 2));
+  Click(w.window.pCard->ControlOf(b), Qt::NoModifier, QPoint(2, 2));
   EXPECT_EQ(Selection(w.window), QList<int>{b});
-  EXPECT_FALSE(w.window.FLabClick.isValid());
-  Click(w.window.ControlOf(a), Qt::ShiftModifier, QPoint(2, 2));
+  EXPECT_FALSE(w.window.cardInput->FLabClick.isValid());
+  Click(w.window.pCard->ControlOf(a), Qt::ShiftModifier, QPoint(2, 2));
   EXPECT_EQ(Selection(w.window), (QList<int>{b, a}));
-  EXPECT_EQ(w.window.Fcomponent, b);
-  EXPECT_FALSE(w.window.shMark->isVisible());
+  EXPECT_EQ(w.window.document().Fcomponent, b);
+  EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   // A plain click starts again; a right press selects nothing new.
-  Click(w.window.ControlOf(a), Qt::NoModifier, QPoint(2, 2));
+  Click(w.window.pCard->ControlOf(a), Qt::NoModifier, QPoint(2, 2));
   EXPECT_EQ(Selection(w.window), QList<int>{a});
-  EXPECT_EQ(w.window.Fcomponent, a);
-  Click(w.window.ControlOf(b), Qt::NoModifier, QPoint(2, 2), Qt::RightButton);
+  EXPECT_EQ(w.window.document().Fcomponent, a);
+  Click(w.window.pCard->ControlOf(b), Qt::NoModifier, QPoint(2, 2), Qt::RightButton);
   EXPECT_EQ(Selection(w.window), QList<int>{a});
 
   // A member of a group brings the group; a text starts the double-click
   // clock.
-  Click(w.window.ControlOf(member), Qt::NoModifier, QPoint(2, 2));
+  Click(w.window.pCard->ControlOf(member), Qt::NoModifier, QPoint(2, 2));
   EXPECT_EQ(Selection(w.window), (QList<int>{member, grouped}));
-  EXPECT_TRUE(w.window.FLabClick.isValid());
-  Click(w.window.ControlOf(single), Qt::NoModifier, QPoint(2, 2));
+  EXPECT_TRUE(w.window.cardInput->FLabClick.isValid());
+  Click(w.window.pCard->ControlOf(single), Qt::NoModifier, QPoint(2, 2));
   EXPECT_EQ(Selection(w.window), QList<int>{single});
   EXPECT_EQ(w.window.focusWidget(), w.window.eTrap);
 }
@@ -107,8 +107,8 @@ TEST(objectmouse, SecondClickOnATextOpensItsEditor) {
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
   const int text = w.object(0).id;
-  Click(w.window.ControlOf(text), Qt::NoModifier, QPoint(4, 4));
-  ASSERT_EQ(w.window.HandleControls().size(), 1);
+  Click(w.window.pCard->ControlOf(text), Qt::NoModifier, QPoint(4, 4));
+  ASSERT_EQ(w.window.pCard->HandleControls().size(), 1);
   EXPECT_TRUE(ui.calls().empty());
   // The second click lands on the handle now over the text; a third one
   // within the same time opens the editor again.
@@ -119,10 +119,10 @@ TEST(objectmouse, SecondClickOnATextOpensItsEditor) {
     return int(QDialog::Accepted);
   });
   ui.answerDialog(QDialog::Rejected);
-  Click(w.window.HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
+  Click(w.window.pCard->HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
   EXPECT_EQ(w.object(0).caption, QStringLiteral("Förnamn"));
-  EXPECT_TRUE(w.window.IsModified());
-  Click(w.window.HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
+  EXPECT_TRUE(w.window.document().IsModified());
+  Click(w.window.pCard->HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
   EXPECT_EQ(ui.calls().size(), 2u);
   EXPECT_EQ(w.object(0).caption, QStringLiteral("Förnamn"));
   const QString line = ObjectToText(w.layout(), w.object(0));
@@ -130,11 +130,11 @@ TEST(objectmouse, SecondClickOnATextOpensItsEditor) {
 
   // Without an earlier press on the text the first click on its handle only
   // starts the clock.
-  w.window.FLabClick.invalidate();
-  Click(w.window.HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
+  w.window.cardInput->FLabClick.invalidate();
+  Click(w.window.pCard->HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
   EXPECT_EQ(ui.calls().size(), 2u);
   ui.answerDialog(QDialog::Rejected);
-  Click(w.window.HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
+  Click(w.window.pCard->HandleControls().first(), Qt::NoModifier, QPoint(4, 4));
   EXPECT_EQ(ui.calls().size(), 3u);
 }
 
@@ -159,7 +159,7 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
   // The tool waits for the card: nothing is asked yet.
   w.window.tbFixedImage->click();
   EXPECT_TRUE(ui.calls().empty());
-  EXPECT_EQ(w.window.FToolType, DesignKind::FixedPicture);
+  EXPECT_EQ(w.window.document().FToolType, DesignKind::FixedPicture);
   EXPECT_TRUE(w.window.tbFixedImage->isChecked());
   // Cancelled: no object, the selection tool again.
   ui.answerFiles({});
@@ -167,10 +167,10 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
   ASSERT_EQ(ui.calls().size(), 1u);
   EXPECT_EQ(ui.calls()[0].kind, UiRecorder::Kind::ChooseFiles);
   EXPECT_TRUE(w.layout().objects.empty());
-  EXPECT_EQ(w.window.Fcomponent, 0);
-  EXPECT_EQ(w.window.FToolType, 100);
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
+  EXPECT_EQ(w.window.document().FToolType, 100);
   EXPECT_TRUE(w.window.ToolButton1->isChecked());
-  EXPECT_FALSE(w.window.IsModified());
+  EXPECT_FALSE(w.window.document().IsModified());
 
   const struct {
     QString file;
@@ -202,12 +202,12 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
     EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), image.keyText), PixelsToMM(image.bounds.left(), 1.0));
     EXPECT_EQ(w.window.eLeft->text(), PixelsToMM(image.bounds.left(), 1.0));
     EXPECT_EQ(w.window.eWidth->text(), PixelsToMM(image.bounds.width(), 1.0));
-    QWidget *control = w.window.ControlOf(image.id);
+    QWidget *control = w.window.pCard->ControlOf(image.id);
     EXPECT_TRUE(control->isVisible());
     EXPECT_EQ(control->geometry(), image.bounds);
     EXPECT_EQ(Selection(w.window), QList<int>{image.id});
-    EXPECT_EQ(w.window.FToolType, 100);
-    EXPECT_TRUE(w.window.IsModified());
+    EXPECT_EQ(w.window.document().FToolType, 100);
+    EXPECT_TRUE(w.window.document().IsModified());
     // No second click: moving the pointer leaves it where it landed.
     const QRect landed = image.bounds;
     QTest::mouseMove(w.window.pCard, QPoint(20, 20));
@@ -215,8 +215,8 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
     const QString line = ObjectToText(w.layout(), image);
     EXPECT_TRUE(line.startsWith(QLatin1String("typfim\t"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QLatin1String("\trat1\t"))) << line.toStdString();
-    w.window.SelectObject(image.id);
-    w.window.DeleteSelectedObjects();
+    w.window.document().SelectObject(image.id);
+    w.window.document().DeleteSelectedObjects();
   }
 }
 
@@ -229,7 +229,7 @@ TEST(objectmouse, NewTextOpensItsEditorWhenPlaced) {
     w.window.tbFixedText->click();
     ASSERT_EQ(w.layout().objects.size(), 1u);
     DesignObject &text = w.object(0);
-    QWidget *label = w.window.ControlOf(text.id);
+    QWidget *label = w.window.pCard->ControlOf(text.id);
     text.bounds.setSize(QSize(40, 12));
     label->resize(40, 12);
     QTest::mouseMove(w.window.pCard, QPoint(100, 100));
@@ -243,19 +243,19 @@ TEST(objectmouse, NewTextOpensItsEditorWhenPlaced) {
     const QPointer<QWidget> pressed = label;
     QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100) - label->pos());
     if (pressed) QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100) - label->pos());
-    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_EQ(w.window.document().FToolType, 100);
     if (!confirm) {
       EXPECT_TRUE(w.layout().objects.empty());
-      EXPECT_EQ(w.window.Fcomponent, 0);
+      EXPECT_EQ(w.window.document().Fcomponent, 0);
       continue;
     }
     ASSERT_EQ(w.layout().objects.size(), 1u);
     EXPECT_EQ(w.object(0).caption, QStringLiteral("En längre text här"));
     EXPECT_EQ(w.object(0).bounds.width(),
-              QFontMetrics(w.window.ControlOf(w.object(0).id)->font()).horizontalAdvance(w.object(0).caption));
+              QFontMetrics(w.window.pCard->ControlOf(w.object(0).id)->font()).horizontalAdvance(w.object(0).caption));
     EXPECT_GT(w.object(0).bounds.width(), 40);
     EXPECT_EQ(Selection(w.window), QList<int>{w.object(0).id});
-    EXPECT_EQ(w.window.HandleControls().first()->width(), w.object(0).bounds.width());
+    EXPECT_EQ(w.window.pCard->HandleControls().first()->width(), w.object(0).bounds.width());
   }
 }
 
@@ -263,10 +263,10 @@ TEST(objectmouse, RightPressOnAHandleOpensTheObjectPopup) {
   CommandWindow w(ShapeLine("lft25\ttop10\twid10\thei5") + ShapeLine("lft5\ttop30\twid10\thei5"));
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  QWidget *control = w.window.ControlOf(w.object(0).id);
+  QWidget *control = w.window.pCard->ControlOf(w.object(0).id);
   Click(control, Qt::NoModifier, QPoint(3, 3));
-  Click(w.window.ControlOf(w.object(1).id), Qt::ShiftModifier, QPoint(3, 3));
-  QTest::mousePress(w.window.HandleControls().first(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+  Click(w.window.pCard->ControlOf(w.object(1).id), Qt::ShiftModifier, QPoint(3, 3));
+  QTest::mousePress(w.window.pCard->HandleControls().first(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
   EXPECT_TRUE(w.window.pmObject->isVisible());
   // The window with the popup where it opened.
   QImage shot = w.window.grab().toImage();
@@ -276,5 +276,5 @@ TEST(objectmouse, RightPressOnAHandleOpensTheObjectPopup) {
   }
   SaveTestShot(shot, QStringLiteral("popup"));
   w.window.pmObject->hide();
-  EXPECT_EQ(w.window.registry().SelectionCount(), 2);
+  EXPECT_EQ(w.window.document().registry().SelectionCount(), 2);
 }

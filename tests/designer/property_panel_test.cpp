@@ -24,7 +24,9 @@
 #include "designer/core/design_objects.h"
 #include "designer/core/design_pictures.h"
 #include "designer/core/property_values.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/property_panel.h"
 #include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/rotate_label.h"
 #include "layout_engine/view/transparent_rich_edit.h"
@@ -46,11 +48,11 @@ struct PanelWindow {
     out.close();
     window.OpenLayout(file);
   }
-  DesignLayout &layout() { return window.designLayout(); }
+  DesignLayout &layout() { return window.document().layout(); }
   DesignObject &object(int index) { return *layout().objects.at(size_t(index)); }
   QString key(int index, const char *name) { return FindTagValueExact(QLatin1String(name), object(index).keyText); }
   void select(const QVector<int> &indexes) {
-    for (int index : indexes) window.SelectObject(object(index).id);
+    for (int index : indexes) window.document().SelectObject(object(index).id);
   }
   int page() const { return window.nbObjVal->currentIndex(); }
   FreshDesignerState fresh;
@@ -96,7 +98,7 @@ TEST(panel, PageFollowsTheKindsOfTheSelection) {
     int page;
   } cases[] = {{{}, 0}, {{0}, 1}, {{1}, 3}, {{0, 1}, 0}, {{2, 4}, 0}, {{2, 3}, 8}, {{4}, 8}};
   for (const auto &c : cases) {
-    w.window.ClearObjectRegistry();
+    w.window.document().ClearObjectRegistry();
     w.select(c.selection);
     EXPECT_EQ(w.page(), c.page) << "selection of " << c.selection.size();
   }
@@ -108,17 +110,17 @@ TEST(panel, MixedBoldFollowsTheCurrentObject) {
   PanelWindow w(Lines({kPlainText, kBoldText}));
   w.select({0, 1});
   ASSERT_EQ(w.page(), 1);
-  EXPECT_FALSE(w.window.toBold->isChecked());
-  EXPECT_TRUE(w.window.toBold->property("mixed").toBool());
-  EXPECT_FALSE(w.window.toItalic->property("mixed").toBool());
+  EXPECT_FALSE(w.window.nbObjVal->toBold->isChecked());
+  EXPECT_TRUE(w.window.nbObjVal->toBold->property("mixed").toBool());
+  EXPECT_FALSE(w.window.nbObjVal->toItalic->property("mixed").toBool());
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("text_page_mixed"));
 
-  w.window.toBold->click();
+  w.window.nbObjVal->toBold->click();
   EXPECT_EQ(w.object(0).font.style, 1);
   EXPECT_EQ(w.object(1).font.style, 1);
-  EXPECT_TRUE(w.window.IsModified());
-  const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.ControlOf(w.object(0).id));
+  EXPECT_TRUE(w.window.document().IsModified());
+  const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.pCard->ControlOf(w.object(0).id));
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->font().bold());
   EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfst1\t")));
@@ -128,13 +130,13 @@ TEST(panel, FontSizeKeepsItsTextAndShowsItsTrueHeight) {
   // 9,5 points are 13,4 card pixels at 100 % and 26,8 at 200 %, as printed.
   for (const auto &c : {std::pair{100, -13}, std::pair{200, -27}}) {
     PanelWindow w(Lines({kPlainText}));
-    w.window.SetDesignerZoom(c.first);
+    w.window.document().SetDesignerZoom(c.first);
     w.select({0});
-    ASSERT_EQ(w.window.cbFontSize->currentText(), QStringLiteral("9"));
-    TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("9,5"));
+    ASSERT_EQ(w.window.nbObjVal->cbFontSize->currentText(), QStringLiteral("9"));
+    TypeInto(w.window.nbObjVal->cbFontSize->lineEdit(), QStringLiteral("9,5"));
     EXPECT_EQ(w.key(0, "fsp"), QStringLiteral("9,5")) << c.first;
     EXPECT_EQ(w.object(0).font.height, c.second) << c.first;
-    const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.ControlOf(w.object(0).id));
+    const auto *label = dynamic_cast<TzrRotateLabel *>(w.window.pCard->ControlOf(w.object(0).id));
     EXPECT_EQ(label->FontHeight(), c.second);
     EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tfsp9,5\t")));
   }
@@ -149,7 +151,7 @@ TEST(panel, LargerFontFitsTheTextOnTheEdgeItStandsOn) {
                       .arg(angle));
     w.select({0});
     const QRect before = w.object(0).bounds;
-    TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("24"));
+    TypeInto(w.window.nbObjVal->cbFontSize->lineEdit(), QStringLiteral("24"));
     const QRect after = w.object(0).bounds;
     const QFontMetrics metrics(DesignQFont(w.object(0).font));
     EXPECT_EQ(after.height(), metrics.height() + 1);
@@ -160,7 +162,7 @@ TEST(panel, LargerFontFitsTheTextOnTheEdgeItStandsOn) {
       EXPECT_EQ(after.bottom(), before.bottom());
       EXPECT_EQ(after.right(), before.right());
     }
-    EXPECT_EQ(w.window.ControlOf(w.object(0).id)->geometry(), after);
+    EXPECT_EQ(w.window.pCard->ControlOf(w.object(0).id)->geometry(), after);
   }
 }
 
@@ -177,13 +179,13 @@ TEST(panel, NumbersThatAreNoneWriteNothing) {
                {1, "x,1", "\"x,1\" är inte ett giltigt tal."},
                {1, "-3", "Värdet är utanför det tillåtna intervallet."}};
   for (const auto &c : cases) {
-    w.window.ClearObjectRegistry();
+    w.window.document().ClearObjectRegistry();
     w.select({c.object});
     const QString before = w.object(c.object).keyText;
     const int height = w.object(c.object).font.height, pen = w.object(c.object).penWidth;
     ui.clear();
     ui.answerBox(IDOK);
-    QLineEdit *box = c.object == 0 ? w.window.cbFontSize->lineEdit() : w.window.seShapeLine;
+    QLineEdit *box = c.object == 0 ? w.window.nbObjVal->cbFontSize->lineEdit() : w.window.nbObjVal->seShapeLine;
     TypeInto(box, QString::fromUtf8(c.typed));
     ASSERT_EQ(ui.boxes().size(), 1u) << c.typed;
     EXPECT_EQ(ui.boxes()[0].text, QString::fromUtf8(c.message));
@@ -191,8 +193,8 @@ TEST(panel, NumbersThatAreNoneWriteNothing) {
     EXPECT_EQ(w.object(c.object).font.height, height);
     EXPECT_EQ(w.object(c.object).penWidth, pen);
   }
-  EXPECT_FALSE(w.window.IsModified());
-  EXPECT_EQ(w.window.undoHistory().Count(), 0);
+  EXPECT_FALSE(w.window.document().IsModified());
+  EXPECT_EQ(w.window.document().undoHistory().Count(), 0);
   EXPECT_FALSE(w.window.Undo1->isEnabled());
 }
 
@@ -206,30 +208,30 @@ TEST(panel, PropertyChangesAreUndoneOneEntryEach) {
     std::function<void()> change;
     bool recorded;
   } cases[] = {
-      {0, [&w] { w.window.toBold->click(); }, true},
-      {0, [&w] { TypeInto(w.window.cbFontSize->lineEdit(), QStringLiteral("14")); }, true},
-      {1, [&w] { TypeInto(w.window.seShapeLine, QStringLiteral("1")); }, true},
-      {1, [&w] { w.window.tShapeEllips->click(); }, true},
-      {2, [&w] { w.window.btCardBak->click(); }, true},
-      {2, [&w] { Choose(w.window.cbCardType, 0); }, true},
-      {3, [&w] { Choose(w.window.cbBarType, QStringLiteral("Code128")); }, true},
-      {4, [&w] { Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("36 x 16")); }, false},
-      {4, [&w] { Choose(w.window.cbBarCodeDatamatrixType, 2); }, false},
-      {5, [&w] { w.window.ckIFLabel->click(); }, false},
+      {0, [&w] { w.window.nbObjVal->toBold->click(); }, true},
+      {0, [&w] { TypeInto(w.window.nbObjVal->cbFontSize->lineEdit(), QStringLiteral("14")); }, true},
+      {1, [&w] { TypeInto(w.window.nbObjVal->seShapeLine, QStringLiteral("1")); }, true},
+      {1, [&w] { w.window.nbObjVal->tShapeEllips->click(); }, true},
+      {2, [&w] { w.window.nbObjVal->btCardBak->click(); }, true},
+      {2, [&w] { Choose(w.window.nbObjVal->cbCardType, 0); }, true},
+      {3, [&w] { Choose(w.window.nbObjVal->cbBarType, QStringLiteral("Code128")); }, true},
+      {4, [&w] { Choose(w.window.nbObjVal->cbBarCodeDatamatrixSize, QStringLiteral("36 x 16")); }, false},
+      {4, [&w] { Choose(w.window.nbObjVal->cbBarCodeDatamatrixType, 2); }, false},
+      {5, [&w] { w.window.nbObjVal->ckIFLabel->click(); }, false},
   };
   for (const auto &c : cases) {
-    w.window.ClearObjectRegistry();
+    w.window.document().ClearObjectRegistry();
     w.select({c.object});
     const QString before = ObjectToText(w.layout(), w.object(c.object));
-    const int entries = w.window.undoHistory().Count();
+    const int entries = w.window.document().undoHistory().Count();
     c.change();
     const QString after = ObjectToText(w.layout(), w.object(c.object));
     ASSERT_NE(after, before) << c.object;
     if (!c.recorded) {
-      EXPECT_EQ(w.window.undoHistory().Count(), entries) << after.toStdString();
+      EXPECT_EQ(w.window.document().undoHistory().Count(), entries) << after.toStdString();
       continue;
     }
-    ASSERT_EQ(w.window.undoHistory().Count(), entries + 1) << after.toStdString();
+    ASSERT_EQ(w.window.document().undoHistory().Count(), entries + 1) << after.toStdString();
     ASSERT_TRUE(w.window.Undo1->isEnabled());
     EXPECT_TRUE(w.window.Undo1->text().startsWith(QStringLiteral("Ångra ändra"))) << w.window.Undo1->text().toStdString();
     w.window.Undo1->trigger();
@@ -243,22 +245,22 @@ TEST(panel, LineWidthThinLinesAndTheArrows) {
   PanelWindow w(Lines({kShape}));
   w.select({0});
   ASSERT_EQ(w.page(), 3);
-  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,25"));
-  TypeInto(w.window.seShapeLine, QStringLiteral("0,1"));
+  EXPECT_EQ(w.window.nbObjVal->seShapeLine->text(), QStringLiteral("0,25"));
+  TypeInto(w.window.nbObjVal->seShapeLine, QStringLiteral("0,1"));
   EXPECT_EQ(w.key(0, "psz"), QStringLiteral("0,1"));
   EXPECT_EQ(w.object(0).penWidth, 1);
-  EXPECT_EQ(static_cast<TExShape *>(w.window.ControlOf(w.object(0).id))->Pen().width(), 1);
-  TypeInto(w.window.seShapeLine, QStringLiteral("0"));
+  EXPECT_EQ(static_cast<TExShape *>(w.window.pCard->ControlOf(w.object(0).id))->Pen().width(), 1);
+  TypeInto(w.window.nbObjVal->seShapeLine, QStringLiteral("0"));
   EXPECT_EQ(w.object(0).penWidth, 0);
 
-  TypeInto(w.window.seShapeLine, QStringLiteral("0,03"));
-  w.window.udShapeLineDown->click();
-  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,03"));
-  w.window.udShapeLineUp->click();
-  EXPECT_EQ(w.window.seShapeLine->text(), QStringLiteral("0,08"));
+  TypeInto(w.window.nbObjVal->seShapeLine, QStringLiteral("0,03"));
+  w.window.nbObjVal->udShapeLineDown->click();
+  EXPECT_EQ(w.window.nbObjVal->seShapeLine->text(), QStringLiteral("0,03"));
+  w.window.nbObjVal->udShapeLineUp->click();
+  EXPECT_EQ(w.window.nbObjVal->seShapeLine->text(), QStringLiteral("0,08"));
   EXPECT_EQ(w.key(0, "psz"), QStringLiteral("0,08"));
 
-  w.window.tShapeEllips->click();
+  w.window.nbObjVal->tShapeEllips->click();
   EXPECT_EQ(w.object(0).figure, 1);
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("shape_page"));
@@ -268,15 +270,15 @@ TEST(panel, CheckDigitShownAndWritten) {
   PanelWindow w(Lines({"typbam\tlft2\ttop2\twid40\thei10\tbtpCode128\tchk2\tdattillstnr[DB]\r\n"}));
   w.select({0});
   ASSERT_EQ(w.page(), 5);
-  EXPECT_EQ(w.window.ckBarCheck->checkState(), Qt::Checked);
-  EXPECT_TRUE(w.window.cbBarCheckType->isEnabled());
-  EXPECT_EQ(w.window.cbBarCheckType->currentText(), QStringLiteral("Mod 10 Weight 3,1,3..."));
-  EXPECT_EQ(w.window.cbBarType->currentText(), QStringLiteral("Code128"));
-  Choose(w.window.cbBarCheckType, 0);
+  EXPECT_EQ(w.window.nbObjVal->ckBarCheck->checkState(), Qt::Checked);
+  EXPECT_TRUE(w.window.nbObjVal->cbBarCheckType->isEnabled());
+  EXPECT_EQ(w.window.nbObjVal->cbBarCheckType->currentText(), QStringLiteral("Mod 10 Weight 3,1,3..."));
+  EXPECT_EQ(w.window.nbObjVal->cbBarType->currentText(), QStringLiteral("Code128"));
+  Choose(w.window.nbObjVal->cbBarCheckType, 0);
   EXPECT_EQ(w.key(0, "chk"), QStringLiteral("1"));
-  w.window.ckBarCheck->click();
+  w.window.nbObjVal->ckBarCheck->click();
   EXPECT_EQ(w.key(0, "chk"), QStringLiteral("0"));
-  EXPECT_FALSE(w.window.cbBarCheckType->isEnabled());
+  EXPECT_FALSE(w.window.nbObjVal->cbBarCheckType->isEnabled());
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("barcode_page"));
 }
@@ -284,11 +286,11 @@ TEST(panel, CheckDigitShownAndWritten) {
 TEST(panel, UnknownBarcodeTypeShowsTheFirstAndIsKept) {
   PanelWindow w(Lines({"typbam\tlft2\ttop2\twid40\thei10\tbtpEan13\tdat123\r\n"}));
   w.select({0});
-  EXPECT_EQ(w.window.cbBarType->currentText(), QStringLiteral("Code39"));
-  w.window.ckBarCheck->click();
+  EXPECT_EQ(w.window.nbObjVal->cbBarType->currentText(), QStringLiteral("Code39"));
+  w.window.nbObjVal->ckBarCheck->click();
   EXPECT_EQ(w.key(0, "chk"), QStringLiteral("1"));
   EXPECT_EQ(w.key(0, "btp"), QStringLiteral("Ean13"));
-  Choose(w.window.cbBarType, QStringLiteral("QrCode"));
+  Choose(w.window.nbObjVal->cbBarType, QStringLiteral("QrCode"));
   EXPECT_EQ(w.key(0, "btp"), QStringLiteral("QrCode"));
 }
 
@@ -298,24 +300,24 @@ TEST(panel, DataMatrixListsWriteTheCurrentObjectOnly) {
   const QString before = w.object(0).keyText;
   w.select({0});
   EXPECT_EQ(w.object(0).keyText, before);  // filling writes no key
-  EXPECT_EQ(w.window.cbBarCodeDatamatrixType->currentIndex(), 3);
-  EXPECT_EQ(w.window.cbBarCodeDatamatrixSize->currentText(), QStringLiteral("16 x 16"));
-  Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("36 x 16"));
+  EXPECT_EQ(w.window.nbObjVal->cbBarCodeDatamatrixType->currentIndex(), 3);
+  EXPECT_EQ(w.window.nbObjVal->cbBarCodeDatamatrixSize->currentText(), QStringLiteral("16 x 16"));
+  Choose(w.window.nbObjVal->cbBarCodeDatamatrixSize, QStringLiteral("36 x 16"));
   EXPECT_EQ(w.key(0, "dxw"), QStringLiteral("36"));
   EXPECT_EQ(w.key(0, "dxh"), QStringLiteral("16"));
-  Choose(w.window.cbBarCodeDatamatrixSize, QStringLiteral("Auto"));
+  Choose(w.window.nbObjVal->cbBarCodeDatamatrixSize, QStringLiteral("Auto"));
   EXPECT_FALSE(w.object(0).keyText.contains(QLatin1String("dxw")));
   EXPECT_FALSE(w.object(0).keyText.contains(QLatin1String("dxh")));
-  Choose(w.window.cbBarCodeDatamatrixType, 1);
+  Choose(w.window.nbObjVal->cbBarCodeDatamatrixType, 1);
   EXPECT_EQ(w.key(0, "dxt"), QStringLiteral("1"));
-  EXPECT_FALSE(w.window.IsModified());
+  EXPECT_FALSE(w.window.document().IsModified());
 
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   const QString qr = w.object(1).keyText;
   w.select({1});
   EXPECT_EQ(w.object(1).keyText, qr);
-  EXPECT_EQ(w.window.cbBarLineBreak->currentText(), QStringLiteral("Cr"));
-  Choose(w.window.cbBarLineBreak, QStringLiteral("CrLf"));
+  EXPECT_EQ(w.window.nbObjVal->cbBarLineBreak->currentText(), QStringLiteral("Cr"));
+  Choose(w.window.nbObjVal->cbBarLineBreak, QStringLiteral("CrLf"));
   EXPECT_EQ(w.key(1, "lbk"), QStringLiteral("CrLf"));
 }
 
@@ -323,22 +325,22 @@ TEST(panel, CardObjectSizeSideAndOrientation) {
   PanelWindow w(Lines({"typcrd\tlft0\ttop0\twid85,6\thei54\t\r\n", "typcrd\tlft0\ttop0\twid86\thei54\tbak1\tang45\t\r\n"}));
   w.select({0});
   ASSERT_EQ(w.page(), 4);
-  EXPECT_EQ(w.window.cbCardType->currentIndex(), 3);
-  EXPECT_TRUE(w.window.btCardFram->isChecked());
-  EXPECT_TRUE(w.window.btCardUp->isChecked());
-  w.window.btCardBak->click();
+  EXPECT_EQ(w.window.nbObjVal->cbCardType->currentIndex(), 3);
+  EXPECT_TRUE(w.window.nbObjVal->btCardFram->isChecked());
+  EXPECT_TRUE(w.window.nbObjVal->btCardUp->isChecked());
+  w.window.nbObjVal->btCardBak->click();
   EXPECT_EQ(w.key(0, "bak"), QStringLiteral("1"));
-  w.window.btCardLeft->click();
+  w.window.nbObjVal->btCardLeft->click();
   EXPECT_EQ(w.key(0, "ang"), QStringLiteral("270"));
-  Choose(w.window.cbCardType, 0);
+  Choose(w.window.nbObjVal->cbCardType, 0);
   EXPECT_EQ(w.object(0).bounds.size(), QSize(400, 328));
   EXPECT_EQ(w.key(0, "wid"), QStringLiteral("100,00"));
 
-  w.window.ClearObjectRegistry();
+  w.window.document().ClearObjectRegistry();
   const QString before = w.object(1).keyText;
   w.select({1});
-  EXPECT_EQ(w.window.cbCardType->currentIndex(), 4);
-  EXPECT_TRUE(w.window.btCardBak->isChecked());
+  EXPECT_EQ(w.window.nbObjVal->cbCardType->currentIndex(), 4);
+  EXPECT_TRUE(w.window.nbObjVal->btCardBak->isChecked());
   EXPECT_EQ(w.object(1).keyText, before);
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("card_page"));
@@ -348,7 +350,7 @@ TEST(panel, ColourMenuAutomaticAndOther) {
   UiRecorder ui;
   PanelWindow w(Lines({kBoldText}));
   w.select({0});
-  QMenu *menu = w.window.pmFontColor;
+  QMenu *menu = w.window.nbObjVal->pmFontColor;
   ASSERT_EQ(menu->actions().size(), 18);
   // The standard colours by their Swedish names, as the colour boxes show them.
   QStringList captions;
@@ -389,7 +391,7 @@ TEST(panel, ColourDialogAskedOnceForTheWholeSelection) {
   PanelWindow w(Lines({kPlainText, kBoldText}));
   w.select({0, 1});
   ASSERT_EQ(w.page(), 1);
-  QAction *other = w.window.pmFontColor->actions().constLast();
+  QAction *other = w.window.nbObjVal->pmFontColor->actions().constLast();
   ASSERT_EQ(other->text(), QStringLiteral("Välj..."));
   const struct {
     int answer;
@@ -413,15 +415,15 @@ TEST(panel, DataFieldPageWritesKeysAndMarksTheLayout) {
   PanelWindow w(Lines({"typdfl\tlft10\ttop10\twid50\tbcl-16777211\tfnmArial\tfsz2,75\tfst0\tcol0\tdatFNAMN\r\n"}));
   w.select({0});
   ASSERT_EQ(w.page(), 7);
-  EXPECT_EQ(w.window.cbIFFontSize->currentText(), QStringLiteral("8"));  // 11 pixels at 100 %
-  EXPECT_EQ(w.window.ckIFLabel->checkState(), Qt::Unchecked);
-  w.window.ckIFLabel->click();
+  EXPECT_EQ(w.window.nbObjVal->cbIFFontSize->currentText(), QStringLiteral("8"));  // 11 pixels at 100 %
+  EXPECT_EQ(w.window.nbObjVal->ckIFLabel->checkState(), Qt::Unchecked);
+  w.window.nbObjVal->ckIFLabel->click();
   EXPECT_EQ(w.key(0, "lon"), QStringLiteral("1"));
-  TypeInto(w.window.edIFFixedText, QStringLiteral("Fornamn"));
+  TypeInto(w.window.nbObjVal->edIFFixedText, QStringLiteral("Fornamn"));
   EXPECT_EQ(w.key(0, "lfx"), QStringLiteral("Fornamn"));
-  TypeInto(w.window.cbIFFontSize->lineEdit(), QStringLiteral("12"));
+  TypeInto(w.window.nbObjVal->cbIFFontSize->lineEdit(), QStringLiteral("12"));
   EXPECT_EQ(w.object(0).font.height, -16);
-  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(w.window.document().IsModified());
   EXPECT_TRUE(ObjectToText(w.layout(), w.object(0)).contains(QLatin1String("\tlon1\tlfxFornamn\t")));
   w.window.show();
   SaveTestShot(&w.window, QStringLiteral("if_page"));
@@ -433,8 +435,8 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
                        "Rik text\\par}\r\n"}));
   w.select({0});
   ASSERT_EQ(w.page(), 9);
-  EXPECT_FALSE(w.window.cbRtfFontSize->isEnabled());  // until the caret is placed in the editor
-  QTextEdit *editor = w.window.RtfEditorOf(w.object(0).id);
+  EXPECT_FALSE(w.window.nbObjVal->cbRtfFontSize->isEnabled());  // until the caret is placed in the editor
+  QTextEdit *editor = w.window.pCard->RtfEditorOf(w.object(0).id);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->contextMenuPolicy(), Qt::CustomContextMenu);  // the data-field popup
   QTextCursor cursor = editor->textCursor();
@@ -443,7 +445,7 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
   cursor.setPosition(0);
   cursor.setPosition(3, QTextCursor::KeepAnchor);
   editor->setTextCursor(cursor);
-  Choose(w.window.cbRtfFontSize, QStringLiteral("10"));
+  Choose(w.window.nbObjVal->cbRtfFontSize, QStringLiteral("10"));
   cursor.setPosition(2);
   EXPECT_EQ(cursor.charFormat().fontPointSize(), 11);
   cursor.setPosition(5);
@@ -451,8 +453,8 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
   // A size that is no number: the message, the characters as they were.
   ui.clear();
   ui.answerBox(IDOK);
-  w.window.cbRtfFontSize->setEditText(QStringLiteral("abc"));
-  emit w.window.cbRtfFontSize->activated(w.window.cbRtfFontSize->currentIndex());
+  w.window.nbObjVal->cbRtfFontSize->setEditText(QStringLiteral("abc"));
+  emit w.window.nbObjVal->cbRtfFontSize->activated(w.window.nbObjVal->cbRtfFontSize->currentIndex());
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("\"abc\" är inte ett giltigt tal."));
   cursor.setPosition(2);
@@ -468,21 +470,21 @@ TEST(panel, RichTextToolBarWorksOnTheSelectedCharacters) {
     preset = QColorDialog::customColor(0);
     return int(QDialog::Rejected);
   });
-  w.window.Black1Click(17, w.window.tbRtfColor);
+  w.window.nbObjVal->Black1Click(17, w.window.nbObjVal->tbRtfColor);
   EXPECT_EQ(preset, before);
   cursor.setPosition(2);
   EXPECT_EQ(cursor.charFormat().foreground().color(), before);
-  w.window.Black1Click(9, w.window.tbRtfColor);
+  w.window.nbObjVal->Black1Click(9, w.window.nbObjVal->tbRtfColor);
   cursor.setPosition(2);
   EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
   // Changed characters are a changed text: the layout has something to save.
-  EXPECT_TRUE(w.window.IsModified());
+  EXPECT_TRUE(w.window.document().IsModified());
 }
 
 TEST(panel, Code128LayoutSavedFromThePanel) {
   PanelWindow w(Lines({"typbam\tlft4\ttop3\twid50\thei14\tbtpCode39\tdattillstnr[DB]\r\n"}));
   w.select({0});
-  Choose(w.window.cbBarType, QStringLiteral("Code128"));
+  Choose(w.window.nbObjVal->cbBarType, QStringLiteral("Code128"));
   EXPECT_EQ(w.key(0, "btp"), QStringLiteral("Code128"));
   w.window.show();
   const QString shot = SaveTestShot(&w.window);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiMap>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>

@@ -22,7 +22,9 @@
 #include "common/text/value_format.h"
 #include "designer/core/rich_text_values.h"
 #include "designer/core/special_text.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/property_panel.h"
 #include "designer/ui/field_menu.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/painters/rich_text_painter.h"
@@ -49,12 +51,12 @@ struct RtfWindow {
     opened = window.OpenLayout(file);
   }
   int rtfId(int nth = 0) {
-    for (const auto &object : window.designLayout().objects)
+    for (const auto &object : window.document().layout().objects)
       if (object->kind == DesignKind::RichText && nth-- == 0) return object->id;
     return 0;
   }
-  TTransparentRichEdit *editor(int nth = 0) { return window.RtfEditorOf(rtfId(nth)); }
-  ImageControl *picture(int nth = 0) { return static_cast<ImageControl *>(window.ControlOf(rtfId(nth))); }
+  TTransparentRichEdit *editor(int nth = 0) { return window.pCard->RtfEditorOf(rtfId(nth)); }
+  ImageControl *picture(int nth = 0) { return static_cast<ImageControl *>(window.pCard->ControlOf(rtfId(nth))); }
   void showActive() {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -211,14 +213,14 @@ TEST(rtfpicture, PictureShowsTheTextOnePixelRightOrOnlyTheFrame) {
   ImageControl *image = w.picture();
   ASSERT_NE(editor, nullptr);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(w.window.RtfEditorOfImage(image), editor);
-  EXPECT_EQ(w.window.RtfImageOfEditor(editor), image);
-  EXPECT_EQ(w.window.RtfEditorOfImage(editor), nullptr);
-  EXPECT_EQ(w.window.RtfImageOfEditor(w.window.imBG), nullptr);
+  EXPECT_EQ(w.window.pCard->RtfEditorOfImage(image), editor);
+  EXPECT_EQ(w.window.pCard->RtfImageOfEditor(editor), image);
+  EXPECT_EQ(w.window.pCard->RtfEditorOfImage(editor), nullptr);
+  EXPECT_EQ(w.window.pCard->RtfImageOfEditor(w.window.pCard->imBG), nullptr);
 
   // Hidden editor: the picture holds the text, one pixel to the right of
   // where the editor draws it.
-  w.window.RefreshRtfPicture(image);
+  w.window.pCard->RefreshRtfPicture(image);
   const QImage shown = image->picture().image();
   ASSERT_EQ(shown.size(), editor->size());
   EXPECT_EQ(image->size(), editor->size());
@@ -235,8 +237,8 @@ TEST(rtfpicture, PictureShowsTheTextOnePixelRightOrOnlyTheFrame) {
   SaveTestShot(shown, QStringLiteral("_hidden"));
 
   // Visible editor: an empty dotted silver frame.
-  w.window.PlaceRtfEditor(w.rtfId(), true);
-  w.window.RefreshRtfPicture(editor);
+  w.window.pCard->PlaceRtfEditor(w.rtfId(), true);
+  w.window.pCard->RefreshRtfPicture(editor);
   const QImage frame = image->picture().image();
   SaveTestShot(frame, QStringLiteral("_frame"));
   int silver = 0;
@@ -277,7 +279,7 @@ TEST(rtfpicture, UntouchedTextIsStoredAsReadAndPicturesAreWarnedOfOnce) {
   const QString saved = w.program.path() + QStringLiteral("/saved.vxa");
   ASSERT_TRUE(w.window.saveToFile(saved));
   EXPECT_EQ(SavedRtfDats(saved), dats);
-  for (int i = 0; i < dats.size(); ++i) EXPECT_FALSE(w.window.IsRtfEdited(w.rtfId(i)));
+  for (int i = 0; i < dats.size(); ++i) EXPECT_FALSE(w.window.pCard->IsRtfEdited(w.rtfId(i)));
   EXPECT_TRUE(w.ui.boxes().empty());
 
   // The first change to the text with the picture warns once; the change
@@ -290,7 +292,7 @@ TEST(rtfpicture, UntouchedTextIsStoredAsReadAndPicturesAreWarnedOfOnce) {
   ASSERT_EQ(w.ui.boxes().size(), 1u);
   EXPECT_EQ(w.ui.boxes()[0].text,
             QStringLiteral("Texten innehåller bilder som inte kan visas här. De försvinner när texten sparas."));
-  EXPECT_TRUE(w.window.IsRtfEdited(w.rtfId(0)));
+  EXPECT_TRUE(w.window.pCard->IsRtfEdited(w.rtfId(0)));
   cursor.insertText(QStringLiteral("a"));
   EXPECT_EQ(w.ui.boxes().size(), 1u);
   ASSERT_TRUE(w.window.saveToFile(saved));
@@ -304,8 +306,8 @@ TEST(rtfpicture, UntouchedTextIsStoredAsReadAndPicturesAreWarnedOfOnce) {
 
   // The field name shows as its caption in the editor, and a change stores
   // the name again at the stored font size.
-  w.window.designLayout().fields.setEntries({QStringLiteral("Förnamn=FNAMN")});
-  w.window.LoadRtfObject(w.rtfId(4));
+  w.window.document().layout().fields.setEntries({QStringLiteral("Förnamn=FNAMN")});
+  w.window.pCard->LoadRtfObject(w.rtfId(4));
   TTransparentRichEdit *namedEditor = w.editor(4);
   EXPECT_EQ(namedEditor->toPlainText(), QStringLiteral("Namn: {Förnamn[DB]}\n\t"));
   QTextCursor end(namedEditor->document());
@@ -360,7 +362,7 @@ TEST(rtfedit, SelectionsKeepTokensWhole) {
   for (const Case &c : cases) {
     editor->setPlainText(QString::fromLatin1(c.text));
     Select(*editor, c.start, c.length);
-    w.window.tpreDummyMouseUp(editor);
+    w.window.pCard->tpreDummyMouseUp(editor);
     EXPECT_EQ(Selection(*editor), std::make_pair(c.wantStart, c.wantLength))
         << c.text << " " << c.start << "+" << c.length;
   }
@@ -371,7 +373,7 @@ TEST(rtfedit, ClickInTokenSelectsItInTheEditor) {
   ASSERT_TRUE(w.opened);
   w.showActive();
   TTransparentRichEdit *editor = w.editor();
-  w.window.PlaceRtfEditor(w.rtfId(), true);
+  w.window.pCard->PlaceRtfEditor(w.rtfId(), true);
   editor->setFocus();
   for (int position : {4, 6, 8}) {
     QTextCursor at(editor->document());
@@ -386,7 +388,7 @@ TEST(rtfedit, ClickInTokenSelectsItInTheEditor) {
   at.setPosition(5);
   QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, editor->cursorRect(at).center());
   EXPECT_EQ(Selection(*editor), std::make_pair(3, 6));
-  EXPECT_FALSE(w.window.IsRtfEdited(w.rtfId()));
+  EXPECT_FALSE(w.window.pCard->IsRtfEdited(w.rtfId()));
   SaveTestShot(&w.window);
 }
 
@@ -397,17 +399,17 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}{\\colortbl ;\\red255\\green0\\blue0;}\\f0\\cf1\\fs24 "
       "Kortinnehavare\\par}")));
   ASSERT_TRUE(w.opened);
-  QComboBox *sizeBox = w.window.cbRtfFontSize;
+  QComboBox *sizeBox = w.window.nbObjVal->cbRtfFontSize;
   w.showActive();
   const int id = w.rtfId();
-  w.window.ClearObjectRegistry();
-  w.window.SelectObject(id);
-  w.window.Fcomponent = id;
-  w.window.SetObjInfo();
+  w.window.document().ClearObjectRegistry();
+  w.window.document().SelectObject(id);
+  w.window.document().Fcomponent = id;
+  w.window.nbObjVal->SetObjInfo();
   ASSERT_EQ(w.window.nbObjVal->currentIndex(), 9);
   TTransparentRichEdit *editor = w.editor();
   ImageControl *image = w.picture();
-  w.window.PlaceRtfEditor(id, true);
+  w.window.pCard->PlaceRtfEditor(id, true);
   editor->setFocus();
   ASSERT_TRUE(editor->hasFocus());
   // Entering: the picture is only the frame under the editor.
@@ -436,7 +438,7 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
   // "Välj..." of the colour menu, cancelled: the characters stay red.
   Select(*editor, 0, 4);
   w.ui.answerDialog(QDialog::Rejected);
-  for (QAction *item : w.window.pmFontColor->actions())
+  for (QAction *item : w.window.nbObjVal->pmFontColor->actions())
     if (item->data().toInt() == 17) item->trigger();
   EXPECT_EQ(at.charFormat().foreground().color(), QColor(255, 0, 0));
   Select(*editor, 6, 2);
@@ -447,7 +449,7 @@ TEST(rtfedit, FontBoxKeepsTheEditorOpenAndShowsScaledSizes) {
   w.window.eTrap->setFocus();
   EXPECT_FALSE(editor->isVisible());
   EXPECT_FALSE(DarkBox(image->picture().image()).isNull());
-  EXPECT_TRUE(w.window.IsRtfEdited(id));
+  EXPECT_TRUE(w.window.pCard->IsRtfEdited(id));
   SaveTestShot(&w.window);
 }
 
@@ -457,7 +459,7 @@ TEST(rtfedit, TypedTextWithFieldFromPopupIsSaved) {
   RtfWindow w(RtfLine(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 Rtf-text\\par}"),
                       "lft3,00\ttop5,00\twid80,00\thei12,00"));
   ASSERT_TRUE(w.opened);
-  w.window.designLayout().fields.setEntries({QStringLiteral("Efternamn"), QStringLiteral("Namn")});
+  w.window.document().layout().fields.setEntries({QStringLiteral("Efternamn"), QStringLiteral("Namn")});
   w.showActive();
   TInsertFieldMenu *menu = w.window.findChild<TInsertFieldMenu *>(QStringLiteral("pmInsertField"));
   ASSERT_NE(menu, nullptr);
@@ -470,7 +472,7 @@ TEST(rtfedit, TypedTextWithFieldFromPopupIsSaved) {
 
   const int id = w.rtfId();
   TTransparentRichEdit *editor = w.editor();
-  w.window.PlaceRtfEditor(id, true);
+  w.window.pCard->PlaceRtfEditor(id, true);
   editor->setFocus();
   editor->selectAll();
   QTest::keyClicks(editor, QStringLiteral("Kortinnehavare: "));
@@ -503,24 +505,24 @@ TEST(rtfedit, RichTextMadeWithItsToolHasItsEditor) {
   RtfWindow w{QString()};
   w.showActive();
   w.window.tbRtf->click();
-  ASSERT_EQ(w.window.FToolType, 117);
-  const int id = w.window.Fcomponent;
+  ASSERT_EQ(w.window.document().FToolType, 117);
+  const int id = w.window.document().Fcomponent;
   ASSERT_NE(id, 0);
   QTest::mouseMove(w.window.pCard, QPoint(60, 60));
   QTest::mouseMove(w.window.pCard, QPoint(120, 80));
-  QWidget *control = w.window.ControlOf(id);
+  QWidget *control = w.window.pCard->ControlOf(id);
   ASSERT_NE(control, nullptr);
   QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-  TTransparentRichEdit *editor = w.window.RtfEditorOf(id);
+  TTransparentRichEdit *editor = w.window.pCard->RtfEditorOf(id);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->contextMenuPolicy(), Qt::CustomContextMenu);  // the data-field popup
-  const DesignObject &made = *FindDesignObject(w.window.designLayout(), id);
+  const DesignObject &made = *FindDesignObject(w.window.document().layout(), id);
   EXPECT_FALSE(made.bounds.isEmpty());
-  w.window.PlaceRtfEditor(id, true);
+  w.window.pCard->PlaceRtfEditor(id, true);
   EXPECT_EQ(editor->geometry(), made.bounds);
   EXPECT_EQ(editor->toPlainText(), QStringLiteral("Rtf-text"));
   // Saved and read back, it is the same text.
-  const QString line = ObjectToText(w.window.designLayout(), made);
+  const QString line = ObjectToText(w.window.document().layout(), made);
   DesignLayout other;
   const DesignObject *read = TextToObject(other, line);
   ASSERT_NE(read, nullptr);
@@ -535,31 +537,31 @@ TEST(rtfedit, NewRichTextKeepsItsMeasuresWhileEditedAndNamesItsFont) {
   RtfWindow w{QString()};
   w.showActive();
   w.window.tbRtf->click();
-  const int id = w.window.Fcomponent;
+  const int id = w.window.document().Fcomponent;
   ASSERT_NE(id, 0);
   const QPoint at(170, 110);
   QTest::mouseClick(w.window.pCard, Qt::LeftButton, Qt::NoModifier, at);
-  DesignObject &made = *FindDesignObject(w.window.designLayout(), id);
-  ASSERT_TRUE(w.window.ControlOf(id)->isVisible());
+  DesignObject &made = *FindDesignObject(w.window.document().layout(), id);
+  ASSERT_TRUE(w.window.pCard->ControlOf(id)->isVisible());
   // The box: 34,00 mm wide.
-  w.window.ClearObjectRegistry();
-  w.window.SelectObject(id);
-  w.window.Fcomponent = id;
-  w.window.SetObjInfo();
+  w.window.document().ClearObjectRegistry();
+  w.window.document().SelectObject(id);
+  w.window.document().Fcomponent = id;
+  w.window.nbObjVal->SetObjInfo();
   w.window.eWidth->setFocus();
   w.window.eWidth->setText(QStringLiteral("34,00"));
   QTest::keyClick(w.window.eWidth, Qt::Key_Return);
   ASSERT_EQ(made.bounds.width(), 136);
   const QRect bounds = made.bounds;
   // A click on its handle opens the editor.
-  QWidget *handle = w.window.HandleControls().value(0);
+  QWidget *handle = w.window.pCard->HandleControls().value(0);
   ASSERT_NE(handle, nullptr);
   QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
-  TTransparentRichEdit *editor = w.window.RtfEditorOf(id);
+  TTransparentRichEdit *editor = w.window.pCard->RtfEditorOf(id);
   ASSERT_TRUE(editor->isVisible());
   editor->setFocus();
   // The text the tool made is in the last font used, as its RTF names it.
-  EXPECT_EQ(w.window.cbRtfFontName->currentText(), w.window.designLayout().lastFont.name);
+  EXPECT_EQ(w.window.nbObjVal->cbRtfFontName->currentText(), w.window.document().layout().lastFont.name);
   editor->selectAll();
   QTest::keyClicks(editor, QStringLiteral("Kontorskort i kommunen"));
   // Words chosen with the keys (Ctrl+Shift+arrows, Shift+arrows) are the
@@ -570,12 +572,12 @@ TEST(rtfedit, NewRichTextKeepsItsMeasuresWhileEditedAndNamesItsFont) {
   QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(made.bounds, bounds);
   Select(*editor, 0, 11);
-  w.window.tbRtfBold->click();
+  w.window.nbObjVal->tbRtfBold->click();
   w.window.eTrap->setFocus();
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(made.bounds, bounds);
-  EXPECT_EQ(w.window.ControlOf(id)->geometry(), bounds);
-  EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), ObjectToText(w.window.designLayout(), made)),
+  EXPECT_EQ(w.window.pCard->ControlOf(id)->geometry(), bounds);
+  EXPECT_EQ(FindTagValueExact(QStringLiteral("wid"), ObjectToText(w.window.document().layout(), made)),
             QStringLiteral("34,00"));
   EXPECT_EQ(w.window.eWidth->text(), QStringLiteral("34,00"));
 }

@@ -25,7 +25,9 @@
 #include "common/text/locale_formats.h"
 #include "designer/core/label_sheet.h"
 #include "designer/core/layout_document.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/layout_commands.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/label_sheet_dialog.h"
 #include "designer/ui/layout_props_dialog.h"
@@ -245,9 +247,9 @@ TEST(labelsheet, NewLabelLayoutPrintedByTheEngine) {
       auto *window = As<TMain>(d);
       card = window->pCard->size();
       // The first label gets the name.
-      TextToObject(window->designLayout(),
+      TextToObject(window->document().layout(),
                    QStringLiteral("typdtx\tlft10,00\ttop10,00\twid50,00\thei6,00\tfnmArial\tfsp10\tfst0\tcol0\tdatNamn[DB]\t"));
-      window->ShowDesignObjects();
+      window->document().ShowLayout();
       Lay(d);
       SaveTestShot(d, QStringLiteral("window"));
       window->btOK->click();
@@ -431,8 +433,8 @@ TEST(listprops, NewListLayoutCancelledSavedAndPrinted) {
     UiRecorder ui;
     TMain window;
     ui.answerDialog(int(QDialog::Rejected));
-    window.NyLista1Click();
-    EXPECT_FALSE(window.FLayPropEdited);
+    window.layoutCommands->NyLista1Click();
+    EXPECT_FALSE(window.layoutCommands->FLayPropEdited);
 
     QSize card;
     const auto showWindow = [&](QDialog *d) {
@@ -498,9 +500,9 @@ TEST(sheetdrawing, NewLayoutsDrawTheirSheetAndPage) {
       dialog->btOK->click();
       return dialog->result();
     });
-    window.Nyetikettlayout1Click();
-    ASSERT_TRUE(window.FLayPropEdited);
-    const QImage sheet = window.imBG->picture().toImage();
+    window.layoutCommands->Nyetikettlayout1Click();
+    ASSERT_TRUE(window.layoutCommands->FLayPropEdited);
+    const QImage sheet = window.pCard->imBG->picture().toImage();
     SaveTestShot(sheet, QStringLiteral("labels"));
     ASSERT_EQ(sheet.size(), QSize(840, 1188));
     for (int x : {40, 293, 547, 800}) EXPECT_GE(BlackInColumn(sheet, x, 300, 1000), 340) << x;
@@ -508,7 +510,7 @@ TEST(sheetdrawing, NewLayoutsDrawTheirSheetAndPage) {
     EXPECT_EQ(sheet.pixelColor(20, 600), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_EQ(sheet.pixelColor(150, 150), QColor(0xC0, 0xC0, 0xC0));
     EXPECT_TRUE(IsBlack(sheet.pixel(293, 150)));
-    EXPECT_EQ(window.designLayout().background, QString());  // the drawing is no background reference
+    EXPECT_EQ(window.document().layout().background, QString());  // the drawing is no background reference
   }
   {
     TMain window;
@@ -516,8 +518,8 @@ TEST(sheetdrawing, NewLayoutsDrawTheirSheetAndPage) {
       d->findChild<QPushButton *>(QStringLiteral("btOK"))->click();
       return d->result();
     });
-    window.NyLista1Click();
-    const QImage page = window.imBG->picture().toImage();
+    window.layoutCommands->NyLista1Click();
+    const QImage page = window.pCard->imBG->picture().toImage();
     SaveTestShot(page, QStringLiteral("list"));
     for (int x : {320, 560}) EXPECT_GE(BlackInColumn(page, x, 200, 1100), 890) << x;
     int lines = 0;
@@ -538,14 +540,14 @@ TEST(sheetdrawing, OpenedLayoutsDrawTheirOwnGridAndHeadings) {
   ComputeLabelSheetCells(CurrentLabelSheetSettings());
   TMain window;
   ASSERT_TRUE(window.OpenLayout(FixturePath(QStringLiteral("layout/sheet_3x8.vxe"))));
-  const QImage sheet = window.imBG->picture().toImage();
+  const QImage sheet = window.pCard->imBG->picture().toImage();
   SaveTestShot(sheet, QStringLiteral("sheet_3x8"));
   for (int x : {280, 560}) EXPECT_GE(BlackInColumn(sheet, x, 300, 1000), 340) << x;
   for (int y : {184, 327, 470, 614, 758, 901, 1044}) EXPECT_GE(BlackInRow(sheet, y, 300, 790), 240) << y;
 
   TMain list;
   ASSERT_TRUE(list.OpenLayout(FixturePath(QStringLiteral("designer/list.vxl"))));
-  const QImage page = list.imBG->picture().toImage();
+  const QImage page = list.pCard->imBG->picture().toImage();
   SaveTestShot(page, QStringLiteral("list"));
   // The headings "Förnamn" and "Efternamn" at the top of the area, left
   // of the first column line at 40 + 160.
@@ -585,7 +587,7 @@ TEST(listprops, RowsPerPageChangeOnlyWithTheProperties) {
     As<TdlgListProp>(d)->btOK->click();
     return d->result();
   });
-  window.CardSize1Click();
+  window.layoutCommands->CardSize1Click();
   const int rows = CurrentListLayoutSettings().RowsPerPage;
   EXPECT_NE(rows, 50);  // the A4 page of 255 mm holds more rows of its font here
   EXPECT_GT(rows, 1);

@@ -28,6 +28,9 @@
 #include "designer/core/label_fitting.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/units.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/designer_commands.h"
 #include "designer/ui/designer_window.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/view/rotate_label.h"
@@ -54,7 +57,7 @@ struct SurfaceWindow {
     QApplication::setActiveWindow(&window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-  DesignLayout &layout() { return window.designLayout(); }
+  DesignLayout &layout() { return window.document().layout(); }
   DesignObject &object(int index) { return *layout().objects.at(index); }
   QString key(int index, const char *name) { return FindTagValueExact(QLatin1String(name), object(index).keyText); }
   void focus(QWidget *widget) {
@@ -78,7 +81,7 @@ TEST(surface, ArrowKeysMoveAndSizeTheSelection) {
   SurfaceWindow w(kTwoShapes);
   const QRect start(100, 40, 40, 20);
   ASSERT_EQ(w.object(0).bounds, start);
-  w.window.SelectObject(w.object(0).id);
+  w.window.document().SelectObject(w.object(0).id);
   w.focus(w.window.eTrap);
 
   // Each key from the same start: moving by 4 pixels (Shift 1), sizing
@@ -100,19 +103,19 @@ TEST(surface, ArrowKeysMoveAndSizeTheSelection) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString());
-    w.window.registry().ResizeSelection(start.width() - w.object(0).bounds.width(),
+    w.window.document().registry().ResizeSelection(start.width() - w.object(0).bounds.width(),
                                         start.height() - w.object(0).bounds.height());
-    w.window.registry().MoveSelection(start.left() - w.object(0).bounds.left(),
+    w.window.document().registry().MoveSelection(start.left() - w.object(0).bounds.left(),
                                       start.top() - w.object(0).bounds.top());
-    w.window.SetModified(false);
+    w.window.document().SetModified(false);
     QTest::keyClick(w.window.eTrap, c.key, c.modifiers);
     EXPECT_EQ(w.object(0).bounds, c.bounds);
     EXPECT_EQ(w.key(0, "lft"), QLatin1String(c.lft));
     EXPECT_EQ(w.key(0, "wid"), QLatin1String(c.wid));
-    EXPECT_EQ(w.window.ControlOf(w.object(0).id)->geometry(), c.bounds);
-    EXPECT_EQ(w.window.HandleControls().first()->geometry(), c.bounds);
+    EXPECT_EQ(w.window.pCard->ControlOf(w.object(0).id)->geometry(), c.bounds);
+    EXPECT_EQ(w.window.pCard->HandleControls().first()->geometry(), c.bounds);
     EXPECT_EQ(w.window.eLeft->text(), QLatin1String(c.lft));
-    EXPECT_TRUE(w.window.IsModified());
+    EXPECT_TRUE(w.window.document().IsModified());
   }
   EXPECT_EQ(w.object(1).bounds, QRect(200, 160, 40, 20));
 
@@ -148,8 +151,8 @@ TEST(surface, ArrowKeysMoveAndSizeTheSelection) {
   const QRect kept = w.object(0).bounds;
   QTest::keyClick(field, Qt::Key_Left);
   EXPECT_EQ(w.object(0).bounds, kept);
-  w.window.ClearObjectRegistry();
-  w.window.Fcomponent = 0;
+  w.window.document().ClearObjectRegistry();
+  w.window.document().Fcomponent = 0;
   w.focus(w.window.eTrap);
   QTest::keyClick(w.window.eTrap, Qt::Key_Left);
   EXPECT_EQ(w.object(0).bounds, kept);
@@ -159,7 +162,7 @@ TEST(surface, ArrowKeysMoveAndSizeTheSelection) {
 TEST(surface, DeleteCopyAndPasteKeys) {
   UiRecorder ui;
   SurfaceWindow w(kTwoShapes);
-  w.window.SelectObject(w.object(0).id);
+  w.window.document().SelectObject(w.object(0).id);
 
   // The focus in a position box: the box deletes its selection, once, and
   // no object is asked about.
@@ -221,9 +224,9 @@ TEST(surface, PositionBoxes) {
                                  "typfim\tlft40\ttop5\twid20\thei20\trat0\tang0\tdat") +
                   picture + QStringLiteral("\r\ntyppho\tlft5\ttop40\twid10\thei10\tknd34\t\r\n"));
   ASSERT_EQ(w.layout().objects.size(), 3u);
-  auto *image = static_cast<ImageControl *>(w.window.ControlOf(w.object(0).id));
+  auto *image = static_cast<ImageControl *>(w.window.pCard->ControlOf(w.object(0).id));
   ASSERT_EQ(image->picture().size(), QSize(200, 100));
-  const QSize photo = static_cast<ImageControl *>(w.window.ControlOf(w.object(2).id))->picture().size();
+  const QSize photo = static_cast<ImageControl *>(w.window.pCard->ControlOf(w.object(2).id))->picture().size();
   ASSERT_FALSE(photo.isEmpty());
 
   // Millimetres typed into a box: a proportional picture (rat 1, or a photo)
@@ -246,30 +249,30 @@ TEST(surface, PositionBoxes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.typed);
-    w.window.ClearObjectRegistry();
-    w.window.SelectObject(w.object(c.object).id);
+    w.window.document().ClearObjectRegistry();
+    w.window.document().SelectObject(w.object(c.object).id);
     c.box->setText(QLatin1String(c.typed));
-    w.window.SetModified(false);
-    w.window.eLeftExit(c.box);
+    w.window.document().SetModified(false);
+    w.window.commands->eLeftExit(c.box);
     EXPECT_EQ(w.object(c.object).bounds, c.bounds);
     EXPECT_EQ(c.box->text(), QLatin1String(c.shown));
-    EXPECT_EQ(w.window.ControlOf(w.object(c.object).id)->geometry(), c.bounds);
-    EXPECT_EQ(w.window.registry().SelectionCount(), 1);
-    EXPECT_EQ(w.window.HandleControls().first()->geometry(), c.bounds);
-    EXPECT_TRUE(w.window.IsModified());
+    EXPECT_EQ(w.window.pCard->ControlOf(w.object(c.object).id)->geometry(), c.bounds);
+    EXPECT_EQ(w.window.document().registry().SelectionCount(), 1);
+    EXPECT_EQ(w.window.pCard->HandleControls().first()->geometry(), c.bounds);
+    EXPECT_TRUE(w.window.document().IsModified());
   }
   // The height the proportions gave shows in its box too.
-  w.window.ClearObjectRegistry();
-  w.window.SelectObject(w.object(0).id);
+  w.window.document().ClearObjectRegistry();
+  w.window.document().SelectObject(w.object(0).id);
   w.window.eWidth->setText(QStringLiteral("10"));
-  w.window.eLeftExit(w.window.eWidth);
+  w.window.commands->eLeftExit(w.window.eWidth);
   EXPECT_EQ(w.window.eHeight->text(), QStringLiteral("5,00"));
   EXPECT_EQ(w.key(0, "hei"), QStringLiteral("5,00"));
 
   // A picture without pixels changes only the measure typed.
   image->picture().clear();
   w.window.eWidth->setText(QStringLiteral("25"));
-  w.window.eLeftExit(w.window.eWidth);
+  w.window.commands->eLeftExit(w.window.eWidth);
   EXPECT_EQ(w.object(0).bounds.size(), QSize(100, 20));
 
   // Not a number: the message, nothing moves, the box keeps its text. An
@@ -279,7 +282,7 @@ TEST(surface, PositionBoxes) {
     ui.clear();
     ui.answerBox(IDOK);
     w.window.eLeft->setText(QLatin1String(typed));
-    GuardUi([&] { w.window.eLeftExit(w.window.eLeft); });
+    GuardUi([&] { w.window.commands->eLeftExit(w.window.eLeft); });
     ASSERT_EQ(ui.boxes().size(), 1u) << typed;
     if (typed[0] == 'x') EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("\"x\" är inte ett giltigt tal."));
     EXPECT_EQ(w.object(0).bounds, before);
@@ -287,7 +290,7 @@ TEST(surface, PositionBoxes) {
   }
   ui.clear();
   w.window.eTop->clear();
-  w.window.eLeftExit(w.window.eTop);
+  w.window.commands->eLeftExit(w.window.eTop);
   EXPECT_EQ(w.object(0).bounds, before);
   EXPECT_TRUE(ui.calls().empty());
 
@@ -307,7 +310,7 @@ TEST(surface, StackingButtonsReorderTheSavedLines) {
   SurfaceWindow w(QStringLiteral("typshp\tlft1\ttop1\twid10\thei5\tbcl-1\tpcl0\tpsz0,25\tknd0\t\r\n"
                                  "typshp\tlft5\ttop3\twid10\thei5\tbcl-1\tpcl0\tpsz0,25\tknd1\t\r\n"
                                  "typshp\tlft9\ttop5\twid10\thei5\tbcl-1\tpcl0\tpsz0,25\tknd2\t\r\n"));
-  w.window.SelectObject(w.object(0).id);
+  w.window.document().SelectObject(w.object(0).id);
   // The first shape (figure 0) moved by each button in turn; the saved
   // lines run from the back to the front.
   struct Case {
@@ -319,10 +322,10 @@ TEST(surface, StackingButtonsReorderTheSavedLines) {
   const QString saved = w.program.path() + QStringLiteral("/ut.vxa");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tag * 10 + c.shift);
-    w.window.SetModified(false);
-    w.window.shToBackMouseDown(c.tag, c.shift);
-    EXPECT_TRUE(w.window.IsModified());
-    EXPECT_EQ(w.window.pCard->children().indexOf(w.window.imBG), 0);
+    w.window.document().SetModified(false);
+    w.window.commands->shToBackMouseDown(c.tag, c.shift);
+    EXPECT_TRUE(w.window.document().IsModified());
+    EXPECT_EQ(w.window.pCard->children().indexOf(w.window.pCard->imBG), 0);
     ASSERT_TRUE(w.window.saveToFile(saved));
     DesignLayout read;
     OpenState state;
@@ -369,19 +372,19 @@ TEST(surface, FittingTextsToFontAndCaption) {
   QImage card(1, 1, QImage::Format_RGB32);
   card.setDotsPerMeterX(4000);
   card.setDotsPerMeterY(4000);
-  w.window.SelectObject(w.object(1).id);
+  w.window.document().SelectObject(w.object(1).id);
   for (int i : {0, 1}) {
     DesignObject &text = w.object(i);
     const QRect before = text.bounds;
     // 28 points, set as the size box sets them.
     text.keyText = PutTagValueSep(QStringLiteral("fsp"), QStringLiteral("28"), text.keyText, QStringLiteral("\t"));
     text.font.height = CardFontHeightOfPoints(28, 1.0);
-    auto *label = static_cast<TzrRotateLabel *>(w.window.ControlOf(text.id));
+    auto *label = static_cast<TzrRotateLabel *>(w.window.pCard->ControlOf(text.id));
     label->setFont(DesignQFont(text.font));
     label->setFontHeight(text.font.height);
-    w.window.FitLabelThickness(text.id);
-    w.window.GrowLabelToText(text.id);
-    const QFontMetrics metrics(w.window.PrintFontOf(text), &card);
+    w.window.document().FitLabelThickness(text.id);
+    w.window.document().GrowLabelToText(text.id);
+    const QFontMetrics metrics(w.window.document().PrintFontOf(text), &card);
     const int t = metrics.height() + 1;
     ASSERT_GT(t, before.height());
     EXPECT_EQ(text.bounds.height(), t);
@@ -391,40 +394,40 @@ TEST(surface, FittingTextsToFontAndCaption) {
     } else {
       EXPECT_EQ(text.bounds.bottom(), before.bottom());
       EXPECT_EQ(text.bounds.right(), before.right());
-      EXPECT_EQ(w.window.HandleControls().first()->geometry(), text.bounds);
+      EXPECT_EQ(w.window.pCard->HandleControls().first()->geometry(), text.bounds);
     }
-    EXPECT_EQ(w.window.ControlOf(text.id)->geometry(), text.bounds);
+    EXPECT_EQ(w.window.pCard->ControlOf(text.id)->geometry(), text.bounds);
   }
 
   // The current word-wrapped text grows to its three lines.
   DesignObject &wrapped = w.object(2);
   ASSERT_TRUE(wrapped.wordWrap);
   wrapped.caption = QStringLiteral("ett\r\ntvå\r\ntre");
-  static_cast<TzrRotateLabel *>(w.window.ControlOf(wrapped.id))->setCaption(wrapped.caption);
-  w.window.ClearObjectRegistry();
-  w.window.SelectObject(wrapped.id);
-  w.window.FitLabelToFont();
-  EXPECT_EQ(wrapped.bounds.height(), 3 * QFontMetrics(w.window.PrintFontOf(wrapped), &card).height());
-  EXPECT_EQ(w.window.HandleControls().first()->geometry(), wrapped.bounds);
+  static_cast<TzrRotateLabel *>(w.window.pCard->ControlOf(wrapped.id))->setCaption(wrapped.caption);
+  w.window.document().ClearObjectRegistry();
+  w.window.document().SelectObject(wrapped.id);
+  w.window.document().FitLabelToFont(w.window.document().Fcomponent);
+  EXPECT_EQ(wrapped.bounds.height(), 3 * QFontMetrics(w.window.document().PrintFontOf(wrapped), &card).height());
+  EXPECT_EQ(w.window.pCard->HandleControls().first()->geometry(), wrapped.bounds);
   SaveTestShot(&w.window, QStringLiteral("fitted"));
 
   // A handle drag that makes a one-line text taller: the release fits it
   // back to its font, the drag's width stays.
   DesignObject &text = w.object(0);
-  w.window.ClearObjectRegistry();
-  w.window.SelectObject(text.id);
+  w.window.document().ClearObjectRegistry();
+  w.window.document().SelectObject(text.id);
   const QRect dragged = text.bounds;
-  TExShapeAtt *handle = w.window.HandleControls().first();
+  TExShapeAtt *handle = w.window.pCard->HandleControls().first();
   const QPoint corner(dragged.width() - 1, dragged.height() - 1);
-  w.window.registry().HandleHover(0, corner.x(), corner.y());
-  ASSERT_NE(w.window.registry().Zone, 0);
-  w.window.ShHookMouseDown(handle, Qt::LeftButton, false, corner.x(), corner.y());
-  w.window.ShHookMouseMove(handle, corner.x() + 12, corner.y() + 20);
-  w.window.ShHookMouseUp(Qt::LeftButton);
+  w.window.document().registry().HandleHover(0, corner.x(), corner.y());
+  ASSERT_NE(w.window.document().registry().Zone, 0);
+  w.window.cardInput->ShHookMouseDown(handle, Qt::LeftButton, false, corner.x(), corner.y());
+  w.window.cardInput->ShHookMouseMove(handle, corner.x() + 12, corner.y() + 20);
+  w.window.cardInput->ShHookMouseUp(Qt::LeftButton);
   EXPECT_EQ(text.bounds.topLeft(), dragged.topLeft());
   EXPECT_GT(text.bounds.width(), dragged.width());
-  EXPECT_EQ(text.bounds.height(), QFontMetrics(w.window.PrintFontOf(text), &card).height() + 1);
-  EXPECT_EQ(w.window.HandleControls().first()->geometry(), text.bounds);
+  EXPECT_EQ(text.bounds.height(), QFontMetrics(w.window.document().PrintFontOf(text), &card).height() + 1);
+  EXPECT_EQ(w.window.pCard->HandleControls().first()->geometry(), text.bounds);
   EXPECT_EQ(w.key(0, "hei"), PixelsToMM(text.bounds.height(), 1.0));
 }
 
@@ -434,11 +437,11 @@ TEST(commands, BackgroundPopupAndExport) {
   background.fill(QColor(200, 220, 240));
   SurfaceWindow w{QString()};
   ASSERT_TRUE(background.save(w.program.path() + QStringLiteral("/kort.png")));
-  w.window.SetBackgroundImage(QStringLiteral("kort.png"));
-  ASSERT_FALSE(w.window.imBG->picture().isEmpty());
+  w.window.document().SetBackgroundImage(QStringLiteral("kort.png"));
+  ASSERT_FALSE(w.window.pCard->imBG->picture().isEmpty());
 
   // A right-button release on the background opens its popup.
-  QTest::mouseRelease(w.window.imBG, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseRelease(w.window.pCard->imBG, Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
   QCoreApplication::processEvents();
   EXPECT_TRUE(w.window.pmBg->isVisible());
   EXPECT_TRUE(w.window.miExportBackground->isEnabled());
@@ -459,10 +462,10 @@ TEST(commands, BackgroundPopupAndExport) {
     EXPECT_EQ(asked.fileName, QStringLiteral("kort.png"));
     QImageReader reader(target);
     EXPECT_EQ(reader.format(), QByteArray(name[3] == 'b' ? "bmp" : "jpeg"));
-    EXPECT_EQ(reader.size(), w.window.imBG->picture().size());
+    EXPECT_EQ(reader.size(), w.window.pCard->imBG->picture().size());
   }
   EXPECT_EQ(QImage(w.program.path() + QStringLiteral("/ut.bmp")).convertToFormat(QImage::Format_RGB32),
-            w.window.imBG->picture().toImage().convertToFormat(QImage::Format_RGB32));
+            w.window.pCard->imBG->picture().toImage().convertToFormat(QImage::Format_RGB32));
   QFile blocker(w.program.path() + QStringLiteral("/fil"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
@@ -491,6 +494,6 @@ TEST(commands, BackgroundPopupAndExport) {
 
   // Without a background picture file there is nothing to export.
   w.layout().background.clear();
-  w.window.pmBgPopup();
+  w.window.commands->pmBgPopup();
   EXPECT_FALSE(w.window.miExportBackground->isEnabled());
 }

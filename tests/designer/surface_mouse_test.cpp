@@ -16,7 +16,9 @@
 #include "designer/core/band_selection.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/units.h"
+#include "designer/ui/card_input.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/ruler_view.h"
 #include "designer/ui/edit_text.h"
 #include "layout_engine/view/ex_shape.h"
 #include "tests/designer/designer_window_support.h"
@@ -53,14 +55,14 @@ TEST(surface, NewObjectHangsOnThePointerOnTheGrid) {
     CommandWindow w{QString()};
     w.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-    w.window.registry().GridX = c.grid;
-    w.window.registry().GridY = c.grid;
+    w.window.document().registry().GridX = c.grid;
+    w.window.document().registry().GridY = c.grid;
     w.window.btShape->click();
-    ASSERT_EQ(w.window.FToolType, DesignKind::Shape);
+    ASSERT_EQ(w.window.document().FToolType, DesignKind::Shape);
     ASSERT_EQ(w.layout().objects.size(), 1u);
     DesignObject &shape = w.object(0);
-    EXPECT_EQ(w.window.Fcomponent, shape.id);
-    QWidget *control = w.window.ControlOf(shape.id);
+    EXPECT_EQ(w.window.document().Fcomponent, shape.id);
+    QWidget *control = w.window.pCard->ControlOf(shape.id);
     ASSERT_NE(control, nullptr);
     EXPECT_FALSE(control->isVisible());
     EXPECT_EQ(shape.bounds.size(), QSize(65, 65));  // a new shape can be seen and grabbed
@@ -80,7 +82,7 @@ TEST(surface, NewObjectHangsOnThePointerOnTheGrid) {
     // The press that places it lands on the object itself.
     QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, QPoint(103, 50) - control->pos());
     QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(103, 50) - control->pos());
-    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_EQ(w.window.document().FToolType, 100);
     EXPECT_TRUE(w.window.ToolButton1->isChecked());
     EXPECT_EQ(Selection(w.window), QList<int>{shape.id});
     EXPECT_EQ(shape.bounds.topLeft(), QPoint(c.left, c.top));
@@ -101,9 +103,9 @@ TEST(surface, PressOnTheCardPlacesTheWaitingObjectWhereItHangs) {
   QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
   QTest::mouseMove(w.window.pCard, QPoint(310, 310));
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(310, 310));
-  EXPECT_EQ(w.window.FToolType, 100);
+  EXPECT_EQ(w.window.document().FToolType, 100);
   EXPECT_EQ(shape.bounds.topLeft(), placed);
-  EXPECT_FALSE(w.window.shMark->isVisible());
+  EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   // Choosing another tool while one waits removes the waiting object.
   w.window.btShape->click();
   ASSERT_EQ(w.layout().objects.size(), 2u);
@@ -112,8 +114,8 @@ TEST(surface, PressOnTheCardPlacesTheWaitingObjectWhereItHangs) {
   EXPECT_EQ(w.object(1).kind, DesignKind::BarcodePicture);
   w.window.ToolButton1->click();
   EXPECT_EQ(w.layout().objects.size(), 1u);
-  EXPECT_EQ(w.window.Fcomponent, 0);
-  EXPECT_EQ(w.window.FToolType, 100);
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
+  EXPECT_EQ(w.window.document().FToolType, 100);
 }
 
 TEST(surface, NewTextShowsWhereTheToolsClickWas) {
@@ -144,7 +146,7 @@ TEST(surface, NewTextShowsWhereTheToolsClickWas) {
     ASSERT_EQ(w.layout().objects.size(), 1u);
     const DesignObject &text = w.object(0);
     EXPECT_EQ(text.caption, QStringLiteral("Ny text"));
-    QWidget *label = w.window.ControlOf(text.id);
+    QWidget *label = w.window.pCard->ControlOf(text.id);
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
     EXPECT_GE(text.bounds.width(), 20);
@@ -160,7 +162,7 @@ TEST(surface, NewTextShowsWhereTheToolsClickWas) {
     EXPECT_EQ(w.window.eWidth->text(), FindTagValueExact(QStringLiteral("wid"), line));
     EXPECT_EQ(w.window.eHeight->text(), FindTagValueExact(QStringLiteral("hei"), line));
     EXPECT_EQ(w.window.eWidth->text(), PixelsToMM(text.bounds.width(), 1.0));
-    EXPECT_EQ(w.window.FToolType, 100);
+    EXPECT_EQ(w.window.document().FToolType, 100);
     EXPECT_EQ(Selection(w.window), QList<int>{text.id});
     if (moved) SaveTestShot(&w.window, QStringLiteral("new-text-placed"));
   }
@@ -178,8 +180,8 @@ TEST(surface, BandSelectsTopmostThenLeftmost) {
   for (const auto &[from, to] : {std::pair{QPoint(10, 10), QPoint(150, 110)}, std::pair{QPoint(150, 110), QPoint(10, 10)}}) {
     DragBand(w.window, from, to);
     EXPECT_EQ(Selection(w.window), (QList<int>{a, b, c})) << from.x();
-    EXPECT_EQ(w.window.Fcomponent, a);
-    EXPECT_FALSE(w.window.shMark->isVisible());
+    EXPECT_EQ(w.window.document().Fcomponent, a);
+    EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   }
   // The first band starts on top of an object: it touches it.
   DragBand(w.window, QPoint(22, 22), QPoint(22, 22));
@@ -193,7 +195,7 @@ TEST(surface, BandSelectsTopmostThenLeftmost) {
   EXPECT_EQ(Selection(w.window), (QList<int>{a, b}));
   DragBand(w.window, QPoint(300, 300), QPoint(300, 300));
   EXPECT_TRUE(Selection(w.window).isEmpty());
-  EXPECT_EQ(w.window.Fcomponent, 0);
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
 
   // The locked object: a touching band passes it by, an enclosing one (Ctrl)
   // takes it; an enclosing band does not take what it only touches.
@@ -209,8 +211,8 @@ TEST(surface, BandSelectsTopmostThenLeftmost) {
   // The band while it is drawn.
   QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(150, 140));
   QTest::mouseMove(w.window.pCard, QPoint(8, 12));
-  EXPECT_TRUE(w.window.shMark->isVisible());
-  EXPECT_EQ(w.window.shMark->geometry(), QRect(8, 12, 142, 128));
+  EXPECT_TRUE(w.window.pCard->shMark->isVisible());
+  EXPECT_EQ(w.window.pCard->shMark->geometry(), QRect(8, 12, 142, 128));
   SaveTestShot(&w.window, QStringLiteral("band"));
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(8, 12));
 }
@@ -226,13 +228,13 @@ TEST(surface, RightButtonPansWithTheHand) {
   QTest::mousePress(w.window.pCard, Qt::RightButton, Qt::NoModifier, QPoint(200, 200));
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
-  EXPECT_FALSE(w.window.shMark->isVisible());
+  EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   QTest::mouseMove(w.window.pCard, QPoint(170, 150));
   EXPECT_EQ(h->value(), 30);
   EXPECT_EQ(v->value(), 50);
   QTest::mouseRelease(w.window.pCard, Qt::RightButton, Qt::NoModifier, QPoint(170, 150));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_FALSE(w.window.FRight);
+  EXPECT_FALSE(w.window.cardInput->FRight);
 }
 
 TEST(surface, RulerMarkersFollowThePointerAndTheObject) {
@@ -240,25 +242,25 @@ TEST(surface, RulerMarkersFollowThePointerAndTheObject) {
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
   QTest::mouseMove(w.window.pCard, QPoint(60, 70));
-  EXPECT_TRUE(w.window.ImPosMouseTop->isVisible());
-  EXPECT_EQ(w.window.ImPosMouseTop->x(), 60 + 22);
-  EXPECT_EQ(w.window.ImPosMouseLeft->y(), 70 - 1);
+  EXPECT_TRUE(w.window.rulers->ImPosMouseTop->isVisible());
+  EXPECT_EQ(w.window.rulers->ImPosMouseTop->x(), 60 + 22);
+  EXPECT_EQ(w.window.rulers->ImPosMouseLeft->y(), 70 - 1);
   // The object (100, 40, 40 x 20) selected by a click.
-  QWidget *control = w.window.ControlOf(w.object(0).id);
+  QWidget *control = w.window.pCard->ControlOf(w.object(0).id);
   QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-  EXPECT_EQ(w.window.ImPosLeftTop->x(), 100 + 22);
-  EXPECT_EQ(w.window.ImPosMidTop->x(), 120 + 22);
-  EXPECT_EQ(w.window.ImPosWidthTop->x(), 140 + 22);
-  EXPECT_EQ(w.window.ImPosTopLeft->y(), 40 - 2);
-  EXPECT_EQ(w.window.ImPosMidLeft->y(), 50 - 2);
-  EXPECT_EQ(w.window.ImPosHeightLeft->y(), 60 - 2);
-  EXPECT_TRUE(w.window.ImPosLeftTop->isVisible());
+  EXPECT_EQ(w.window.rulers->ImPosLeftTop->x(), 100 + 22);
+  EXPECT_EQ(w.window.rulers->ImPosMidTop->x(), 120 + 22);
+  EXPECT_EQ(w.window.rulers->ImPosWidthTop->x(), 140 + 22);
+  EXPECT_EQ(w.window.rulers->ImPosTopLeft->y(), 40 - 2);
+  EXPECT_EQ(w.window.rulers->ImPosMidLeft->y(), 50 - 2);
+  EXPECT_EQ(w.window.rulers->ImPosHeightLeft->y(), 60 - 2);
+  EXPECT_TRUE(w.window.rulers->ImPosLeftTop->isVisible());
   EXPECT_EQ(w.window.eLeft->text(), QStringLiteral("25"));
   // A press on the empty card hides the object's markers.
   DragBand(w.window, QPoint(300, 300), QPoint(300, 300));
-  EXPECT_FALSE(w.window.ImPosLeftTop->isVisible());
-  EXPECT_FALSE(w.window.ImPosHeightLeft->isVisible());
+  EXPECT_FALSE(w.window.rulers->ImPosLeftTop->isVisible());
+  EXPECT_FALSE(w.window.rulers->ImPosHeightLeft->isVisible());
 }
 
 TEST(surface, ToolRightPressSelectsAllOfItsKind) {
@@ -267,10 +269,10 @@ TEST(surface, ToolRightPressSelectsAllOfItsKind) {
                   ShapeLine("lft50\ttop5\twid10\thei5"));
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  w.window.SelectObject(w.object(1).id);
+  w.window.document().SelectObject(w.object(1).id);
   QTest::mousePress(w.window.btShape, Qt::RightButton);
   EXPECT_EQ(Selection(w.window), (QList<int>{w.object(1).id, w.object(0).id, w.object(2).id}));
-  EXPECT_EQ(w.window.FToolType, 100);
+  EXPECT_EQ(w.window.document().FToolType, 100);
   QTest::mousePress(w.window.ToolButton1, Qt::RightButton);
   EXPECT_TRUE(Selection(w.window).isEmpty());
 }
@@ -279,13 +281,13 @@ TEST(surface, PressBesideTheCardClearsTheSelection) {
   CommandWindow w(ShapeLine("lft5\ttop5\twid10\thei5"));
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  w.window.SelectObject(w.object(0).id);
-  ASSERT_EQ(w.window.Fcomponent, w.object(0).id);
+  w.window.document().SelectObject(w.object(0).id);
+  ASSERT_EQ(w.window.document().Fcomponent, w.object(0).id);
   QWidget *viewport = w.window.ScrollBox1->viewport();
   ASSERT_GT(viewport->width(), w.window.pCard->width() + 10);
   QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(viewport->width() - 5, 5));
   EXPECT_TRUE(Selection(w.window).isEmpty());
-  EXPECT_EQ(w.window.Fcomponent, 0);
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
 }
 
 TEST(surface, DoubleClickOnTheCardOpensTheLayoutProperties) {
@@ -297,16 +299,16 @@ TEST(surface, DoubleClickOnTheCardOpensTheLayoutProperties) {
   QTest::mouseDClick(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
   ASSERT_EQ(ui.calls().size(), 1u);
   EXPECT_EQ(ui.calls()[0].kind, UiRecorder::Kind::Dialog);
-  EXPECT_FALSE(w.window.shMark->isVisible());
+  EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   // The press that follows the double click is ignored until the pointer
   // moves.
-  EXPECT_TRUE(w.window.FDouble);
-  w.window.SelectObject(w.object(0).id);
+  EXPECT_TRUE(w.window.cardInput->FDouble);
+  w.window.document().SelectObject(w.object(0).id);
   QTest::mousePress(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
-  EXPECT_EQ(w.window.registry().SelectionCount(), 1);
-  EXPECT_FALSE(w.window.shMark->isVisible());
+  EXPECT_EQ(w.window.document().registry().SelectionCount(), 1);
+  EXPECT_FALSE(w.window.pCard->shMark->isVisible());
   QTest::mouseMove(w.window.pCard, QPoint(310, 300));
-  EXPECT_FALSE(w.window.FDouble);
+  EXPECT_FALSE(w.window.cardInput->FDouble);
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::NoModifier, QPoint(310, 300));
 }
 
@@ -316,17 +318,17 @@ TEST(surface, ShiftClickOnAHandleTakesItsObjectOut) {
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
   const int a = w.object(0).id, b = w.object(1).id;
-  w.window.SelectObject(a);
-  w.window.SelectObject(b);
-  ASSERT_EQ(w.window.HandleControls().size(), 2);
-  QPointer<TExShapeAtt> handle = w.window.HandleControls().at(1);
+  w.window.document().SelectObject(a);
+  w.window.document().SelectObject(b);
+  ASSERT_EQ(w.window.pCard->HandleControls().size(), 2);
+  QPointer<TExShapeAtt> handle = w.window.pCard->HandleControls().at(1);
   const QPoint middle(handle->width() / 2, handle->height() / 2);
   QTest::mousePress(handle, Qt::LeftButton, Qt::ShiftModifier, middle);
   EXPECT_EQ(Selection(w.window), QList<int>{a});
   if (!handle.isNull()) EXPECT_FALSE(handle->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(handle.isNull());
-  ASSERT_EQ(w.window.HandleControls().size(), 1);
+  ASSERT_EQ(w.window.pCard->HandleControls().size(), 1);
   QTest::mouseRelease(w.window.pCard, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 300));
   EXPECT_EQ(Selection(w.window), QList<int>{a});
 }
@@ -372,9 +374,9 @@ TEST(surface, NewObjectsLandCentredOnTheClick) {
       }
       EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), made.keyText), PixelsToMM(b.left(), 1.0));
       EXPECT_EQ(FindTagValueExact(QStringLiteral("top"), made.keyText), PixelsToMM(b.top(), 1.0));
-      EXPECT_EQ(w.window.ControlOf(made.id)->geometry(), b);
+      EXPECT_EQ(w.window.pCard->ControlOf(made.id)->geometry(), b);
       EXPECT_EQ(w.window.eLeft->text(), PixelsToMM(b.left(), 1.0));
-      EXPECT_EQ(w.window.FToolType, 100);
+      EXPECT_EQ(w.window.document().FToolType, 100);
     }
   }
 }

@@ -91,9 +91,9 @@ TEST(tracks, FieldNamesKeptAsRead) {
 TEST(tracks, OkSavesTheEditedTrack) {
   TrackFiles files;
   UiRecorder ui;
-  TMain window;
-  ASSERT_TRUE(window.OpenLayout(files.text));
-  const QString before = window.designLayout().tracks[0];
+  DesignerDocument document;
+  ASSERT_EQ(document.Open(files.text).result, OpenOutcome::Opened);
+  const QString before = document.layout().tracks[0];
   ui.answerDialog([](QDialog *d) {
     auto *dialog = static_cast<TdlgMag *>(d);
     dialog->edTr[0]->setPlainText(QStringLiteral("{Kortnr[DB]}"));
@@ -101,22 +101,22 @@ TEST(tracks, OkSavesTheEditedTrack) {
     dialog->btOK->click();
     return dialog->result();
   });
-  ASSERT_TRUE(EditMagneticTracks(window));
-  EXPECT_EQ(window.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
-  EXPECT_NE(window.designLayout().tracks[0], before);
+  ASSERT_TRUE(EditMagneticTracks(document.layout()));
+  EXPECT_EQ(document.layout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  EXPECT_NE(document.layout().tracks[0], before);
 
   const QString saved = QStringLiteral(MORVIK_TEST_SHOTS_DIR "/designer.tracks.edited_and_saved.vxb");
   QFile::remove(saved);
-  ASSERT_TRUE(window.saveToFile(saved));
+  ASSERT_TRUE(document.Save(saved).saved);
   const QString line = ReadLayoutFirstLine(saved);
   EXPECT_NE(Entry(line, "mt1"), Entry(files.header, "mt1"));
   EXPECT_TRUE(Entry(line, "mt1").contains(QStringLiteral("Kortnr"))) << line.toStdString();
   for (const char *key : {"mt2", "mt3", "che"}) EXPECT_EQ(Entry(line, key), Entry(files.header, key)) << key;
 
   // Read back, the new track opens as it was typed.
-  TMain again;
-  ASSERT_TRUE(again.OpenLayout(saved));
-  EXPECT_EQ(again.designLayout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
+  DesignerDocument again;
+  ASSERT_EQ(again.Open(saved).result, OpenOutcome::Opened);
+  EXPECT_EQ(again.layout().tracks[0], QStringLiteral("{Kortnr[DB]}"));
 }
 
 TEST(tracks, CancelEmptyTracksAndLineBreaks) {

@@ -16,6 +16,8 @@
 #include "designer/core/barcode_image.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/design_pictures.h"
+#include "designer/ui/card_input.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/view/rotate_label.h"
@@ -40,14 +42,14 @@ struct UndoWindow {
     file = program.path() + u'/' + name;
     Write(file, lines);
     EXPECT_TRUE(window.OpenLayout(file));
-    window.registry().GridX = 0;
-    window.registry().GridY = 0;
+    window.document().registry().GridX = 0;
+    window.document().registry().GridY = 0;
     // Texts fitted to their fonts, as a release on one text leaves it.
-    for (const auto &object : window.designLayout().objects) {
-      window.Fcomponent = object->id;
-      window.FitLabelToFont();
+    for (const auto &object : window.document().layout().objects) {
+      window.document().Fcomponent = object->id;
+      window.document().FitLabelToFont(object->id);
     }
-    window.Fcomponent = 0;
+    window.document().Fcomponent = 0;
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
@@ -56,17 +58,17 @@ struct UndoWindow {
     out.open(QIODevice::WriteOnly);
     out.write((kHeader + lines).toLatin1());  // layout files are Latin-1
   }
-  DesignObject &object(int index) { return *window.designLayout().objects.at(index); }
+  DesignObject &object(int index) { return *window.document().layout().objects.at(index); }
   int id(int index) { return object(index).id; }
   void Select(std::initializer_list<int> indexes) {
-    window.ClearObjectRegistry();
-    for (int index : indexes) window.SelectObject(id(index));
+    window.document().ClearObjectRegistry();
+    for (int index : indexes) window.document().SelectObject(id(index));
   }
   // Drags the first handle by (dx, dy) from its middle.
   void Drag(int dx, int dy) {
-    TExShapeAtt *handle = window.HandleControls().at(0);
+    TExShapeAtt *handle = window.pCard->HandleControls().at(0);
     const QPoint from(handle->width() / 2, handle->height() / 2);
-    window.FLabClick.invalidate();  // separate drags, never a double click on a text
+    window.cardInput->FLabClick.invalidate();  // separate drags, never a double click on a text
     QTest::mouseMove(handle, from);
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     if (dx != 0 || dy != 0) QTest::mouseMove(handle, from + QPoint(dx, dy));
@@ -82,19 +84,19 @@ struct UndoWindow {
   TMain window;
 };
 
-TzrRotateLabel *LabelOf(TMain &window, int id) { return dynamic_cast<TzrRotateLabel *>(window.ControlOf(id)); }
+TzrRotateLabel *LabelOf(TMain &window, int id) { return dynamic_cast<TzrRotateLabel *>(window.pCard->ControlOf(id)); }
 
 // A property change as the property panel makes it: the record and its
 // control together, between the window's two undo points.
 void ChangeText(TMain &window, int id, const std::function<void(DesignObject &)> &change) {
-  window.CaptureUndoState(int(UndoKind::Property));
-  DesignObject &object = *FindDesignObject(window.designLayout(), id);
+  window.document().CaptureUndoState(int(UndoKind::Property));
+  DesignObject &object = *FindDesignObject(window.document().layout(), id);
   change(object);
   TzrRotateLabel *label = LabelOf(window, id);
   label->setFont(DesignQFont(object.font));
   label->setFontHeight(object.font.height);
   label->FontColor = DesignColour(object.font.color);
-  window.RecordLayoutChange(int(UndoKind::Property));
+  window.document().RecordLayoutChange(int(UndoKind::Property));
 }
 
 }  // namespace
@@ -117,10 +119,10 @@ TEST(undo, HandleDragOfTwoTextsIsUndoneAndRedone) {
   w.window.btUndo->click();
   EXPECT_EQ(w.object(0).bounds, a);
   EXPECT_EQ(w.object(1).bounds, b);
-  EXPECT_EQ(w.window.ControlOf(w.id(1))->geometry(), b);
-  ASSERT_EQ(w.window.HandleControls().size(), 2);
-  EXPECT_EQ(w.window.HandleControls()[0]->geometry(), a);
-  EXPECT_EQ(w.window.HandleControls()[1]->geometry(), b);
+  EXPECT_EQ(w.window.pCard->ControlOf(w.id(1))->geometry(), b);
+  ASSERT_EQ(w.window.pCard->HandleControls().size(), 2);
+  EXPECT_EQ(w.window.pCard->HandleControls()[0]->geometry(), a);
+  EXPECT_EQ(w.window.pCard->HandleControls()[1]->geometry(), b);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("lft"), w.object(0).keyText), QStringLiteral("10,00"));
   EXPECT_FALSE(w.window.Undo1->isEnabled());
   EXPECT_EQ(w.RedoTip(), QStringLiteral("Gör om flytta texter"));
@@ -128,7 +130,7 @@ TEST(undo, HandleDragOfTwoTextsIsUndoneAndRedone) {
 
   w.window.Redo1->trigger();
   EXPECT_EQ(w.object(0).bounds, a.translated(8, 4));
-  EXPECT_EQ(w.window.HandleControls()[1]->geometry(), b.translated(8, 4));
+  EXPECT_EQ(w.window.pCard->HandleControls()[1]->geometry(), b.translated(8, 4));
   EXPECT_FALSE(w.window.Redo1->isEnabled());
   EXPECT_TRUE(w.RedoTip().isEmpty());
 
@@ -137,11 +139,11 @@ TEST(undo, HandleDragOfTwoTextsIsUndoneAndRedone) {
   w.window.Undo1->trigger();
   w.Drag(0, 0);
   // (The press removes the handle it was made on.)
-  w.window.FLabClick.invalidate();
-  w.window.ShHookMouseDown(w.window.HandleControls().at(1), Qt::LeftButton, true, 2, 2);
-  w.window.ShHookMouseUp(Qt::LeftButton);
-  EXPECT_EQ(w.window.registry().SelectionCount(), 1);
-  EXPECT_EQ(w.window.undoHistory().Count(), 1);
+  w.window.cardInput->FLabClick.invalidate();
+  w.window.cardInput->ShHookMouseDown(w.window.pCard->HandleControls().at(1), Qt::LeftButton, true, 2, 2);
+  w.window.cardInput->ShHookMouseUp(Qt::LeftButton);
+  EXPECT_EQ(w.window.document().registry().SelectionCount(), 1);
+  EXPECT_EQ(w.window.document().undoHistory().Count(), 1);
   EXPECT_TRUE(w.window.Redo1->isEnabled());
   EXPECT_FALSE(w.window.Undo1->isEnabled());
 }
@@ -163,7 +165,7 @@ TEST(undo, PropertyChangesAreNamedAndPutBackOnRecordAndControl) {
     EXPECT_EQ(w.UndoTip(), QStringLiteral("Ångra ändra text färg"));
     // Nothing changed: nothing recorded.
     ChangeText(w.window, id, [](DesignObject &) {});
-    EXPECT_EQ(w.window.undoHistory().Count(), 2);
+    EXPECT_EQ(w.window.document().undoHistory().Count(), 2);
 
     w.window.Undo1->trigger();
     w.window.Undo1->trigger();
@@ -189,17 +191,17 @@ TEST(undo, DeletedObjectsComeBackSelectedAndEarlierMovesFollowThem) {
   w.Drag(4, 8);
   w.ui.answerBox(IDYES);
   w.window.Delete1->trigger();
-  ASSERT_TRUE(w.window.designLayout().objects.empty());
+  ASSERT_TRUE(w.window.document().layout().objects.empty());
   EXPECT_EQ(w.UndoTip(), QStringLiteral("Ångra ta bort"));  // mixed kinds have no words
 
   w.window.Undo1->trigger();
-  ASSERT_EQ(w.window.designLayout().objects.size(), 3u);
-  ASSERT_EQ(w.window.registry().SelectionCount(), 3);
+  ASSERT_EQ(w.window.document().layout().objects.size(), 3u);
+  ASSERT_EQ(w.window.document().registry().SelectionCount(), 3);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(old.contains(w.id(i)));
-    EXPECT_TRUE(w.window.registry().IsSelected(w.id(i)));
+    EXPECT_TRUE(w.window.document().registry().IsSelected(w.id(i)));
     EXPECT_EQ(w.object(i).bounds, placed[i].translated(4, 8));
-    EXPECT_NE(w.window.ControlOf(w.id(i)), nullptr);
+    EXPECT_NE(w.window.pCard->ControlOf(w.id(i)), nullptr);
   }
   EXPECT_EQ(w.object(1).caption, QStringLiteral("Två"));
   EXPECT_EQ(w.UndoTip(), QStringLiteral("Ångra flytta"));
@@ -211,9 +213,9 @@ TEST(undo, DeletedObjectsComeBackSelectedAndEarlierMovesFollowThem) {
   w.window.Redo1->trigger();
   EXPECT_EQ(w.object(2).bounds, placed[2].translated(4, 8));
   w.window.Redo1->trigger();
-  EXPECT_TRUE(w.window.designLayout().objects.empty());
-  EXPECT_TRUE(w.window.HandleControls().isEmpty());
-  EXPECT_EQ(w.window.Fcomponent, 0);
+  EXPECT_TRUE(w.window.document().layout().objects.empty());
+  EXPECT_TRUE(w.window.pCard->HandleControls().isEmpty());
+  EXPECT_EQ(w.window.document().Fcomponent, 0);
 }
 
 TEST(undo, TenEntriesAreKeptAndANewMoveCutsTheRedoTail) {
@@ -222,7 +224,7 @@ TEST(undo, TenEntriesAreKeptAndANewMoveCutsTheRedoTail) {
   w.Select({0});
   for (int i = 0; i < 11; ++i) w.Drag(1, 0);
   ASSERT_EQ(w.object(0).bounds, start.translated(11, 0));
-  EXPECT_EQ(w.window.undoHistory().Count(), 10);
+  EXPECT_EQ(w.window.document().undoHistory().Count(), 10);
   for (int i = 0; i < 10; ++i) w.window.btUndo->click();
   EXPECT_EQ(w.object(0).bounds, start.translated(1, 0));  // the first move fell out
   EXPECT_FALSE(w.window.Undo1->isEnabled());
@@ -254,17 +256,17 @@ TEST(undo, PicturesAndBarcodesGetTheirWholeKeyTextBack) {
 
   // Transparency set through the key text, as the picture page does.
   w.Select({0});
-  w.window.CaptureUndoState(int(UndoKind::Property));
+  w.window.document().CaptureUndoState(int(UndoKind::Property));
   w.object(0).keyText = PutTagValueSep(QStringLiteral("trp"), QStringLiteral("1"), pictureKey, QStringLiteral("\t"));
   w.object(0).transparent = true;
-  static_cast<ImageControl *>(w.window.ControlOf(picture))->picture().Hint = w.object(0).keyText;
-  w.window.RecordLayoutChange(int(UndoKind::Property));
+  static_cast<ImageControl *>(w.window.pCard->ControlOf(picture))->picture().Hint = w.object(0).keyText;
+  w.window.document().RecordLayoutChange(int(UndoKind::Property));
   EXPECT_EQ(w.UndoTip(), QStringLiteral("Ångra ändra bild"));
   w.window.Undo1->trigger();
   EXPECT_EQ(w.object(0).keyText, pictureKey);
   EXPECT_EQ(FindTagValueExact(QStringLiteral("rat"), w.object(0).keyText), QStringLiteral("1"));
   EXPECT_FALSE(w.object(0).transparent);
-  EXPECT_FALSE(static_cast<ImageControl *>(w.window.ControlOf(picture))->picture().Transparent);
+  EXPECT_FALSE(static_cast<ImageControl *>(w.window.pCard->ControlOf(picture))->picture().Transparent);
   const QString saved = w.program.path() + QStringLiteral("/saved.vxa");
   ASSERT_TRUE(w.window.saveToFile(saved));
   EXPECT_TRUE(QString::fromUtf8(ReadFileBytes(saved)).contains(QStringLiteral("typfim\t")));
@@ -274,16 +276,16 @@ TEST(undo, PicturesAndBarcodesGetTheirWholeKeyTextBack) {
   const QString barcodeKey = w.object(1).keyText;
   ASSERT_EQ(FindTagValueExact(QStringLiteral("tdt"), barcodeKey), QStringLiteral("12;34"));
   w.Select({1});
-  w.window.CaptureUndoState(int(UndoKind::Property));
+  w.window.document().CaptureUndoState(int(UndoKind::Property));
   w.object(1).keyText = PutTagValueSep(QStringLiteral("btp"), QStringLiteral("Code128"), barcodeKey, QStringLiteral("\t"));
-  w.window.RefreshImageObject(barcode);
-  static_cast<ImageControl *>(w.window.ControlOf(barcode))->picture().Hint = w.object(1).keyText;
-  w.window.RecordLayoutChange(int(UndoKind::Property));
+  w.window.pCard->RefreshImageObject(barcode);
+  static_cast<ImageControl *>(w.window.pCard->ControlOf(barcode))->picture().Hint = w.object(1).keyText;
+  w.window.document().RecordLayoutChange(int(UndoKind::Property));
   EXPECT_EQ(w.UndoTip(), QStringLiteral("Ångra ändra streckkod typ"));
-  const QImage code128 = static_cast<ImageControl *>(w.window.ControlOf(barcode))->picture().image();
+  const QImage code128 = static_cast<ImageControl *>(w.window.pCard->ControlOf(barcode))->picture().image();
   w.window.Undo1->trigger();
   EXPECT_EQ(w.object(1).keyText, barcodeKey);
-  const QImage drawn = static_cast<ImageControl *>(w.window.ControlOf(barcode))->picture().image();
+  const QImage drawn = static_cast<ImageControl *>(w.window.pCard->ControlOf(barcode))->picture().image();
   const QImage code39 = DrawBarcodeImage(barcodeKey, w.object(1).bounds.size());
   ASSERT_FALSE(code39.isNull());
   EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), code39.convertToFormat(QImage::Format_RGB32));
@@ -301,5 +303,5 @@ TEST(undo, PicturesAndBarcodesGetTheirWholeKeyTextBack) {
   ASSERT_TRUE(w.window.OpenLayout(other));
   EXPECT_FALSE(w.window.Undo1->isEnabled());
   EXPECT_FALSE(w.window.Redo1->isEnabled());
-  EXPECT_EQ(w.window.undoHistory().Count(), 0);
+  EXPECT_EQ(w.window.document().undoHistory().Count(), 0);
 }

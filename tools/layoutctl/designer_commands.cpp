@@ -14,7 +14,9 @@
 #include "designer/core/layout_container.h"
 #include "designer/core/layout_document.h"
 #include "designer/core/logo_store.h"
+#include "designer/ui/card_surface_view.h"
 #include "designer/ui/designer_window.h"
+#include "designer/ui/ruler_view.h"
 #include "designer/ui/edit_layout.h"
 #include "designer/ui/layout_entry.h"
 #include "layout_engine/reader/layout_files.h"
@@ -144,12 +146,12 @@ int Shot(const QStringList &args, QTextStream &err) {
     err << "layoutctl: cannot open " << rest.at(0) << '\n';
     return kExitFailed;
   }
-  if (zoom != 100) window.SetDesignerZoom(zoom);
+  if (zoom != 100) window.document().SetDesignerZoom(zoom);
   window.ScrollBox1->setMinimumSize(window.pCard->size() + QSize(4, 4));
   window.adjustSize();
   window.show();
   QApplication::processEvents();
-  window.AlignRulers();
+  window.rulers->AlignRulers();
   if (!window.grab().save(rest.at(1), "PNG")) {
     err << "layoutctl: cannot write " << rest.at(1) << '\n';
     return kExitFailed;

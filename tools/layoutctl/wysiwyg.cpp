@@ -5,7 +5,9 @@
 #include <QPainter>
 
 #include "common/text/rounding.h"
-#include "designer/ui/designer_window.h"
+#include "designer/core/designer_document.h"
+#include "designer/ui/card_surface_view.h"
+#include "designer/ui/legacy_import.h"
 #include "layout_engine/images/image_control.h"
 #include "layout_engine/images/image_loading.h"
 #include "layout_engine/images/picture.h"
@@ -76,12 +78,12 @@ void TakePicture(ImageControl *target, const QString &file) {
   if (LoadImageSourceIntoImage(picture, file) && !picture.isEmpty()) target->picture().setImage(picture.toImage());
 }
 
-// The card panel as the window shows it, with its guides and marks off and
-// nothing selected.
-QImage GrabDesignerSurface(TMain &window) {
-  window.ClearObjectRegistry();
-  window.SetSurfaceOptions(SurfaceOptions{false, false});
-  return window.pCard->grab().toImage().convertToFormat(QImage::Format_RGB32);
+// The card surface as the designer shows it, with its guides and marks off
+// and nothing selected.
+QImage GrabDesignerSurface(DesignerDocument &document, TCardSurface &surface) {
+  document.ClearObjectRegistry();
+  surface.SetSurfaceOptions(SurfaceOptions{false, false});
+  return surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -121,21 +123,27 @@ WysiwygResult DrawDesignerAndEngine(const WysiwygInputs &inputs) {
   WysiwygInputs engineInputs = inputs;
   Picture photo, signature;
   {
-    TMain window;
-    TakePicture(window.ImP34, inputs.photoFile);
-    TakePicture(window.ImP41, inputs.signatureFile);
-    window.SetFieldValues(inputs.variables);
-    if (!window.OpenLayout(inputs.layout)) {
+    // The designer's document and its card surface, as the designer window
+    // holds them.
+    DesignerDocument document;
+    TCardSurface surface(document);
+    TakePicture(surface.ImP34, inputs.photoFile);
+    TakePicture(surface.ImP41, inputs.signatureFile);
+    document.SetFieldValues(inputs.variables);
+    const LegacyLayoutImporter engineImport = SetLegacyLayoutImporter(ImportLegacyLayout);
+    const OpenOutcome opened = document.Open(inputs.layout);
+    SetLegacyLayoutImporter(engineImport);
+    if (opened.result != OpenOutcome::Opened) {
       result.error = QStringLiteral("the designer cannot open ") + inputs.layout;
       return result;
     }
-    if (inputs.zoom != 100) window.SetDesignerZoom(inputs.zoom);
-    result.designer = GrabDesignerSurface(window);
+    if (inputs.zoom != 100) document.SetDesignerZoom(inputs.zoom);
+    result.designer = GrabDesignerSurface(document, surface);
     // The engine prints with what the designer drew with: the values given
     // and its samples for the fields without one.
-    engineInputs.variables = window.SurfaceValues().Variables.value_or(QStringList());
-    photo = window.ImP34->picture();
-    signature = window.ImP41->picture();
+    engineInputs.variables = surface.SurfaceValues().Variables.value_or(QStringList());
+    photo = surface.ImP34->picture();
+    signature = surface.ImP41->picture();
   }
   result.engine = RenderLayoutWithEngine(engineInputs.layout, engineInputs.variables, photo, signature,
                                          4.0 * inputs.zoom / 100.0, &result.error);

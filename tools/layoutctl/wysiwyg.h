@@ -33,8 +33,8 @@ struct WysiwygResult {
   QString error;  // empty when both pictures were made
 };
 
-// Opens the layout in a designer window at the zoom and grabs its card
-// surface with the selection, guides and marks off; renders the layout with
+// Opens the layout in a designer document at the zoom and grabs its card
+// surface view with the selection, guides and marks off; renders the layout with
 // the engine's print job state (printer mode) at the same scale.
 WysiwygResult DrawDesignerAndEngine(const WysiwygInputs &inputs);
 
