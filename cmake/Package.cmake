@@ -32,6 +32,8 @@ install(FILES ${_man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 # The maintainer scripts that read or write the ini file's section "Kund"
 # carry the one copy of that code (kund-ini.sh).
 file(READ "${_pkg}/kund-ini.sh" KUND_INI)
+# A change of it configures again: the scripts are written at configure time.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_pkg}/kund-ini.sh")
 string(STRIP "${KUND_INI}" KUND_INI)
 set(_control "${CMAKE_BINARY_DIR}/packaging/control")
 configure_file("${_pkg}/config.in" "${_control}/config" @ONLY

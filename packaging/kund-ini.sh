@@ -105,7 +105,8 @@ kund_ini_file() {
   echo "$1/${found:-morvik.ini}"
 }
 
-# Prints "<key><TAB><value>" in UTF-8 for each key of the section in the file $1.
+# Prints "<key><TAB><value>" in UTF-8 for each key of the section in the
+# file $1 (nothing for no file); non-zero for a file it does not read.
 kund_ini_read() {
   [ -f "$1" ] && [ ! -L "$1" ] || return 0
   case $(kund_ini_encoding "$1") in

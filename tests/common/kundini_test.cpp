@@ -169,3 +169,54 @@ TEST(kundini, municipality_codes) {
   for (const char *code : {"", "078", "07801", "07a0", " 0780", "0200", "1100", "1580", "2680", "0700", "0000"})
     EXPECT_NE(Shell(QStringLiteral("kund_kommunkod_ok \"$1\""), QString::fromUtf8(code)).exitCode, 0) << code;
 }
+
+// The package's config script as debconf runs it for the postinst (a
+// private debconf database, no questions shown), on a program folder of the
+// test's: the ini file's values become the answers; an ini file it cannot
+// read leaves the answers as they were, and the installation goes on.
+TEST(kundini, config_offers_the_ini_files_values_and_goes_on_past_one_it_cannot_read) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("program"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QByteArray config = ReadFileBytes(QStringLiteral(MORVIK_PACKAGE_CONTROL_DIR "/config"));
+  ASSERT_FALSE(config.isEmpty());
+  config.replace("/var/lib/morvik", QFile::encodeName(folder));
+  const QString postinst = dir.filePath(QStringLiteral("morvik.postinst"));
+  const QString answers = dir.filePath(QStringLiteral("answers.txt"));
+  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("morvik.config")), config));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/packaging/templates"),
+                          dir.filePath(QStringLiteral("morvik.templates"))));
+  // debconf runs the config before the postinst's own lines, which write
+  // down the answers.
+  ASSERT_TRUE(WriteFileBytes(postinst, "#!/bin/sh\nset -e\n. /usr/share/debconf/confmodule\n"
+                                       "for q in kundnummer kommunkod kommunnamn; do\n"
+                                       "  db_get morvik/$q; printf '%s=%s\\n' $q \"$RET\" >>\"$ANSWERS\"\n"
+                                       "done\ndb_stop\n"));
+  for (const QString &script : {postinst, dir.filePath(QStringLiteral("morvik.config"))})
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QString database = dir.filePath(QStringLiteral("debconf.conf"));
+  ASSERT_TRUE(WriteFileBytes(database, QStringLiteral("Config: configdb\nTemplates: templatedb\n\n"
+                                                      "Name: configdb\nDriver: File\nFilename: %1/config.dat\n\n"
+                                                      "Name: templatedb\nDriver: File\nFilename: %1/templates.dat\n")
+                                           .arg(dir.path())
+                                           .toUtf8()));
+  const auto configure = [&] {
+    QFile::remove(answers);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DEBCONF_SYSTEMRC"), database);
+    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
+    environment.insert(QStringLiteral("ANSWERS"), answers);
+    process.setProcessEnvironment(environment);
+    process.start(postinst, {QStringLiteral("configure")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(ReadFileBytes(answers));
+  };
+
+  const QString ini = folder + QStringLiteral("/morvik.ini");
+  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKundnummer=12345678\r\nKommunkod=0780\r\nKommunnamn=Växjö kommun\r\n"));
+  EXPECT_EQ(configure(), QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n"));
+  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\rKundnummer=1\rKommunkod=1480\r"));
+  EXPECT_EQ(configure(), QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n"));
+}
