@@ -60,6 +60,7 @@
 #include "reports/report_unit.h"
 #include "reports/ui/statistics_window.h"
 #include "common/messages/ui_hook.h"
+#include "common/text/text_helpers.h"
 #include "common/ui/guarded_application.h"
 #include "common/ui/window_progress_reporter.h"
 #include "database/db_connection.h"
@@ -352,7 +353,6 @@ Yardstick SortedWindowAtPlace(bool withoutIndex) {
 }
 
 // A value as an SQL literal.
-QString Quoted(QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 // The fields of the bench's report, as its file names them.
 const char *const kReportFields = "Enamn;Fnamn;Personnr;UtAdress;PostnrOrt;Telefon;Utfardat;GiltigtFrm;GiltigtTom;TillstNr";
@@ -480,9 +480,18 @@ int main(int argc, char *argv[]) {
   answerDialog = [&](QDialog *dialog) {
     auto *window = dynamic_cast<TdlgStatistik *>(dialog);
     if (!window) return int(QDialog::Rejected);
+    // The hook stands in for exec(): the window is shown and painted here,
+    // as exec() would, before the clock stops.
+    const auto shown = [window] {
+      window->show();
+      QApplication::processEvents();
+      window->repaint();
+    };
+    shown();
     bench.finish(QStringLiteral("Statistik window shown (its years, this year)"), form);
     bench.start();
     window->cbYear->setCurrentIndex(window->cbYear->findText(busiest));
+    shown();
     bench.finish(QStringLiteral("Statistik: the year %1").arg(busiest), form);
     return int(QDialog::Rejected);
   };
@@ -518,7 +527,7 @@ int main(int argc, char *argv[]) {
     bench.finish(QStringLiteral("Ersätt... the signature on every card"), form, [&] {
       return Yardstick{QStringLiteral("write"),
                        {QStringLiteral("UPDATE QzData SET SIGNATUR = %1 WHERE (SIGNATUR = %2)%3")
-                            .arg(Quoted(from), Quoted(to),
+                            .arg(QuotedStrIf(from, true), QuotedStrIf(to, true),
                                  where.isEmpty() ? QString() : QStringLiteral(" and (") + where + QLatin1Char(')'))}};
     });
     std::printf("#\t%s\n", qPrintable(QStringLiteral("the signature %1 of %2 cards became %3")

@@ -18,8 +18,8 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-server=$1
-jobs=$2
+server=${1:?the server folder}
+jobs=${2:?the folder for the printed jobs}
 queue=${3:-Kortskrivare}
 
 mkdir -p "$server" "$jobs"
