@@ -24,28 +24,6 @@ qint64 gLastBlobSize = 0;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A connection that was lost is closed after a failure (so that the next call
-// opens it again); a missing connection is opened before the next statement.
-void Reconnect(DbConnection &connection) {
-  if (!connection.isOpen() && !connection.connectionString().isEmpty())
-    // A reader stays a reader; nothing is created on the way back.
-    connection.open(connection.connectionString(), connection.openMode() == DbConnection::OpenMode::ReadOnly
-                                                       ? DbConnection::OpenMode::ReadOnly
-                                                       : DbConnection::OpenMode::Existing);
-}
-
-void CloseIfLost(DbConnection &connection) {
-  // A file read as a source is never lost.
-  if (!connection.isOpen() || connection.inTransaction() ||
-      connection.backend() == DbBackend::AccessReadOnly)
-    return;
-  try {
-    connection.selectValue(QStringLiteral("SELECT 1"));
-  } catch (const DbError &) {
-    connection.close();
-  }
-}
-
 // LastDbError after a failure: the connection's error list (or, for a
 // failure before the engine saw the statement, the error itself) with the SQL.
 void KeepFailure(DbConnection &connection, const AppError &error, const QString &sql) {
@@ -80,6 +58,28 @@ QString TrimRight(const QString &s) {
 }
 
 }  // namespace
+
+// A connection that was lost is closed after a failure (so that the next call
+// opens it again); a missing connection is opened before the next statement.
+void Reconnect(DbConnection &connection) {
+  if (!connection.isOpen() && !connection.connectionString().isEmpty())
+    // A reader stays a reader; nothing is created on the way back.
+    connection.open(connection.connectionString(), connection.openMode() == DbConnection::OpenMode::ReadOnly
+                                                       ? DbConnection::OpenMode::ReadOnly
+                                                       : DbConnection::OpenMode::Existing);
+}
+
+void CloseIfLost(DbConnection &connection) {
+  // A file read as a source is never lost.
+  if (!connection.isOpen() || connection.inTransaction() ||
+      connection.backend() == DbBackend::AccessReadOnly)
+    return;
+  try {
+    connection.selectValue(QStringLiteral("SELECT 1"));
+  } catch (const DbError &) {
+    connection.close();
+  }
+}
 
 QString LastDbError() { return gLastDbError; }
 qint64 LastBlobSize() { return gLastBlobSize; }

@@ -25,6 +25,14 @@ QString LastDbError();
 // when the file was missing.
 qint64 LastBlobSize();
 
+// A connection closed after it was lost (its server went away) is opened
+// again before the next statement: OpenQuery and ExecSql do this, and so
+// does any other work that must reach the register again. Throws DbError.
+void Reconnect(DbConnection &connection);
+// After a failure: closes the connection when it no longer answers, so that
+// Reconnect opens it again (a file register never is).
+void CloseIfLost(DbConnection &connection);
+
 // Opens Sql (with Values bound to its "?") as a new record set that the
 // caller owns. On failure Query is untouched, LastDbError holds the error
 // text with the statement, and unless Silent the failure is told in Swedish

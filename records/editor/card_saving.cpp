@@ -170,12 +170,18 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
   for (int attempt = 0;; ++attempt) {
     PostWatch watch(cards);
     try {
+      // A connection lost in an earlier try (its server restarted) is
+      // opened again, and a set it left closed is read again: OK once the
+      // server answers saves what the editor still holds.
+      Reconnect(connection);
+      if (!cards.Active()) cards.Open();
       WriteTransaction transaction(connection);
       steps(connection);
       transaction.commit();
       return true;
     } catch (const AppError &error) {
       CancelPending(cards);
+      CloseIfLost(connection);
       if (watch.posted) ReadAgain(cards, cardId);
       if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries) {
         retriesSoFar.fetchAndAddRelaxed(1);
@@ -232,6 +238,7 @@ CardOpening ReadCardOpening(RecordSet &cards, bool card) {
   DbConnection &connection = *cards.Connection();
   const RecordField *person = cards.FindField(QStringLiteral("ID_PERSON"));
   const qint64 personId = person && !person->IsNull() ? person->AsInteger() : 0;
+  if (person && !person->IsNull()) opening.personId = person->Value();
   opening.personNote = ReadPersonNote(connection, personId);
   opening.pictures = PersonImagesStamp(connection, personId);
   if (!card) return opening;
@@ -240,7 +247,8 @@ CardOpening ReadCardOpening(RecordSet &cards, bool card) {
   opening.permitNumber = cards.FieldByName(QStringLiteral("TILLSTNR"))->AsString();
   for (int i = 0; i < cards.FieldCount(); ++i)
     opening.values.insert(cards.Field(i)->FieldName().toUpper(), cards.Field(i)->AsString());
-  const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
+  opening.cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->Value();
+  const qint64 cardId = opening.cardId.toLongLong();
   opening.cardNote = ReadCardNote(connection, cardId);
   opening.blockReason = ReadStoredNote(connection, kBlockReasonNote, cardId);
   return opening;
@@ -260,7 +268,10 @@ bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCou
 bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
                  bool takenInEditor, const CardOpening &opening) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
-    const QVariant personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
+    // The holder the editor opened on, whatever row the list stands on now
+    // (a failed try reads the list again).
+    const QVariant personId =
+        opening.personId.isValid() ? opening.personId : cards.FieldByName(QStringLiteral("ID_PERSON"))->Value();
     // The card table's lock comes first, before any update: two such saves
     // then wait for each other instead of deadlocking.
     LockCardTable(connection);
@@ -286,6 +297,12 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     // It may draw a number: the card table's lock first, as every save.
     LockCardTable(connection);
+    // The card the editor opened on: a failed try read the list again, and
+    // a card another workstation took out of it is a conflict, never another
+    // card's row.
+    if (opening.cardId.isValid() && CurrentCardId(cards) != opening.cardId &&
+        !cards.LocateRow(QStringLiteral("ID_KORT"), opening.cardId))
+      Conflict();
     const CardEntry changed = ChangedColumns(cards, entry, opening);
     cards.Edit();
     ApplyCardEntry(cards, changed);

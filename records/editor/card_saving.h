@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 class RecordSet;
 
@@ -63,6 +64,8 @@ bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCou
 // changed is written only while the register still holds what the editor
 // saw.
 struct CardOpening {
+  QVariant cardId;    // the card's ID_KORT (for a change)
+  QVariant personId;  // its holder's ID_PERSON
   int status = 0;
   QString permitNumber;
   // The card row's texts (RecordField::AsString) by upper-case column name.

@@ -33,6 +33,7 @@
 #include "common/ui/control_helpers.h"
 #include "common/ui/get_date.h"
 #include "database/card_data/card_numbers.h"
+#include "database/sql_helpers.h"
 #include "database/card_data/card_values.h"
 #include "database/current_login.h"
 #include "database/record_set.h"
@@ -777,6 +778,8 @@ bool TdlgEditKort::CheckDates() {
 bool TdlgEditKort::CheckPermitNumber() {
   DbConnection *connection = Connection();
   if (!connection) return true;
+  // A connection an earlier OK lost (its server restarted) is opened again.
+  Reconnect(*connection);
   numberTaken_ = false;
   const QString number = eTillstnr->text();
   const bool newCardMode = lK_ID->text().isEmpty();

@@ -130,4 +130,41 @@ TEST_P(savefailure, FullDiskThenRoomAgain) {
   EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from Notes")).toInt(), 1);
 }
 
+// The server ends the session of the card set's connection (a restart of
+// the server) while the editor is open: OK says the server is gone; the
+// server answers again, and OK once more saves the change.
+TEST_P(savefailure, ServerBackThenOkAgain) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  UiRecorder made;
+  made.answerDialog([](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    e.btOKClick();
+    return e.result();
+  });
+  ASSERT_TRUE(NewPersonCardOn(*cards_));
+  DbConnection admin;
+  admin.open(scratchConnectionString());
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  bool savedSecond = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
+    admin.selectValue(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                     "pg_backend_pid() AND datname = current_database()"));
+    e.btOKClick();
+    e.btOKClick();
+    savedSecond = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EditCard(*cards_);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(ui.boxes().front().text.startsWith(
+      QStringLiteral("Databasservern svarar inte, eller förbindelsen med den bröts.")))
+      << ui.boxes().front().text.toStdString();
+  EXPECT_TRUE(savedSecond);
+  EXPECT_EQ(admin.selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
+}
+
 INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);

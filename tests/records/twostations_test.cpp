@@ -178,4 +178,44 @@ TEST_P(twostations, PicturesOfTheOther) {
   EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData")).toInt(), 1);
 }
 
+// B's list shows the cards "Ej utskrivet" only. B opens the second card
+// (Ek) and writes a card note; meanwhile A prints that card (its status
+// changes, so it leaves B's list) and notes it. B's save is a conflict and
+// the list is read again without Ek. OK once more must not write B's note
+// on whichever card the list now stands on.
+TEST_P(twostations, OkAgainAfterTheCardLeftTheList) {
+  if (!ready()) return;
+  UiRecorder made;
+  made.answerDialog(Confirm([](TdlgEditKort &e) {
+    e.eEnamn->setText(QStringLiteral("Ek"));
+    e.eFnamn->setText(QStringLiteral("Per"));
+    e.spMan->click();
+    e.btDriver->click();
+  }));
+  ASSERT_TRUE(NewPersonCardOn(*cards_));
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = 2, SENAST = '2020-01-01'"));
+  const auto b = OpenCards(*db_, QStringLiteral("select * from QzData where STATUS = 2 order by ID_KORT"));
+  ASSERT_EQ(b->RecordCount(), 2);
+  ASSERT_TRUE(b->LocateRow(QStringLiteral("ID_KORT"), 2));
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  ui.answerBox(IDOK);
+  bool second = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    other_.execute(QStringLiteral("UPDATE QzData SET STATUS = 1 WHERE ID_KORT = 2"));  // A prints Ek's card
+    WriteCardNote(other_, 2, QStringLiteral("A: utskrivet"));
+    e.mKort->setPlainText(QStringLiteral("B: om Ek"));
+    e.btOKClick();  // the conflict
+    e.btOKClick();  // and again
+    second = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EditCard(*b);
+  EXPECT_FALSE(second) << "the second OK saved";
+  EXPECT_EQ(ReadCardNote(*db_, 1), QString()) << "Berg's card got B's note about Ek";
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select SENAST from QzData where ID_KORT = 1")).toString(),
+            QStringLiteral("2020-01-01"));
+}
+
 INSTANTIATE_TEST_SUITE_P(, twostations, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);
