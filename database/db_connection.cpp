@@ -30,7 +30,7 @@
 
 namespace {
 
-const int kBusyTimeoutMs = 10000;
+const int kBusyTimeoutMs = DbConnection::kBusyWaitMs;
 const int kConnectTimeoutSeconds = 10;
 
 QString NewConnectionName() {

@@ -125,10 +125,11 @@ class DbConnection {
   void rollback();
   bool inTransaction() const { return transactionDepth_ > 0; }
 
-  // Whether a statement waits (up to the busy timeout, 10 s; on PostgreSQL
-  // the session's lock_timeout) for a lock another connection holds, or
-  // fails at once. Other engines ignore it.
+  // Whether a statement waits (up to kBusyWaitMs; on PostgreSQL through the
+  // session's lock_timeout) for a lock another connection holds, or fails at
+  // once. Other engines ignore it.
   void setBusyWait(bool wait);
+  static constexpr int kBusyWaitMs = 10000;
 
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of

@@ -2,6 +2,7 @@
 #include "records/editor/save_retries.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
@@ -159,7 +160,10 @@ QVariant CurrentCardId(const RecordSet &cards) {
 // Runs the steps in one write transaction of the card set's connection. A
 // deadlock, serialization failure or busy register rolls back and runs the
 // whole transaction again (up to three more times, after a short random
-// pause); any other database error, or the last of those, rolls back,
+// pause), unless it has already waited for another connection's lock for
+// half as long as a statement may (a busy wait ran out, rather than a
+// deadlock found at once): the user is told after that one wait, not after
+// four of them. Any other database error, or the last of those, rolls back,
 // cancels the set's pending row, reads the set again when a row was posted,
 // tells the failure and answers false.
 bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps) {
@@ -167,6 +171,8 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
   // Inside a caller's transaction a new try would repeat only part of it.
   const bool mayRetry = !connection.inTransaction();
   const QVariant cardId = CurrentCardId(cards);
+  QElapsedTimer saving;
+  saving.start();
   for (int attempt = 0;; ++attempt) {
     PostWatch watch(cards);
     try {
@@ -183,7 +189,8 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       CancelPending(cards);
       CloseIfLost(connection);
       if (watch.posted) ReadAgain(cards, cardId);
-      if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries) {
+      if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries &&
+          saving.elapsed() < DbConnection::kBusyWaitMs / 2) {
         retriesSoFar.fetchAndAddRelaxed(1);
         QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
         continue;

@@ -3,6 +3,7 @@
 // current card; the lock of the card table comes before any update.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <future>
 #include <thread>
 
@@ -119,6 +120,44 @@ TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
   UiRecorder ui;
   EXPECT_TRUE(SaveNewCard(*cards, NewCardEntry(), rule, false));
   EXPECT_TRUE(ui.boxes().empty());
+}
+
+// With the busy wait on (as the program runs), a lock another workstation
+// holds longer than that wait is told after the one wait: the save neither
+// tries again for another wait of its own (the window would stand still
+// four times as long) nor gets through when the lock goes a moment later.
+TEST_P(concurrentsaves, LockHeldPastTheBusyWaitIsToldAfterOneWait) {
+  if (!ready()) return;
+  const bool pg = GetParam() == DbBackend::PostgreSQL;
+  db_->setBusyWait(true);
+  PermitCounterRule rule;
+  const auto cards = OpenOnFirstCard(*db_);
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  std::promise<void> locked;
+  const int held = DbConnection::kBusyWaitMs + 1000;
+  std::thread other([&] {
+    DbConnection holder;
+    holder.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
+    holder.beginWrite();
+    if (pg) holder.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(held));
+    holder.rollback();
+    holder.close();
+  });
+  locked.get_future().wait();
+  QElapsedTimer waited;
+  waited.start();
+  const bool saved = SaveNewCard(*cards, NewCardEntry(), rule, false);
+  const qint64 elapsed = waited.elapsed();
+  other.join();
+  EXPECT_FALSE(saved) << "the save got through after a second wait";
+  EXPECT_LT(elapsed, held) << "the save was still waiting when the lock went";
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text, QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en "
+                                                    "stund.\r\n\r\nInget sparades."));
+  EXPECT_EQ(db_->selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ID_PERSON = 7")).toInt(), 1);
 }
 
 // Two sessions in the order that used to deadlock on PostgreSQL: another
