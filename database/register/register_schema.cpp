@@ -165,16 +165,10 @@ bool EnsureCardSortIndex(DbConnection &connection, const QString &column, bool t
   // Another connection writing: not now, rather than after the busy
   // time-out (SQLite), or after a moment rather than for as long as its
   // transaction lasts (PostgreSQL).
+  // The end of noWait gives the session its usual wait back.
   const NoBusyWait noWait(connection);
-  const bool pg = backend == DbBackend::PostgreSQL;
-  if (pg) connection.execute(QStringLiteral("SET lock_timeout = '5s'"));
-  try {
-    connection.execute(QStringLiteral("CREATE INDEX %1 ON QzData %2").arg(name, definition));
-  } catch (const DbError &) {
-    if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
-    throw;
-  }
-  if (pg) connection.execute(QStringLiteral("RESET lock_timeout"));
+  if (backend == DbBackend::PostgreSQL) connection.execute(QStringLiteral("SET lock_timeout = '5s'"));
+  connection.execute(QStringLiteral("CREATE INDEX %1 ON QzData %2").arg(name, definition));
   return true;
 }
 

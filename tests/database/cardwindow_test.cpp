@@ -651,6 +651,8 @@ WINDOWED_LIST_CASE(ResortByColumnsWithoutSortIndex) {
       }
     }
   }
+  // Making an index, or failing to, leaves the session its usual lock wait.
+  if (onPg()) EXPECT_EQ(program.selectValue(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("10s"));
   QStringList indexes = before;
   for (const char *column : {"epost", "postnrort", "status", "telefon"}) indexes << QStringLiteral("idx_sort_") + column;
   indexes.sort();
