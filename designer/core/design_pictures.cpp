@@ -69,6 +69,22 @@ bool OpenAsBitmap(Picture &picture, QSize box, const QString &name) {
   return LoadImageSourceIntoImage(picture, file);
 }
 
+bool ReadChosenPicture(Picture &picture, QSize box, const QString &file) {
+  bool ok = false;
+  if (QFileInfo(file).isFile()) {
+    if (LowerSuffix(file) == QLatin1String("png")) {
+      QImage png;
+      ok = png.load(file, "PNG");
+      if (ok) picture.setImage(png, Picture::Kind::Png);
+    } else {
+      ok = OpenAsBitmap(picture, box, file) && !picture.isEmpty();
+    }
+  }
+  if (!ok)
+    MsgBox(LangText(QStringLiteral("Could not open"), QStringLiteral("Kunde inte öppna")) + u' ' + file, MB_ICONERROR);
+  return ok;
+}
+
 bool LoadPictureFromStream(Picture &picture, QSize box, const QByteArray &stream, const QString &name) {
   if (stream.isEmpty()) {
     MsgBox(LangText(QStringLiteral("Could not open"), QStringLiteral("Kunde inte öppna")) + u' ' + name, MB_ICONERROR);

@@ -33,6 +33,12 @@ QColor DesignColour(qint64 value);
 // loaded.
 bool OpenAsBitmap(Picture &picture, QSize box, const QString &name);
 
+// A picture file the user chose, read into picture (a new one): a PNG as it
+// is, its transparency kept, anything else as OpenAsBitmap loads it for
+// box. A file that gives no picture shows "Kunde inte öppna <file>"; false
+// then.
+bool ReadChosenPicture(Picture &picture, QSize box, const QString &file);
+
 // Loads picture bytes by the name's extension: ".jpg"/".jpeg", ".png",
 // ".bmp", metafiles drawn at box (kept as vectors when drawing fails); any
 // other extension loads nothing. Empty bytes show "Kunde inte öppna <name>".

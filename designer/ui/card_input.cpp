@@ -181,7 +181,8 @@ bool TCardInput::ChooseNewFixedPicture(int objectId, const QPoint &at) {
   document_.FToolType = 100;
   bars_.ToolButton1->setChecked(true);
   document_.ClearObjectRegistry();
-  if (chosen.isEmpty()) {
+  // Cancelled, or a file that gives no picture (the message says so): no object.
+  if (chosen.isEmpty() || !surface_.LoadChosenPicture(objectId, chosen.first())) {
     document_.SelectObject(objectId);
     document_.DeleteSelectedObjects();
     document_.Fcomponent = 0;
@@ -189,7 +190,6 @@ bool TCardInput::ChooseNewFixedPicture(int objectId, const QPoint &at) {
     return false;
   }
   const QString file = chosen.first();
-  surface_.LoadChosenPicture(objectId, file);
   const QSize picture = image->picture().size();
   const QSize card = surface_.size();
   document_.ChangeObject(objectId, [&](DesignObject &placed) {

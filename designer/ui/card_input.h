@@ -35,7 +35,8 @@ class TCardInput : public QObject, public HandleInput {
   // The picture chooser of a new fixed picture, opened by the press on the
   // card at (card coordinates): chosen, the object takes the picture's size
   // (one larger than the card 16 pixels less than the card, in proportion)
-  // and lands centred there at once; cancelled, the object is deleted.
+  // and lands centred there at once; cancelled, or a file that gives no
+  // picture, the object is deleted.
   bool ChooseNewFixedPicture(int objectId, const QPoint &at);
   // True for a new fixed picture whose file is still to be chosen.
   bool IsPictureToChoose(int objectId) const;

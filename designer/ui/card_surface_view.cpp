@@ -461,9 +461,10 @@ void TCardSurface::RefreshControl(DesignObject &object, ObjectChange change) {
     const bool sized = image->size() != object.bounds.size();
     image->setGeometry(object.bounds);
     SetControlHint(image, object.keyText);
-    if (change == ObjectChange::Properties ||
-        (object.kind == DesignKind::BarcodePicture &&
-         (change == ObjectChange::Restored || (change == ObjectChange::Placed && sized))))
+    // A picture put back by the history is loaded as its object now has it
+    // (a turn undone turns it back).
+    if (change == ObjectChange::Properties || change == ObjectChange::Restored ||
+        (object.kind == DesignKind::BarcodePicture && change == ObjectChange::Placed && sized))
       LoadPicture(object, *image);
     if (change == ObjectChange::Restored) {
       if (object.kind == DesignKind::FixedPicture || object.kind == DesignKind::Photo) {
@@ -548,19 +549,17 @@ void TCardSurface::TurnPicture(int objectId, const RotationResult &result) {
   image->update();
 }
 
-void TCardSurface::LoadChosenPicture(int objectId, const QString &file) {
+bool TCardSurface::LoadChosenPicture(int objectId, const QString &file) {
   ImageControl *image = ImageOf(objectId);
-  if (image == nullptr) return;
+  Picture loaded;
+  if (image == nullptr || !ReadChosenPicture(loaded, size(), file)) return false;
   Picture &picture = image->picture();
-  if (QFileInfo(file).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
-    const QImage png(file);
-    if (png.isNull())
-      picture.clear();
-    else
-      picture.setImage(png, Picture::Kind::Png);
-  } else {
-    OpenAsBitmap(picture, size(), file);
-  }
+  loaded.Transparent = picture.Transparent;
+  loaded.Stretch = picture.Stretch;
+  loaded.Hint = picture.Hint;
+  loaded.Tag = picture.Tag;
+  picture = loaded;
+  return true;
 }
 
 void TCardSurface::ClearBackgroundPicture() {

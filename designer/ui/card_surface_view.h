@@ -124,9 +124,10 @@ class TCardSurface : public QWidget, public DocumentObserver {
   void PrepareTurn(int objectId, int angle);
   // After the turn: the picture turned by what the turn did.
   void TurnPicture(int objectId, const RotationResult &result);
-  // A picture chosen for a fixed picture object: a PNG as it is, anything
-  // else as a bitmap (see OpenAsBitmap) for a box of the card's size.
-  void LoadChosenPicture(int objectId, const QString &file);
+  // A picture chosen for a fixed picture object (see ReadChosenPicture),
+  // for a box of the card's size. A file that gives no picture is shown as
+  // such and leaves the object's picture as it was: false.
+  bool LoadChosenPicture(int objectId, const QString &file);
   // Clears the background picture.
   void ClearBackgroundPicture();
   // Set while the properties of a list are confirmed: the list page drawn

@@ -714,21 +714,7 @@ void TPropertyPanel::btnOpenFileClick() {
 
   // The picture is read first: one that does not load changes nothing.
   Picture loaded;
-  bool ok = false;
-  if (QFileInfo(path).isFile()) {
-    if (QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0) {
-      QImage png;
-      ok = png.load(path, "PNG");
-      if (ok) loaded.setImage(png, Picture::Kind::Png);
-    } else {
-      ok = OpenAsBitmap(loaded, object->bounds.size(), path) && !loaded.isEmpty();
-    }
-  }
-  if (!ok) {
-    MsgBox(LangText(QStringLiteral("Could not open"), QStringLiteral("Kunde inte öppna")) + u' ' + path,
-           MB_ICONERROR);
-    return;
-  }
+  if (!ReadChosenPicture(loaded, object->bounds.size(), path)) return;
   eFileName->setToolTip(path);
   eFileName->setText(ShortenPathForDisplay(path, eFileName->font(), eFileName->width() - 4));
   Picture &picture = image->picture();

@@ -239,6 +239,33 @@ TEST(commands, TurningATextKeepsItShownAndIsOneUndoStep) {
   EXPECT_FALSE(w.window.Undo1->isEnabled());
 }
 
+TEST(commands, AnUndoneTurnOfAPictureTurnsItsPictureBack) {
+  UiRecorder ui;
+  ScopedProgramFolder folder;
+  const QString file = folder.path() + QStringLiteral("/liggande.png");
+  QImage picture(60, 40, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(picture.save(file));
+  CommandWindow w(QStringLiteral("typfim\tlft10\ttop5\twid15\thei10\trat1\tdat%1\t\r\n").arg(file));
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  const int id = w.object(0).id;
+  const auto shown = [&w, id] { return w.window.pCard->ImageOf(id)->picture().size(); };
+  ASSERT_EQ(shown(), QSize(60, 40));
+  w.window.document().Fcomponent = id;
+  w.window.document().SelectObject(id);
+  w.window.btRotLeft->click();
+  ASSERT_EQ(shown(), QSize(40, 60));
+  w.window.Undo1->trigger();
+  EXPECT_EQ(w.object(0).bounds.size(), QSize(60, 40));
+  EXPECT_EQ(shown(), QSize(60, 40));
+  // The width box keeps the picture's proportions as they are again.
+  w.window.eWidth->setText(QStringLiteral("30,00"));
+  w.window.commands->eLeftExit(w.window.eWidth);
+  EXPECT_EQ(w.object(0).bounds.size(), QSize(120, 80));
+  EXPECT_EQ(w.window.eHeight->text(), QStringLiteral("20,00"));
+}
+
 TEST(commands, PromptText) {
   UiRecorder ui;
   CommandWindow w(QStringLiteral("typctx\tlft1\ttop1\twid20\thei5\tfnmArial\tfsp10\tfst0\tdatNamn\r\n"));

@@ -220,6 +220,35 @@ TEST(objectmouse, FixedPictureToolChoosesThePicture) {
   }
 }
 
+TEST(objectmouse, FixedPictureToolRefusesAFileWithoutAPicture) {
+  ScopedProgramFolder folder;
+  UiRecorder ui;
+  CommandWindow w{QString()};
+  w.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+  for (const char *name : {"trasig.png", "trasig.jpg"}) {
+    SCOPED_TRACE(name);
+    const QString file = folder.path() + u'/' + QLatin1String(name);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("ingen bild");
+    out.close();
+    ui.clear();
+    w.window.tbFixedImage->click();
+    ui.answerFiles({file});
+    ui.answerBox(IDOK);
+    Click(w.window.pCard, Qt::NoModifier, QPoint(150, 120));
+    // Said, and no object of no size is left on the card for a save.
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Kunde inte öppna ") + file);
+    EXPECT_TRUE(w.layout().objects.empty());
+    EXPECT_EQ(w.window.document().Fcomponent, 0);
+    EXPECT_EQ(w.window.document().FToolType, 100);
+    EXPECT_TRUE(w.window.ToolButton1->isChecked());
+    EXPECT_FALSE(w.window.document().IsModified());
+  }
+}
+
 TEST(objectmouse, NewTextOpensItsEditorWhenPlaced) {
   UiRecorder ui;
   CommandWindow w{QString()};
