@@ -1,6 +1,5 @@
 #include "designer/ui/card_surface_view.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -3,7 +3,8 @@ layout of 85,60 x 54,00 mm, on which a fixed text, a text of the data field
 Efternamn, a picture from a PNG file, a Code 128 barcode of the permit
 number, a rectangle with a fill and a rich text with a bold word and a word
 in a second colour are each placed by a click (the picture at once, where
-the click that opened its file dialog was). One is moved, one resized by its
+the click that opened its file dialog was; a file that holds no picture is
+refused first). One is moved, one resized by its
 handle, two aligned; undo and redo; copy and paste; OK. Then:
 
 - the card surface of the designer, grabbed from the screen with its design
@@ -214,6 +215,17 @@ def main():
         click_at(card_point(card, (22, 13)))
         edit_text(j, "{Efternamn[DB]}")
         wait_boxes(j, designer, "the data text's position", lambda b: b[1] != "" and mm(b[1]) > 8)
+        # A file that holds no picture: said, and no object is left (the
+        # saved layout's objects are checked below).
+        damaged = os.path.join(j.folder, "trasig.png")
+        with open(damaged, "wb") as f:
+            f.write(b"ingen bild")
+        tool(j, designer, "Fast bild")
+        click_at(card_point(card, (68, 12)))
+        j.choose_file(damaged, caption="Öppna bild")
+        box = j.message_box("Kunde inte öppna " + damaged)
+        j.step("a file without a picture: " + j.box_text(box))
+        j.answer(box)
         # A picture from a PNG file: the click opens the chooser, the picture
         # lands there at once, 96 x 64 pixels.
         tool(j, designer, "Fast bild")
