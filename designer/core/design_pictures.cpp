@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPainter>
 
+#include "common/files/input_limits.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/lang.h"
 #include "common/text/paths.h"
@@ -70,6 +71,14 @@ bool OpenAsBitmap(Picture &picture, QSize box, const QString &name) {
 }
 
 bool ReadChosenPicture(Picture &picture, QSize box, const QString &file) {
+  // A file past the program's limits is refused unread, with its name and
+  // the limit.
+  QString refusal = FileSizeRefusal(file, kPictureFileLimitBytes);
+  if (refusal.isEmpty()) refusal = PictureSizeRefusal(file);
+  if (!refusal.isEmpty()) {
+    MsgBox(refusal, MB_ICONERROR);
+    return false;
+  }
   bool ok = false;
   if (QFileInfo(file).isFile()) {
     if (LowerSuffix(file) == QLatin1String("png")) {

@@ -35,8 +35,8 @@ bool OpenAsBitmap(Picture &picture, QSize box, const QString &name);
 
 // A picture file the user chose, read into picture (a new one): a PNG as it
 // is, its transparency kept, anything else as OpenAsBitmap loads it for
-// box. A file that gives no picture shows "Kunde inte öppna <file>"; false
-// then.
+// box. A file past the picture limits shows the refusal, one that gives no
+// picture "Kunde inte öppna <file>"; false then.
 bool ReadChosenPicture(Picture &picture, QSize box, const QString &file);
 
 // Loads picture bytes by the name's extension: ".jpg"/".jpeg", ".png",

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include "capture/ui/capture_dialog.h"
 #include "common/messages/message_boxes.h"
@@ -15,39 +14,6 @@
 #include "tests/support/ui_recorder.h"
 
 namespace {
-
-quint32 Crc32(const QByteArray &bytes) {
-  quint32 crc = 0xFFFFFFFFu;
-  for (const char byte : bytes) {
-    crc ^= quint8(byte);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// A PNG whose header declares Width x Height pixels (its data is cut short:
-// only the header is ever read of it).
-QByteArray DeclaredPng(quint32 width, quint32 height) {
-  QByteArray header("IHDR");
-  char size[8];
-  qToBigEndian(width, size);
-  qToBigEndian(height, size + 4);
-  header.append(size, 8);
-  header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-  QByteArray png("\x89PNG\r\n\x1a\n", 8);
-  const auto chunk = [&png](const QByteArray &typeAndData) {
-    char field[4];
-    qToBigEndian(quint32(typeAndData.size() - 4), field);
-    png.append(field, 4);
-    png.append(typeAndData);
-    qToBigEndian(Crc32(typeAndData), field);
-    png.append(field, 4);
-  };
-  chunk(header);
-  chunk(QByteArray("IDAT") + qCompress(QByteArray(64, '\0')).mid(4));
-  chunk(QByteArray("IEND"));
-  return png;
-}
 
 QString Refusal(const QString &file) {
   UiRecorder recorder;

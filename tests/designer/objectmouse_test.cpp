@@ -226,13 +226,23 @@ TEST(objectmouse, FixedPictureToolRefusesAFileWithoutAPicture) {
   CommandWindow w{QString()};
   w.window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-  for (const char *name : {"trasig.png", "trasig.jpg"}) {
-    SCOPED_TRACE(name);
-    const QString file = folder.path() + u'/' + QLatin1String(name);
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("ingen bild");
-    out.close();
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    QString message;  // empty: "Kunde inte öppna <file>"
+  };
+  const Case cases[] = {
+      {"trasig.png", "ingen bild", QString()},
+      {"trasig.jpg", "ingen bild", QString()},
+      // Past the limit: refused before it is read.
+      {"jätte.png", DeclaredPng(60000, 60000),
+       QStringLiteral("Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 miljoner bildpunkter kan "
+                      "läsas in.")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = folder.path() + u'/' + QString::fromUtf8(c.name);
+    ASSERT_TRUE(WriteFileBytes(file, c.bytes));
     ui.clear();
     w.window.tbFixedImage->click();
     ui.answerFiles({file});
@@ -240,7 +250,7 @@ TEST(objectmouse, FixedPictureToolRefusesAFileWithoutAPicture) {
     Click(w.window.pCard, Qt::NoModifier, QPoint(150, 120));
     // Said, and no object of no size is left on the card for a save.
     ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Kunde inte öppna ") + file);
+    EXPECT_EQ(ui.boxes()[0].text, c.message.isEmpty() ? QStringLiteral("Kunde inte öppna ") + file : c.message);
     EXPECT_TRUE(w.layout().objects.empty());
     EXPECT_EQ(w.window.document().Fcomponent, 0);
     EXPECT_EQ(w.window.document().FToolType, 100);

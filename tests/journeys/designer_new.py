@@ -3,8 +3,8 @@ layout of 85,60 x 54,00 mm, on which a fixed text, a text of the data field
 Efternamn, a picture from a PNG file, a Code 128 barcode of the permit
 number, a rectangle with a fill and a rich text with a bold word and a word
 in a second colour are each placed by a click (the picture at once, where
-the click that opened its file dialog was; a file that holds no picture is
-refused first). One is moved, one resized by its
+the click that opened its file dialog was; a file that holds no picture and
+one past the picture limit are refused first). One is moved, one resized by its
 handle, two aligned; undo and redo; copy and paste; OK. Then:
 
 - the card surface of the designer, grabbed from the screen with its design
@@ -29,7 +29,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, declared_png  # noqa: E402
 
 PX_PER_MM = 4  # the designer at 100 %
 NAME = "Kontorskort"
@@ -225,6 +225,17 @@ def main():
         j.choose_file(damaged, caption="Öppna bild")
         box = j.message_box("Kunde inte öppna " + damaged)
         j.step("a file without a picture: " + j.box_text(box))
+        j.answer(box)
+        # A picture past the limit (its header declares 60000 x 60000
+        # pixels): refused unread, with its name and the limit.
+        huge = os.path.join(j.folder, "jätte.png")
+        declared_png(huge, 60000, 60000)
+        tool(j, designer, "Fast bild")
+        click_at(card_point(card, (68, 12)))
+        j.choose_file(huge, caption="Öppna bild")
+        box = j.message_box("Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 miljoner "
+                            "bildpunkter kan läsas in.")
+        j.step("a picture past the limit: " + j.box_text(box))
         j.answer(box)
         # A picture from a PNG file: the click opens the chooser, the picture
         # lands there at once, 96 x 64 pixels.

@@ -70,10 +70,12 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD_DIR = os.environ.get("MORVIK_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
@@ -903,3 +905,13 @@ def xlsx_rows(path):
 
 def near(value, wanted, tolerance=1.0):
     return abs(value - wanted) <= tolerance
+
+
+def declared_png(path, width, height):
+    """A PNG whose header declares width x height pixels (its data is short:
+    only the header is ever read of it)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(64))) + chunk(b"IEND", b""))

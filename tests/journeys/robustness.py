@@ -28,14 +28,12 @@ with its text, and A's note stays.
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, capture_from_files, new_person  # noqa: E402
-from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
+from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError, declared_png, personnr, register_rows  # noqa: E402
 
 SQLITE3 = "/usr/bin/sqlite3"
 EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
@@ -281,16 +279,6 @@ def note_meanwhile(j, a, b, note):
     j.gone(a_editor)
     j.use(b[0])
     return b_editor
-
-
-def declared_png(path, width, height):
-    """A PNG whose header declares width x height pixels (its data is short:
-    only the header is ever read of it)."""
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(bytes(64))) + chunk(b"IEND", b""))
 
 
 def two_stations():

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <QtEndian>
 
 namespace {
 
@@ -100,4 +101,39 @@ QByteArray ReadFileBytes(const QString &path) {
 bool WriteFileBytes(const QString &path, const QByteArray &bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+namespace {
+
+quint32 Crc32(const QByteArray &bytes) {
+  quint32 crc = 0xFFFFFFFFu;
+  for (const char byte : bytes) {
+    crc ^= quint8(byte);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+}  // namespace
+
+QByteArray DeclaredPng(quint32 width, quint32 height) {
+  QByteArray header("IHDR");
+  char size[8];
+  qToBigEndian(width, size);
+  qToBigEndian(height, size + 4);
+  header.append(size, 8);
+  header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  const auto chunk = [&png](const QByteArray &typeAndData) {
+    char field[4];
+    qToBigEndian(quint32(typeAndData.size() - 4), field);
+    png.append(field, 4);
+    png.append(typeAndData);
+    qToBigEndian(Crc32(typeAndData), field);
+    png.append(field, 4);
+  };
+  chunk(header);
+  chunk(QByteArray("IDAT") + qCompress(QByteArray(64, '\0')).mid(4));
+  chunk(QByteArray("IEND"));
+  return png;
 }

@@ -34,6 +34,9 @@ QString FixturePath(const QString &relative);
 QByteArray ReadFileBytes(const QString &path);
 // Creates or replaces the file with the bytes; false when that fails.
 bool WriteFileBytes(const QString &path, const QByteArray &bytes);
+// A PNG whose header declares Width x Height pixels (its data is cut short:
+// only the header is ever read of it).
+QByteArray DeclaredPng(quint32 width, quint32 height);
 
 // Readable QString and QByteArray values in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
