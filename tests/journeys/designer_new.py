@@ -13,6 +13,8 @@ handle, two aligned; undo and redo; copy and paste; OK. Then:
   values the designer shows: the same pixels, object by object;
 - the saved layout opened again ("Ändra"): each object's position boxes
   against its line in the file;
+- "Ny" again for a document template ("Mall") and a list layout ("Lista"):
+  each shows its page with every tool enabled, and OK writes it;
 - `layoutctl edit` on the saved layout: the designer on the display, OK
   saves it unchanged and ends with 0.
 
@@ -397,6 +399,34 @@ def main():
             j.step(f"{key_value(line, 'typ')}: the boxes show {shown}")
         j.press(j.find(designer, "push button", "Avbryt"))
         j.gone(designer)
+
+        # A document template and a list layout by the same road: each
+        # shows its page with every tool enabled; OK saves it.
+        for name, kind, suffix, properties in (("Kontorsmall", "Mall", "vxm", None),
+                                                ("Kontorslista", "Lista", "vxl", "Listlayoutegenskaper")):
+            j.press(j.find(manager, "push button", "Ny"))
+            new = j.window("Ny layout")
+            j.set_text(j.find(new, "text", "Namn:"), name)
+            j.choose(labelled(j, new, "Typ:"), kind)
+            j.press(j.find(new, "push button", "OK"))
+            j.gone(new)
+            if properties:
+                dialog = j.window(properties)
+                j.press(j.find(dialog, "push button", "OK"))
+                j.gone(dialog)
+            designer = j.window(re.compile(r"^Ny \w+ - " + name + r"\." + suffix))
+            page = extents(j, j.find(designer, None, "Layoutyta"))
+            for tool_name in ("Fast text", "Rtf-text", "Figur", "Fast bild", "Layoutegenskaper", "Objektlista"):
+                if not j.is_enabled(j.find(designer, "push button", tool_name)):
+                    j.shot("dead-" + suffix, designer)
+                    raise JourneyError(f'"{tool_name}" is disabled on the new {kind.lower()}')
+            j.shot("new-" + suffix, designer)
+            j.press(j.find(designer, "push button", "OK"))
+            j.gone(designer)
+            written = os.path.join(j.folder, "Layout", f"{name}.{suffix}")
+            if not os.path.exists(written):
+                raise JourneyError(f"{written} was not written")
+            j.step(f'"Ny" {kind}: its page of {page[2]} x {page[3]} pixels with every tool; OK wrote {written}')
         j.press(j.find(manager, "push button", "Stäng"))
         j.gone(manager)
 
