@@ -40,6 +40,7 @@
 #include "tests/app/attachment_window.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/support/box_texts.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/file_dialog_view.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -69,6 +70,31 @@ ATTACHMENT_CASE(fileTooLargeIsRefusedUnread) {
             QStringLiteral("Filen Journal.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(captions().isEmpty());
+}
+
+// A full disk (no file of the register may grow) while a file is added:
+// said by its kind, with the file's name and that it was not stored; the
+// list holds nothing of it, and with room again the same file is added.
+CARD_REGISTER_CASE_WITH(attachments, fullDiskStoresNothingAndSaysSo, AttachmentWindow, CaseEngines::SQLiteOnly) {
+  UiRecorder ui;
+  selectCard(2);
+  showPage();
+  const QString journal = file(QStringLiteral("Journal.txt"), "anteckningar");
+  ui.answerBox(IDOK);
+  WithFileSizeLimit(0, [&] {
+    addThroughButton(ui, journal);
+    return true;
+  });
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Disken är full: registret kan inte skrivas.\r\n\r\nBilagan Journal.txt sparades inte."));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(captions().isEmpty());
+  ui.clear();
+  addThroughButton(ui, journal);
+  EXPECT_TRUE(ui.boxes().empty());
+  EXPECT_EQ(rows(QStringLiteral("FileName = 'Journal.txt'")), 1);
+  EXPECT_EQ(captions(), QStringList{QStringLiteral("Journal.txt")});
 }
 
 ATTACHMENT_CASE(addTwiceRemoveByNameOnly) {
