@@ -49,6 +49,21 @@ class concurrentsaves : public CardSetTest {
     return entry;
   }
 
+  // Another workstation holds the register's write lock (on PostgreSQL the
+  // card table's, which a save takes first) for a while; Locked is set once
+  // it has it.
+  void HoldLock(int milliseconds, std::promise<void> &locked) {
+    const bool pg = GetParam() == DbBackend::PostgreSQL;
+    DbConnection other;
+    other.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
+    other.beginWrite();
+    if (pg) other.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    other.rollback();
+    other.close();
+  }
+
   DbConnection second_;
 };
 
@@ -79,17 +94,7 @@ TEST_P(concurrentsaves, TwoNewCardsForOneHolderLeaveOneCurrent) {
 // frozen; now it waits as long as on SQLite (here: not at all).
 TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
   if (!ready()) return;
-  const bool pg = GetParam() == DbBackend::PostgreSQL;
-  const auto holdLock = [this, pg](int milliseconds, std::promise<void> &locked) {
-    DbConnection other;
-    other.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
-    other.beginWrite();
-    if (pg) other.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
-    locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    other.rollback();
-    other.close();
-  };
+  const auto holdLock = [this](int milliseconds, std::promise<void> &locked) { HoldLock(milliseconds, locked); };
   db_->setBusyWait(false);
   PermitCounterRule rule;
   const auto cards = OpenOnFirstCard(*db_);
@@ -128,7 +133,6 @@ TEST_P(concurrentsaves, BusyRegisterIsTriedAgainThenTold) {
 // four times as long) nor gets through when the lock goes a moment later.
 TEST_P(concurrentsaves, LockHeldPastTheBusyWaitIsToldAfterOneWait) {
   if (!ready()) return;
-  const bool pg = GetParam() == DbBackend::PostgreSQL;
   db_->setBusyWait(true);
   PermitCounterRule rule;
   const auto cards = OpenOnFirstCard(*db_);
@@ -136,16 +140,7 @@ TEST_P(concurrentsaves, LockHeldPastTheBusyWaitIsToldAfterOneWait) {
   ui.answerBox(IDOK);
   std::promise<void> locked;
   const int held = DbConnection::kBusyWaitMs + 1000;
-  std::thread other([&] {
-    DbConnection holder;
-    holder.open(pg ? scratchConnectionString() : BuildConnectionString(sqliteFile_, {}, {}, {}));
-    holder.beginWrite();
-    if (pg) holder.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
-    locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(held));
-    holder.rollback();
-    holder.close();
-  });
+  std::thread other([&] { HoldLock(held, locked); });
   locked.get_future().wait();
   QElapsedTimer waited;
   waited.start();
