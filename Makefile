@@ -97,12 +97,13 @@ fuzz: deps
 
 # make stress: 8 workers x 500 saves with 2 list readers on each engine (SQLite
 # in WAL and in rollback-journal mode, with Debian's sqlite3 writing the file
-# beside them; the private PostgreSQL server), each followed by a kill run of
-# 100 kill -9 during saves (tests/stress/run.sh).
+# beside them; the private PostgreSQL server, also through a relay that
+# breaks connections at random), each followed by a kill run of 100 kill -9
+# during saves (tests/stress/run.sh).
 STRESS_RUN ?= 8 500 2 100
 stress: build
 	for engine in sqlite-wal sqlite-rollback postgresql; do \
-	  STRESS_WORKER=$(BUILD_DIR)/tests/stress/stress_worker \
+	  STRESS_WORKER=$(BUILD_DIR)/tests/stress/stress_worker STRESS_RELAY=$(BUILD_DIR)/tests/support/pg_relay \
 	  STRESS_SQLITE_EXTENSION=$(BUILD_DIR)/database/sqlite_extension/morvik-sqlite tests/pg/with-pg.sh \
 	    bash tests/stress/run.sh $$engine $(STRESS_RUN) || exit 1; \
 	done

@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include "common/messages/progress_reporter.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
 #include "database/access_source.h"
@@ -27,11 +28,21 @@
 #include "database/sqlite_functions.h"
 #include "database/sqlite_journal.h"
 #include "platform/file_system_kind.h"
+#include "platform/postgres/pg_session.h"
 
 namespace {
 
 const int kBusyTimeoutMs = DbConnection::kBusyWaitMs;
 const int kConnectTimeoutSeconds = 10;
+
+// TCP keepalives and the user time-out of a PostgreSQL connection: a
+// server that went away without a word (its machine off, the network cut)
+// is noticed within about half a minute, also during a long command.
+const char *const kPostgreSQLKeepalives =
+    "keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000";
+
+QAtomicInt statementLimitMs(DbConnection::kStatementLimitMs);
+QAtomicInt statementGraceMs(DbConnection::kStatementGraceMs);
 
 QString NewConnectionName() {
   static QAtomicInt counter;
@@ -219,6 +230,7 @@ void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
   close();
   errors_.clear();
+  commitAnswerLost_ = false;
   readOnly_ = mode == OpenMode::ReadOnly;
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
@@ -369,7 +381,8 @@ void DbConnection::openPostgreSQL() {
   db.setDatabaseName(database);
   db.setUserName(ConnectionStringValue(connectionString_, QStringLiteral("User ID")));
   db.setPassword(password_);
-  db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+  db.setConnectOptions(QStringLiteral("connect_timeout=%1;").arg(kConnectTimeoutSeconds) +
+                       QLatin1String(kPostgreSQLKeepalives));
   if (!db.open()) failWith(db.lastError(), description + QStringLiteral(": "));
   backend_ = DbBackend::PostgreSQL;
   try {
@@ -434,9 +447,22 @@ void DbConnection::openOdbc(bool sqlServer) {
   }
 }
 
+void DbConnection::setStatementLimit(int limitMs, int graceMs) {
+  statementLimitMs.storeRelaxed(limitMs);
+  statementGraceMs.storeRelaxed(graceMs);
+}
+
+bool DbConnection::watched(const std::function<bool()> &exec) {
+  if (backend_ != DbBackend::PostgreSQL || LongWorkWindowShown()) return exec();
+  const QSqlDatabase db = database();
+  if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QPSQL")) return exec();
+  const PgStatementWatch watch(db.driver()->handle(), statementLimitMs.loadRelaxed(), statementGraceMs.loadRelaxed());
+  return exec();
+}
+
 void DbConnection::runPlain(const QString &sql) {
   QSqlQuery query(database());
-  if (!query.exec(sql)) failWith(query.lastError());
+  if (!watched([&] { return query.exec(sql); })) failWith(query.lastError());
 }
 
 void DbConnection::refuseWhileCursorOpen() {
@@ -463,11 +489,11 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
     if (values.isEmpty()) {
       // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
       // SHOW) run too.
-      if (!query.exec(rewritten)) failWith(query.lastError());
+      if (!watched([&] { return query.exec(rewritten); })) failWith(query.lastError());
     } else {
-      if (!query.prepare(rewritten)) failWith(query.lastError());
+      if (!watched([&] { return query.prepare(rewritten); })) failWith(query.lastError());
       for (const QVariant &value : values) query.addBindValue(value);
-      if (!query.exec()) failWith(query.lastError());
+      if (!watched([&] { return query.exec(); })) failWith(query.lastError());
     }
   } catch (const DbError &failed) {
     // The statement and the engine's report go with the error, for the
@@ -490,7 +516,7 @@ std::unique_ptr<DbStatement> DbConnection::prepare(const QString &sql) {
   }
   QSqlQuery query(database());
   query.setForwardOnly(true);
-  if (!query.prepare(rewritten)) failWith(query.lastError());
+  if (!watched([&] { return query.prepare(rewritten); })) failWith(query.lastError());
   errors_.clear();
   return std::unique_ptr<DbStatement>(
       new DbStatement(this, std::move(query), SqlDialect::parameterCount(sql)));
@@ -501,7 +527,7 @@ qint64 DbStatement::execute(const QVariantList &values) {
   if (values.size() != parameters_)
     connection_->fail(QStringLiteral("Fel antal värden till en förberedd SQL-sats"));
   for (int i = 0; i < values.size(); ++i) query_.bindValue(i, values.at(i));
-  if (!query_.exec()) connection_->failWith(query_.lastError());
+  if (!connection_->watched([&] { return query_.exec(); })) connection_->failWith(query_.lastError());
   connection_->errors_.clear();
   return query_.numRowsAffected();
 }
@@ -534,7 +560,7 @@ void DbCursor::close() {
 
 bool DbCursor::next() {
   if (!connection_) return false;
-  if (query_.next()) return true;
+  if (connection_->watched([&] { return query_.next(); })) return true;
   if (query_.lastError().isValid()) {
     DbConnection *connection = connection_;
     const QSqlError error = query_.lastError();
@@ -554,12 +580,16 @@ DbRows DbConnection::select(const QString &sql, const QVariantList &values) {
     result.columns.append(record.fieldName(i));
     result.types.append(record.field(i).metaType());
   }
-  while (query.next()) {
-    QVariantList row;
-    row.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
-    result.rows.append(row);
-  }
+  // The rows come from the server as they are read: one watch for them all.
+  watched([&] {
+    while (query.next()) {
+      QVariantList row;
+      row.reserve(record.count());
+      for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+      result.rows.append(row);
+    }
+    return true;
+  });
   if (query.lastError().isValid()) failWith(query.lastError());
   return result;
 }
@@ -620,13 +650,37 @@ void DbConnection::commit() {
     return;
   }
   transactionDepth_ = 0;
+  commitAnswerLost_ = false;
+  const bool libpq = backend_ == DbBackend::PostgreSQL && database().driverName() == QLatin1String("QPSQL");
+  // A failed statement leaves a PostgreSQL transaction failed, whether its
+  // caller took note or not: it can only be rolled back.
+  if (libpq && !rollbackOnly_ && PgTransactionFailed(database().driver()->handle())) rollbackOnly_ = true;
   if (rollbackOnly_) {
     rollbackOnly_ = false;
-    runPlain(QStringLiteral("ROLLBACK"));
+    const QList<DbErrorEntry> kept = errors_;
+    try {
+      runPlain(QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) {
+      // The server ends a transaction whose connection broke.
+    }
+    // The failure that made it roll back, when the connection still knows it.
+    for (const DbErrorEntry &entry : kept)
+      if (entry.engine) {
+        errors_ = kept;
+        throw DbError(QStringLiteral("Transaktionen rullades tillbaka"), kept, QString());
+      }
     fail(QStringLiteral("Transaktionen rullades tillbaka"));
   }
   try {
-    runPlain(QStringLiteral("COMMIT"));
+    QSqlQuery query(database());
+    if (!watched([&] { return query.exec(QStringLiteral("COMMIT")); })) {
+      // The connection broke with the COMMIT on its way or its answer:
+      // the server may have committed.
+      commitAnswerLost_ = libpq && PgConnectionLost(database().driver()->handle());
+      failWith(query.lastError());
+    }
+    if (libpq && PgCommandTag(query.result()->handle()).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)
+      fail(QStringLiteral("Transaktionen rullades tillbaka"));
   } catch (const DbError &) {
     // A COMMIT that failed (on SQLite: another connection still reads past
     // the busy time-out) may leave the transaction open with its write lock.

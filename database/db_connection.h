@@ -120,16 +120,34 @@ class DbConnection {
   // PostgreSQL with BEGIN (read committed). A nested beginWrite joins the
   // open transaction; a nested rollback makes the outermost commit roll back
   // and throw.
+  // On PostgreSQL a transaction that has failed (an error some caller
+  // swallowed) is rolled back by commit(), which then throws, as it does
+  // when the server answers COMMIT with ROLLBACK: such a transaction never
+  // counts as saved.
   void beginWrite();
   void commit();
   void rollback();
   bool inTransaction() const { return transactionDepth_ > 0; }
+  // True when the last commit() failed because the connection broke while
+  // the server had the COMMIT: the server may have committed or not, and
+  // only a look at the register (on a new connection) tells which.
+  bool commitAnswerLost() const { return commitAnswerLost_; }
 
   // Whether a statement waits (up to kBusyWaitMs; on PostgreSQL through the
   // session's lock_timeout) for a lock another connection holds, or fails at
   // once. Other engines ignore it.
   void setBusyWait(bool wait);
   static constexpr int kBusyWaitMs = 10000;
+
+  // A PostgreSQL statement whose answer has not come after the statement
+  // limit is cancelled, and after the grace time more its connection is
+  // shut down, so that the wait ends with the "server gone" failure. Not
+  // while a window tells of long work (LongWorkWindowShown): such work runs
+  // as long as the server answers, which the connection's TCP keepalives
+  // and user time-out watch. For the whole process; tests shorten it.
+  static void setStatementLimit(int limitMs, int graceMs);
+  static constexpr int kStatementLimitMs = 2 * kBusyWaitMs;
+  static constexpr int kStatementGraceMs = 5000;
 
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of
@@ -177,6 +195,9 @@ class DbConnection {
   DbErrorEntry entryOf(const QSqlError &error) const;
   QString scrub(QString text) const;
   void refuseWhileCursorOpen();
+  // Runs Exec (which runs one statement on this connection) under the
+  // statement limit when that applies.
+  bool watched(const std::function<bool()> &exec);
 
   QString name_;
   QString connectionString_;
@@ -187,6 +208,7 @@ class DbConnection {
   QList<DbErrorEntry> errors_;
   int transactionDepth_ = 0;
   bool rollbackOnly_ = false;
+  bool commitAnswerLost_ = false;
   StatementObserver observer_;
   friend class DbCursor;
   friend class DbStatement;

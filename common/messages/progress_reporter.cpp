@@ -1,5 +1,7 @@
 #include "common/messages/progress_reporter.h"
 
+#include <QAtomicInt>
+
 namespace {
 
 ProgressReporter *&Installed() {
@@ -7,7 +9,12 @@ ProgressReporter *&Installed() {
   return reporter;
 }
 
+QAtomicInt longWorkWindows;
+
 }  // namespace
+
+bool LongWorkWindowShown() { return longWorkWindows.loadRelaxed() > 0; }
+void NoteLongWorkWindow(bool made) { longWorkWindows.fetchAndAddRelaxed(made ? 1 : -1); }
 
 void ProgressReporter::Status(const QString &) {}
 void ProgressReporter::BeginCancellableSteps(const QString &caption, int maximum, const QString &) {

@@ -31,6 +31,13 @@ ProgressReporter &Progress();
 // silent default.
 void SetProgressReporter(ProgressReporter *reporter);
 
+// Whether a window that tells of long work (the status or the progress
+// window) is open: a statement run meanwhile is part of that work and is
+// not held to the time limit of one a user waits for with nothing to see.
+bool LongWorkWindowShown();
+// Called by those windows as they are made (true) and destroyed (false).
+void NoteLongWorkWindow(bool made);
+
 // Counted steps that end however the work ends.
 class ProgressSteps {
  public:

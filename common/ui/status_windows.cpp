@@ -1,6 +1,7 @@
 #include "common/ui/status_windows.h"
 
 #include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
 #include "common/messages/ui_guard.h"
 #include "common/text/errors.h"
 #include "common/text/tagged_records.h"
@@ -105,6 +106,7 @@ TdlgDispStatus::TdlgDispStatus()
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                            Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("dlgDispStatus"));
+  NoteLongWorkWindow(true);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kDispStatusWidth, kDispStatusHeight);
 
@@ -221,12 +223,15 @@ bool DispStatusAborted() { return dispStatus().aborted; }
 
 TdlgDispStatus *DispStatusDlg() { return dispStatus().window; }
 
+TdlgDispStatus::~TdlgDispStatus() { NoteLongWorkWindow(false); }
+
 // --- Progress window ---------------------------------------------------------
 
 TdlgProgress::TdlgProgress()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("dlgProgress"));
+  NoteLongWorkWindow(true);
   // Modal for the whole program (shown, not executed: the caller goes on
   // with its work): nobody starts other work while this runs.
   setWindowModality(Qt::ApplicationModal);
@@ -361,6 +366,8 @@ void CloseProgressDlg() { delete progress().window.data(); }
 bool ProgressAborted() { return progress().aborted; }
 
 TdlgProgress *ProgressDlg() { return progress().window; }
+
+TdlgProgress::~TdlgProgress() { NoteLongWorkWindow(false); }
 
 // --- Start-up status window -------------------------------------------------
 

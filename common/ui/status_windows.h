@@ -19,6 +19,7 @@ class QPushButton;
 class TdlgDispStatus : public QWidget {
  public:
   TdlgDispStatus();
+  ~TdlgDispStatus() override;
   QFrame *pStatus;
   QLabel *lStat;
   QProgressBar *pbStat2;
@@ -32,6 +33,7 @@ class TdlgDispStatus : public QWidget {
 class TdlgProgress : public QWidget {
  public:
   TdlgProgress();
+  ~TdlgProgress() override;
   QLabel *lStat;
   QProgressBar *ProgressBar1;
   QLabel *laEstimated;

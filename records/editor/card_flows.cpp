@@ -136,9 +136,13 @@ bool NewPersonCardOn(RecordSet &cards) {
   StartNewCard(editor, cards, flow.options);
   editor.ShowPermitLayout(-1, -1);
   SetDefaultFieldValues();
-  editor.SetSaver([&] { return SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter); });
+  // Kept between OKs: a save whose commit lost its answer is looked for
+  // before the person is saved again.
+  SaveTrail trail;
+  editor.SetSaver([&] { return SaveNewPersonCard(cards, editor.CollectEntry(), flow.options.counter, &trail); });
   if (!flow.show()) return false;
-  StorePendingAttachments(editor, IdOf(cards, "ID_PERSON"));
+  // The holder the save stored, whatever row the list stands on.
+  StorePendingAttachments(editor, trail.personId);
   return true;
 }
 
@@ -159,8 +163,10 @@ bool NewCardOn(RecordSet &cards) {
   editor.mPerson->setPlainText(opening.personNote);
   editor.ShowPermitLayout(-1, personId);
   SetDefaultFieldValues();
+  SaveTrail trail;
   editor.SetSaver([&] {
-    return SaveNewCard(cards, editor.CollectEntry(), flow.options.counter, editor.NumberTakenInEditor(), opening);
+    return SaveNewCard(cards, editor.CollectEntry(), flow.options.counter, editor.NumberTakenInEditor(), opening,
+                       &trail);
   });
   return flow.show();
 }
@@ -187,7 +193,8 @@ bool EditCard(RecordSet &cards) {
   const qint64 mark = IdOf(cards, "DizozOvorEzuz");
   editor.LockPermitInputs(mark == 1 || mark == 10);
   editor.SetPassageMayBeEmpty(true);
-  editor.SetSaver([&] { return SaveEditedCard(cards, editor.CollectEntry(), opening, flow.options.counter); });
+  SaveTrail trail;
+  editor.SetSaver([&] { return SaveEditedCard(cards, editor.CollectEntry(), opening, flow.options.counter, &trail); });
   return flow.show();
 }
 

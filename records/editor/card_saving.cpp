@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <functional>
+#include <memory>
 
 #include "common/messages/message_boxes.h"
 #include "common/text/date_time_value.h"
@@ -94,11 +95,13 @@ void PostNewRow(RecordSet &cards, const CardEntry &entry, const PermitCounterRul
 }
 
 // The pictures when replaced in the editor; a holder whose pictures another
-// workstation replaced since the editor opened keeps them.
+// workstation replaced since the editor opened keeps them. A picture the
+// register refuses fails the save (by the engine's kind when it has one).
 void StoreImages(DbConnection &connection, qint64 personId, const CardEntry &entry, const CardOpening *opening) {
-  if (!entry.imagesChanged) return;
+  if (!entry.imagesChanged || (entry.photo.isNull() && entry.signature.isNull())) return;
   if (opening && PersonImagesStamp(connection, personId) != opening->pictures) Conflict();
-  SavePersonImages(connection, personId, entry.photo, entry.signature);
+  Require(SavePersonImages(connection, personId, entry.photo, entry.signature), connection,
+          QStringLiteral("Bilderna kunde inte sparas."));
 }
 
 void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString &text) {
@@ -111,7 +114,10 @@ void StoreNoteIfAny(DbConnection &connection, int type, qint64 id, const QString
 // the register still holds what the editor showed.
 void StoreChangedNote(DbConnection &connection, int type, qint64 id, const QString &loaded, const QString &typed) {
   if (typed == loaded) return;
-  if (ReadStoredNote(connection, type, id) != loaded) Conflict();
+  const QString stored = ReadStoredNote(connection, type, id);
+  // Another workstation stored what this user typed: nothing to write.
+  if (stored == typed) return;
+  if (stored != loaded) Conflict();
   Require(WriteStoredNote(connection, type, id, typed), connection, QStringLiteral("Anteckningen kunde inte sparas."));
 }
 
@@ -157,6 +163,48 @@ QVariant CurrentCardId(const RecordSet &cards) {
   return field && !field->IsNull() ? field->Value() : QVariant();
 }
 
+qint64 CurrentId(const RecordSet &cards, const char *column) {
+  if (cards.IsEmpty() || cards.State() == DataSetState::Inactive) return 0;
+  const RecordField *field = cards.FindField(QString::fromLatin1(column));
+  return field && !field->IsNull() ? field->AsInteger() : 0;
+}
+
+// The id of the log row the transaction wrote last (every save writes
+// one): on PostgreSQL the session's last value of the log's counter, which
+// the server never hands out again, even when the transaction rolls back.
+// 0 where a commit's answer cannot be lost (an SQLite file).
+qint64 WrittenLogId(DbConnection &connection) {
+  if (connection.backend() != DbBackend::PostgreSQL) return 0;
+  return connection.selectValue(QStringLiteral("SELECT currval(pg_get_serial_sequence('log', 'logid'))")).toLongLong();
+}
+
+bool LogRowStored(DbConnection &connection, qint64 logId) {
+  return connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM Log WHERE LogID = ?"), {logId}).toInt() > 0;
+}
+
+// How often a try whose commit lost its answer is looked for (and, when
+// it is not there, made again) before the user is told.
+const int kLostCommitTries = 3;
+
+QString UnknownOutcomeText(const AppError &error) {
+  return DbErrorText(error) + QStringLiteral("\r\n\r\n") +
+         QStringLiteral("Det går inte att veta om kortet sparades: förbindelsen bröts när databasservern hade "
+                        "fått kortet, innan den svarade. Tryck på OK igen när servern svarar: programmet ser då "
+                        "efter i registret och sparar kortet bara om det inte redan finns där. Du kan också "
+                        "söka efter kortet i kortlistan.");
+}
+
+// A try whose commit lost its answer is in the register after all: the
+// card set shows it, and the user is told.
+bool FoundSaved(RecordSet &cards, SaveTrail &trail) {
+  trail.unresolvedLogId = 0;
+  trail.result = SaveTrail::Result::Saved;
+  ReadAgain(cards, trail.cardId > 0 ? QVariant(trail.cardId) : QVariant());
+  MsgInfo(QStringLiteral("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i "
+                         "registret: det sparades."));
+  return true;
+}
+
 // Runs the steps in one write transaction of the card set's connection. A
 // deadlock, serialization failure or busy register rolls back and runs the
 // whole transaction again (up to three more times, after a short random
@@ -166,35 +214,65 @@ QVariant CurrentCardId(const RecordSet &cards) {
 // four of them. Any other database error, or the last of those, rolls back,
 // cancels the set's pending row, reads the set again when a row was posted,
 // tells the failure and answers false.
-bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps) {
+bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnection &)> &steps,
+                          SaveTrail *trail) {
+  SaveTrail own;
+  SaveTrail &state = trail ? *trail : own;
   DbConnection &connection = *cards.Connection();
   // Inside a caller's transaction a new try would repeat only part of it.
   const bool mayRetry = !connection.inTransaction();
   const QVariant cardId = CurrentCardId(cards);
   QElapsedTimer saving;
   saving.start();
+  int lostCommits = 0;
   for (int attempt = 0;; ++attempt) {
     PostWatch watch(cards);
+    qint64 logId = 0;
     try {
       // A connection lost in an earlier try (its server restarted) is
       // opened again, and a set it left closed is read again: OK once the
       // server answers saves what the editor still holds.
       Reconnect(connection);
       if (!cards.Active()) cards.Open();
+      // An earlier try whose commit lost its answer: in the register or
+      // not, before anything is saved again.
+      if (state.unresolvedLogId > 0) {
+        if (LogRowStored(connection, state.unresolvedLogId)) return FoundSaved(cards, state);
+        state.unresolvedLogId = 0;
+      }
       WriteTransaction transaction(connection);
       steps(connection);
+      logId = WrittenLogId(connection);
+      state.cardId = CurrentId(cards, "ID_KORT");
+      state.personId = CurrentId(cards, "ID_PERSON");
       transaction.commit();
+      state.result = SaveTrail::Result::Saved;
       return true;
     } catch (const AppError &error) {
+      const bool answerLost = connection.commitAnswerLost();
       CancelPending(cards);
       CloseIfLost(connection);
       if (watch.posted) ReadAgain(cards, cardId);
+      if (answerLost && logId > 0) {
+        LogDbError(QStringLiteral("Kortets COMMIT fick inget svar"), error);
+        state.unresolvedLogId = logId;
+        if (++lostCommits < kLostCommitTries) continue;
+      }
+      if (state.unresolvedLogId > 0 || (answerLost && logId == 0)) {
+        // Neither found nor known to be missing: only a look at the
+        // register can tell, once the server answers.
+        state.result = SaveTrail::Result::Unknown;
+        LogDbError(QStringLiteral("Kortet kanske sparades"), error);
+        MsgBoxEx(UnknownOutcomeText(error), QString(), MB_ICONWARNING | MB_OK, 0);
+        return false;
+      }
       if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries &&
           saving.elapsed() < DbConnection::kBusyWaitMs / 2) {
         retriesSoFar.fetchAndAddRelaxed(1);
         QThread::msleep(50 + QRandomGenerator::global()->bounded(200));
         continue;
       }
+      state.result = SaveTrail::Result::NotSaved;
       ShowDbFailure(QStringLiteral("Kortet sparades inte"), error, NothingSaved());
       return false;
     }
@@ -214,19 +292,46 @@ QString OpenedText(const CardOpening &opening, const QString &column) {
 
 // The entry without the columns the user left as the editor showed them:
 // those are not written, so that another workstation's change of them
-// since stays. A column the user changed must still hold, in the set, what
-// the editor showed; otherwise the save is a conflict.
-CardEntry ChangedColumns(const RecordSet &cards, const CardEntry &entry, const CardOpening &opening) {
+// since stays. A column the user changed must still hold, in the register
+// (Stored: the card's row as it stands), what the editor showed; otherwise
+// the save is a conflict, unless it holds what the user typed (nothing to
+// write then).
+CardEntry ChangedColumns(const RecordSet &stored, const CardEntry &entry, const CardOpening &opening) {
   CardEntry changed = entry;
   changed.columns.clear();
   for (const auto &pair : entry.columns) {
     const QString shown = OpenedText(opening, pair.first);
     if (pair.second == shown) continue;
-    if (const RecordField *field = cards.FindField(pair.first); field && field->AsString() != shown) Conflict();
+    if (const RecordField *field = stored.FindField(pair.first)) {
+      if (field->AsString() == pair.second) continue;
+      if (field->AsString() != shown) Conflict();
+    }
     changed.columns.append(pair);
   }
   return changed;
 }
+
+// The card's row as the register holds it now (read under the save's lock).
+std::unique_ptr<RecordSet> StoredCard(DbConnection &connection, const QVariant &cardId) {
+  auto stored = std::make_unique<RecordSet>(&connection);
+  stored->SetSql(QStringLiteral("select * from QzData where ID_KORT = ?"), {cardId});
+  stored->Open();
+  if (stored->IsEmpty()) Conflict();
+  return stored;
+}
+
+// Writes the set's current row by its key alone while it lives (the save
+// has checked the columns it changes itself, under its lock).
+class KeyOnlyUpdates {
+ public:
+  explicit KeyOnlyUpdates(RecordSet &cards) : cards_(cards) { cards_.SetUpdateCriteria(UpdateCriteria::KeyOnly); }
+  ~KeyOnlyUpdates() { cards_.SetUpdateCriteria(UpdateCriteria::KeyAndOriginalValues); }
+  KeyOnlyUpdates(const KeyOnlyUpdates &) = delete;
+  KeyOnlyUpdates &operator=(const KeyOnlyUpdates &) = delete;
+
+ private:
+  RecordSet &cards_;
+};
 
 }  // namespace
 
@@ -261,7 +366,7 @@ CardOpening ReadCardOpening(RecordSet &cards, bool card) {
   return opening;
 }
 
-bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule) {
+bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule, SaveTrail *trail) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     cards.Append();
     PostNewRow(cards, entry, rule, true, true);
@@ -269,11 +374,11 @@ bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCou
     StoreImages(connection, personId, entry, nullptr);
     StoreNoteIfAny(connection, kPersonNote, personId, entry.personNote);
     StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
-  });
+  }, trail);
 }
 
 bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
-                 bool takenInEditor, const CardOpening &opening) {
+                 bool takenInEditor, const CardOpening &opening, SaveTrail *trail) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     // The holder the editor opened on, whatever row the list stands on now
     // (a failed try reads the list again).
@@ -296,11 +401,11 @@ bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRu
     StoreImages(connection, holder, entry, &opening);
     StoreChangedNote(connection, kPersonNote, holder, opening.personNote, entry.personNote);
     StoreNewCardNotes(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger(), entry);
-  });
+  }, trail);
 }
 
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
-                    const PermitCounterRule &rule) {
+                    const PermitCounterRule &rule, SaveTrail *trail) {
   return SaveInOneTransaction(cards, [&](DbConnection &connection) {
     // It may draw a number: the card table's lock first, as every save.
     LockCardTable(connection);
@@ -310,8 +415,21 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     if (opening.cardId.isValid() && CurrentCardId(cards) != opening.cardId &&
         !cards.LocateRow(QStringLiteral("ID_KORT"), opening.cardId))
       Conflict();
-    const CardEntry changed = ChangedColumns(cards, entry, opening);
+    // The set's row is as the list read it; the register may hold newer
+    // values by now. The row takes them first, so that what the user left
+    // stays as another workstation saved it, the block-service mark and the
+    // log follow the card as it is, and the set shows what the register
+    // holds afterwards.
+    const auto stored = StoredCard(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->Value());
+    const CardEntry changed = ChangedColumns(*stored, entry, opening);
+    QHash<QString, QString> before;
     cards.Edit();
+    for (int i = 0; i < stored->FieldCount(); ++i) {
+      const RecordField *now = stored->Field(i);
+      before.insert(now->FieldName().toUpper(), now->AsString());
+      if (RecordField *field = cards.FindField(now->FieldName()); field && field->CanModify())
+        field->SetValue(now->Value());
+    }
     ApplyCardEntry(cards, changed);
     cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
     cards.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
@@ -324,12 +442,15 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     RecordField *mark = cards.FindField(QStringLiteral("DizozOvorEzuz"));
     RecordField *validUntil = cards.FieldByName(QStringLiteral("GiltigtTom"));
     RecordField *statusField = cards.FieldByName(QStringLiteral("Status"));
-    if (mark && (validUntil->AsString() != OpenedText(opening, validUntil->FieldName()) ||
-                 statusField->AsString() != OpenedText(opening, statusField->FieldName()))) {
+    if (mark && (validUntil->AsString() != before.value(validUntil->FieldName().toUpper()) ||
+                 statusField->AsString() != before.value(statusField->FieldName().toUpper()))) {
       const qint64 old = mark->IsNull() ? 0 : mark->AsInteger();
       mark->SetValue(old == 1 || old == 10 ? 10 : 0);
     }
-    cards.Post();
+    {
+      const KeyOnlyUpdates byKey(cards);
+      cards.Post();
+    }
     Require(WriteCardLog(kLogChanged, cards), connection, QStringLiteral("Kortloggen kunde inte skrivas."));
     const qint64 personId = cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger();
     const qint64 cardId = cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger();
@@ -337,5 +458,5 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     StoreChangedNote(connection, kPersonNote, personId, opening.personNote, entry.personNote);
     StoreChangedNote(connection, kCardNote, cardId, opening.cardNote, entry.cardNote);
     StoreChangedNote(connection, kBlockReasonNote, cardId, opening.blockReason, entry.blockReason);
-  });
+  }, trail);
 }

@@ -8,7 +8,17 @@
 // (a row posted before a failed commit must not stay in the list, where it
 // could be printed), the failure is told in Swedish by its kind with "Inget
 // sparades.", and the result is false: nothing is half-written and no caller
-// acts on a row that was not saved.
+// acts on a row that was not saved. A picture, note or log row the register
+// refuses fails the whole save the same way.
+//
+// On a server register the connection may break after the server got the
+// COMMIT and before its answer came: the save may or may not be in the
+// register. The save then connects again and looks for the card log row
+// the transaction wrote: found, the card is saved (and the user is told
+// so); not found, the save is made again. When the server cannot be
+// reached to look, the message says that it is not known whether the card
+// was saved; the SaveTrail keeps the try, and the next OK looks first, so
+// that a card is never stored twice.
 #pragma once
 
 #include <QHash>
@@ -46,6 +56,18 @@ struct PermitCounterRule {
   }
 };
 
+// What became of a flow's saves, kept between its OKs.
+struct SaveTrail {
+  enum class Result { NotTried, Saved, NotSaved, Unknown };
+  Result result = Result::NotTried;
+  // The log row of a try whose commit lost its answer, not yet looked for
+  // (0: none).
+  qint64 unresolvedLogId = 0;
+  // The card and holder of the save that is in the register.
+  qint64 cardId = 0;
+  qint64 personId = 0;
+};
+
 // Writes the entry's columns into the current record (in edit or insert
 // state): an empty text is NULL in a number column; "Layout" gets -1 and
 // "Passage" 0 when empty afterwards.
@@ -56,7 +78,8 @@ void ApplyCardEntry(RecordSet &cards, const CardEntry &entry);
 // so, the login as signature, today as created and changed, layout -1; the
 // created entry of the log, the pictures when replaced, the notes and the
 // block reason when not empty.
-bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule);
+bool SaveNewPersonCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
+                       SaveTrail *trail = nullptr);
 
 // What the editor saw when it opened: the card (for a change) and its
 // holder's note and pictures (for a change and a new card). A save compares
@@ -85,13 +108,17 @@ CardOpening ReadCardOpening(RecordSet &cards, bool card);
 // shown (takenInEditor). The person note is stored when the user changed it
 // from the one the opening holds.
 bool SaveNewCard(RecordSet &cards, const CardEntry &entry, const PermitCounterRule &rule,
-                 bool takenInEditor, const CardOpening &opening = CardOpening());
+                 bool takenInEditor, const CardOpening &opening = CardOpening(), SaveTrail *trail = nullptr);
 
-// Changes the current card: the columns the user changed, the login, today
-// as changed; an application without number saved as "ready" with a number
+// Changes the current card: the columns the user changed (a column that
+// another workstation changed since the editor opened is a conflict,
+// unless it already holds what the user typed; one the user left keeps
+// whatever the register holds now), the login, today as changed; an application without number saved as "ready" with a number
 // shown draws the counter's number; a changed valid-until or status turns
 // the block-service mark 1 or 10 into 10 and anything else into 0; the
-// changed entry of the log; the pictures when replaced; the notes and the
-// block reason when changed (an emptied text removes the stored one).
+// changed entry of the log with the card's status as saved; the pictures
+// when replaced; the notes and the block reason when changed (an emptied
+// text removes the stored one). The card set's row holds what the register
+// holds afterwards.
 bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening &opening,
-                    const PermitCounterRule &rule);
+                    const PermitCounterRule &rule, SaveTrail *trail = nullptr);

@@ -33,6 +33,8 @@
 #include "common/ui/control_helpers.h"
 #include "common/ui/get_date.h"
 #include "database/card_data/card_numbers.h"
+#include "database/db_connection.h"
+#include "database/db_failure.h"
 #include "database/sql_helpers.h"
 #include "database/card_data/card_values.h"
 #include "database/current_login.h"
@@ -775,6 +777,19 @@ bool TdlgEditKort::CheckDates() {
   return true;
 }
 
+namespace {
+
+// PermitNumberIsFree, but a number the register could not be asked about
+// (the server gone) is a failure, not a used number to ask the user about.
+bool NumberIsFree(DbConnection &connection, const QString &number, qint64 cardId) {
+  if (PermitNumberIsFree(connection, number, cardId)) return true;
+  // A statement that answered clears the connection's errors.
+  if (!connection.errors().isEmpty()) throw DbError(QStringLiteral("Löpnumret kunde inte kontrolleras."), connection.errors(), QString());
+  return false;
+}
+
+}  // namespace
+
 bool TdlgEditKort::CheckPermitNumber() {
   DbConnection *connection = Connection();
   if (!connection) return true;
@@ -799,7 +814,7 @@ bool TdlgEditKort::CheckPermitNumber() {
   if (newCardMode && options_.counter.counterOn && FMode == kEditNewCard && FDs &&
       FDs->FindField(QStringLiteral("Status")) && FDs->FieldByName(QStringLiteral("Status"))->AsString() == QLatin1String("2")) {
     const QString peek = PeekNextPermitNumber(*connection);
-    if (PermitNumberIsFree(*connection, peek, -1)) return true;
+    if (NumberIsFree(*connection, peek, -1)) return true;
     const QString suggested = SuggestNextPermitNumber(*connection);
     const int answer =
         MsgBox(UsedPermitNumberQuestion(peek, suggested, suggested, peek), MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -812,10 +827,10 @@ bool TdlgEditKort::CheckPermitNumber() {
     return true;
   }
   if (newCardMode && !options_.counter.counterOn) {
-    if (PermitNumberIsFree(*connection, number, -1)) return true;
+    if (NumberIsFree(*connection, number, -1)) return true;
     return ask(number);
   }
-  if (number.isEmpty() || PermitNumberIsFree(*connection, number, ok ? cardId : -1)) return true;
+  if (number.isEmpty() || NumberIsFree(*connection, number, ok ? cardId : -1)) return true;
   return ask(number);
 }
 
@@ -832,7 +847,10 @@ void TdlgEditKort::btOKClick() {
   try {
     if (!CheckPermitNumber()) return;
   } catch (const AppError &error) {
-    MsgInfo(error.userMessage());
+    // Nothing was written yet; a connection that is gone is opened again by
+    // the next OK.
+    if (DbConnection *connection = Connection()) CloseIfLost(*connection);
+    ShowDbFailure(QStringLiteral("Löpnumret"), error, QStringLiteral("Inget sparades."));
     return;
   }
   if (saver_) {

@@ -55,6 +55,13 @@ class PgFixture : public ::testing::Test {
     return BuildConnectionString(scratchDescription(), serverUser(), serverPassword(), {});
   }
 
+  // The scratch database's connection string through a relay on this
+  // loopback port (tests/support/pg_relay.h).
+  QString relayConnectionString(int port) const {
+    return BuildConnectionString(QStringLiteral("PgSqlServer=127.0.0.1:%1;PgSqlDatabase=%2;").arg(port).arg(scratchName_),
+                                 serverUser(), serverPassword(), {});
+  }
+
   DbConnection &pg() { return *pg_; }
 
   void TearDown() override {

@@ -73,3 +73,29 @@ TEST_F(transactions, PgFailedCommitOfADeferredConstraint) {
   EXPECT_NO_THROW(SaveRow(db, 2));
   EXPECT_EQ(Keys(db), (QList<int>{2}));
 }
+
+// A statement of the transaction failed and its caller went on as if not
+// (an error swallowed on the way): PostgreSQL has failed the transaction
+// and answers COMMIT with ROLLBACK, without an error. The commit must not
+// pass for a saved transaction: it throws, with the failure that made the
+// transaction fail, and nothing of the transaction is there.
+TEST_F(transactions, PgCommitOfAFailedTransactionThrows) {
+  MORVIK_REQUIRE_PG();
+  DbConnection &db = pg();
+  db.execute(QStringLiteral("CREATE TABLE t (k INT PRIMARY KEY)"));
+  db.beginWrite();
+  db.execute(QStringLiteral("INSERT INTO t (k) VALUES (1)"));
+  EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO t (k) VALUES (1)")), DbError);  // swallowed
+  try {
+    db.commit();
+    ADD_FAILURE() << "the commit of a failed transaction passed";
+  } catch (const DbError &error) {
+    ASSERT_FALSE(error.entries().isEmpty());
+    EXPECT_TRUE(error.entries().first().source.endsWith(QLatin1String("23505"))) << error.what();
+  }
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_FALSE(db.commitAnswerLost());
+  EXPECT_EQ(Keys(db), QList<int>{});
+  EXPECT_NO_THROW(SaveRow(db, 2));
+  EXPECT_EQ(Keys(db), (QList<int>{2}));
+}

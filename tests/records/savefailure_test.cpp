@@ -5,9 +5,13 @@
 // card with the next free permit number.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QUuid>
+#include <atomic>
+#include <thread>
 
 #include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
@@ -17,6 +21,9 @@
 #include "database/register/register_schema.h"
 #include "database/sqlite_journal.h"
 #include "records/editor/card_flows.h"
+#include "records/editor/card_saving.h"
+#include "tests/records/editor_answers.h"
+#include "tests/support/pg_relay.h"
 #include "records/settings/new_card_settings.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
@@ -43,6 +50,20 @@ class savefailure : public CardSetTest {
     e.btDriver->click();
     e.mPerson->setPlainText(QStringLiteral("Ringer före besök."));
   }
+  int count(const QString &table) {
+    return db_->selectValue(QStringLiteral("select count(*) from ") + table).toInt();
+  }
+  // Berg's card, made through the editor, with a photo and a signature.
+  void MakeBerg() {
+    UiRecorder made;
+    made.answerDialog(Confirm([](TdlgEditKort &e) {
+      Type(e);
+      e.eEnamn->setText(QStringLiteral("Berg"));
+      e.Ejskrivkunnig1Click();
+    }));
+    ASSERT_TRUE(NewPersonCardOn(*cards_));
+  }
+
   static bool StillAsTyped(TdlgEditKort &e) {
     return e.result() != QDialog::Accepted && e.eEnamn->text() == QStringLiteral("Fel") &&
            e.eFnamn->text() == QStringLiteral("Anna") && e.ePersonnr->text() == QStringLiteral("811218-9876") &&
@@ -160,11 +181,316 @@ TEST_P(savefailure, ServerBackThenOkAgain) {
   });
   EditCard(*cards_);
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_TRUE(ui.boxes().front().text.startsWith(
-      QStringLiteral("Databasservern svarar inte, eller förbindelsen med den bröts.")))
-      << ui.boxes().front().text.toStdString();
+  // What the register holds afterwards is said too.
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Databasservern svarar inte, eller förbindelsen med den bröts.\r\n\r\nInget sparades."));
   EXPECT_TRUE(savedSecond);
   EXPECT_EQ(admin.selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
+}
+
+// The register refuses the holder's pictures: on PostgreSQL a trigger that
+// raises the server's own disk-full error, on SQLite a trigger that aborts.
+// A new person's pictures (inserted) and a changed card's new signature
+// (its holder's row updated): the save fails whole, the message says the
+// kind and that nothing was saved, and the editor stays open. Before, the
+// failure was ignored: the new person was saved without his pictures (on
+// PostgreSQL not at all, while the editor closed as if saved), and a
+// change was told as "Transaktionen rullades tillbaka".
+TEST_P(savefailure, RefusedPictureSavesNothing) {
+  if (!ready()) return;
+  const bool pg = GetParam() == DbBackend::PostgreSQL;
+  MakeBerg();
+  if (pg) {
+    db_->execute(QStringLiteral("CREATE FUNCTION refuse_pictures() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                "'could not extend file' USING ERRCODE = 'disk_full'; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral("CREATE TRIGGER refuse_pictures BEFORE INSERT OR UPDATE ON Images FOR EACH ROW "
+                                "EXECUTE FUNCTION refuse_pictures()"));
+  } else {
+    db_->execute(QStringLiteral("CREATE TRIGGER refuse_new BEFORE INSERT ON Images BEGIN SELECT RAISE(ABORT, "
+                                "'pictures refused'); END"));
+    db_->execute(QStringLiteral("CREATE TRIGGER refuse_changed BEFORE UPDATE ON Images BEGIN SELECT RAISE(ABORT, "
+                                "'pictures refused'); END"));
+  }
+  const QString kind = pg ? QStringLiteral("Disken är full: registret kan inte skrivas.")
+                          : QStringLiteral("Databasen kunde inte utföra åtgärden.");
+  for (const bool newPerson : {true, false}) {
+    SCOPED_TRACE(newPerson ? "new person" : "changed card");
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    bool open = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      if (newPerson) Type(e);
+      e.eUtadress->setText(QStringLiteral("Ny väg 3"));
+      e.Ejskrivkunnig1Click();
+      e.btOKClick();
+      open = e.result() != QDialog::Accepted && e.eUtadress->text() == QStringLiteral("Ny väg 3") && e.FImChanged;
+      return e.result();
+    });
+    ASSERT_TRUE(cards_->LocateRow(QStringLiteral("ID_KORT"), 1));
+    const bool saved = newPerson ? NewPersonCardOn(*cards_) : EditCard(*cards_);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(open) << "the editor closed";
+    ASSERT_EQ(ui.boxes().size(), 1u) << "no word of the refused pictures";
+    EXPECT_TRUE(ui.boxes().front().text.startsWith(kind)) << ui.boxes().front().text.toStdString();
+    EXPECT_TRUE(ui.boxes().front().text.endsWith(QStringLiteral("\r\n\r\nInget sparades.")))
+        << ui.boxes().front().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("QzData")), 1);
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+    EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = 'Ny väg 3'")).toInt(), 0);
+  }
+}
+
+// A login that may read the pictures but not add them (a database user
+// without the right): the new person is not saved, the message says the
+// user lacks the right, and the editor stays open. Before: the editor
+// closed, the list showed the card, and the register held nothing.
+TEST_P(savefailure, PgLoginWithoutTheRightToAddPictures) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  const QString role = QStringLiteral("morvik_np_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+  const QString password = QUuid::createUuid().toString(QUuid::Id128);
+  db_->execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, password));
+  struct DropRole {
+    DbConnection &db;
+    QString role;
+    ~DropRole() {
+      try {
+        db.execute(QStringLiteral("DROP OWNED BY %1").arg(role));
+        db.execute(QStringLiteral("DROP ROLE %1").arg(role));
+      } catch (const AppError &error) {
+        ADD_FAILURE() << "role not dropped: " << error.what();
+      }
+    }
+  } dropRole{*db_, role};
+  db_->execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+  db_->execute(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %1").arg(role));
+  db_->execute(QStringLiteral("REVOKE INSERT, UPDATE ON Images FROM %1").arg(role));
+  {
+    DbConnection login;
+    login.open(BuildConnectionString(scratchDescription(), role, password, {}));
+    const auto cards = OpenCards(login, QStringLiteral("select * from QzData order by ID_KORT"));
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    bool open = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      Type(e);
+      e.Ejskrivkunnig1Click();
+      e.btOKClick();
+      open = StillAsTyped(e);
+      return e.result();
+    });
+    EXPECT_FALSE(NewPersonCardOn(*cards));
+    EXPECT_TRUE(open) << "the editor closed";
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes().front().text,
+              QStringLiteral("Databasanvändaren har inte behörighet att göra detta i registret.\r\n\r\nInget sparades."));
+    EXPECT_EQ(cards->RecordCount(), 0);
+  }
+  EXPECT_EQ(count(QStringLiteral("QzData")), 0);
+  EXPECT_EQ(count(QStringLiteral("Notes")), 0);
+  EXPECT_EQ(count(QStringLiteral("Log")), 0);
+}
+
+namespace {
+
+const QString kServerGone = QStringLiteral("Databasservern svarar inte, eller förbindelsen med den bröts.");
+const QString kFoundSaved = QStringLiteral(
+    "Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: det sparades.");
+
+}  // namespace
+
+// The connection breaks while the server has the save's COMMIT: after it
+// committed, before its answer came (the relay passes COMMIT, holds the
+// answer and closes), or before it got it. The save connects again and
+// looks: a card that is there is said to be saved and the editor closes;
+// one that is not is saved now. Either way the register holds the card
+// once. Before, the box said "Inget sparades." of a committed card, and
+// OK again stored the person a second time.
+TEST_P(savefailure, PgLostCommitAnswerSavesOnce) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  struct Case {
+    const char *what;
+    PgRelay::Mode mode;
+    bool newPerson;
+    QString box;  // empty: none
+  };
+  const Case cases[] = {
+      {"new person, committed", PgRelay::Mode::BreakAfterCommit, true, kFoundSaved},
+      {"new person, not committed", PgRelay::Mode::BreakBeforeCommit, true, QString()},
+      {"changed card, committed", PgRelay::Mode::BreakAfterCommit, false, kFoundSaved},
+      {"changed card, not committed", PgRelay::Mode::BreakBeforeCommit, false, QString()},
+  };
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  int persons = 0;
+  int logRows = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+    const int breaks = relay.breaks();
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    ui.answerBox(IDOK);
+    bool closedAtOnce = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      if (c.newPerson) Type(e);
+      e.eUtadress->setText(QString::fromLatin1(c.what));
+      relay.setMode(c.mode);
+      e.btOKClick();
+      closedAtOnce = e.result() == QDialog::Accepted;
+      if (!closedAtOnce) e.btOKClick();  // as a user told "Inget sparades." would
+      return e.result();
+    });
+    const bool saved = c.newPerson ? NewPersonCardOn(*cards) : EditCard(*cards);
+    persons += c.newPerson ? 1 : 0;
+    ++logRows;
+    EXPECT_EQ(relay.breaks(), breaks + 1) << "the relay broke no connection";
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(closedAtOnce) << "the first OK did not close the editor";
+    if (c.box.isEmpty())
+      EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+    else if (EXPECT_EQ(ui.boxes().size(), 1u), !ui.boxes().empty())
+      EXPECT_EQ(ui.boxes().front().text, c.box);
+    EXPECT_EQ(count(QStringLiteral("QzData")), persons);
+    EXPECT_EQ(count(QStringLiteral("Log")), logRows) << "a save was stored twice";
+    EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = ?"), {QString::fromLatin1(c.what)})
+                  .toInt(),
+              1);
+  }
+}
+
+// The answer to the COMMIT is lost and the server cannot be reached to look
+// (the relay refuses new connections): the message says that it is not
+// known whether the card was saved and how to find out; the editor stays
+// open. OK once the server answers finds the card saved, says so and
+// closes: one card, never two.
+TEST_P(savefailure, PgUnknownOutcomeThenOkFindsTheCard) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  ui.answerBox(IDOK);
+  bool openAfterFirst = false;
+  bool closedAfterSecond = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    relay.setModeAfterBreak(PgRelay::Mode::Refuse);
+    relay.setMode(PgRelay::Mode::BreakAfterCommit);
+    e.btOKClick();
+    openAfterFirst = StillAsTyped(e);
+    relay.setMode(PgRelay::Mode::Pass);
+    e.btOKClick();
+    closedAfterSecond = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EXPECT_TRUE(NewPersonCardOn(*cards));
+  EXPECT_EQ(relay.breaksAfterCommit(), 1);
+  EXPECT_TRUE(openAfterFirst);
+  EXPECT_TRUE(closedAfterSecond);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_TRUE(ui.boxes().at(0).text.startsWith(kServerGone + QStringLiteral("\r\n\r\nDet går inte att veta om kortet sparades")))
+      << ui.boxes().at(0).text.toStdString();
+  EXPECT_FALSE(ui.boxes().at(0).text.contains(QStringLiteral("Inget sparades.")));
+  EXPECT_EQ(ui.boxes().at(1).text, kFoundSaved);
+  EXPECT_EQ(count(QStringLiteral("QzData")), 1);
+  EXPECT_EQ(count(QStringLiteral("Log")), 1);
+}
+
+// The server stops answering while the editor is open (the relay passes
+// nothing, and keeps the connection: no reset, as a hung server or a
+// network that drops packets). OK ends within the statement limit with the
+// "server gone" message and "Inget sparades.", the editor open with the
+// change; once the server answers, OK saves. Before, OK waited without end
+// (here: until the relay broke the connection after 40 s).
+TEST_P(savefailure, PgStalledServerIsToldWithinTheLimit) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeBerg();
+  DbConnection::setStatementLimit(1500, 1000);
+  struct Back {
+    ~Back() { DbConnection::setStatementLimit(DbConnection::kStatementLimitMs, DbConnection::kStatementGraceMs); }
+  } back;
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+  // Without a limit of the program's own the wait would not end: the relay
+  // then breaks the connection after 40 s, so the test ends either way.
+  std::atomic<bool> done{false};
+  std::thread guard([&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done.load()) relay.breakAll();
+  });
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  qint64 okTook = -1;
+  bool openWithChange = false;
+  bool savedSecond = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
+    relay.setMode(PgRelay::Mode::Stall);
+    QElapsedTimer took;
+    took.start();
+    e.btOKClick();
+    okTook = took.elapsed();
+    openWithChange = e.result() != QDialog::Accepted && e.eUtadress->text() == QStringLiteral("Lillgatan 2");
+    relay.setMode(PgRelay::Mode::Pass);
+    e.btOKClick();
+    savedSecond = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EditCard(*cards);
+  done.store(true);
+  guard.join();
+  // Limit and grace are 2.5 s; a busy machine gets ample room beyond them.
+  EXPECT_LT(okTook, 20000) << "OK waited until the relay broke the connection";
+  EXPECT_TRUE(openWithChange);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text, kServerGone + QStringLiteral("\r\n\r\nInget sparades."));
+  EXPECT_TRUE(savedSecond);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
+}
+
+// The server ended the session of the card set's connection (a restart):
+// the save says the server is gone and nothing was saved; the same save
+// once more connects again by itself and saves. Through the editor its
+// number check also connects again, so this calls the save alone.
+TEST_P(savefailure, PgSaveAfterTheServerDroppedTheConnectionConnectsAgain) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeBerg();
+  DbConnection station;
+  station.open(scratchConnectionString());
+  const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+  const CardOpening opening = ReadCardOpening(*cards, true);
+  CardEntry entry;
+  for (int i = 0; i < cards->FieldCount(); ++i)
+    entry.set(cards->Field(i)->FieldName(), cards->Field(i)->AsString());
+  entry.set(QStringLiteral("UTADRESS"), QStringLiteral("Lillgatan 2"));
+  entry.personNote = opening.personNote;
+  entry.cardNote = opening.cardNote;
+  entry.blockReason = opening.blockReason;
+  db_->selectValue(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                  "pg_backend_pid() AND datname = current_database()"));
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  EXPECT_FALSE(SaveEditedCard(*cards, entry, opening, PermitCounterRule()));
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text, kServerGone + QStringLiteral("\r\n\r\nInget sparades."));
+  EXPECT_TRUE(SaveEditedCard(*cards, entry, opening, PermitCounterRule()));
+  EXPECT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);

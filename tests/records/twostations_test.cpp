@@ -218,4 +218,87 @@ TEST_P(twostations, OkAgainAfterTheCardLeftTheList) {
             QStringLiteral("2020-01-01"));
 }
 
+// A, another caseworker, changed the surname (and so the card's signature
+// and, on another day, its changed date) while B's editor was open; B
+// changes only the address. B's save writes the address and keeps A's
+// surname, and tells of no conflict: the columns B left are neither written
+// nor compared. Before, the signature A's save had changed made B's save a
+// conflict.
+TEST_P(twostations, ColumnOfTheOtherStays) {
+  if (!ready()) return;
+  db_->execute(QStringLiteral("UPDATE QzData SET SENAST = '2020-01-01'"));
+  const auto a = List(other_);
+  const auto b = List(*db_);
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+    SetCurrentLogin(QStringLiteral("per"));
+    ui.answerDialog(Confirm([](TdlgEditKort &ea) { ea.eEnamn->setText(QStringLiteral("Asp")); }));
+    EXPECT_TRUE(EditCard(*a));  // A saves while B's editor is open
+    SetCurrentLogin(QStringLiteral("lisa"));
+    e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
+  }));
+  EXPECT_TRUE(EditCard(*b));
+  EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+  EXPECT_EQ(stored("select ENAMN from QzData"), QStringLiteral("Asp"));
+  EXPECT_EQ(stored("select UTADRESS from QzData"), QStringLiteral("Lillgatan 2"));
+  EXPECT_EQ(stored("select SIGNATUR from QzData"), QStringLiteral("lisa"));
+  // B's list shows the card as the register holds it.
+  EXPECT_EQ(b->FieldByName(QStringLiteral("ENAMN"))->AsString(), QStringLiteral("Asp"));
+}
+
+// A printed the card (its status went from 2, ready, to 1, valid) while B
+// changed its address. The card keeps status 1, and the log row of B's
+// change says 1, the card's status, not the 2 B's editor had read.
+TEST_P(twostations, LogRowOfAChangeHasTheCardsStatus) {
+  if (!ready()) return;
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = 2"));
+  const auto b = List(*db_);
+  UiRecorder ui;
+  ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+    other_.execute(QStringLiteral("UPDATE QzData SET STATUS = 1"));  // A prints it
+    e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
+  }));
+  EXPECT_TRUE(EditCard(*b));
+  EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+  EXPECT_EQ(stored("select STATUS from QzData"), QStringLiteral("1"));
+  EXPECT_EQ(stored("select status from Log where LogType = 3"), QStringLiteral("1"));
+}
+
+// A stored exactly what B then typed (the same surname, the same note):
+// nothing of B's stands against A's, so B's save is no conflict.
+TEST_P(twostations, SameValueAsTheOtherIsNoConflict) {
+  if (!ready()) return;
+  struct Case {
+    const char *what;
+    std::function<void(TdlgEditKort &)> type;  // by A, then by B
+    std::function<bool()> stored;
+  };
+  const Case cases[] = {
+      {"surname", [](TdlgEditKort &e) { e.eEnamn->setText(QStringLiteral("Asp")); },
+       [this] { return stored("select ENAMN from QzData") == QStringLiteral("Asp"); }},
+      {"person note", [](TdlgEditKort &e) { e.mPerson->setPlainText(QStringLiteral("Ringer före besök.")); },
+       [this] { return ReadPersonNote(*db_, 1) == QStringLiteral("Ringer före besök."); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->execute(QStringLiteral("UPDATE QzData SET ENAMN = 'Berg'"));
+    WritePersonNote(*db_, 1, QString());
+    const auto a = List(other_);
+    const auto b = List(*db_);
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+      ui.answerDialog(Confirm(c.type));
+      EXPECT_TRUE(EditCard(*a));
+      c.type(e);
+      e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
+    }));
+    EXPECT_TRUE(EditCard(*b));
+    EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+    EXPECT_TRUE(c.stored());
+    EXPECT_EQ(stored("select UTADRESS from QzData"), QStringLiteral("Lillgatan 2"));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, twostations, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);

@@ -13,6 +13,13 @@
 # build/tests/stress/stress_worker). Prints one summary line per run: saves,
 # failures, retries, longest wait.
 #
+# On PostgreSQL a relay run follows the plain run: the savers reach the
+# server through a relay (STRESS_RELAY, default build/tests/support/pg_relay)
+# that breaks connections at random moments, also right after it passed a
+# COMMIT. Saves fail then, but each must be told truly: the checks find
+# every save reported as saved in the register exactly once and none that
+# was reported as not saved.
+#
 # Beside the SQLite runs another program works on the register file:
 # Debian's sqlite3 with the program's extension (STRESS_SQLITE_EXTENSION,
 # default build/database/sqlite_extension/morvik-sqlite), again and again
@@ -100,9 +107,11 @@ shell_report() {  # the other program's summary line; false when it found damage
   return 0
 }
 
-start_saver() {  # name saves
-  "$worker" save --register "$register" "${journal[@]}" --worker "${1//[^0-9]/}" --saves "$2" \
-    --ack "$work/ack-$1" --stats "$work/stats-$1" --start "$work/start" 2>>"$work/errors" &
+start_saver() {  # name saves [register nack-file]
+  local nack=()
+  [[ -n ${4:-} ]] && nack=(--nack "$4")
+  "$worker" save --register "${3:-$register}" "${journal[@]}" --worker "${1//[^0-9]/}" --saves "$2" \
+    --ack "$work/ack-$1" --stats "$work/stats-$1" --start "$work/start" "${nack[@]}" 2>>"$work/errors" &
 }
 
 # The plain run: every worker makes all its saves.
@@ -164,6 +173,39 @@ if [[ $engine == sqlite-* ]]; then
   echo "  $check"
   shell_report || status=1
   ((failed > 0)) && status=1
+fi
+
+if [[ $engine == postgresql ]]; then
+  # The relay run: every saver's connections go through the relay, which
+  # breaks one now and then; the checks then hold the savers to what they
+  # were told.
+  relay=${STRESS_RELAY:-build/tests/support/pg_relay}
+  rm -f "$work/relay-port" "$work"/stats-*
+  "$relay" --port-file "$work/relay-port" --mode random --seed "$RANDOM" --seconds 1800 \
+    >"$work/relay-out" 2>>"$work/errors" &
+  relay_pid=$!
+  pids+=("$relay_pid")
+  for ((i = 0; i < 200 && ! -s $work/relay-port; i++)); do sleep 0.05; done
+  through="PgSqlServer=127.0.0.1:$(cat "$work/relay-port");PgSqlDatabase=$database;"
+  saved=0 failed=0 retried=0 longest=0
+  savers=()
+  for ((w = 1; w <= workers; w++)); do
+    start_saver "r$((5000 + w))" "$saves" "$through" "$work/nack-r$((5000 + w))"
+    savers+=($!)
+  done
+  for pid in "${savers[@]}"; do wait "$pid" || status=1; done
+  kill -TERM "$relay_pid" 2>/dev/null || true
+  wait "$relay_pid" 2>/dev/null || true
+  tally
+  check=$("$worker" check --register "$register" "$work"/ack-* "$work"/nack-* 2>>"$work/errors") || status=1
+  breaks=$(cat "$work/relay-out" 2>/dev/null)
+  echo "$engine relay run: $workers workers x $saves saves through a relay that breaks connections" \
+    "(${breaks:-no report}): $saved saves, $failed told not saved or not known"
+  echo "  $check"
+  if [[ ! $breaks =~ ^breaks\ [1-9] ]]; then
+    echo "  the relay broke no connection"
+    status=1
+  fi
 fi
 
 if ((kills > 0)); then

@@ -1,7 +1,7 @@
 // One workstation of the stress suite (tests/stress/run.sh), or its check.
 //
 //   stress_worker create --register R
-//   stress_worker save   --register R --worker N --saves M --ack FILE --stats FILE --start FILE
+//   stress_worker save   --register R --worker N --saves M --ack FILE --stats FILE --start FILE [--nack FILE]
 //   stress_worker read   --register R --stop FILE --start FILE
 //   stress_worker check  --register R ACK-FILE...
 //
@@ -12,15 +12,22 @@
 // save: M card saves through the editor's save functions, a third of them
 // new cards for an existing holder and the rest new holders, every one
 // drawing a permit number. Each save that reported success is appended to
-// the ack file at once ("<card id> <holder id> <N|E>"), so a save
-// acknowledged before a kill can be looked for afterwards. After each save
+// the ack file at once ("<card id> <holder id> <N|E> <first name>"; every
+// save has a first name of its own), so a save acknowledged before a kill
+// can be looked for afterwards; with --nack each save that reported that
+// nothing was saved is appended to that file ("<first name>"). A save whose
+// outcome could not be found out (its COMMIT's answer lost and the server
+// not reached to look) is made again, as a user presses OK again, until it
+// is known; it is neither acknowledged nor refused while it is not. After each save
 // a second connection of the same process is opened, counts the current
 // cards and is closed again, as the program's info panel does beside its
 // register connection. The stats file gets "saves failures retries
 // longest-ms" at the end.
 //
 // check: no card id, new holder's id or permit number twice; exactly one
-// current card per holder; every acknowledged save present with its holder;
+// current card per holder; every acknowledged save present with its holder,
+// and once (its first name on one card); no refused save present (files
+// named *nack* hold refused saves);
 // the counter equal to the highest permit number; on SQLite, the register's
 // integrity check (through the program's connection, which has the
 // collation of its indexes). Prints what failed; exit code 1 then.
@@ -28,6 +35,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
@@ -42,6 +50,7 @@
 #include "database/db_error.h"
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
+#include "database/sql_helpers.h"
 #include "database/sqlite_journal.h"
 #include "records/editor/card_saving.h"
 #include "records/editor/save_retries.h"
@@ -69,10 +78,18 @@ int Create(DbConnection &db) {
   return 0;
 }
 
-int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const QString &statsFile) {
+// How often a save whose outcome is not known is made again before the
+// worker gives up on it (neither acknowledged nor refused).
+const int kUnknownTries = 20;
+
+int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const QString &nackFile,
+         const QString &statsFile) {
   QRandomGenerator random(quint32(worker) * 7919u + quint32(QCoreApplication::applicationPid()));
   QFile ack(ackFile);
   if (!ack.open(QIODevice::Append | QIODevice::Unbuffered)) throw AppError(QStringLiteral("ack: ") + ackFile);
+  QFile nack(nackFile);
+  if (!nackFile.isEmpty() && !nack.open(QIODevice::Append | QIODevice::Unbuffered))
+    throw AppError(QStringLiteral("nack: ") + nackFile);
   PermitCounterRule rule;
   rule.counterOn = true;
   int failures = 0;
@@ -80,7 +97,8 @@ int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const 
   for (int i = 0; i < saves; ++i) {
     CardEntry entry;
     entry.set(QStringLiteral("ENAMN"), QStringLiteral("Stress"));
-    entry.set(QStringLiteral("FNAMN"), QStringLiteral("w%1-%2").arg(worker).arg(i));
+    const QString name = QStringLiteral("w%1-%2").arg(worker).arg(i);
+    entry.set(QStringLiteral("FNAMN"), name);
     entry.set(QStringLiteral("STATUS"), QStringLiteral("2"));
     entry.set(QStringLiteral("KON"), QString::number(random.bounded(2)));
     entry.set(QStringLiteral("PASSAGE"), QString::number(1 + random.bounded(2)));
@@ -88,8 +106,11 @@ int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const 
     timer.start();
     bool saved = false;
     bool forHolder = false;
+    SaveTrail trail;
     RecordSet cards(&db);
     try {
+      // A connection a failure before a save lost is opened again.
+      Reconnect(db);
       if (random.bounded(3) == 0) {
         const int holders = db.selectValue(QStringLiteral("SELECT MAX(ID_PERSON) FROM QzData")).toInt();
         if (holders > 0) {
@@ -99,15 +120,19 @@ int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const 
           forHolder = !cards.IsEmpty();
         }
       }
-      if (forHolder) {
-        saved = SaveNewCard(cards, entry, rule, false);
-      } else {
+      if (!forHolder) {
         cards.SetSql(QStringLiteral("select * from QzData where 1 = 2"));
         cards.Open();
-        saved = SaveNewPersonCard(cards, entry, rule);
+      }
+      for (int tries = 0; tries < kUnknownTries; ++tries) {
+        if (tries > 0) QThread::msleep(100);
+        saved = forHolder ? SaveNewCard(cards, entry, rule, false, CardOpening(), &trail)
+                          : SaveNewPersonCard(cards, entry, rule, &trail);
+        if (trail.result != SaveTrail::Result::Unknown) break;
       }
     } catch (const AppError &error) {
       std::fprintf(stderr, "worker %d: %s\n", worker, qPrintable(error.message()));
+      CloseIfLost(db);
     }
     longest = qMax(longest, timer.elapsed());
     try {
@@ -119,14 +144,18 @@ int Save(DbConnection &db, int worker, int saves, const QString &ackFile, const 
     }
     if (!saved) {
       ++failures;
+      // Told that nothing was saved (a save never tried is not there either).
+      if (nack.isOpen() && trail.result != SaveTrail::Result::Unknown)
+        if (nack.write((name + QLatin1Char('\n')).toLatin1()) < 0) throw AppError(QStringLiteral("nack: ") + nackFile);
       continue;
     }
-    const QByteArray line = QStringLiteral("%1 %2 %3\n")
-                                .arg(cards.FieldByName(QStringLiteral("ID_KORT"))->AsInteger())
-                                .arg(cards.FieldByName(QStringLiteral("ID_PERSON"))->AsInteger())
+    const QByteArray line = QStringLiteral("%1 %2 %3 %4\n")
+                                .arg(trail.cardId)
+                                .arg(trail.personId)
                                 .arg(forHolder ? QLatin1Char('E') : QLatin1Char('N'))
+                                .arg(name)
                                 .toLatin1();
-    ack.write(line);
+    if (ack.write(line) < 0) throw AppError(QStringLiteral("ack: ") + ackFile);
   }
   QFile stats(statsFile);
   if (!stats.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(QStringLiteral("stats: ") + statsFile);
@@ -172,15 +201,31 @@ int Check(DbConnection &db, const QStringList &ackFiles) {
   for (auto it = currentCards.cbegin(); it != currentCards.cend(); ++it)
     if (it.value() != 1) faults << QStringLiteral("holder %1 has %2 current cards").arg(it.key()).arg(it.value());
   QSet<qint64> newHolders;
+  QHash<QString, int> cardsOfName;
+  for (const QVariantList &row : db.select(QStringLiteral("SELECT FNAMN, COUNT(*) FROM QzData GROUP BY FNAMN")).rows)
+    cardsOfName.insert(row.at(0).toString(), row.at(1).toInt());
   int acknowledged = 0;
+  int refused = 0;
   for (const QString &name : ackFiles) {
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) continue;  // a worker killed before its first save
+    const bool refusals = QFileInfo(name).fileName().contains(QLatin1String("nack"));
     for (const QByteArray &line : file.readAll().split('\n')) {
       const QList<QByteArray> parts = line.trimmed().split(' ');
+      if (refusals) {
+        if (parts.size() != 1 || parts.at(0).isEmpty()) continue;
+        ++refused;
+        const QString saveName = QString::fromLatin1(parts.at(0));
+        if (cardsOfName.value(saveName) != 0)
+          faults << QStringLiteral("save %1 told as not saved is in the register").arg(saveName);
+        continue;
+      }
       // A worker killed while writing its line leaves a torn last line; the
       // save itself may or may not be there.
-      if (parts.size() != 3) continue;
+      if (parts.size() != 4) continue;
+      const QString saveName = QString::fromLatin1(parts.at(3));
+      if (cardsOfName.value(saveName) != 1)
+        faults << QStringLiteral("acknowledged save %1 is in the register %2 times").arg(saveName).arg(cardsOfName.value(saveName));
       ++acknowledged;
       const qint64 card = parts.at(0).toLongLong();
       const qint64 holder = parts.at(1).toLongLong();
@@ -199,8 +244,8 @@ int Check(DbConnection &db, const QStringList &ackFiles) {
     const QString integrity = db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString();
     if (integrity != QLatin1String("ok")) faults << QStringLiteral("integrity check: ") + integrity;
   }
-  std::printf("check: %d cards, %d acknowledged saves, counter %s%s\n", cards, acknowledged, qPrintable(counter),
-              faults.isEmpty() ? ", ok" : "");
+  std::printf("check: %d cards, %d acknowledged saves, %d told not saved, counter %s%s\n", cards, acknowledged,
+              refused, qPrintable(counter), faults.isEmpty() ? ", ok" : "");
   for (const QString &fault : faults.mid(0, 20)) std::printf("FAULT: %s\n", qPrintable(fault));
   return faults.isEmpty() ? 0 : 1;
 }
@@ -215,12 +260,13 @@ int main(int argc, char **argv) {
   const QCommandLineOption workerOption(QStringLiteral("worker"), QStringLiteral("worker number"), QStringLiteral("N"));
   const QCommandLineOption savesOption(QStringLiteral("saves"), QStringLiteral("saves"), QStringLiteral("M"));
   const QCommandLineOption ackOption(QStringLiteral("ack"), QStringLiteral("ack file"), QStringLiteral("FILE"));
+  const QCommandLineOption nackOption(QStringLiteral("nack"), QStringLiteral("file of refused saves"), QStringLiteral("FILE"));
   const QCommandLineOption statsOption(QStringLiteral("stats"), QStringLiteral("stats file"), QStringLiteral("FILE"));
   const QCommandLineOption startOption(QStringLiteral("start"), QStringLiteral("start file"), QStringLiteral("FILE"));
   const QCommandLineOption stopOption(QStringLiteral("stop"), QStringLiteral("stop file"), QStringLiteral("FILE"));
   const QCommandLineOption rollbackOption(QStringLiteral("rollback-journal"), QStringLiteral("no WAL"));
-  parser.addOptions({registerOption, workerOption, savesOption, ackOption, statsOption, startOption, stopOption,
-                     rollbackOption});
+  parser.addOptions({registerOption, workerOption, savesOption, ackOption, nackOption, statsOption, startOption,
+                     stopOption, rollbackOption});
   parser.process(app);
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty() || !parser.isSet(registerOption)) {
@@ -247,7 +293,7 @@ int main(int argc, char **argv) {
     if (mode == QLatin1String("read")) return Read(db, parser.value(stopOption));
     if (mode == QLatin1String("save"))
       return Save(db, parser.value(workerOption).toInt(), parser.value(savesOption).toInt(), parser.value(ackOption),
-                  parser.value(statsOption));
+                  parser.value(nackOption), parser.value(statsOption));
   } catch (const AppError &error) {
     std::fprintf(stderr, "stress_worker %s: %s\n", qPrintable(mode), qPrintable(error.message()));
     return 1;
