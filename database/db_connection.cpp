@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTimeZone>
 #include <QUrl>
 
@@ -676,7 +677,7 @@ void DbConnection::commit() {
     if (!watched([&] { return query.exec(QStringLiteral("COMMIT")); })) {
       // The connection broke with the COMMIT on its way or its answer:
       // the server may have committed.
-      commitAnswerLost_ = libpq && PgConnectionLost(database().driver()->handle());
+      commitAnswerLost_ = libpq && (!database().isOpen() || PgConnectionLost(database().driver()->handle()));
       failWith(query.lastError());
     }
     if (libpq && PgCommandTag(query.result()->handle()).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)

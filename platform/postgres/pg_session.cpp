@@ -11,16 +11,18 @@
 
 namespace {
 
+// Qt names the handles' types by libpq's struct tags ("pg_conn*"), or by
+// its typedefs.
+bool NamedAs(const QVariant &handle, const char *tag, const char *name) {
+  return handle.isValid() && (qstrcmp(handle.typeName(), tag) == 0 || qstrcmp(handle.typeName(), name) == 0);
+}
+
 PGconn *ConnectionOf(const QVariant &handle) {
-  return handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0
-             ? *static_cast<PGconn *const *>(handle.constData())
-             : nullptr;
+  return NamedAs(handle, "pg_conn*", "PGconn*") ? *static_cast<PGconn *const *>(handle.constData()) : nullptr;
 }
 
 PGresult *ResultOf(const QVariant &handle) {
-  return handle.isValid() && qstrcmp(handle.typeName(), "PGresult*") == 0
-             ? *static_cast<PGresult *const *>(handle.constData())
-             : nullptr;
+  return NamedAs(handle, "pg_result*", "PGresult*") ? *static_cast<PGresult *const *>(handle.constData()) : nullptr;
 }
 
 using Clock = std::chrono::steady_clock;

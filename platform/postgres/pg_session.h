@@ -1,8 +1,8 @@
 // What libpq knows of a PostgreSQL session that Qt's driver does not tell:
 // the state of the open transaction, the command tag of a result, the
 // session's socket, and a watch that ends a statement whose answer does not
-// come. The handles are the QVariants that QSqlDriver::handle() ("PGconn*")
-// and QSqlResult::handle() ("PGresult*") give; any other handle is ignored.
+// come. The handles are the QVariants that QSqlDriver::handle() (a PGconn)
+// and QSqlResult::handle() (a PGresult) give; any other handle is ignored.
 #pragma once
 
 #include <QString>

@@ -415,38 +415,41 @@ bool SaveEditedCard(RecordSet &cards, const CardEntry &entry, const CardOpening 
     if (opening.cardId.isValid() && CurrentCardId(cards) != opening.cardId &&
         !cards.LocateRow(QStringLiteral("ID_KORT"), opening.cardId))
       Conflict();
-    // The set's row is as the list read it; the register may hold newer
-    // values by now. The row takes them first, so that what the user left
-    // stays as another workstation saved it, the block-service mark and the
-    // log follow the card as it is, and the set shows what the register
-    // holds afterwards.
+    // The list's row is as the list read it; the register may hold newer
+    // values by now. The change is made on the card's row as the register
+    // holds it (read under the lock), so that what the user left stays as
+    // another workstation saved it and the block-service mark and the log
+    // follow the card as it is; then the list's row takes the saved values.
     const auto stored = StoredCard(connection, cards.FieldByName(QStringLiteral("ID_KORT"))->Value());
     const CardEntry changed = ChangedColumns(*stored, entry, opening);
     QHash<QString, QString> before;
-    cards.Edit();
-    for (int i = 0; i < stored->FieldCount(); ++i) {
-      const RecordField *now = stored->Field(i);
-      before.insert(now->FieldName().toUpper(), now->AsString());
-      if (RecordField *field = cards.FindField(now->FieldName()); field && field->CanModify())
-        field->SetValue(now->Value());
-    }
-    ApplyCardEntry(cards, changed);
-    cards.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
-    cards.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
-    RecordField *permit = cards.FieldByName(QStringLiteral("TILLSTNR"));
-    const int status = cards.FieldByName(QStringLiteral("STATUS"))->AsInteger();
+    for (int i = 0; i < stored->FieldCount(); ++i)
+      before.insert(stored->Field(i)->FieldName().toUpper(), stored->Field(i)->AsString());
+    RecordSet &card = *stored;
+    card.Edit();
+    ApplyCardEntry(card, changed);
+    card.FieldByName(QStringLiteral("SIGNATUR"))->SetValue(CurrentLogin());
+    card.FieldByName(QStringLiteral("SENAST"))->SetValue(TodayIso());
+    RecordField *permit = card.FieldByName(QStringLiteral("TILLSTNR"));
+    const int status = card.FieldByName(QStringLiteral("STATUS"))->AsInteger();
     if (rule.counterOn && opening.permitNumber.isEmpty() && opening.status == 5 && status == 2 &&
         !permit->AsString().isEmpty())
       permit->SetValue(NextPermitNumber(connection, true));
-    TruncateTextFieldsToSize(cards);
-    RecordField *mark = cards.FindField(QStringLiteral("DizozOvorEzuz"));
-    RecordField *validUntil = cards.FieldByName(QStringLiteral("GiltigtTom"));
-    RecordField *statusField = cards.FieldByName(QStringLiteral("Status"));
+    TruncateTextFieldsToSize(card);
+    RecordField *mark = card.FindField(QStringLiteral("DizozOvorEzuz"));
+    RecordField *validUntil = card.FieldByName(QStringLiteral("GiltigtTom"));
+    RecordField *statusField = card.FieldByName(QStringLiteral("Status"));
     if (mark && (validUntil->AsString() != before.value(validUntil->FieldName().toUpper()) ||
                  statusField->AsString() != before.value(statusField->FieldName().toUpper()))) {
       const qint64 old = mark->IsNull() ? 0 : mark->AsInteger();
       mark->SetValue(old == 1 || old == 10 ? 10 : 0);
     }
+    card.Post();
+    // The list's row as saved: by its key, the register holds it already.
+    cards.Edit();
+    for (int i = 0; i < card.FieldCount(); ++i)
+      if (RecordField *field = cards.FindField(card.Field(i)->FieldName()); field && field->CanModify())
+        field->SetValue(card.Field(i)->Value());
     {
       const KeyOnlyUpdates byKey(cards);
       cards.Post();

@@ -222,7 +222,8 @@ TEST_P(savefailure, RefusedPictureSavesNothing) {
       auto &e = *static_cast<TdlgEditKort *>(dialog);
       if (newPerson) Type(e);
       e.eUtadress->setText(QStringLiteral("Ny väg 3"));
-      e.Ejskrivkunnig1Click();
+      // Another text signature than Berg's, so that his row is written.
+      e.Kanejunderteckna1Click();
       e.btOKClick();
       open = e.result() != QDialog::Accepted && e.eUtadress->text() == QStringLiteral("Ny väg 3") && e.FImChanged;
       return e.result();
@@ -332,8 +333,7 @@ TEST_P(savefailure, PgLostCommitAnswerSavesOnce) {
     const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
     const int breaks = relay.breaks();
     UiRecorder ui;
-    ui.answerBox(IDOK);
-    ui.answerBox(IDOK);
+    if (!c.box.isEmpty()) ui.answerBox(IDOK);
     bool closedAtOnce = false;
     ui.answerDialog([&](QDialog *dialog) {
       auto &e = *static_cast<TdlgEditKort *>(dialog);
@@ -351,10 +351,9 @@ TEST_P(savefailure, PgLostCommitAnswerSavesOnce) {
     EXPECT_EQ(relay.breaks(), breaks + 1) << "the relay broke no connection";
     EXPECT_TRUE(saved);
     EXPECT_TRUE(closedAtOnce) << "the first OK did not close the editor";
-    if (c.box.isEmpty())
-      EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
-    else if (EXPECT_EQ(ui.boxes().size(), 1u), !ui.boxes().empty())
-      EXPECT_EQ(ui.boxes().front().text, c.box);
+    QStringList boxes;
+    for (const auto &box : ui.boxes()) boxes << box.text;
+    EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box});
     EXPECT_EQ(count(QStringLiteral("QzData")), persons);
     EXPECT_EQ(count(QStringLiteral("Log")), logRows) << "a save was stored twice";
     EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = ?"), {QString::fromLatin1(c.what)})

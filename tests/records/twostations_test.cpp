@@ -230,7 +230,6 @@ TEST_P(twostations, ColumnOfTheOtherStays) {
   const auto a = List(other_);
   const auto b = List(*db_);
   UiRecorder ui;
-  ui.answerBox(IDOK);
   ui.answerDialog(Confirm([&](TdlgEditKort &e) {
     SetCurrentLogin(QStringLiteral("per"));
     ui.answerDialog(Confirm([](TdlgEditKort &ea) { ea.eEnamn->setText(QStringLiteral("Asp")); }));
@@ -287,7 +286,6 @@ TEST_P(twostations, SameValueAsTheOtherIsNoConflict) {
     const auto a = List(other_);
     const auto b = List(*db_);
     UiRecorder ui;
-    ui.answerBox(IDOK);
     ui.answerDialog(Confirm([&](TdlgEditKort &e) {
       ui.answerDialog(Confirm(c.type));
       EXPECT_TRUE(EditCard(*a));

@@ -185,7 +185,10 @@ if [[ $engine == postgresql ]]; then
     >"$work/relay-out" 2>>"$work/errors" &
   relay_pid=$!
   pids+=("$relay_pid")
-  for ((i = 0; i < 200 && ! -s $work/relay-port; i++)); do sleep 0.05; done
+  for ((i = 0; i < 200; i++)); do
+    [[ -s $work/relay-port ]] && break
+    sleep 0.05
+  done
   through="PgSqlServer=127.0.0.1:$(cat "$work/relay-port");PgSqlDatabase=$database;"
   saved=0 failed=0 retried=0 longest=0
   savers=()
