@@ -6,10 +6,7 @@
 // Listens on a free loopback port, writes its number into FILE, and relays
 // until SIGTERM or SIGINT, or MAX seconds (default 1800) have passed. At its
 // end it prints how many connections it broke ("breaks N, after COMMIT M").
-// Without --upstream it relays to the server of tests/pg/with-pg.sh. While
-// it runs, SIGUSR1 breaks the connection that passes the next COMMIT right
-// after the server answered it, SIGUSR2 stops passing anything, and SIGHUP
-// passes everything again.
+// Without --upstream it relays to the server of tests/pg/with-pg.sh.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +20,8 @@
 namespace {
 
 volatile std::sig_atomic_t stopAsked = 0;
-volatile std::sig_atomic_t modeAsked = 0;  // 1 break after COMMIT, 2 stall, 3 pass
 
 void AskStop(int) { stopAsked = 1; }
-void AskMode(int signal) { modeAsked = signal == SIGUSR1 ? 1 : signal == SIGUSR2 ? 2 : 3; }
 
 }  // namespace
 
@@ -56,9 +51,6 @@ int main(int argc, char **argv) {
   }
   std::signal(SIGTERM, AskStop);
   std::signal(SIGINT, AskStop);
-  std::signal(SIGUSR1, AskMode);
-  std::signal(SIGUSR2, AskMode);
-  std::signal(SIGHUP, AskMode);
   PgRelay relay(upstream);
   relay.setRandomBreaks(perMillion, seed);
   if (!relay.start()) {
@@ -74,15 +66,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!stopAsked && std::chrono::steady_clock::now() < end) {
-    if (const int asked = modeAsked) {
-      modeAsked = 0;
-      relay.setMode(asked == 1 ? PgRelay::Mode::BreakAfterCommit
-                    : asked == 2 ? PgRelay::Mode::Stall
-                                 : PgRelay::Mode::Pass);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  while (!stopAsked && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   relay.stop();
   std::printf("breaks %d, after COMMIT %d\n", relay.breaks(), relay.breaksAfterCommit());
   return 0;
