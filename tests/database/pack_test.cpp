@@ -110,6 +110,8 @@ TEST_F(pack, BusyDuringTheCheckIsNoFault) {
   other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
   const QByteArray before = Sha256(file_);
   db_.setBusyWait(false);  // the busy wait over at once
+  // The check finds nothing it could report: the engine's refusal is thrown.
+  EXPECT_THROW(FullRegisterCheck(db_), DbError);
   ui_.answerBox(1);
   EXPECT_FALSE(DoPackTables(db_));
   ASSERT_EQ(ui_.boxes().size(), 1u);
