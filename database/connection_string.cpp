@@ -260,6 +260,8 @@ QString ResolveDatabaseFile(const QString &path) {
 
 QString ShownDatabaseFile(const QString &path) {
   if (path.isEmpty()) return path;
+  // A path with a drive letter is another system's: shown as it is stored.
+  if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) return path;
   return QDir::toNativeSeparators(QFileInfo(ResolveDatabaseFile(path)).absoluteFilePath());
 }
 

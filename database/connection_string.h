@@ -60,7 +60,8 @@ QString ResolveDatabaseFile(const QString &path);
 
 // The same file as a message shows it: absolute, written as the system
 // writes paths (a stored "Db\Morvik.sqlite" below the program folder shows
-// as ".../Db/Morvik.sqlite"). Only what is shown: stored paths keep their "\".
+// as ".../Db/Morvik.sqlite"); a path with a drive letter ("C:\...") as it
+// is stored. Only what is shown: stored paths keep their "\".
 QString ShownDatabaseFile(const QString &path);
 
 // True when the file begins with the SQLite header "SQLite format 3" and a
