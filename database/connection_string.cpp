@@ -1,6 +1,7 @@
 #include "database/connection_string.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
@@ -255,6 +256,13 @@ QString ResolveDatabaseFile(const QString &path) {
   const bool drive = native.size() >= 2 && native[1] == QLatin1Char(':');
   if (!drive && QDir::isRelativePath(native)) full = GetProgramFolder() + native;
   return ResolvePathNoCase(full);
+}
+
+QString ShownDatabaseFile(const QString &path) {
+  if (path.isEmpty()) return path;
+  // A path with a drive letter is another system's: shown as it is stored.
+  if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) return path;
+  return QDir::toNativeSeparators(QFileInfo(ResolveDatabaseFile(path)).absoluteFilePath());
 }
 
 bool HasSQLiteHeader(const QString &filePath) { return SQLiteFileHasHeader(filePath); }

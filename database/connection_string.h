@@ -58,6 +58,12 @@ PgSqlServerEntries ParsePgSqlDescription(const QString &description);
 // component is found ignoring case.
 QString ResolveDatabaseFile(const QString &path);
 
+// The same file as a message shows it: absolute, written as the system
+// writes paths (a stored "Db\Morvik.sqlite" below the program folder shows
+// as ".../Db/Morvik.sqlite"); a path with a drive letter ("C:\...") as it
+// is stored. Only what is shown: stored paths keep their "\".
+QString ShownDatabaseFile(const QString &path);
+
 // True when the file begins with the SQLite header "SQLite format 3" and a
 // zero byte; read through SQLite (sqlite_file.h), so it is safe while the
 // file is open as a register.

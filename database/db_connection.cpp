@@ -100,23 +100,32 @@ void LogRollbackJournalOnce(const QString &path, const QString &fileSystem) {
 }
 
 // WAL on a local file system, the rollback journal on a shared one (or when
-// asked for). A journal that cannot be changed now (another connection holds
-// the file) stays as it is: the register works in either.
+// asked for). The switch needs the file to itself: it is tried once, without
+// the busy wait, and a journal that cannot be changed now (another
+// connection holds the file) stays as it is: the register works in either.
+// SQLite's default synchronous FULL is what the rollback journal needs;
+// NORMAL, which is safe only in WAL mode, is set when the register answers
+// that it is in WAL mode.
 void ChooseSQLiteJournal(const QSqlDatabase &db, const QString &path) {
   const QString network = NetworkFileSystemOf(path);
   const bool rollback = !network.isEmpty() || forceRollbackJournal.loadRelaxed() != 0;
+  sqlite3 *sqlite = SQLiteHandle(db);
   QSqlQuery query(db);
-  const QString current = query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()
-                              ? query.value(0).toString().toLower()
-                              : QString();
-  query.finish();
+  const auto answer = [&query](const QString &pragma) {
+    const QString mode = query.exec(pragma) && query.next() ? query.value(0).toString().toLower() : QString();
+    query.finish();
+    return mode;
+  };
+  const QString current = answer(QStringLiteral("PRAGMA journal_mode"));
+  if (sqlite) sqlite3_busy_timeout(sqlite, 0);
   if (rollback) {
-    if (current == QLatin1String("wal")) query.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-  } else {
-    if (current != QLatin1String("wal")) query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (current == QLatin1String("wal")) answer(QStringLiteral("PRAGMA journal_mode = DELETE"));
+  } else if (answer(QStringLiteral("PRAGMA journal_mode = WAL")) == QLatin1String("wal")) {
+    // A failure leaves FULL, which is safe in WAL mode too.
     query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    query.finish();
   }
-  query.finish();
+  if (sqlite) sqlite3_busy_timeout(sqlite, kBusyTimeoutMs);
   if (!network.isEmpty()) LogRollbackJournalOnce(path, network);
 }
 
@@ -263,7 +272,7 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   } else if (IsJetConnectionString(provider) && !dataSource.isEmpty()) {
     // An Access file is only ever read: as a source, never as the register.
     if (mode != OpenMode::ReadOnly || !NamesAccessFile(connectionString))
-      fail(Refused(dataSource));
+      fail(Refused(ShownDatabaseFile(dataSource)));
     openAccess(dataSource);
   } else {
     fail(Refused(provider.isEmpty() ? QStringLiteral("(ingen Provider)") : provider));
@@ -290,22 +299,26 @@ bool FolderWritable(const QString &path) {
 void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   const QString path = QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath();
+  // Messages name the file as the system writes its path.
+  const QString shown = ShownDatabaseFile(dataSource);
   const QFileInfo info(path);
   const bool create = mode == OpenMode::Create && !info.exists();
   if (dataSource.isEmpty() || (!info.isFile() && !create))
-    fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {dataSource}));
+    fail(FormatText(QStringLiteral("Databasfilen finns inte: %s"), {shown}));
 
   // In a folder this process may not write, nothing can be written beside
   // the register either (its journal, its WAL index): it is opened for
   // reading. A register in WAL mode cannot even be read that way; it is then
   // read as it stands in its file (immutable), which is whole only while no
-  // WAL file beside it holds changes of another program.
+  // journal of either kind lies beside it: a "-wal" file may hold saves that
+  // are not yet in the file, a "-journal" file the parts of a save that the
+  // file holds half-written.
   const bool folderWritable = create || FolderWritable(path);
   const OpenMode fileMode = folderWritable ? mode : OpenMode::ReadOnly;
   const QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
   db.setDatabaseName(SQLiteUri(path, fileMode, create));
   db.setConnectOptions(options);
-  if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+  if (!db.open()) failWith(db.lastError(), shown + QStringLiteral(": "));
 
   sqlite3 *sqlite = SQLiteHandle(db);
   // SQLite takes an empty file for an empty database and would write to it:
@@ -313,21 +326,24 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   // through the connection's own handle (sqlite_file.h says why).
   if (!create && !SQLiteHandleHasHeader(sqlite)) {
     db.close();
-    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {dataSource}));
+    fail(FormatText(QStringLiteral("Filen är ingen SQLite-databas: %s"), {shown}));
   }
   if (!folderWritable && !QSqlQuery(db).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    const bool wal = SQLiteHandleInWalMode(sqlite);
     db.close();
-    if (QFileInfo::exists(path + QStringLiteral("-wal")))
-      fail(FormatText(QStringLiteral("Registret %s kan inte läsas: mappen det ligger i är skrivskyddad, och "
-                                     "registret används av ett annat program eller stängdes inte ordentligt."),
-                      {dataSource}));
+    if (!wal || QFileInfo::exists(path + QStringLiteral("-wal")) ||
+        QFileInfo::exists(path + QStringLiteral("-journal")))
+      fail(FormatText(QStringLiteral("Registret %s kan inte läsas här: mappen det ligger i är skrivskyddad, och "
+                                     "registret används av ett annat program eller stängdes inte ordentligt. Det "
+                                     "kan läsas först när en arbetsstation som får skriva i mappen har öppnat det."),
+                      {shown}));
     db.setDatabaseName(SQLiteUri(path, fileMode, false) + QStringLiteral("&immutable=1"));
-    if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+    if (!db.open()) failWith(db.lastError(), shown + QStringLiteral(": "));
     sqlite = SQLiteHandle(db);
   }
   if (!sqlite || !RegisterUnicodeFunctions(sqlite)) {
     db.close();
-    fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {dataSource}));
+    fail(FormatText(QStringLiteral("Databasen kan inte öppnas: %s"), {shown}));
   }
   backend_ = DbBackend::SQLite;
   try {
@@ -338,7 +354,7 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
     const QList<DbErrorEntry> kept = errors_;
     close();
     errors_ = kept;
-    throw DbError(dataSource + QStringLiteral(": ") +
+    throw DbError(shown + QStringLiteral(": ") +
                       (kept.isEmpty() ? QString() : kept.first().description),
                   kept, QString());
   }
@@ -350,7 +366,7 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
 void DbConnection::openAccess(const QString &dataSource) {
   QSqlDatabase db = QSqlDatabase::addDatabase(NewAccessSourceDriver(), name_);
   db.setDatabaseName(QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath());
-  if (!db.open()) failWith(db.lastError(), dataSource + QStringLiteral(": "));
+  if (!db.open()) failWith(db.lastError(), ShownDatabaseFile(dataSource) + QStringLiteral(": "));
   backend_ = DbBackend::AccessReadOnly;
 }
 

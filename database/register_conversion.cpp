@@ -444,7 +444,7 @@ bool ConvertDatabase(DbConnection &source, const QString &description, const QSt
     const QString resolved = QFileInfo(ResolveDatabaseFile(dataSource)).absoluteFilePath();
     if (!dataSource.isEmpty() && !QFileInfo::exists(resolved) && QFileInfo(resolved).absoluteDir().exists()) {
       if (MsgBoxFmt(QStringLiteral("Databasen %s finns inte. Vill du skapa den och kopiera registret dit?"),
-                    {description}, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    {ShownDatabaseFile(dataSource)}, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
       finalPath = resolved;
       partPath = resolved + QStringLiteral(".part");

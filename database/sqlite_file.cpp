@@ -4,16 +4,30 @@
 
 #include <cstring>
 
-bool SQLiteHandleHasHeader(sqlite3 *db) {
+namespace {
+
+// The first size bytes of the handle's main file, read through the handle's
+// own file; false when the file is shorter or cannot be read.
+bool ReadHeader(sqlite3 *db, char *header, int size) {
   if (!db) return false;
   sqlite3_file *file = nullptr;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
       !file->pMethods)
     return false;
+  return file->pMethods->xRead(file, header, size, 0) == SQLITE_OK;
+}
+
+}  // namespace
+
+bool SQLiteHandleHasHeader(sqlite3 *db) {
   char header[16] = {};
-  // A file shorter than the header reads as a short read (the rest zeros).
-  if (file->pMethods->xRead(file, header, sizeof header, 0) != SQLITE_OK) return false;
-  return std::memcmp(header, "SQLite format 3\0", sizeof header) == 0;
+  return ReadHeader(db, header, sizeof header) && std::memcmp(header, "SQLite format 3\0", sizeof header) == 0;
+}
+
+bool SQLiteHandleInWalMode(sqlite3 *db) {
+  char header[20] = {};
+  return ReadHeader(db, header, sizeof header) && std::memcmp(header, "SQLite format 3\0", 16) == 0 &&
+         header[18] == 2 && header[19] == 2;
 }
 
 bool SQLiteFileHasHeader(const QString &filePath) {

@@ -16,6 +16,10 @@ struct sqlite3;
 // own file, never through a second one).
 bool SQLiteHandleHasHeader(sqlite3 *db);
 
+// True when the header of the open handle's main file marks it as kept in
+// WAL mode (its read and write versions both 2), read the same way.
+bool SQLiteHandleInWalMode(sqlite3 *db);
+
 // The same for a file that may or may not be open elsewhere in the process:
 // opened read-only through SQLite, its header read, closed again.
 bool SQLiteFileHasHeader(const QString &filePath);

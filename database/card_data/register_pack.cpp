@@ -7,6 +7,7 @@
 #include "common/messages/progress_reporter.h"
 #include "database/card_data/person_sync.h"
 #include "database/db_connection.h"
+#include "database/db_failure.h"
 #include "database/register_conversion.h"
 #include "database/sql_helpers.h"
 #include "database/sqlite_journal.h"
@@ -17,13 +18,14 @@ const QString kCaption = QStringLiteral("Packa och reparera");
 // The findings a message lists; the rest are counted.
 const int kFaultsShown = 10;
 
-// SQLite's answer for a file another connection holds.
-bool IsBusy(const DbConnection &connection, const DbError &error) {
-  for (const DbErrorEntry &entry : connection.errors())
-    if ((entry.number & 0xff) == 5 || (entry.number & 0xff) == 6) return true;
-  const QString text = error.message();
-  return text.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-         text.contains(QLatin1String("database table is locked"), Qt::CaseInsensitive);
+// A step the engine refused: the report says it by its kind, in Swedish
+// (the engine's own text and the statement go to the log). Busy or locked
+// (another connection or session holds the register or a table past the
+// busy wait) is no fault of the register.
+void StepRefused(PackReport &report, DbConnection &connection, const DbError &error) {
+  LogDbError(kCaption, error);
+  report.outcome = IsBusyDbError(connection, error) ? PackReport::Outcome::Locked : PackReport::Outcome::Failed;
+  report.error = DbErrorText(error);
 }
 
 qint64 FileSize(const QString &path) {
@@ -35,7 +37,9 @@ qint64 FileSize(const QString &path) {
 qint64 SQLiteSize(const QString &file) { return FileSize(file) + FileSize(file + QStringLiteral("-wal")); }
 
 // What a check pragma reports beside "ok"; a file the engine cannot even
-// read through gives its error.
+// read through, as damaged, gives its error. Any other failure (the register
+// busy past the busy wait, a disk that cannot be read) says nothing about
+// the register's state and reaches the caller.
 QStringList CheckFaults(DbConnection &connection, const QString &pragma) {
   QStringList faults;
   try {
@@ -44,6 +48,7 @@ QStringList CheckFaults(DbConnection &connection, const QString &pragma) {
       if (line != QLatin1String("ok")) faults << line;
     }
   } catch (const DbError &error) {
+    if (DbFailureOf(error) != DbFailure::Damaged) throw;
     faults << error.message();
   }
   return faults;
@@ -52,13 +57,18 @@ QStringList CheckFaults(DbConnection &connection, const QString &pragma) {
 PackReport PackSQLite(DbConnection &connection, const RegisterCheck &checkAfter) {
   PackReport report;
   report.sqlite = true;
-  report.file = connection.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
-                    .toString();
-  report.sizeBefore = SQLiteSize(report.file);
   ProgressSteps progress(kCaption, 4);
   // A fault found here stops the work before anything is changed.
   progress.Step(QStringLiteral("Kontrollerar databasen..."));
-  report.faults = FullRegisterCheck(connection);
+  try {
+    report.file = connection.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
+                      .toString();
+    report.sizeBefore = SQLiteSize(report.file);
+    report.faults = FullRegisterCheck(connection);
+  } catch (const DbError &error) {
+    StepRefused(report, connection, error);
+    return report;
+  }
   if (!report.faults.isEmpty()) {
     report.outcome = PackReport::Outcome::FaultsFound;
     return report;
@@ -75,12 +85,18 @@ PackReport PackSQLite(DbConnection &connection, const RegisterCheck &checkAfter)
     if (SQLiteJournalMode(connection) == QLatin1String("wal"))
       connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   } catch (const DbError &error) {
-    report.outcome = IsBusy(connection, error) ? PackReport::Outcome::Busy : PackReport::Outcome::Failed;
-    report.error = error.message();
+    StepRefused(report, connection, error);
+    // The compaction refused at once while another connection holds the file.
+    if (report.outcome == PackReport::Outcome::Locked) report.outcome = PackReport::Outcome::Busy;
     return report;
   }
   progress.Step(QStringLiteral("Kontrollerar den packade databasen..."));
-  report.faults = checkAfter(connection);
+  try {
+    report.faults = checkAfter(connection);
+  } catch (const DbError &error) {
+    StepRefused(report, connection, error);
+    return report;
+  }
   report.sizeAfter = SQLiteSize(report.file);
   report.outcome = report.faults.isEmpty() ? PackReport::Outcome::Packed : PackReport::Outcome::FaultsAfter;
   return report;
@@ -137,8 +153,7 @@ PackReport PackPostgreSQL(DbConnection &connection) {
     }
     report.sizeAfter = SizeOf(PgProgramTables(connection));
   } catch (const DbError &error) {
-    report.outcome = PackReport::Outcome::Failed;
-    report.error = error.message();
+    StepRefused(report, connection, error);
     return report;
   }
   report.outcome = PackReport::Outcome::Packed;
@@ -193,8 +208,7 @@ PackReport PackAndRepairRegister(DbConnection &connection, const RegisterCheck &
     FixLatestCardFlags(connection);
     report.marked = true;
   } catch (const DbError &error) {
-    report.outcome = PackReport::Outcome::Failed;
-    report.error = error.message();
+    StepRefused(report, connection, error);
   }
   return report;
 }
@@ -231,6 +245,8 @@ QString PackReportText(const PackReport &report) {
              marked +
              QStringLiteral(" Den packades inte, eftersom en annan dator eller ett annat program har den öppen: "
                             "försök igen när den är stängd där.");
+    case PackReport::Outcome::Locked:
+      return DbFailureText(DbFailure::Locked) + marked;
     case PackReport::Outcome::Failed:
       return QStringLiteral("Databasen kunde inte packas: ") + report.error + marked;
     case PackReport::Outcome::NotPossible:

@@ -14,7 +14,9 @@ class DbConnection;
 
 // A check of an SQLite register: what it found (the lines of the engine's
 // report other than "ok", or the engine's error when it cannot read the
-// file through); empty when it found nothing.
+// file through as damaged); empty when it found nothing. Any other failure
+// of the engine (another connection holding the register past the busy
+// wait, a disk that cannot be read) is no finding: the check throws it.
 using RegisterCheck = std::function<QStringList(DbConnection &)>;
 // The full check (PRAGMA integrity_check): every page and b-tree of the
 // file, every record, the NOT NULL, CHECK and UNIQUE constraints, and every
@@ -32,6 +34,7 @@ struct PackReport {
     FaultsFound,  // the check before found faults: nothing was changed
     FaultsAfter,  // compacted, but the check afterwards found faults
     Busy,         // checked and marked, but another connection held the file
+    Locked,       // another connection or session held the register or a table past the busy wait
     Failed,       // the engine refused a step (error)
     NotPossible,  // an engine this cannot pack
   };
@@ -51,6 +54,7 @@ struct PackReport {
   // -1 when not measured.
   qint64 sizeBefore = -1;
   qint64 sizeAfter = -1;
+  // Why a step failed, said by its kind in Swedish.
   QString error;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "common/messages/message_boxes.h"
@@ -13,6 +14,8 @@
 #include "database/card_data/card_numbers.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
+#include "database/register/data_module.h"
+#include "database/register/register_unit.h"
 #include "database/register/register_schema.h"
 #include "database/sql_helpers.h"
 #include "pg_fixture.h"
@@ -111,6 +114,61 @@ TEST_F(dbfailure, SQLiteFailuresByKind) {
   db.open(Sqlite());
   EXPECT_EQ(BoxOf(db, QStringLiteral("select * from QzData")), kDamaged);
   EXPECT_TRUE(logged().contains(QStringLiteral("malformed"))) << logged().toStdString();
+}
+
+namespace {
+
+// The register a run of SQLiteIoErrorOfAFullDisk under the full disk opens.
+const char *const kFullDiskRegister = "MORVIK_TEST_FULL_DISK_REGISTER";
+
+}  // namespace
+
+// The disk fills before the program opens its register in WAL mode: SQLite
+// cannot make the WAL index beside it, an I/O error (SQLITE_IOERR_SHMSIZE)
+// whose system error is ENOSPC, and the message says the disk is full, not
+// that the disk could not be read. The full disk is the tests' preload
+// library (full-disk.so): this test runs again in a process that has it.
+TEST_F(dbfailure, SQLiteIoErrorOfAFullDisk) {
+  const QString inner = qEnvironmentVariable(kFullDiskRegister);
+  if (!inner.isEmpty()) {
+    RegisterUnit() = RegisterUnitState{};
+    RegisterUnit().DatabaseDescription = inner;
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    EXPECT_FALSE(OpenDatabase());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes().front().text, QStringLiteral("Kunde inte öppna databasen\r\n\r\n") + kFull);
+    CloseDatabase();
+    RegisterUnit() = RegisterUnitState{};
+    return;
+  }
+  // No WAL index yet: the last connection removed it.
+  ASSERT_FALSE(QFile::exists(file_ + QStringLiteral("-shm")));
+  QTemporaryDir flagDir;
+  const QString flag = flagDir.filePath(QStringLiteral("disk-full"));
+  ASSERT_TRUE(WriteFileBytes(flag, QByteArray()));
+
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kFullDiskRegister), file_);
+  environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVIK_FULL_DISK_PRELOAD));
+  environment.insert(QStringLiteral("MORVIK_FULL_DISK_FOLDER"), dir_.path());
+  environment.insert(QStringLiteral("MORVIK_FULL_DISK_FLAG"), flag);
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+            {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                         QLatin1String(test->name()))});
+  ASSERT_TRUE(run.waitForFinished(120000));
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode(), 0);
+  // What it wrote to the register's folder was refused: the register is as
+  // it was.
+  QFile::remove(flag);
+  DbConnection db;
+  db.open(Sqlite());
+  EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // The guard of every command says a database error that reaches it in the

@@ -4,6 +4,7 @@
 // to a new SQLite file ends whole in that one file.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -111,6 +112,48 @@ TEST_F(journal, RollbackJournalWhenAskedFor) {
   EXPECT_THROW(writer.commit(), DbError);
   reader.execute(QStringLiteral("COMMIT"));
   EXPECT_FALSE(WalFilesBeside(file_));
+}
+
+// A register kept in the rollback journal that another connection reads
+// when the program opens it: the switch to WAL is refused at once (not
+// after the busy wait), and the register keeps the rollback journal's safe
+// synchronous FULL (NORMAL would let a power cut lose or spoil a save).
+// Once the other connection has gone, the next opening switches to WAL with
+// NORMAL. Before, the opening waited the whole busy time and set NORMAL.
+TEST_F(journal, RefusedSwitchKeepsTheRollbackJournalSafe) {
+  {
+    ForceSQLiteRollbackJournal(true);
+    DbConnection first;
+    first.open(Sqlite(file_), DbConnection::OpenMode::Create);
+    first.execute(QStringLiteral("CREATE TABLE QzData (k INT)"));  // a register: its journal may change
+    ASSERT_EQ(SQLiteJournalMode(first), QStringLiteral("delete"));
+    ForceSQLiteRollbackJournal(false);
+  }
+  {
+    DbConnection reader;
+    ForceSQLiteRollbackJournal(true);
+    reader.open(Sqlite(file_));
+    ForceSQLiteRollbackJournal(false);
+    reader.execute(QStringLiteral("BEGIN"));
+    reader.select(QStringLiteral("SELECT COUNT(*) FROM QzData"));
+
+    QElapsedTimer opening;
+    opening.start();
+    DbConnection db;
+    db.open(Sqlite(file_));
+    // The busy wait is 10 s: an opening that waited for the switch takes
+    // at least that long, one that did not takes milliseconds.
+    EXPECT_LT(opening.elapsed(), DbConnection::kBusyWaitMs);
+    EXPECT_EQ(SQLiteJournalMode(db), QStringLiteral("delete"));
+    EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA synchronous")).toInt(), 2);  // FULL
+    // Statements wait for locks again.
+    EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), DbConnection::kBusyWaitMs);
+    reader.execute(QStringLiteral("COMMIT"));
+  }
+  DbConnection db;
+  db.open(Sqlite(file_));
+  EXPECT_EQ(SQLiteJournalMode(db), QStringLiteral("wal"));
+  EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA synchronous")).toInt(), 1);  // NORMAL
 }
 
 // A register moved from an SQLite file whose latest saves are still in its

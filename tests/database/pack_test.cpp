@@ -15,6 +15,8 @@
 #include "database/connection_string.h"
 #include "database/db_connection.h"
 #include "database/register/register_schema.h"
+#include "database/sqlite_journal.h"
+#include "pg_fixture.h"
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
@@ -26,13 +28,18 @@ QByteArray Sha256(const QString &path) {
 }
 
 const QString kAdvicePrefix = QStringLiteral("\r\n\r\nStäng programmet på alla datorer");
+const QString kBusy = QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund.");
 
-class pack : public ::testing::Test {
+class pack : public PgFixture {
  protected:
   void SetUp() override {
     file_ = dir_.filePath(QStringLiteral("Morvik.sqlite"));
     db_.open(BuildConnectionString(file_, {}, {}, {}), DbConnection::OpenMode::Create);
     LoadCardRegister(db_);
+  }
+  void TearDown() override {
+    ForceSQLiteRollbackJournal(false);
+    PgFixture::TearDown();
   }
 
   // Changes a statement of the stored schema behind the engine's back, as a
@@ -84,6 +91,55 @@ TEST_F(pack, RefusedWhileAnotherConnectionHoldsTheFile) {
   other.rollback();
   // The connection waits for locks again afterwards.
   EXPECT_EQ(db_.selectValue(QStringLiteral("PRAGMA busy_timeout")).toInt(), 10000);
+}
+
+// Another program holds the register (kept in the rollback journal) past
+// the busy wait while the check reads it: the register is busy, not
+// damaged, and the message says so in the words a save uses; nothing is
+// changed. Before, the check's "database is locked" was listed as a fault
+// with the advice to read back the latest backup.
+TEST_F(pack, BusyDuringTheCheckIsNoFault) {
+  db_.close();
+  ForceSQLiteRollbackJournal(true);
+  db_.open(BuildConnectionString(file_, {}, {}, {}));
+  DbConnection other;
+  other.open(BuildConnectionString(file_, {}, {}, {}));
+  ForceSQLiteRollbackJournal(false);
+  ASSERT_EQ(SQLiteJournalMode(db_), QStringLiteral("delete"));
+  db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
+  other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+  const QByteArray before = Sha256(file_);
+  db_.setBusyWait(false);  // the busy wait over at once
+  // The check finds nothing it could report: the engine's refusal is thrown.
+  EXPECT_THROW(FullRegisterCheck(db_), DbError);
+  ui_.answerBox(1);
+  EXPECT_FALSE(DoPackTables(db_));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes().front().text, kBusy);
+  EXPECT_EQ(ui_.boxes().front().flags & 0xF0u, unsigned(MB_ICONWARNING));
+  other.execute(QStringLiteral("ROLLBACK"));
+  EXPECT_EQ(Sha256(file_), before);
+  EXPECT_EQ(db_.selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 1")).toInt(), 0);
+}
+
+// On PostgreSQL another session holds a lock on the card table past the
+// lock wait: the same words, not the server's English text and statement;
+// the marks stay as they were.
+TEST_F(pack, PgLockedTableIsToldAsBusy) {
+  MORVIK_REQUIRE_PG();
+  LoadCardRegister(pg());
+  pg().execute(QStringLiteral("update QzData set PFILTER = 0"));
+  DbConnection other;
+  other.open(scratchConnectionString());
+  other.beginWrite();
+  other.execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
+  pg().setBusyWait(false);  // the lock wait over at once
+  ui_.answerBox(1);
+  EXPECT_FALSE(DoPackTables(pg()));
+  ASSERT_EQ(ui_.boxes().size(), 1u);
+  EXPECT_EQ(ui_.boxes().front().text, kBusy);
+  other.rollback();
+  EXPECT_EQ(pg().selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 1")).toInt(), 0);
 }
 
 TEST_F(pack, Compacts) {

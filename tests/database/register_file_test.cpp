@@ -4,6 +4,7 @@
 // as it does at work, loses no save and leaves the file whole.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -38,16 +39,18 @@ std::pair<int, QString> Shell(const QString &file, const QString &sql) {
   return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardError())};
 }
 
-// The register a run of ReadOnlyRegister as another user checks.
+// The register a run of ReadOnlyRegister, or of HalfWrittenRegisterIsRefused,
+// as another user checks.
 const char *const kReadOnlyRegister = "MORVIK_TEST_READONLY_REGISTER";
+const char *const kRefusedRegister = "MORVIK_TEST_REFUSED_REGISTER";
 
 // Runs the current test again in a process of the user "nobody", for whom
 // write protection holds (this process is root, for whom no file is
-// write-protected), with the register named; its exit code.
-int RunAsOtherUser(const QString &registerFile, const QString &home) {
+// write-protected), with the register named in the variable; its exit code.
+int RunAsOtherUser(const QString &registerFile, const QString &home, const char *variable = kReadOnlyRegister) {
   const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(kReadOnlyRegister), registerFile);
+  environment.insert(QString::fromLatin1(variable), registerFile);
   environment.insert(QStringLiteral("HOME"), home);
   environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   environment.remove(QStringLiteral("MORVIK_PROGRAM_FOLDER"));
@@ -186,4 +189,148 @@ TEST_F(registerfile, ReadOnlyRegister) {
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
   EXPECT_TRUE(ReadFileBytes(file_) == bytes);
+}
+
+namespace {
+
+// Debian's sqlite3 with the extension runs the statements and is killed
+// once it has printed "ready" after them: a program that dies at work,
+// before it has closed the register. What it wrote stays as it was, its
+// journal beside the register.
+bool DieInsideSave(const QString &file, const QString &sql) {
+  QProcess shell;
+  shell.start(QStringLiteral(MORVIK_SQLITE3),
+              {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-cmd"),
+               QStringLiteral(".load " MORVIK_SQLITE_EXTENSION_FILE), file});
+  if (!shell.waitForStarted(60000)) return false;
+  shell.write((sql + QStringLiteral("\nSELECT 'ready';\n")).toUtf8());
+  // Waits for the word printed after the statements (the input stays open,
+  // so sqlite3 waits for more).
+  QByteArray said;
+  while (!said.contains("ready")) {
+    if (!shell.waitForReadyRead(60000)) return false;
+    said += shell.readAllStandardOutput();
+  }
+  shell.kill();
+  return shell.waitForFinished(60000);
+}
+
+// What a reader that ignores every journal (SQLite's immutable file) finds:
+// the number of cards named name; -1 when it cannot read the file.
+int CardsReadIgnoringJournals(const QString &file, const QString &name) {
+  sqlite3 *db = nullptr;
+  const QByteArray uri = "file:" + QFile::encodeName(file) + "?mode=ro&immutable=1";
+  int count = -1;
+  sqlite3_stmt *statement = nullptr;
+  if (sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM QzData NOT INDEXED WHERE ENAMN = ?", -1, &statement, nullptr) ==
+          SQLITE_OK) {
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return count;
+}
+
+const QString kNotReadableYet = QStringLiteral(
+    " kan inte läsas här: mappen det ligger i är skrivskyddad, och registret används av ett annat program eller "
+    "stängdes inte ordentligt. Det kan läsas först när en arbetsstation som får skriva i mappen har öppnat det.");
+
+// The register named by its description with "\" before the file name, as
+// the program's own default is stored: it is refused, in a message that
+// names the file as the system writes it, and nothing of it is shown.
+void CheckRefusedRegister(const QString &description) {
+  RegisterUnit() = RegisterUnitState{};
+  RegisterUnit().DatabaseDescription = description;
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  EXPECT_FALSE(OpenDatabase());
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  QString file = description;
+  file.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Kunde inte öppna databasen\r\n\r\nRegistret ") + file + kNotReadableYet);
+  EXPECT_FALSE(frmDB()->ADOConnection1.isOpen());
+  CloseDatabase();
+  RegisterUnit() = RegisterUnitState{};
+}
+
+}  // namespace
+
+// A register in a write-protected folder whose journal holds what its file
+// does not show: a rollback-journal register whose last writer died inside
+// its save (a hot "-journal": the file holds the save half-written), and a
+// register in WAL mode whose "-wal" file holds a save the file does not
+// (carried without its "-shm" index, as a copy of the two files is). Each
+// is refused until a workstation that may write opens it, which plays the
+// journal back (nothing of the unfinished save) or takes the save in.
+// Before, each was read as its file alone: the first with most of the
+// unfinished changes shown as cards, the second without the save.
+TEST_F(registerfile, HalfWrittenRegisterIsRefused) {
+  const QString inner = qEnvironmentVariable(kRefusedRegister);
+  if (!inner.isEmpty()) {
+    CheckRefusedRegister(inner);
+    return;
+  }
+  const int cards = 3000;
+  const struct {
+    const char *what;
+    QString journal;
+    QString unfinished;  // the statements of the writer that dies
+    QString name;        // the cards it names ...
+    int ignoringJournal;  // ... that the file alone shows (-1: most of the cards)
+    int afterwards;       // ... that a writable opening shows
+  } cases[] = {
+      {"hot rollback journal", QStringLiteral("-journal"),
+       QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; "
+                      "UPDATE QzData SET ENAMN = 'Osparad';"),
+       QStringLiteral("Osparad"), -1, 0},
+      {"WAL file holding a save", QStringLiteral("-wal"),
+       QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN) "
+                      "VALUES (9999, 9999, 1, 1, 'Sparad i WAL');"),
+       QStringLiteral("Sparad i WAL"), 0, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Morvik.sqlite"));
+    {
+      DbConnection db;
+      db.open(Sqlite(file), DbConnection::OpenMode::Create);
+      ASSERT_TRUE(CreateRegister(db));
+      WriteTransaction transaction(db);
+      for (int id = 1; id <= cards; ++id)
+        db.execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN) "
+                                  "VALUES (?, ?, 1, 1, ?)"),
+                   {id, id, QStringLiteral("Kort %1").arg(id)});
+      transaction.commit();
+    }
+    ASSERT_TRUE(DieInsideSave(file, c.unfinished));
+    QFile::remove(file + QStringLiteral("-shm"));
+    ASSERT_GT(QFileInfo(file + c.journal).size(), 0);
+    // The file alone: most of the unfinished update, or none of the save.
+    const int ignoring = CardsReadIgnoringJournals(file, c.name);
+    if (c.ignoringJournal < 0)
+      EXPECT_GT(ignoring, cards / 2);
+    else
+      EXPECT_EQ(ignoring, c.ignoringJournal);
+
+    const QString folder = dir.path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    const QString description = folder + QStringLiteral("\\Morvik.sqlite");
+    if (geteuid() == 0)
+      EXPECT_EQ(RunAsOtherUser(description, QDir::tempPath(), kRefusedRegister), 0);
+    else
+      CheckRefusedRegister(description);
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    DbConnection writable;
+    writable.open(Sqlite(file));
+    EXPECT_EQ(writable.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE ENAMN = ?"), {c.name}).toInt(),
+              c.afterwards);
+    EXPECT_EQ(writable.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  }
 }

@@ -325,12 +325,15 @@ REGISTER_CASE(MissingOrForeignFilesAreReported, {DbBackend::SQLite}) {
   } cases[] = {
       {folder + QStringLiteral("/Kort.sqlite"),
        QStringLiteral("Databasfilen finns inte: ") + folder + QStringLiteral("/Kort.sqlite")},
+      // Named as the system writes the path, whatever the stored form.
       {folder + QStringLiteral("\\Morvik.sqlite"),
-       QStringLiteral("Databasfilen finns inte: ") + folder + QStringLiteral("\\Morvik.sqlite")},
+       QStringLiteral("Databasfilen finns inte: ") + folder + QStringLiteral("/Morvik.sqlite")},
       {dir_.filePath(QStringLiteral("Morvik.mdb")),
        QStringLiteral("Databasen kan inte öppnas här: ") + dir_.filePath(QStringLiteral("Morvik.mdb")) +
            QStringLiteral(". Registret ska vara en SQLite-fil eller en PostgreSQL-databas.")},
       {notDb.fileName(), QStringLiteral("Filen är ingen SQLite-databas: ") + notDb.fileName()},
+      {dir_.path() + QStringLiteral("\\Text.sqlite"),
+       QStringLiteral("Filen är ingen SQLite-databas: ") + notDb.fileName()},
       {foreign, QStringLiteral("Databasen är inget register för programmet: tabellen QzData saknas i den.")},
   };
   for (const auto &c : cases) {

@@ -5,16 +5,30 @@ pick-list data field is deleted in its open list; a click on the title of
 the register its index, once.
 
     /usr/bin/python3 tests/journeys/maintenance.py
+    /usr/bin/python3 tests/journeys/maintenance.py --busy
+
+The second: the program opens its register while another program (Debian's
+sqlite3) reads it, so the register keeps its rollback journal; that program
+then holds it while "Packa och reparera" checks it: the message says the
+register is busy (not damaged), and once it is free the same command packs
+it. Then the register file is replaced by a text file: the message at the
+start names it as the system writes the path, ".../Db/Morvik.sqlite".
 """
 
 import os
 import re
+import select
+import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import Journey, JourneyError, personnr, register_rows  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
+
+SQLITE3 = "/usr/bin/sqlite3"
+EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
 
 # Extra1 is a pick list of three stored values.
 PROPERTIES = "18\t2\tGöteborg;Stockholm;Växjö;\r\n"
@@ -156,5 +170,105 @@ def main():
         j.step("the list sorted by Telefon both ways, the register given its sort index")
 
 
+class OtherProgram:
+    """Debian's sqlite3 with the program's extension on the register, kept
+    running: each call runs statements and returns once sqlite3 has printed
+    the word that follows them."""
+
+    def __init__(self, register):
+        self.proc = subprocess.Popen([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
+                                      ".timeout 10000", register],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     text=True)
+        self.said = ""
+
+    def run(self, sql, word, timeout=30):
+        self.proc.stdin.write(f"{sql}\nSELECT '{word}';\n")
+        self.proc.stdin.flush()
+        deadline = time.time() + timeout
+        while word not in self.said.splitlines():
+            if self.proc.poll() is not None:
+                raise JourneyError(f"sqlite3 ended on {sql!r}: {self.said!r}")
+            ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, deadline - time.time()))
+            if not ready:
+                raise JourneyError(f"sqlite3 did not finish {sql!r} within {timeout} s: {self.said!r}")
+            self.said += os.read(self.proc.stdout.fileno(), 4096).decode()
+
+    def end(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=30)
+
+
+def shell(register, sql):
+    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
+                          register, sql], capture_output=True, text=True, timeout=60)
+    if out.returncode != 0:
+        raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
+    return out.stdout.strip()
+
+
+def pack(j, main_window):
+    j.menu(main_window, "Data", "Systemunderhåll", "Packa och reparera")
+
+
+def busy():
+    with Journey("maintenance.busy", ini={"Kund": dict(KUND)}) as j:
+        main_window = j.start()
+        new_person(j, main_window, "Lind", "Per", personnr("811218", "987"))
+        j.menu(main_window, "Arkiv", "Avsluta")
+        j.step("the program ends")
+        j.program.wait(timeout=30)
+        register = os.path.join(j.folder, "Db", "Morvik.sqlite")
+        shell(register, "PRAGMA journal_mode = DELETE;")
+
+        other = OtherProgram(register)
+        try:
+            j.step("sqlite3 reads the register while the program opens it")
+            other.run("BEGIN; SELECT COUNT(*) FROM QzData;", "reading")
+            main_window = j.start()
+            other.run("COMMIT;", "done")
+            mode = shell(register, "PRAGMA journal_mode;")
+            if mode != "delete":
+                raise JourneyError(f"the register's journal after an opening beside a reader: {mode!r}, "
+                                   f"wanted the rollback journal kept")
+
+            j.step("sqlite3 holds the register while the pack checks it")
+            other.run("BEGIN EXCLUSIVE;", "holding")
+            pack(j, main_window)
+            # The check waits the busy time (10 s) first.
+            box = j.message_box("Registret är upptaget", timeout=60)
+            text = j.box_text(box)
+            j.shot("pack-busy", box)
+            other.run("ROLLBACK;", "free")
+            if text != "Registret är upptaget av en annan arbetsstation. Försök igen om en stund.":
+                raise JourneyError(f"the pack's message while another program holds the register: {text!r}")
+            j.answer(box, "OK")
+        finally:
+            other.end()
+        pack(j, main_window)
+        box = j.message_box("Databasen är kontrollerad och packad.", timeout=60)
+        j.shot("packed", box)
+        j.answer(box, "OK")
+        if shell(register, "PRAGMA integrity_check;") != "ok":
+            raise JourneyError("the register after the pack fails its integrity check")
+        j.menu(main_window, "Arkiv", "Avsluta")
+        j.step("the program ends")
+        j.program.wait(timeout=30)
+
+        j.step("the register's file is a text file: the message names it")
+        shutil.move(register, register + ".kopia")
+        with open(register, "w", encoding="utf-8") as f:
+            f.write("ID_KORT;ENAMN\n1;Lind\n")
+        j.start(login=False)
+        j.first_login()
+        box = j.message_box("Kunde inte öppna databasen", timeout=60)
+        text = j.box_text(box)
+        j.shot("not-a-register", box)
+        wanted = f"Filen är ingen SQLite-databas: {register}"
+        if wanted not in text or "\\" in text:
+            raise JourneyError(f"the message about the register reads {text!r}; wanted it to hold {wanted!r}")
+        j.answer(box, "OK")
+
+
 if __name__ == "__main__":
-    main()
+    busy() if "--busy" in sys.argv else main()
