@@ -1,5 +1,7 @@
 #include "common/messages/progress_reporter.h"
 
+#include "common/messages/end_request.h"
+
 namespace {
 
 ProgressReporter *&Installed() {
@@ -16,7 +18,7 @@ void ProgressReporter::BeginCancellableSteps(const QString &caption, int maximum
 void ProgressReporter::BeginSteps(const QString &, int) {}
 void ProgressReporter::Step(const QString &) {}
 void ProgressReporter::EndSteps() {}
-bool ProgressReporter::CancelRequested() { return false; }
+bool ProgressReporter::CancelRequested() { return EndRequested(); }
 
 ProgressReporter &Progress() {
   static ProgressReporter silent;
