@@ -1,5 +1,6 @@
 #include "app/end_signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,15 +9,21 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <memory>
+
+#include "common/messages/end_request.h"
 
 namespace {
 
 int gPipe[2] = {-1, -1};
 
-void OnEndSignal(int signal) {
-  const char byte = char(signal);
+void OnEndSignal(int) {
+  const int saved = errno;
+  RequestEnd();
+  const char byte = 1;
   // Nothing else is safe in a signal handler: the main thread does the rest.
   [[maybe_unused]] const ssize_t written = ::write(gPipe[1], &byte, 1);
+  errno = saved;
 }
 
 }  // namespace
@@ -25,12 +32,18 @@ void InstallEndSignals(std::function<void()> end) {
   if (gPipe[0] >= 0) return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0) return;
   auto *notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, end = std::move(end)] {
+  auto running = std::make_shared<bool>(false);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [running, end = std::move(end)] {
     char bytes[16];
     while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
     }
-    notifier->setEnabled(false);  // one end is enough
+    // A signal that comes while End runs (it closes windows, which may run
+    // event loops of their own) is covered by the End under way; every later
+    // one runs it again.
+    if (*running) return;
+    *running = true;
     end();
+    *running = false;
   });
   struct sigaction action {};
   action.sa_handler = OnEndSignal;

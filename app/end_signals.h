@@ -6,9 +6,12 @@
 
 #include <functional>
 
-// From now on SIGTERM and SIGHUP run End on the main thread, between two
-// events (never inside a statement); a second signal while End runs is
-// ignored. Call once, on the main thread, with the application running.
+// From now on each SIGTERM and SIGHUP asks for the end at once (RequestEnd
+// of common/messages/end_request.h, in the signal handler: a long command
+// sees it and stops although the main thread is busy) and runs End on the
+// main thread, between two events (never inside a statement). Every signal
+// runs End again, unless End is still running. Call once, on the main
+// thread, with the application running.
 void InstallEndSignals(std::function<void()> end);
 
 // What End does for the program: every open dialog is closed, the main

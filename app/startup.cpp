@@ -34,6 +34,7 @@
 #include "app/main_window.h"
 #include "app/server_file.h"
 #include "app/end_signals.h"
+#include "common/messages/end_request.h"
 #include "app/single_instance.h"
 #include "common/text/system_names.h"
 #include "platform/process_end.h"
@@ -415,7 +416,15 @@ int RunProgram(const StartOptions &options) {
   ProgramStart start = StartProgram(options);
   if (start.outcome != StartOutcome::Running) return start.exitCode;
   QApplication::setQuitOnLastWindowClosed(true);
-  const int code = QApplication::exec();
+  // An end asked for while the program started (a message box open) has
+  // ended the loops then running, but exec() would begin a new one: it is
+  // honoured here instead, the window closed as "Avsluta" closes it. One
+  // asked for from now on ends the loop below.
+  int code = 0;
+  if (EndRequested())
+    EndAsQuit();
+  else
+    code = QApplication::exec();
   UnloadPdfPlugin();
   DsFree();
   if (TwainState > 0) UnloadTwain();

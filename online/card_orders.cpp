@@ -7,6 +7,7 @@
 
 #include "common/config/issuer_configuration.h"
 #include "common/files/file_utils.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/net/http_helper.h"
@@ -304,6 +305,7 @@ bool SendCardOrders(RecordSet &cards, const QList<RecordSet::Bookmark> &selected
     QStringList usedNames;
     for (const RecordSet::Bookmark bookmark : selected) {
       steps.Step();
+      if (EndRequested()) break;
       try {
         cards.GotoBookmark(bookmark);
         const QString path = MakeCardOrderFile(cards, usedNames);
@@ -315,7 +317,8 @@ bool SendCardOrders(RecordSet &cards, const QList<RecordSet::Bookmark> &selected
       }
     }
   }
-  if (run.files.isEmpty()) return false;
+  // Nothing is sent once the program is ending: no card is marked sent.
+  if (run.files.isEmpty() || EndRequested()) return false;
 
   const auto transport = Transports().find(run.settings.SendMethod);
   if (transport != Transports().end()) transport->second(run);

@@ -76,5 +76,6 @@ OrderTransport SetOrderTransport(SendMethodCode method, OrderTransport transport
 // order: the order files, the sending by OrderSettings().SendMethod, the
 // summary box, the marking of the cards that went (status 2 becomes 1 with
 // today's print date, and a card-log row of type 4, per row in one
-// transaction). True when at least one file went.
+// transaction). True when at least one file went. The end of the program
+// while the files are made stops the run before anything is sent.
 bool SendCardOrders(RecordSet &cards, const QList<RecordSet::Bookmark> &selected);

@@ -2,6 +2,8 @@
 
 #include <QAtomicInt>
 
+#include "common/messages/end_request.h"
+
 namespace {
 
 ProgressReporter *&Installed() {
@@ -23,7 +25,7 @@ void ProgressReporter::BeginCancellableSteps(const QString &caption, int maximum
 void ProgressReporter::BeginSteps(const QString &, int) {}
 void ProgressReporter::Step(const QString &) {}
 void ProgressReporter::EndSteps() {}
-bool ProgressReporter::CancelRequested() { return false; }
+bool ProgressReporter::CancelRequested() { return EndRequested(); }
 
 ProgressReporter &Progress() {
   static ProgressReporter silent;

@@ -3,7 +3,8 @@
 // cancel. The libraries without widgets report through Progress(); the
 // program installs a reporter that shows the status and progress windows
 // (common/ui/window_progress_reporter.h). The default shows nothing and is
-// never cancelled.
+// cancelled only by the end of the program (end_request.h), which cancels
+// every reporter's work as its Cancel button would.
 #pragma once
 
 #include <QString>
@@ -21,7 +22,8 @@ class ProgressReporter {
   virtual void BeginCancellableSteps(const QString &caption, int maximum, const QString &cancelText);
   virtual void Step(const QString &text);
   virtual void EndSteps();
-  // True once the user asked to cancel the work under way.
+  // True once the user asked to cancel the work under way, or the end of the
+  // program was asked for.
   virtual bool CancelRequested();
 };
 

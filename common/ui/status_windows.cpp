@@ -1,5 +1,6 @@
 #include "common/ui/status_windows.h"
 
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/messages/ui_guard.h"
@@ -219,7 +220,7 @@ void SetDispStatusProgress(int percent) {
 
 void CloseDispStatus() { delete dispStatus().window.data(); }
 
-bool DispStatusAborted() { return dispStatus().aborted; }
+bool DispStatusAborted() { return dispStatus().aborted || EndRequested(); }
 
 TdlgDispStatus *DispStatusDlg() { return dispStatus().window; }
 
@@ -363,7 +364,7 @@ void StepProgress() { StepProgressDlg(QString()); }
 
 void CloseProgressDlg() { delete progress().window.data(); }
 
-bool ProgressAborted() { return progress().aborted; }
+bool ProgressAborted() { return progress().aborted || EndRequested(); }
 
 TdlgProgress *ProgressDlg() { return progress().window; }
 

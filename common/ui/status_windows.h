@@ -66,6 +66,8 @@ void SetDispStatusText(const QString &text, bool setCaption);
 // 0 to 100 shows the gauge at that value, a negative value hides it.
 void SetDispStatusProgress(int percent);
 void CloseDispStatus();
+// True once Cancel was pressed, or the end of the program asked for
+// (end_request.h): the work stops as Cancel stops it.
 bool DispStatusAborted();
 TdlgDispStatus *DispStatusDlg();
 
@@ -80,6 +82,7 @@ void StepProgress();
 // only now and then).
 void StepProgressBy(int steps, const QString &text = QString());
 void CloseProgressDlg();
+// True once Cancel was pressed, or the end of the program asked for.
 bool ProgressAborted();
 TdlgProgress *ProgressDlg();
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "common/files/file_utils.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "database/card_data/person_sync.h"
@@ -11,6 +12,7 @@
 #include "database/register_conversion.h"
 #include "database/sql_helpers.h"
 #include "database/sqlite_journal.h"
+#include "database/stop_on_end.h"
 
 namespace {
 
@@ -58,17 +60,29 @@ PackReport PackSQLite(DbConnection &connection, const RegisterCheck &checkAfter)
   PackReport report;
   report.sqlite = true;
   ProgressSteps progress(kCaption, 4);
+  // The end of the program breaks off the check, the marking (rolled back)
+  // and the compaction (rolled back by the engine): the register stays as
+  // it was.
+  const StopOnEnd stop(connection);
+  const auto interrupted = [&report] {
+    if (!EndRequested()) return false;
+    report.outcome = PackReport::Outcome::Interrupted;
+    return true;
+  };
   // A fault found here stops the work before anything is changed.
   progress.Step(QStringLiteral("Kontrollerar databasen..."));
+  if (interrupted()) return report;
   try {
     report.file = connection.selectValue(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'"))
                       .toString();
     report.sizeBefore = SQLiteSize(report.file);
     report.faults = FullRegisterCheck(connection);
   } catch (const DbError &error) {
+    if (interrupted()) return report;
     StepRefused(report, connection, error);
     return report;
   }
+  if (interrupted()) return report;
   if (!report.faults.isEmpty()) {
     report.outcome = PackReport::Outcome::FaultsFound;
     return report;
@@ -76,27 +90,35 @@ PackReport PackSQLite(DbConnection &connection, const RegisterCheck &checkAfter)
   try {
     const NoBusyWait noWait(connection);
     progress.Step(QStringLiteral("Kontrollerar personer..."));
+    if (interrupted()) return report;
     FixLatestCardFlags(connection);
     report.marked = true;
     progress.Step(QStringLiteral("Packar databas"));
+    if (interrupted()) return report;
     connection.execute(QStringLiteral("VACUUM"));
     // In WAL mode the compacted pages are in the WAL file: they go into the
     // register, which shrinks, now rather than at some later checkpoint.
     if (SQLiteJournalMode(connection) == QLatin1String("wal"))
       connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   } catch (const DbError &error) {
+    if (interrupted()) return report;
     StepRefused(report, connection, error);
     // The compaction refused at once while another connection holds the file.
     if (report.outcome == PackReport::Outcome::Locked) report.outcome = PackReport::Outcome::Busy;
     return report;
   }
   progress.Step(QStringLiteral("Kontrollerar den packade databasen..."));
+  // Compacted: the check afterwards gives way to the end as well, leaving a
+  // register compacted but not checked again.
+  if (interrupted()) return report;
   try {
     report.faults = checkAfter(connection);
   } catch (const DbError &error) {
+    if (interrupted()) return report;
     StepRefused(report, connection, error);
     return report;
   }
+  if (interrupted()) return report;
   report.sizeAfter = SQLiteSize(report.file);
   report.outcome = report.faults.isEmpty() ? PackReport::Outcome::Packed : PackReport::Outcome::FaultsAfter;
   return report;
@@ -137,7 +159,14 @@ PackReport PackPostgreSQL(DbConnection &connection) {
   try {
     const QList<PgTable> before = PgProgramTables(connection);
     ProgressSteps progress(kCaption, 1 + int(before.size()));
+    // The end of the program stops the work before its next statement.
+    const auto interrupted = [&report] {
+      if (!EndRequested()) return false;
+      report.outcome = PackReport::Outcome::Interrupted;
+      return true;
+    };
     progress.Step(QStringLiteral("Kontrollerar personer..."));
+    if (interrupted()) return report;
     FixLatestCardFlags(connection);
     report.marked = true;
     report.sizeBefore = SizeOf(before);
@@ -147,6 +176,7 @@ PackReport PackPostgreSQL(DbConnection &connection) {
         continue;
       }
       progress.Step(QStringLiteral("Städar tabellen %1...").arg(table.name));
+      if (interrupted()) return report;
       // VACUUM takes no parameters; the name is one of the program's own.
       connection.execute(QStringLiteral("VACUUM (ANALYZE) ") + table.name);
       report.tables << table.name;
@@ -249,6 +279,8 @@ QString PackReportText(const PackReport &report) {
       return DbFailureText(DbFailure::Locked) + marked;
     case PackReport::Outcome::Failed:
       return QStringLiteral("Databasen kunde inte packas: ") + report.error + marked;
+    case PackReport::Outcome::Interrupted:
+      return QStringLiteral("Packningen avbröts när programmet avslutades.") + marked;
     case PackReport::Outcome::NotPossible:
       break;
   }
@@ -257,6 +289,8 @@ QString PackReportText(const PackReport &report) {
 
 bool DoPackTables(DbConnection &connection, const RegisterCheck &checkAfter) {
   const PackReport report = PackAndRepairRegister(connection, checkAfter);
+  // The program is ending: nobody is there to read a message.
+  if (report.outcome == PackReport::Outcome::Interrupted) return false;
   const bool packed = report.outcome == PackReport::Outcome::Packed;
   MsgBox(PackReportText(report), packed ? MB_ICONINFORMATION : MB_ICONWARNING);
   return packed || report.outcome == PackReport::Outcome::FaultsAfter;

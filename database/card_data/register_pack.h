@@ -37,6 +37,7 @@ struct PackReport {
     Locked,       // another connection or session held the register or a table past the busy wait
     Failed,       // the engine refused a step (error)
     NotPossible,  // an engine this cannot pack
+    Interrupted,  // the end of the program broke the work off (end_request.h)
   };
   Outcome outcome = Outcome::NotPossible;
   bool sqlite = false;
@@ -68,13 +69,16 @@ struct PackReport {
 // b-trees and records, which the quick check reads whole (an index entry
 // altered inside a page that stays whole is left to the next full check, the
 // next pack's first). The caller finishes the statements its card lists
-// keep open before.
+// keep open before. The end of the program (a logout) breaks the work off
+// within moments, at any step: before the compaction has committed the
+// register stays as it was (the marks rebuilt once their step committed);
+// SQLite rolls back a compaction broken off.
 PackReport PackAndRepairRegister(DbConnection &connection, const RegisterCheck &checkAfter = QuickRegisterCheck);
 
 // The closing message for a report.
 QString PackReportText(const PackReport &report);
 
 // Runs PackAndRepairRegister and shows its closing message (a warning when
-// something failed or a fault was found). True when the register was
-// compacted.
+// something failed or a fault was found; none when the end of the program
+// broke it off). True when the register was compacted.
 bool DoPackTables(DbConnection &connection, const RegisterCheck &checkAfter = QuickRegisterCheck);

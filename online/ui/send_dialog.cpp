@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "common/config/issuer_configuration.h"
+#include "common/messages/end_request.h"
 #include "common/messages/progress_reporter.h"
 #include "common/messages/ui_guard.h"
 #include "common/messages/ui_hook.h"
@@ -169,12 +170,18 @@ bool PrintSelectedCards(RecordSet &cards, const QList<RecordSet::Bookmark> &sele
     ProgressSteps steps(LangText(QStringLiteral("Printing cards"), QStringLiteral("Skriver ut kort")),
                         int(selected.size()));
     for (const RecordSet::Bookmark bookmark : selected) {
-      if (!batch.goingOn()) break;
+      // The end of the program (a logout) stops the batch after the card
+      // under way.
+      if (!batch.goingOn() || EndRequested()) break;
       steps.Step();
       cards.GotoBookmark(bookmark);
       PrintCard(PrintMode::Printer, cards, PrintWhat::CardAndDocuments, &held);
     }
   }
+  // Stopped by the end, the batch is left unfinished, as one a failed card
+  // spoiled: its "PDF-fil" file is not written and no card in it is marked
+  // printed. Cards a printer took one by one are marked already.
+  if (EndRequested()) return true;
   if (batch.finish()) MarkCardsPrinted(cards, held);
   return true;
 }

@@ -38,7 +38,8 @@ bool ShowSendQZ();
 
 // Prints each selected card with its documents on the card printer, which
 // marks a card not yet printed as valid and logs it. True, also with nothing
-// selected.
+// selected. The end of the program stops it after the card under way; the
+// cards of a "PDF-fil" file then stay unprinted and the file unwritten.
 bool PrintSelectedCards(RecordSet &cards, const QList<RecordSet::Bookmark> &selected);
 
 // Installs the status window as the order sending's per-file status.

@@ -10,7 +10,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
+#include "database/card_data/person_sync.h"
 #include "database/card_data/register_pack.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
@@ -18,6 +20,7 @@
 #include "database/sqlite_journal.h"
 #include "pg_fixture.h"
 #include "tests/support/card_register.h"
+#include "tests/support/table_checksum.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
@@ -280,3 +283,69 @@ TEST_F(pack, FullAndQuickChecks) {
   EXPECT_FALSE(DoPackTables(db_));
   EXPECT_EQ(Sha256(file_), before);
 }
+
+namespace {
+
+// A logout during the pack: the end is asked for as the pack hands the
+// named statement to the engine, so the statement runs with the end already
+// asked for (one under way is broken off the same way, from the signal's
+// thread). Each case runs in a process of its own: an end asked for is not
+// taken back.
+struct EndCase {
+  const char *statement;  // the statement the end comes with
+  bool marked;            // the latest-card marks were rebuilt before it
+};
+
+void PrintTo(const EndCase &end, std::ostream *out) { *out << end.statement; }
+
+class packEnd : public pack, public ::testing::WithParamInterface<EndCase> {};
+
+}  // namespace
+
+TEST_P(packEnd, LeavesTheRegisterAsItWas) {
+  // Free pages to compact away, and marks to rebuild: enough rows that every
+  // statement runs long enough for the engine to look at the end between
+  // its steps.
+  {
+    WriteTransaction transaction(db_);
+    for (int i = 0; i < 5000; ++i)
+      db_.execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, ENAMN, UTADRESS) values (?, ?, "
+                                 "'Fyllnad', 'Ett ganska långt värde för att ta plats')"),
+                  {1000 + i, 1000 + i});
+    transaction.commit();
+  }
+  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000 and ID_KORT % 2 = 0"));
+  db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
+  // An end after the marking finds the marks as that step left them: right.
+  if (GetParam().marked) FixLatestCardFlags(db_);
+  db_.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  const QString cards = TableChecksum(db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
+  const qint64 freePages = db_.selectValue(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+  ASSERT_GT(freePages, 0);
+
+  const QString at = QString::fromLatin1(GetParam().statement);
+  bool asked = false;
+  db_.setStatementObserver([&](const QString &sql, const QVariantList &) {
+    if (!asked && sql.startsWith(at, Qt::CaseInsensitive)) {
+      asked = true;
+      RequestEnd();
+    }
+  });
+  EXPECT_FALSE(DoPackTables(db_));
+  EXPECT_TRUE(asked);
+  // The program is ending: no message.
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().front().text.toStdString();
+  db_.setStatementObserver({});
+  EXPECT_EQ(TableChecksum(db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT")), cards);
+  db_.close();
+
+  DbConnection fresh;
+  fresh.open(BuildConnectionString(file_, {}, {}, {}));
+  EXPECT_EQ(fresh.selectValue(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+  EXPECT_EQ(fresh.selectValue(QStringLiteral("PRAGMA freelist_count")).toLongLong(), freePages);
+  EXPECT_EQ(TableChecksum(fresh, QStringLiteral("QzData"), QStringLiteral("ID_KORT")), cards);
+}
+
+INSTANTIATE_TEST_SUITE_P(pack, packEnd,
+                         ::testing::Values(EndCase{"PRAGMA integrity_check", false},
+                                           EndCase{"UPDATE QzData SET PFILTER", false}, EndCase{"VACUUM", true}));

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include "common/messages/end_request.h"
+#include "common/messages/progress_reporter.h"
 #include "common/text/system_names.h"
 #include "database/card_data/person_images.h"
 #include "database/register/data_module.h"
@@ -308,6 +310,77 @@ ORDERSEND_CASE(PrintModeToPdfFileIsOneFile) {
   EXPECT_EQ(cardState(15), QStringLiteral("1|2018-06-12"));
   EXPECT_EQ(logRows(4, 4), 1);
   EXPECT_EQ(logRows(15, 4), 1);
+  SetCardPrinterSettings({});
+  Engine().resetForTests();
+}
+
+namespace {
+
+// The progress of a run that asks for the end of the program (a logout) at
+// its first step: the first card is then under way.
+class EndAtFirstStep : public ProgressReporter {
+ public:
+  EndAtFirstStep() { SetProgressReporter(this); }
+  ~EndAtFirstStep() override { SetProgressReporter(nullptr); }
+  void Step(const QString &) override { RequestEnd(); }
+};
+
+}  // namespace
+
+// A logout during the batch: it stops after the card under way. A card
+// printer has taken that card, which is marked printed; the next is neither
+// printed nor marked. (One case per process: the end is not taken back.)
+CARD_REGISTER_CASE_WITH(ordersend, PrintModeStopsAtTheEnd, OrderSendCase, CaseEngines::SQLiteOnly) {
+  Engine().resetForTests();
+  Engine().PumpEnabled = false;
+  InstallDefaultPrintFiles();
+  PdfFilePrinter printer;
+  printer.Name = QStringLiteral("Kortskrivare");
+  auto target = std::make_shared<KeepingPrintTarget>(dir_.filePath(QStringLiteral("kopia.pdf")),
+                                                     QList<PdfFilePrinter>{printer});
+  target->copyFolder = dir_.path();
+  SetPrintTarget(target);
+  CardPrinterSettingsRecord printing;
+  printing.printer = QStringLiteral("Kortskrivare");
+  SetCardPrinterSettings(printing);
+  db_->execute(QStringLiteral("update QzData set LAYOUT = -1 where ID_KORT in (4, 15)"));
+  const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+  {
+    const EndAtFirstStep end;
+    EXPECT_TRUE(PrintSelectedCards(ready(), marks));
+  }
+  ASSERT_EQ(target->copies.size(), 1);
+  EXPECT_TRUE(PdfText(target->copies[0]).contains(QStringLiteral("00014")));
+  EXPECT_EQ(cardState(4), QStringLiteral("1|2018-06-12"));
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+  EXPECT_EQ(logRows(15, 4), 0);
+  SetCardPrinterSettings({});
+  SetPrintTarget(nullptr);
+  Engine().resetForTests();
+}
+
+// On "PDF-fil" the batch stopped by a logout is left as one a failed card
+// spoils: no file, and no card marked printed.
+CARD_REGISTER_CASE_WITH(ordersend, PrintModeToPdfFileStopsAtTheEnd, OrderSendCase, CaseEngines::SQLiteOnly) {
+  Engine().resetForTests();
+  Engine().PumpEnabled = false;
+  InstallDefaultPrintFiles();
+  CardPrinterSettingsRecord printing;
+  printing.printer = PdfFilePrinterName();
+  SetCardPrinterSettings(printing);
+  db_->execute(QStringLiteral("update QzData set LAYOUT = -1 where ID_KORT in (4, 15)"));
+  const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+  const QString pdf = dir_.filePath(QStringLiteral("kort.pdf"));
+  recorder_->answerFiles({pdf});
+  {
+    const EndAtFirstStep end;
+    EXPECT_TRUE(PrintSelectedCards(ready(), marks));
+  }
+  EXPECT_TRUE(recorder_->boxes().empty());
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+  EXPECT_EQ(cardState(4), QStringLiteral("2|"));
+  EXPECT_EQ(cardState(15), QStringLiteral("2|"));
+  EXPECT_EQ(logRows(4, 4) + logRows(15, 4), 0);
   SetCardPrinterSettings({});
   Engine().resetForTests();
 }

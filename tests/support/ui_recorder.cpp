@@ -38,9 +38,9 @@ UiRecorder::UiRecorder() {
                     << text.toStdString();
       return UnattendedMessageBoxAnswer(flags | extraFlags);
     }
-    const int answer = boxAnswers_.front();
+    const std::function<int()> answer = std::move(boxAnswers_.front());
     boxAnswers_.pop_front();
-    return answer;
+    return answer();
   };
   hook.modalDialog = [this](QDialog *dialog) {
     calls_.push_back({Kind::Dialog, {}, dialog->windowTitle(), 0, 0,
@@ -92,7 +92,11 @@ UiRecorder::~UiRecorder() {
   EXPECT_TRUE(openAnswers_.empty()) << "scripted openUrl answers left unused";
 }
 
-void UiRecorder::answerBox(int buttonId) { boxAnswers_.push_back(buttonId); }
+void UiRecorder::answerBox(int buttonId) {
+  boxAnswers_.push_back([buttonId] { return buttonId; });
+}
+
+void UiRecorder::answerBoxWith(std::function<int()> answer) { boxAnswers_.push_back(std::move(answer)); }
 
 void UiRecorder::answerDialog(std::function<int(QDialog *)> answer) {
   dialogAnswers_.push_back(std::move(answer));

@@ -34,6 +34,9 @@ class UiRecorder {
   // Queue the answer to the next call of that kind (calls of different kinds
   // keep separate queues).
   void answerBox(int buttonId);
+  // The function runs while the box would wait (the program's state can be
+  // checked, or events run as a shown box runs them) and returns its answer.
+  void answerBoxWith(std::function<int()> answer);
   // The function gets the dialog (not yet shown): it may fill and click its
   // controls; it returns the dialog's result.
   void answerDialog(std::function<int(QDialog *)> answer);
@@ -53,7 +56,7 @@ class UiRecorder {
 
  private:
   std::vector<Call> calls_;
-  std::deque<int> boxAnswers_;
+  std::deque<std::function<int()>> boxAnswers_;
   std::deque<std::function<int(QDialog *)>> dialogAnswers_;
   std::deque<std::function<QStringList(const FileChooserRequest &)>> fileAnswers_;
   std::deque<QString> folderAnswers_;

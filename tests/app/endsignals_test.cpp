@@ -1,0 +1,112 @@
+// SIGTERM and SIGHUP (a logout, a shutdown) end the program as "Avsluta"
+// does: every signal, also one that comes while the program starts. Each
+// case runs in a process of its own: signals are installed once and an end
+// asked for is not taken back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include "app/end_signals.h"
+#include "app/main_settings.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "common/messages/end_request.h"
+#include "common/messages/message_boxes.h"
+#include "database/settings/settings_store.h"
+#include "database/ui/db_grid.h"
+#include "tests/app/startup_fixture.h"
+#include "tests/support/ui_recorder.h"
+
+namespace {
+
+// Generous: the waits below end as soon as what they wait for is there.
+constexpr int kEndWaitMs = 20000;
+
+DbGridColumn EndTestColumn(const char *name, int width) {
+  DbGridColumn column;
+  column.FieldName = QString::fromUtf8(name);
+  column.Width = width;
+  return column;
+}
+
+}  // namespace
+
+// The end runs on the main thread for each signal, the second one too (a
+// session manager sends SIGTERM again, or SIGHUP, when the first did not
+// end the program), and the end is asked for at once for long work to see.
+TEST(endsignals, EverySignalRunsTheEnd) {
+  int ends = 0;
+  InstallEndSignals([&ends] { ++ends; });
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, kEndWaitMs));
+  EXPECT_TRUE(EndRequested());
+  ASSERT_EQ(::raise(SIGHUP), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, kEndWaitMs)) << ends << " ends for two signals";
+}
+
+// After SIGTERM the main window's settings are in the register, as
+// "Avsluta" leaves them.
+TEST(endsignals, MainWindowSettingsSaved) {
+  PrepareStartFolder();
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  ProgramStart start = StartProgram(StartOptions());
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  start.window->DBGrid1->SetColumns(
+      {EndTestColumn("Tillstnr", 50), EndTestColumn("Enamn", 140), EndTestColumn("Id_Kort", 10)});
+  InstallEndSignals(&EndAsQuit);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !start.window->isVisible(); }, kEndWaitMs)) << "the main window stays open";
+  EXPECT_EQ(ReadSettingStr(QStringLiteral("Databas"), QStringLiteral("Ordning"), QString()),
+            QStringLiteral("Tillstnr;Enamn"));
+  EXPECT_EQ(ReadSettingList(QStringLiteral("Databas"), QStringLiteral("Bredd"), QString()),
+            QStringLiteral("Enamn=140\tId_Kort=10\t"));
+  EXPECT_TRUE(recorder.boxes().empty());
+}
+
+// SIGTERM while a box of the start-up is open (the register cannot be
+// opened): the box closes, and the program ends instead of opening its
+// main window and running on.
+TEST(endsignals, EndDuringStartIsHonoured) {
+  PrepareStartFolder();
+  WriteProgramIni(QStringLiteral("[Databas]\r\nNamn=\\Db\\Saknas.sqlite\r\n[Kund]\r\nKommunkod=0180\r\n"
+                                 "Kommunnamn=Testkommun\r\n"));
+  UiRecorder recorder;
+  AnswerLogin(recorder, QStringLiteral("anna"));
+  bool boxClosedByTheEnd = false;
+  recorder.answerBoxWith([&boxClosedByTheEnd] {
+    EXPECT_EQ(::raise(SIGTERM), 0);
+    // What a shown box does meanwhile: it runs the events until it is
+    // closed, here by the end.
+    QEventLoop box;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &box, [&box] { box.exit(1); });
+    limit.start(kEndWaitMs);
+    boxClosedByTheEnd = box.exec() == 0;
+    return int(IDOK);
+  });
+  // Should the program run on, its loop is ended after a while, as a test
+  // must end: the failure is then told.
+  bool ranOn = false;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, [&ranOn] {
+    ranOn = true;
+    QCoreApplication::exit(3);
+  });
+  deadline.start(kEndWaitMs);
+  const int code = RunProgram(StartOptions());
+  deadline.stop();
+  EXPECT_TRUE(boxClosedByTheEnd);
+  EXPECT_FALSE(ranOn) << "the program ran on after SIGTERM during its start";
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(recorder.boxes().size(), 1u);
+  EXPECT_TRUE(recorder.boxes().front().text.startsWith(QStringLiteral("Kunde inte öppna databasen")))
+      << recorder.boxes().front().text.toStdString();
+}
