@@ -352,7 +352,8 @@ namespace {
 
 // The package's config script as debconf runs it for the postinst (a
 // private debconf database), on a program folder of the test's. The
-// postinst's own lines write down the answers.
+// postinst's own lines write down the answers and, as the package's
+// postinst does once it has written them, keep them as the ones written.
 class KundDebconf {
  public:
   KundDebconf() {
@@ -371,6 +372,7 @@ class KundDebconf {
     EXPECT_TRUE(WriteFileBytes(postinst, "#!/bin/sh\nset -e\n. /usr/share/debconf/confmodule\n"
                                          "for q in kundnummer kommunkod kommunnamn; do\n"
                                          "  db_get morvik/$q; printf '%s=%s\\n' $q \"$RET\" >>\"$ANSWERS\"\n"
+                                         "  db_set morvik/skrivet-$q \"$RET\"\n"
                                          "done\ndb_stop\n"));
     for (const QString &script : {postinst, dir.filePath(QStringLiteral("morvik.config"))})
       EXPECT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
