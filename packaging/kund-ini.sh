@@ -120,13 +120,13 @@ sub copy_all {
   my $total = 0;
   while (1) {
     my $read = sysread($from, my $bytes, 65536);
-    defined $read or fail("$what: $!");
+    defined $read or die "$what: $!\n";
     last if !$read;
     $total += $read;
-    $total <= $limit or fail("$what is larger than 1 MiB: not read or changed");
+    $total <= $limit or die "$what is larger than 1 MiB: not read or changed\n";
     for (my $at = 0; $at < $read;) {
       my $written = syswrite($to, $bytes, $read - $at, $at);
-      defined $written or fail("$what: $!");
+      defined $written or die "$what: $!\n";
       $at += $written;
     }
   }
@@ -144,7 +144,7 @@ if ($command eq "fetch" && @ARGV == 2) {
   S_ISREG($info[2]) or fail("$name is not a regular file: not read or changed");
   $info[3] == 1 or fail("$name has another name (a hard link): not read or changed");
   sysopen(my $out, $copy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600) or fail("$copy: $!");
-  copy_all($in, $out, $name);
+  eval { copy_all($in, $out, $name); 1 } or fail($@ =~ s/\n$//r);
   close($out) or fail("$copy: $!");
   printf "%d %d %o\n", $info[4], $info[5], $info[2] & 07777;
 } elsif ($command eq "install" && @ARGV == 4) {
@@ -159,7 +159,7 @@ if ($command eq "fetch" && @ARGV == 2) {
   my ($out, $temp);
   for (my $try = 0; !$out; $try++) {
     $try < 100 or fail("$folder: no fresh name for a new file");
-    sysread($random, my $bytes, 12) == 12 or fail("/dev/urandom: $!");
+    (sysread($random, my $bytes, 12) // 0) == 12 or fail("/dev/urandom: $!");
     $temp = "$folder/.morvik-new." . join("", map { ("A".."Z", "a".."z", 0..9)[$_ % 62] } unpack("C*", $bytes));
     next if sysopen($out, $temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     undef $out;
