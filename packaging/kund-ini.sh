@@ -8,6 +8,15 @@
 # (a new section at the end of the file), and every other byte of the file,
 # line endings included, left as it was. Lines end in LF or CR LF: a file
 # with lines that end in a lone CR is neither read nor changed.
+#
+# The program folder belongs to the group of the program's users, each of
+# whom may put anything under any name there while these scripts run as
+# root. So root never opens a name there that it has not just made itself,
+# nor follows a link there: the ini file is opened once, without following
+# a link, and taken only when that open file is a regular file with no other
+# name; everything else is read from root's private copy of its bytes. The
+# new file is written through the descriptor of a file made under a fresh
+# name beside it, and renamed over the ini file's name.
 
 # The awk program, on the file as bytes in UTF-8 or Windows-1252 (LC_ALL=C).
 # mode=read prints "<key><TAB><value>" for each key of the section that is
@@ -89,7 +98,100 @@ END {
   if (added != "") printf "[Kund]%s%s", ending, added
 }'
 
-# The encoding of the ini file: UTF-16LE, UTF-16BE, UTF-8 or CP1252.
+# The Perl program (perl-base, which debconf runs on) that opens the names
+# in the program folder (Perl opens a file with flags a shell cannot give).
+#   fetch <file> <copy>: copies the ini file <file> to <copy> (a new file)
+#     and prints "<uid> <gid> <mode in octal>" of it, or "none" when there is
+#     no such file. A link, anything that is not a regular file, a file with
+#     another name (a hard link) and one larger than 1 MiB are refused: a
+#     message, and the status 1.
+#   install <file> <content> <owner>:<group> <mode in octal>: puts the bytes
+#     of <content> under the name <file>, owned and with the mode given,
+#     through a new file beside it, renamed over the name.
+kund_ini_perl='
+use strict;
+use warnings;
+use Fcntl qw(O_RDONLY O_WRONLY O_CREAT O_EXCL O_NOFOLLOW O_NONBLOCK O_NOCTTY S_ISREG);
+use IO::Handle;
+my $limit = 1 << 20;
+sub fail { print STDERR "$_[0]\n"; exit 1 }
+sub copy_all {
+  my ($from, $to, $what) = @_;
+  my $total = 0;
+  while (1) {
+    my $read = sysread($from, my $bytes, 65536);
+    defined $read or die "$what: $!\n";
+    last if !$read;
+    $total += $read;
+    $total <= $limit or die "$what is larger than 1 MiB: not read or changed\n";
+    for (my $at = 0; $at < $read;) {
+      my $written = syswrite($to, $bytes, $read - $at, $at);
+      defined $written or die "$what: $!\n";
+      $at += $written;
+    }
+  }
+}
+my $command = shift @ARGV // "";
+if ($command eq "fetch" && @ARGV == 2) {
+  my ($name, $copy) = @ARGV;
+  my $in;
+  unless (sysopen($in, $name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)) {
+    if ($!{ENOENT}) { print "none\n"; exit 0 }
+    fail("$name is not a regular file: not read or changed") if $!{ELOOP} || $!{ENXIO};
+    fail("$name: $!: not read or changed");
+  }
+  my @info = stat($in) or fail("$name: $!");
+  S_ISREG($info[2]) or fail("$name is not a regular file: not read or changed");
+  $info[3] == 1 or fail("$name has another name (a hard link): not read or changed");
+  sysopen(my $out, $copy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600) or fail("$copy: $!");
+  eval { copy_all($in, $out, $name); 1 } or fail($@ =~ s/\n$//r);
+  close($out) or fail("$copy: $!");
+  printf "%d %d %o\n", $info[4], $info[5], $info[2] & 07777;
+} elsif ($command eq "install" && @ARGV == 4) {
+  my ($name, $content, $owner, $mode) = @ARGV;
+  my ($user, $group) = split(/:/, $owner, 2);
+  my $uid = $user =~ /^[0-9]+$/ ? $user : getpwnam($user);
+  my $gid = defined $group && $group =~ /^[0-9]+$/ ? $group : getgrnam($group // "");
+  defined $uid && defined $gid or fail("$owner: no such owner and group");
+  my $folder = $name =~ m{^(.*)/[^/]*$} ? ($1 eq "" ? "/" : $1) : ".";
+  sysopen(my $in, $content, O_RDONLY | O_NOFOLLOW) or fail("$content: $!");
+  sysopen(my $random, "/dev/urandom", O_RDONLY) or fail("/dev/urandom: $!");
+  my ($out, $temp);
+  for (my $try = 0; !$out; $try++) {
+    $try < 100 or fail("$folder: no fresh name for a new file");
+    (sysread($random, my $bytes, 12) // 0) == 12 or fail("/dev/urandom: $!");
+    $temp = "$folder/.morvik-new." . join("", map { ("A".."Z", "a".."z", 0..9)[$_ % 62] } unpack("C*", $bytes));
+    next if sysopen($out, $temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    undef $out;
+    $!{EEXIST} or fail("$temp: $!");
+  }
+  my $ok = eval {
+    copy_all($in, $out, $content);
+    chown($uid, $gid, $out) or die "$temp: $!\n";
+    chmod(oct($mode) & 0777, $out) or die "$temp: $!\n";
+    $out->sync or die "$temp: $!\n";
+    close($out) or die "$temp: $!\n";
+    rename($temp, $name) or die "$name: $!\n";
+    1;
+  };
+  unless ($ok) { my $error = $@ || "$temp: not written\n"; unlink($temp); chomp $error; fail($error) }
+} else {
+  fail("kund_ini_perl: fetch <file> <copy> | install <file> <content> <owner>:<group> <mode>");
+}'
+
+# Copies the ini file $1 to the new file $2 (see kund_ini_perl: fetch).
+kund_ini_fetch() {
+  perl -e "$kund_ini_perl" fetch "$1" "$2"
+}
+
+# Puts the bytes of the file $2 under the name $1 in the program folder,
+# owned by $3 (owner:group) with the mode $4 (see kund_ini_perl: install).
+kund_install_file() {
+  perl -e "$kund_ini_perl" install "$1" "$2" "$3" "$4"
+}
+
+# The encoding of the file $1 (root's own copy): UTF-16LE, UTF-16BE, UTF-8
+# or CP1252.
 kund_ini_encoding() {
   case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
     fffe) echo UTF-16LE ;;
@@ -106,15 +208,32 @@ kund_ini_file() {
 }
 
 # Prints "<key><TAB><value>" in UTF-8 for each key of the section in the
-# file $1 (nothing for no file); non-zero for a file it does not read.
+# file $1 (nothing for no file); non-zero, printing nothing, for a file it
+# does not read.
 kund_ini_read() {
-  [ -f "$1" ] && [ ! -L "$1" ] || return 0
-  case $(kund_ini_encoding "$1") in
-    UTF-16LE) iconv -f UTF-16LE -t UTF-8 "$1" | LC_ALL=C awk -v mode=read "$kund_ini_awk" ;;
-    UTF-16BE) iconv -f UTF-16BE -t UTF-8 "$1" | LC_ALL=C awk -v mode=read "$kund_ini_awk" ;;
-    UTF-8) LC_ALL=C awk -v mode=read "$kund_ini_awk" "$1" ;;
-    CP1252) LC_ALL=C awk -v mode=read "$kund_ini_awk" "$1" | iconv -c -f CP1252 -t UTF-8 ;;
+  kund_private=$(mktemp -d) || return 1
+  kund_ini_read_in "$1" "$kund_private" >"$kund_private/keys" && cat "$kund_private/keys"
+  kund_status=$?
+  rm -rf "$kund_private" || echo "morvik: $kund_private could not be removed" >&2
+  return $kund_status
+}
+
+# kund_ini_read of the file $1, with the private folder $2 for its copy.
+kund_ini_read_in() {
+  info=$(kund_ini_fetch "$1" "$2/ini") || return 1
+  [ "$info" != none ] || return 0
+  case $(kund_ini_encoding "$2/ini") in
+    UTF-16LE) iconv -f UTF-16LE -t UTF-8 "$2/ini" >"$2/text" && kund_ini_awk_read "$2/text" ;;
+    UTF-16BE) iconv -f UTF-16BE -t UTF-8 "$2/ini" >"$2/text" && kund_ini_awk_read "$2/text" ;;
+    UTF-8) kund_ini_awk_read "$2/ini" ;;
+    CP1252) kund_ini_awk_read "$2/ini" >"$2/text" && iconv -c -f CP1252 -t UTF-8 "$2/text" ;;
+    *) return 1 ;;
   esac
+}
+
+# The awk program's read of the file $1 (UTF-8 or Windows-1252).
+kund_ini_awk_read() {
+  LC_ALL=C awk -v mode=read "$kund_ini_awk" "$1"
 }
 
 # The value of key $2 in the output of kund_ini_read $1 (empty when none).
@@ -125,44 +244,54 @@ kund_ini_value() {
 # Writes the values of the variables MORVIK_KUND_KUNDNUMMER,
 # MORVIK_KUND_KOMMUNKOD and MORVIK_KUND_KOMMUNNAMN (UTF-8; each one that is
 # set) into the file $1; a missing file is made with the owner and group $2
-# (owner:group) and mode 660. The file is replaced whole, with the owner and mode it had,
-# and only when something changed; on any failure, and for a name that is
-# not a regular file (the folder is its users'), it stays as it was and the
-# result is non-zero.
+# (owner:group) and mode 660. The file is replaced whole, with the owner and
+# mode it had, and only when something changed; on any failure, for a value
+# with a line break (CR or LF) and for a name that is not a regular file of
+# its own (see kund_ini_perl: fetch), it stays as it was and the result is
+# non-zero.
 kund_ini_write() {
-  file=$1
-  if [ -L "$file" ] || { [ -e "$file" ] && [ ! -f "$file" ]; }; then
-    echo "$file is not a regular file: not changed" >&2
-    return 1
-  fi
-  folder=$(dirname "$file")
-  new=$(mktemp "$folder/.morvik.ini.XXXXXX") || return 1
-  work=$(mktemp "$folder/.morvik.ini.XXXXXX") || { rm -f "$new"; return 1; }
-  work2=$(mktemp "$folder/.morvik.ini.XXXXXX") || { rm -f "$new" "$work"; return 1; }
-  status=0
-  kund_ini_edit "$file" "$work" "$work2" >"$new" || status=1
-  if [ $status = 0 ]; then
-    if [ -f "$file" ]; then
-      chown --reference="$file" "$new" && chmod --reference="$file" "$new" || status=1
-    else
-      chown "$2" "$new" && chmod 660 "$new" || status=1
-    fi
-  fi
-  if [ $status = 0 ] && ! { [ -f "$file" ] && cmp -s "$file" "$new"; }; then
-    if [ -f "$file" ] || [ -s "$new" ]; then
-      mv -f "$new" "$file" || status=1
-    fi
-  fi
-  rm -f "$new" "$work" "$work2"
-  return $status
+  for variable in MORVIK_KUND_KUNDNUMMER MORVIK_KUND_KOMMUNKOD MORVIK_KUND_KOMMUNNAMN; do
+    eval "value=\${$variable-}"
+    case $value in
+      *"$(printf '\r')"* | *"
+"*)
+        echo "$variable holds a line break: $1 not changed" >&2
+        return 1 ;;
+    esac
+  done
+  kund_private=$(mktemp -d) || return 1
+  kund_ini_write_in "$1" "$2" "$kund_private"
+  kund_status=$?
+  rm -rf "$kund_private" || echo "morvik: $kund_private could not be removed" >&2
+  return $kund_status
 }
 
-# Prints the file $1 with the values written (as kund_ini_write), using the
-# files $2 and $3 for the text in between.
+# kund_ini_write of the file $1 and owner $2, with the private folder $3.
+kund_ini_write_in() {
+  info=$(kund_ini_fetch "$1" "$3/old") || return 1
+  if [ "$info" = none ]; then
+    kund_ini_edit "" "$3" >"$3/new" || return 1
+    # Nothing to write: no file is made.
+    [ -s "$3/new" ] || return 0
+    owner=$2
+    mode=660
+  else
+    kund_ini_edit "$3/old" "$3" >"$3/new" || return 1
+    ! cmp -s "$3/old" "$3/new" || return 0
+    # "<uid> <gid> <mode>" of the file read.
+    mode=${info##* }
+    owner=${info% *}
+    owner=${owner% *}:${owner#* }
+  fi
+  kund_install_file "$1" "$3/new" "$owner" "$mode"
+}
+
+# Prints the file $1 (root's own copy; "" for none) with the values written
+# (as kund_ini_write), using the private folder $2 for the text in between.
 kund_ini_edit() {
   source=$1
   encoding=UTF-8
-  if [ -f "$1" ]; then
+  if [ -n "$1" ]; then
     encoding=$(kund_ini_encoding "$1")
   else
     source=/dev/null
@@ -179,7 +308,8 @@ kund_ini_edit() {
     UTF-8)
       kund_ini_awk_write "$source" ;;
     UTF-16LE | UTF-16BE)
-      iconv -f "$encoding" -t UTF-8 "$1" >"$2" && kund_ini_awk_write "$2" >"$3" && iconv -f UTF-8 -t "$encoding" "$3" ;;
+      iconv -f "$encoding" -t UTF-8 "$1" >"$2/text" && kund_ini_awk_write "$2/text" >"$2/edited" &&
+        iconv -f UTF-8 -t "$encoding" "$2/edited" ;;
     CP1252)
       (
         for variable in MORVIK_KUND_KUNDNUMMER MORVIK_KUND_KOMMUNKOD MORVIK_KUND_KOMMUNNAMN; do
@@ -192,7 +322,8 @@ kund_ini_edit() {
         kund_ini_awk_write "$1"
       ) ;;
     UTF-8-FROM-CP1252)
-      iconv -c -f CP1252 -t UTF-8 "$1" >"$2" && kund_ini_awk_write "$2" ;;
+      iconv -c -f CP1252 -t UTF-8 "$1" >"$2/text" && kund_ini_awk_write "$2/text" ;;
+    *) return 1 ;;
   esac
 }
 

@@ -8,9 +8,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/config/ini_file.h"
@@ -170,53 +182,319 @@ TEST(kundini, municipality_codes) {
     EXPECT_NE(Shell(QStringLiteral("kund_kommunkod_ok \"$1\""), QString::fromUtf8(code)).exitCode, 0) << code;
 }
 
-// The package's config script as debconf runs it for the postinst (a
-// private debconf database, no questions shown), on a program folder of the
-// test's: the ini file's values become the answers; an ini file it cannot
-// read leaves the answers as they were, and the installation goes on.
-TEST(kundini, config_offers_the_ini_files_values_and_goes_on_past_one_it_cannot_read) {
+
+// A value is one line of the file: one that holds a line break would add
+// lines (a section of its own) or, with a lone CR, spoil the file for good.
+TEST(kundini, values_with_a_line_break_are_refused_and_the_file_kept) {
   QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("morvik.ini"));
+  const QByteArray before("[Kund]\r\nKommunnamn=Åby\r\n");
+  const QString missing = dir.filePath(QStringLiteral("ny.ini"));
+  for (const char *value : {"Växjö\n[Databas]\nNamn=/tmp/annan.sqlite", "Vä\rxjö", "Växjö\r\n", "\n"}) {
+    SCOPED_TRACE(value);
+    ASSERT_TRUE(WriteFileBytes(file, before));
+    const ino_t inode = Inode(file);
+    const QList<std::pair<QString, QString>> values{{QStringLiteral("KUNDNUMMER"), QStringLiteral("12345678")},
+                                                    {QStringLiteral("KOMMUNNAMN"), QString::fromUtf8(value)}};
+    EXPECT_NE(Write(file, values).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_EQ(Inode(file), inode);
+    EXPECT_NE(Write(missing, values).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(missing));
+  }
+}
+
+// The read says when it did not read the file (the config script then keeps
+// the answers), whatever the file's encoding; a name that is no regular file
+// of its own is neither read nor changed.
+TEST(kundini, files_it_does_not_read_fail_the_read_and_stay_as_they_were) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(QStringLiteral("morvik.ini"));
+  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKommunkod=0780\r\n"));
+  const struct {
+    const char *what;
+    QByteArray bytes;
+  } lone_cr[] = {
+      {"UTF-8", "[Kund]\rKommunkod=0780\rKommunnamn=V\xC3\xA4xj\xC3\xB6\r"},
+      {"Windows-1252", Cp1252("[Kund]\rKommunkod=0780\rKommunnamn=Växjö\r")},
+      {"UTF-16", Utf16Le("[Kund]\rKommunkod=0780\rKommunnamn=Växjö\r")},
+  };
+  for (const auto &c : lone_cr) {
+    SCOPED_TRACE(c.what);
+    const QString file = dir.filePath(QStringLiteral("cr.ini"));
+    ASSERT_TRUE(WriteFileBytes(file, c.bytes));
+    const auto reading = Shell(QStringLiteral("kund_ini_read \"$1\""), file);
+    EXPECT_NE(reading.exitCode, 0);
+    EXPECT_EQ(reading.out, QString());
+    EXPECT_NE(Write(file, kAnswers).exitCode, 0);
+    EXPECT_EQ(ReadFileBytes(file), c.bytes);
+  }
+
+  // A link, a named pipe (no writer: neither may wait for one), a folder and
+  // a second name of a file.
+  const QString link = dir.filePath(QStringLiteral("link.ini"));
+  ASSERT_TRUE(QFile::link(ini, link));
+  const QString fifo = dir.filePath(QStringLiteral("fifo.ini"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0660), 0);
+  const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString second = dir.filePath(QStringLiteral("second.ini"));
+  ASSERT_EQ(::link(QFile::encodeName(ini).constData(), QFile::encodeName(second).constData()), 0);
+  for (const QString &name : {link, fifo, folder, second}) {
+    SCOPED_TRACE(name.toStdString());
+    const auto reading = Shell(QStringLiteral("kund_ini_read \"$1\""), name);
+    EXPECT_NE(reading.exitCode, 0);
+    EXPECT_EQ(reading.out, QString());
+    EXPECT_NE(Write(name, kAnswers).exitCode, 0);
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(name).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, name == link     ? S_IFLNK
+                                     : name == fifo   ? S_IFIFO
+                                     : name == folder ? S_IFDIR
+                                                      : S_IFREG);
+  }
+  EXPECT_EQ(ReadFileBytes(ini), QByteArray("[Kund]\r\nKommunkod=0780\r\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::System).filter(QStringLiteral(".morvik")),
+            QStringList());
+}
+
+// The program folder is the group's to write: a member may swap the ini file
+// for a link to a file only root may read, back and forth, while root's
+// scripts read and write it. Nothing of that file may come out: not in the
+// program folder, not in what the read gives the config script.
+TEST(kundini, a_member_swapping_the_file_for_a_link_to_a_secret_learns_nothing) {
+  constexpr uid_t kMember = 65534;
+  constexpr gid_t kGroup = 65534;
+  QTemporaryDir dir;
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+  const QByteArray secretText = "[Kund]\r\nKundnummer=HEMLIG-4711\r\nKommunkod=0114\r\n; HEMLIG-4711\r\n";
+  const QString secret = dir.filePath(QStringLiteral("secret.ini"));
+  ASSERT_TRUE(WriteFileBytes(secret, secretText));
+  ASSERT_EQ(chmod(QFile::encodeName(secret).constData(), 0600), 0);
   const QString folder = dir.filePath(QStringLiteral("program"));
   ASSERT_TRUE(QDir().mkpath(folder));
-  QByteArray config = ReadFileBytes(QStringLiteral(MORVIK_PACKAGE_CONTROL_DIR "/config"));
-  ASSERT_FALSE(config.isEmpty());
-  config.replace("/var/lib/morvik", QFile::encodeName(folder));
-  const QString postinst = dir.filePath(QStringLiteral("morvik.postinst"));
-  const QString answers = dir.filePath(QStringLiteral("answers.txt"));
-  ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("morvik.config")), config));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/packaging/templates"),
-                          dir.filePath(QStringLiteral("morvik.templates"))));
-  // debconf runs the config before the postinst's own lines, which write
-  // down the answers.
-  ASSERT_TRUE(WriteFileBytes(postinst, "#!/bin/sh\nset -e\n. /usr/share/debconf/confmodule\n"
-                                       "for q in kundnummer kommunkod kommunnamn; do\n"
-                                       "  db_get morvik/$q; printf '%s=%s\\n' $q \"$RET\" >>\"$ANSWERS\"\n"
-                                       "done\ndb_stop\n"));
-  for (const QString &script : {postinst, dir.filePath(QStringLiteral("morvik.config"))})
-    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-  const QString database = dir.filePath(QStringLiteral("debconf.conf"));
-  ASSERT_TRUE(WriteFileBytes(database, QStringLiteral("Config: configdb\nTemplates: templatedb\n\n"
-                                                      "Name: configdb\nDriver: File\nFilename: %1/config.dat\n\n"
-                                                      "Name: templatedb\nDriver: File\nFilename: %1/templates.dat\n")
-                                           .arg(dir.path())
-                                           .toUtf8()));
-  const auto configure = [&] {
-    QFile::remove(answers);
-    QProcess process;
+  const QByteArray folderName = QFile::encodeName(folder);
+  ASSERT_EQ(chown(folderName.constData(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(folderName.constData(), 02770), 0);
+  const QByteArray secretName = QFile::encodeName(secret);
+
+  // The member's process: its own ini file and a link to the secret, whose
+  // names it exchanges for ever; should root's write replace the link, it
+  // makes another.
+  struct Shared {
+    std::atomic<int> ready;
+    std::atomic<long> swaps;
+  };
+  auto *shared = static_cast<Shared *>(
+      mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(shared, MAP_FAILED);
+  new (shared) Shared{{0}, {0}};
+  const pid_t member = fork();
+  ASSERT_GE(member, 0);
+  if (member == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kGroup) != 0 || setuid(kMember) != 0) _exit(2);
+    const int at = open(folderName.constData(), O_DIRECTORY | O_RDONLY);
+    const int own = openat(at, "morvik.ini", O_WRONLY | O_CREAT | O_EXCL, 0660);
+    static const char kOwn[] = "[Kund]\r\nKommunkod=0780\r\n";
+    if (at < 0 || own < 0 || write(own, kOwn, sizeof kOwn - 1) != sizeof kOwn - 1 || fchmod(own, 0660) != 0 ||
+        close(own) != 0 || symlinkat(secretName.constData(), at, ".swap") != 0)
+      _exit(3);
+    shared->ready = 1;
+    for (long n = 0;; ++n) {
+      syscall(SYS_renameat2, at, "morvik.ini", at, ".swap", RENAME_EXCHANGE);
+      shared->swaps = n;
+      struct stat a {}, b {};
+      if (n % 64 == 0 && fstatat(at, "morvik.ini", &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+          fstatat(at, ".swap", &b, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(a.st_mode) && !S_ISLNK(b.st_mode)) {
+        unlinkat(at, ".swap", 0);
+        symlinkat(secretName.constData(), at, ".swap");
+      }
+    }
+  }
+  const auto stop = qScopeGuard([&] {
+    kill(member, SIGKILL);
+    waitpid(member, nullptr, 0);
+    munmap(shared, sizeof(Shared));
+  });
+  // Waits for the member's files, made at its start.
+  for (int waited = 0; !shared->ready && waited < 30000; waited += 10) {
+    ASSERT_EQ(waitpid(member, nullptr, WNOHANG), 0) << "the member's process ended";
+    QThread::msleep(10);
+  }
+  ASSERT_TRUE(shared->ready);
+
+  const QString ini = folder + QStringLiteral("/morvik.ini");
+  int written = 0;
+  for (int round = 0; round < 25; ++round) {
+    if (Write(ini, {{QStringLiteral("KOMMUNNAMN"), QStringLiteral("Namn %1").arg(round)}}).exitCode == 0) ++written;
+    const QString keys = Shell(QStringLiteral("kund_ini_read \"$1\""), ini).out;
+    ASSERT_FALSE(keys.contains(QStringLiteral("HEMLIG"))) << "round " << round << ": the read gave " << keys.toStdString();
+    // Every file of the folder, each read as a file of its own (the
+    // member's links are the secret itself).
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+      const int fd = open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0) continue;
+      QFile file;
+      ASSERT_TRUE(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+      struct stat info {};
+      if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      ASSERT_FALSE(file.readAll().contains("HEMLIG"))
+          << "round " << round << ": " << name.toStdString() << " holds the secret's text";
+    }
+  }
+  EXPECT_GT(shared->swaps.load(), 100);
+  // Between swaps the file was the member's: some writes went through.
+  EXPECT_GT(written, 0);
+}
+
+namespace {
+
+// The package's config script as debconf runs it for the postinst (a
+// private debconf database), on a program folder of the test's. The
+// postinst's own lines write down the answers and, as the package's
+// postinst does once it has written them, keep them as the ones written.
+class KundDebconf {
+ public:
+  KundDebconf() {
+    folder = dir.filePath(QStringLiteral("program"));
+    ini = folder + QStringLiteral("/morvik.ini");
+    EXPECT_TRUE(QDir().mkpath(folder));
+    QByteArray config = ReadFileBytes(QStringLiteral(MORVIK_PACKAGE_CONTROL_DIR "/config"));
+    EXPECT_FALSE(config.isEmpty());
+    config.replace("/var/lib/morvik", QFile::encodeName(folder));
+    postinst = dir.filePath(QStringLiteral("morvik.postinst"));
+    answers = dir.filePath(QStringLiteral("answers.txt"));
+    EXPECT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("morvik.config")), config));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/packaging/templates"),
+                            dir.filePath(QStringLiteral("morvik.templates"))));
+    // debconf runs the config before the postinst's own lines.
+    EXPECT_TRUE(WriteFileBytes(postinst, "#!/bin/sh\nset -e\n. /usr/share/debconf/confmodule\n"
+                                         "for q in kundnummer kommunkod kommunnamn; do\n"
+                                         "  db_get morvik/$q; printf '%s=%s\\n' $q \"$RET\" >>\"$ANSWERS\"\n"
+                                         "  db_set morvik/skrivet-$q \"$RET\"\n"
+                                         "done\ndb_stop\n"));
+    for (const QString &script : {postinst, dir.filePath(QStringLiteral("morvik.config"))})
+      EXPECT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    database = dir.filePath(QStringLiteral("debconf.conf"));
+    EXPECT_TRUE(WriteFileBytes(database, QStringLiteral("Config: configdb\nTemplates: templatedb\n\n"
+                                                        "Name: configdb\nDriver: File\nFilename: %1/config.dat\n\n"
+                                                        "Name: templatedb\nDriver: File\nFilename: %1/templates.dat\n")
+                                             .arg(dir.path())
+                                             .toUtf8()));
+  }
+
+  QProcessEnvironment Environment(const QString &frontend) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DEBCONF_SYSTEMRC"), database);
-    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
+    environment.insert(QStringLiteral("DEBIAN_FRONTEND"), frontend);
     environment.insert(QStringLiteral("ANSWERS"), answers);
-    process.setProcessEnvironment(environment);
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    // The questions in English (debconf's translations are the fresh
+    // root's check: tests/package/).
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    return environment;
+  }
+
+  // "postinst configure" without questions; the answers it wrote down.
+  QString Configure() {
+    QFile::remove(answers);
+    QProcess process;
+    process.setProcessEnvironment(Environment(QStringLiteral("noninteractive")));
     process.start(postinst, {QStringLiteral("configure")});
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
-  };
+  }
 
-  const QString ini = folder + QStringLiteral("/morvik.ini");
-  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKundnummer=12345678\r\nKommunkod=0780\r\nKommunnamn=Växjö kommun\r\n"));
-  EXPECT_EQ(configure(), QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n"));
-  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\rKundnummer=1\rKommunkod=1480\r"));
-  EXPECT_EQ(configure(), QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n"));
+  // "postinst configure" with debconf's frontend on a terminal, answered
+  // prompt by prompt (pairs of a prompt's pattern and the typed answer);
+  // the answers it wrote down, and in transcript what the terminal showed.
+  QString ConfigureOnTerminal(const QString &frontend, const QStringList &prompts, QString *transcript) {
+    QFile::remove(answers);
+    QProcess process;
+    process.setProcessEnvironment(Environment(frontend));
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  QStringList{QStringLiteral(MORVIK_SOURCE_DIR "/tests/package/tty_answers.py")} + prompts +
+                      QStringList{QStringLiteral("--"), postinst, QStringLiteral("configure")});
+    EXPECT_TRUE(process.waitForFinished(300000));
+    *transcript = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << transcript->toStdString();
+    return QString::fromUtf8(ReadFileBytes(answers));
+  }
+
+  // Answers as debconf-set-selections gives them (marked as seen).
+  void Select(const QByteArray &lines) {
+    QProcess process;
+    process.setProcessEnvironment(Environment(QStringLiteral("noninteractive")));
+    process.start(QStringLiteral("debconf-set-selections"));
+    process.write(lines);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  }
+
+  QTemporaryDir dir;
+  QString folder, ini, postinst, answers, database;
+};
+
+const QString kIssuerAnswers = QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n");
+
+}  // namespace
+
+// The ini file's values become the answers; an ini file it cannot read
+// leaves the answers as they were, and the installation goes on.
+TEST(kundini, config_offers_the_ini_files_values_and_goes_on_past_one_it_cannot_read) {
+  KundDebconf debconf;
+  ASSERT_TRUE(
+      WriteFileBytes(debconf.ini, "[Kund]\r\nKundnummer=12345678\r\nKommunkod=0780\r\nKommunnamn=Växjö kommun\r\n"));
+  EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
+  ASSERT_TRUE(WriteFileBytes(debconf.ini, "[Kund]\rKundnummer=1\rKommunkod=1480\r"));
+  EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
+  ASSERT_TRUE(WriteFileBytes(debconf.ini, Cp1252("[Kund]\rKundnummer=1\rKommunkod=1480\rKommunnamn=Åby\r")));
+  EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
+}
+
+// debconf's line frontends (readline, teletype) show a string question no
+// default of their own, and take Enter as an empty answer: the value the
+// ini file holds is shown with the question, and Enter keeps it.
+TEST(kundini, config_on_a_terminal_shows_the_values_and_enter_keeps_them) {
+  for (const QString frontend : {QStringLiteral("readline"), QStringLiteral("teletype")}) {
+    SCOPED_TRACE(frontend.toStdString());
+    KundDebconf debconf;
+    ASSERT_TRUE(WriteFileBytes(debconf.ini,
+                               "[Kund]\r\nKundnummer=12345678\r\nKommunkod=0780\r\nKommunnamn=Växjö kommun\r\n"));
+    // A new installation (or one after a purge) on the office's ini file.
+    QString shown;
+    EXPECT_EQ(debconf.ConfigureOnTerminal(frontend,
+                                          {QStringLiteral("Customer number[^\n]*:"), QString(),
+                                           QStringLiteral("Municipality code[^\n]*:"), QString(),
+                                           QStringLiteral("Municipality name[^\n]*:"), QString()},
+                                          &shown),
+              kIssuerAnswers);
+    // (Without debconf's translations installed, debconf shows the
+    // letters beyond ASCII as it finds them.)
+    for (const char *prompt :
+         {"Customer number \\[12345678\\]:", "Municipality code \\[0780\\]:", "Municipality name \\[V\\S+xj\\S+ kommun\\]:"})
+      EXPECT_TRUE(shown.contains(QRegularExpression(QString::fromUtf8(prompt))))
+          << prompt << " not in:\n"
+          << shown.toStdString();
+  }
+}
+
+// Answers seen but empty (an installation killed after its questions): the
+// questions are asked again.
+TEST(kundini, config_asks_again_for_answers_left_empty) {
+  KundDebconf debconf;
+  EXPECT_EQ(debconf.Configure(), QStringLiteral("kundnummer=\nkommunkod=\nkommunnamn=\n"));
+  debconf.Select("morvik morvik/kundnummer string\nmorvik morvik/kommunkod string\nmorvik morvik/kommunnamn string\n");
+  QString shown;
+  EXPECT_EQ(debconf.ConfigureOnTerminal(QStringLiteral("teletype"),
+                                        {QStringLiteral("Customer number[^\n]*:"), QStringLiteral("12345678"),
+                                         QStringLiteral("Municipality code[^\n]*:"), QStringLiteral("0780"),
+                                         QStringLiteral("Municipality name[^\n]*:"), QStringLiteral("Växjö kommun")},
+                                        &shown),
+            kIssuerAnswers);
 }

@@ -22,6 +22,10 @@
 #    changes the issuer, which the program then shows; answers typed in
 #    (Swedish questions) ask again for a municipality code that is not one;
 #    every other line of the ini file stays as it was.
+#    On a terminal, each question shows the ini file's value and Enter
+#    three times leaves the file byte for byte; a member of the group who
+#    swaps the ini file with a link to a root-only file during
+#    dpkg-reconfigure gets none of that file into the program folder.
 # 5. Reinstalling, removing and purging the package leave every file the
 #    office has in the program folder as it was; the purge forgets the
 #    debconf answers.
@@ -122,7 +126,7 @@ dpkg-reconfigure morvik
 journey --title --code 1480 --name "Göteborgs stad" || fail "the program does not show the changed issuer"
 typed=$(printf '87654321\n12A4\n1880\nÖrebro kommun\n' |
   DEBIAN_FRONTEND=teletype LANGUAGE=sv dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure with typed answers: $typed"
-grep -q 'Kommunkod:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
+grep -q 'Kommunkod \[1480\]:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
   fail "a wrong municipality code was not asked for again in Swedish: $typed"
 [[ $(kund) == $'Kundnummer=87654321\nKommunkod=1880\nKommunnamn=Örebro kommun' ]] ||
   fail "the typed answers left $(kund)"
@@ -131,6 +135,58 @@ cp /home/kontor/journeys/test-shots/*.png "$shots"/kontor/ 2>/dev/null || true
 cp "$shots"/kontor/*.png "$shots"/ && rm -rf "$shots/kontor"
 say "dpkg-reconfigure keeps the office's edit of the ini file, takes another preseed (the program shows 1480)," \
   "asks again for the wrong code 12A4 (in Swedish) and changes no other line"
+
+# 4b. dpkg-reconfigure on a terminal (debconf's readline frontend, or
+# teletype where readline is missing): each question shows the ini file's
+# value in brackets, and Enter three times leaves the ini file byte for byte
+# as it was.
+reconfigure_with_enter() {
+  local before shown
+  before=$(sha256sum <"$ini")
+  shown=$(DEBIAN_FRONTEND=readline LANGUAGE=sv /usr/bin/python3 "$here/tty_answers.py" \
+    'Kundnummer \[87654321\]:' '' 'Kommunkod \[1880\]:' '' 'Kommunnamn \[.*rebro kommun\]:' '' \
+    -- dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure on a terminal with Enter: $shown"
+  [[ $(sha256sum <"$ini") == "$before" ]] || fail "Enter in dpkg-reconfigure changed $ini: $(kund)"
+  say "dpkg-reconfigure on a terminal shows the ini file's values, and Enter three times leaves it byte for byte"
+}
+reconfigure_with_enter
+
+# 4c. A member of the group, who may write the program folder, exchanges the
+# ini file and a link to a file only root may read, over and over, while
+# dpkg-reconfigure reads and writes the ini file: no byte of that file comes
+# into the program folder.
+reconfigure_while_a_member_swaps() {
+  local secret=/root/morvik-hemlig.ini marker="HEMLIG-$$-$RANDOM" saved=/root/morvik.ini.saved
+  local pid_file=/home/kontor/swap-ini.pid pid round leaked
+  (umask 077 && printf '[Kund]\r\nKundnummer=%s\r\nKommunkod=0114\r\nKommunnamn=%s\r\n' "$marker" "$marker" >"$secret")
+  cp -p "$ini" "$saved"
+  runuser -u kontor -- /usr/bin/python3 "$here/swap_ini.py" /var/lib/morvik "$secret" "$pid_file" &
+  # Waits for the member's loop to have begun (it writes its pid file then).
+  for ((round = 0; round < 600; round++)); do [[ -s $pid_file ]] && break; sleep 0.1; done
+  [[ -s $pid_file ]] || fail "the member's swapping process did not start"
+  pid=$(cat "$pid_file")
+  for round in 1 2 3 4 5 6 7 8 9 10; do
+    echo "morvik morvik/kommunnamn string Runda $round" | debconf-set-selections
+    DEBIAN_FRONTEND=noninteractive dpkg-reconfigure morvik >/dev/null 2>&1 ||
+      { kill "$pid"; fail "dpkg-reconfigure failed while a member swapped the ini file"; }
+  done
+  kill -0 "$pid" || fail "the member's swapping process ended before the last dpkg-reconfigure"
+  kill "$pid"
+  wait
+  leaked=$(grep -rlaF "$marker" /var/lib/morvik || true)
+  [[ -z $leaked ]] || fail "the root-only file's text came into the program folder: $leaked"
+  # The program folder and the answers as they were.
+  rm -f /var/lib/morvik/.swap "$ini" "$pid_file" "$secret"
+  mv "$saved" "$ini"
+  cp -p "$ini" "$saved"
+  echo "morvik morvik/kommunnamn string Örebro kommun" | debconf-set-selections
+  DEBIAN_FRONTEND=noninteractive dpkg-reconfigure morvik
+  cmp -s "$ini" "$saved" || fail "dpkg-reconfigure with the answers as they were changed $ini: $(kund)"
+  rm -f "$saved"
+  say "a member swapping the ini file with a link to a root-only file during 10 dpkg-reconfigure runs" \
+    "brought none of that file into the program folder"
+}
+reconfigure_while_a_member_swaps
 
 # 5. The office's files outlive an upgrade, a removal and a purge.
 runuser -u kontor -- sh -c 'cd /var/lib/morvik && mkdir -p Db Layout &&
