@@ -53,6 +53,16 @@ for file in morvik morvik-scan morvik-metafile morvik-pdfpage morvik-sqlite.so; 
 done
 say "every library of /usr/lib/morvik and of the Qt plug-ins is there"
 
+# 1b. The helper that reads Access files (the old registers that a move with
+# "Databas..." and the import of the previous program generation read) is
+# installed beside the program, which runs it from there, and reads one: its
+# answer names the file's table "System" and ends with its end message.
+access=$(/usr/lib/morvik/morvik-access tables "$here/system.mdb" | od -An -v -tx1 | tr -d ' \n') ||
+  fail "/usr/lib/morvik/morvik-access does not run"
+[[ $access == *"$(printf System | od -An -tx1 | tr -d ' \n')"* && $access == *5a00000000 ]] ||
+  fail "/usr/lib/morvik/morvik-access does not read an Access file: $access"
+say "/usr/lib/morvik/morvik-access reads an Access file"
+
 # The test's own tools (a display, the accessibility tools, Python for the
 # extension check, pdftotext for the card, debconf's translations), none of
 # them the program's.
