@@ -126,7 +126,9 @@ fi
 package="not built"
 if [[ $rc -eq 0 ]]; then
   phase "make deb"
-  if ! in_root "$root" "cd '$tree' && make deb JOBS=$jobs"; then
+  # With no locale set, as in a root nobody has set one in: the package's
+  # file names (Följebrev.vxb) must not depend on the caller's locale.
+  if ! in_root "$root" "cd '$tree' && env -u LANG make deb JOBS=$jobs"; then
     rc=1
     package="make deb failed"
   else
