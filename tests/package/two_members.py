@@ -6,7 +6,8 @@ with --saves, saves a new person's card there.
     /usr/bin/python3 two_members.py --sees Lind --saves Berg Eva --code 0780
     /usr/bin/python3 two_members.py --sees Berg
 
-Uses the journeys' harness (harness.py, cards.py beside it); MORVIK_BUILD_DIR
+--program and --folder name another program and program folder (a build
+tree's, to try the script). Uses the journeys' harness (harness.py, cards.py beside it); MORVIK_BUILD_DIR
 names a writable folder for the journey's own files and screenshots.
 """
 
@@ -26,10 +27,12 @@ def main():
     parser.add_argument("--sees", required=True, help="a surname the card list must show")
     parser.add_argument("--saves", nargs=2, metavar=("SURNAME", "FIRST"))
     parser.add_argument("--code", default="0780")
+    parser.add_argument("--program", default="/usr/bin/morvik")
+    parser.add_argument("--folder", default=FOLDER)
     args = parser.parse_args()
     name = "package.member-saves" if args.saves else "package.member-sees"
-    with Journey(name, program_folder=FOLDER, time_limit=200) as j:
-        main_window = j.start(program="/usr/bin/morvik")
+    with Journey(name, program_folder=args.folder, time_limit=200) as j:
+        main_window = j.start(program=args.program)
         j.find(main_window, "table cell", args.sees, into_tables=True, timeout=30)
         j.step(f'the card list shows the other member\'s card "{args.sees}"')
         j.shot("sees", main_window)
