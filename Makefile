@@ -62,10 +62,14 @@ deb-configure: deps
 	    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON; \
 	fi
 
+# CPack's archive writer reads the staged files' names through the locale:
+# in the C locale of a shell with no LANG it cannot read
+# "Dokument/Följebrev.vxb". The package is made in a UTF-8 locale whatever
+# the caller's (C.UTF-8 is part of Debian's C library).
 deb: deb-configure
 	cmake --build $(DEB_DIR) -j $(JOBS) --target deb_contents
 	rm -f $(DEB_DIR)/morvik_*.deb
-	cd $(DEB_DIR) && cpack -G DEB
+	cd $(DEB_DIR) && LC_ALL=C.UTF-8 cpack -G DEB
 	lintian --fail-on warning $(DEB_DIR)/morvik_*.deb
 	appstreamcli validate --no-net packaging/example.dravonic.morvik.metainfo.xml
 	desktop-file-validate packaging/morvik.desktop packaging/morvik-designer.desktop

@@ -54,7 +54,7 @@ install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.gz" DESTINATION "${CMAKE_
 
 # What the package holds, built without the rest of the tree (tests, tools).
 add_custom_target(deb_contents DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog.gz" ${_man_pages})
-add_dependencies(deb_contents morvik morvik-scan morvik-metafile morvik-pdfpage morvik_sqlite)
+add_dependencies(deb_contents morvik morvik-scan morvik-metafile morvik-pdfpage morvik-access morvik_sqlite)
 
 # Depends: what dpkg-shlibdeps finds the files linked against, adduser and
 # debconf for the maintainer scripts, and the run-time packages of

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include "common/messages/progress_reporter.h"
+#include "common/files/file_utils.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
 #include "database/access_source.h"
@@ -319,6 +320,14 @@ void DbConnection::openSQLite(const QString &dataSource, OpenMode mode) {
   db.setDatabaseName(SQLiteUri(path, fileMode, create));
   db.setConnectOptions(options);
   if (!db.open()) failWith(db.lastError(), shown + QStringLiteral(": "));
+  // SQLite makes a new file 0644 less the umask, and its journal, WAL and
+  // WAL index files with the register's own mode: in a folder an office
+  // shares, the group must write all of them.
+  if (create && !ShareNewFileWithGroup(path)) {
+    db.close();
+    QFile::remove(path);
+    fail(FormatText(QStringLiteral("Gruppens behörighet till databasfilen kan inte sättas: %s"), {shown}));
+  }
 
   sqlite3 *sqlite = SQLiteHandle(db);
   // SQLite takes an empty file for an empty database and would write to it:

@@ -126,7 +126,9 @@ fi
 package="not built"
 if [[ $rc -eq 0 ]]; then
   phase "make deb"
-  if ! in_root "$root" "cd '$tree' && make deb JOBS=$jobs"; then
+  # With no locale set, as in a root nobody has set one in: the package's
+  # file names (Följebrev.vxb) must not depend on the caller's locale.
+  if ! in_root "$root" "cd '$tree' && env -u LANG make deb JOBS=$jobs"; then
     rc=1
     package="make deb failed"
   else
@@ -136,6 +138,8 @@ if [[ $rc -eq 0 ]]; then
     "${sudo_cmd[@]}" install -d -m 755 "$pkgroot/srv/package"
     "${sudo_cmd[@]}" cp "$root$tree/build-deb/$deb" "$root$tree"/tests/package/* "$root$tree"/tests/journeys/harness.py \
       "$root$tree"/tests/journeys/cards.py "$pkgroot/srv/package/"
+    # An Access file for the installed helper that reads them.
+    "${sudo_cmd[@]}" cp "$root$tree/fuzz/corpus/access_file/system.mdb" "$pkgroot/srv/package/"
     if in_root "$pkgroot" "bash /srv/package/check-installed.sh /srv/package/$deb /srv/package/shots"; then
       package="$deb lintian-clean, installed with apt-get and a preseeded issuer and started: first-run box reached, through morvik-designer the designer on the permit card, the first card on PDF-fil with the preseeded code, dpkg-reconfigure keeping the office's edit and taking another preseed, a wrong code asked again"
     else

@@ -20,6 +20,8 @@ bool SaveEncipheredLines(const QString &keyName, const QString &fileName, const 
   for (const QString &line : lines) text += line + QStringLiteral("\r\n");
   const QString keyText = KeyText(keyName + QStringLiteral(".Key"));
   const QString ivText = KeyText(keyName + QStringLiteral(".IV"));
-  // The list holds the users' password hashes: for its owner alone.
-  return SaveEncryptedTextFile(keyText, ivText, fileName, text) && KeepFileToOwner(fileName);
+  // The list holds the users' password hashes: for its owner alone, or for
+  // the office's group in a program folder it shares, whose members all log
+  // in through the list.
+  return SaveEncryptedTextFile(keyText, ivText, fileName, text) && KeepFileToProgramUsers(fileName);
 }

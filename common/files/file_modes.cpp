@@ -36,7 +36,31 @@ bool ShareNewFilesWithGroup(const QString &folder) {
   return setxattr(path.constData(), kDefaultAcl, &acl, sizeof acl, 0) == 0;
 }
 
+// In a program folder that the office shares through its group, the umask
+// keeps the user's bits for the owner, gives the group read and write and
+// others nothing. (A default ACL cannot do that there: only the folder's
+// owner, root for the installed program, may set one.) Files the program
+// writes outside the program folder are then its user's group's too.
+void ShareProgramFolderThroughUmask(const QString &programFolder, mode_t user) {
+  if (IsGroupSharedFolder(programFolder)) ::umask((user & S_IRWXU) | S_IRWXO);
+}
+
 }  // namespace
+
+bool IsGroupSharedFolder(const QString &folder) {
+  struct stat status {};
+  if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &status) != 0) return false;
+  return S_ISDIR(status.st_mode) && (status.st_mode & S_ISGID) && (status.st_mode & S_IRWXG) == S_IRWXG;
+}
+
+bool ShareNewFileWithGroup(const QString &fileName) {
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat status {};
+  if (::stat(path.constData(), &status) != 0) return false;
+  if (!IsGroupSharedFolder(QFileInfo(fileName).absolutePath())) return true;
+  const mode_t shared = (status.st_mode & 07777) | S_IRGRP | S_IWGRP;
+  return shared == (status.st_mode & 07777) || ::chmod(path.constData(), shared) == 0;
+}
 
 void RestrictNewFileModes(const QString &programFolder) {
   // The user's umask, made no looser than 007: other accounts get nothing,
@@ -46,14 +70,18 @@ void RestrictNewFileModes(const QString &programFolder) {
   // The office shares the program folder through a group: what is made
   // there is the group's to read and write whatever the umask.
   if (programFolder.isEmpty() || !QFileInfo(programFolder).isDir()) return;
+  ShareProgramFolderThroughUmask(programFolder, user);
   ShareNewFilesWithGroup(programFolder);
   QDirIterator folders(programFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
                        QDirIterator::Subdirectories);
   while (folders.hasNext()) ShareNewFilesWithGroup(folders.next());
 }
 
-bool KeepFileToOwner(const QString &fileName) {
-  return QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+bool KeepFileToProgramUsers(const QString &fileName) {
+  QFileDevice::Permissions users = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (IsGroupSharedFolder(QFileInfo(fileName).absolutePath()))
+    users |= QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+  return QFile::setPermissions(fileName, users);
 }
 
 QStringList FilesOthersCanRead(const QStringList &fileNames) {

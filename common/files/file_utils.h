@@ -121,10 +121,24 @@ bool SetFileTimesFromText(const QString &fileName, const QString &times);
 // permission: the umask becomes the user's with 007 added. In the program
 // folder and the folders below it, which an office shares through a group,
 // new files and folders are the group's to read and write whatever the
-// umask (their default ACL, where the file system keeps one).
+// umask: in a group-shared program folder (IsGroupSharedFolder, as the
+// package makes it) through the umask, whose group bits are then cleared,
+// so that what the program writes elsewhere is its user's group's too;
+// otherwise through the folders' default ACL, where the process may set one
+// and the file system keeps it.
 void RestrictNewFileModes(const QString &programFolder);
-// Makes the file readable and writable by its owner alone (0600); false
-// when that cannot be done.
-bool KeepFileToOwner(const QString &fileName);
+// Whether Folder is one that an office shares through its group: a folder
+// with the set-group-ID bit (what is made in it belongs to its group) that
+// the group may read, write and search.
+bool IsGroupSharedFolder(const QString &folder);
+// A file just made by a library that gives it a fixed mode (SQLite's 0644)
+// gets read and write for the group when its folder is group-shared; true
+// when it has them or needs none, false when the file is missing or its
+// mode cannot be changed.
+bool ShareNewFileWithGroup(const QString &fileName);
+// Makes the file readable and writable by its owner alone (0600), or, in a
+// group-shared folder, by its owner and the group (0660), whose members are
+// the program's users; false when that cannot be done.
+bool KeepFileToProgramUsers(const QString &fileName);
 // Those of the files that exist and that other accounts may read or write.
 QStringList FilesOthersCanRead(const QStringList &fileNames);

@@ -1,16 +1,19 @@
 // What a fresh start leaves in the program folder gives other accounts of
 // the computer no permission; the user list is for its owner alone; a key
 // file that others can read is named once in the log; the umask outside the
-// program folder stays as strict as the user's.
+// program folder stays as strict as the user's; in a program folder an
+// office shares through its group, every member may write what another made.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/startup.h"
 #include "app/main_window.h"
@@ -18,6 +21,8 @@
 #include "app/users/login_dialog.h"
 #include "app/users/user_list.h"
 #include "common/files/file_utils.h"
+#include "common/text/program_folder.h"
+#include "database/db_connection.h"
 #include "database/register/data_module.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/ui_recorder.h"
@@ -111,4 +116,185 @@ TEST(filemodes, StricterUmaskKeptOutsideTheProgramFolder) {
       EXPECT_EQ(modeOf(program.filePath(QString::fromUtf8(name))), 0660u) << name;
     EXPECT_EQ(modeOf(program.filePath(QStringLiteral("Image/4"))), 0770u);
   }
+}
+
+namespace {
+
+// The member of the office's group a run of SharedFolderTwoMembers plays
+// (set in the runs as another user): 1 the first start, 2 the second
+// member, 3 the first member again; and its program folder (the tests' own
+// main names a private one).
+const char *const kSharedMember = "MORVIK_TEST_SHARED_MEMBER";
+const char *const kSharedFolder = "MORVIK_TEST_SHARED_FOLDER";
+// The group the program folder of SharedFolderTwoMembers is shared through,
+// and the two members (ids no account of the machine has).
+constexpr gid_t kOfficeGroup = 64300;
+constexpr uid_t kMembers[] = {64301, 64302};
+
+unsigned ModeOf(const QString &path, gid_t *group = nullptr) {
+  struct stat status {};
+  if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return 0;
+  if (group) *group = status.st_gid;
+  return status.st_mode & 07777;
+}
+
+void SaveCardOnRegister(int id) {
+  DbConnection &db = frmDB()->ADOConnection1;
+  WriteTransaction transaction(db);
+  db.execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN) VALUES (?, ?, 1, 1, ?)"),
+             {id, id, QStringLiteral("Kort %1").arg(id)});
+  transaction.commit();
+}
+
+QList<int> CardsOnRegister() {
+  QList<int> ids;
+  const DbRows rows = frmDB()->ADOConnection1.select(QStringLiteral("SELECT ID_KORT FROM QzData ORDER BY ID_KORT"));
+  for (const QVariantList &row : rows.rows) ids << row.first().toInt();
+  return ids;
+}
+
+// One start of the program by a member of the office's group, with the
+// umask a Debian login gives: logs in, saves its card and sees the other's.
+void RunSharedFolderMember(int member) {
+  ::umask(022);
+  qputenv("MORVIK_PROGRAM_FOLDER", qgetenv(kSharedFolder));
+  const QString folder = GetProgramFolder();
+  UiRecorder ui;
+  if (member == 1) {
+    ui.answerBox(1);  // no users yet: how to add them
+    ui.answerDialog([](QDialog *dialog) {
+      auto &logIn = dynamic_cast<TdlgLogIn &>(*dialog);
+      logIn.btOKClick();
+      return logIn.result();
+    });
+  } else {
+    AnswerLogin(ui, QStringLiteral("anna"));
+  }
+  ProgramStart start = StartProgram(StartOptions{});
+  ASSERT_EQ(start.outcome, StartOutcome::Running);
+  ASSERT_TRUE(frmDB() && frmDB()->ADOConnection1.isOpen());
+  ASSERT_FALSE(frmDB()->ADOConnection1.readOnly());
+  switch (member) {
+    case 1: {
+      UserList list;
+      list.LoadUserFile();
+      ASSERT_TRUE(list.SaveUserFile({}, {{QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("Anna"), 0}}));
+      ASSERT_NO_THROW(SaveCardOnRegister(1));
+      // Beside the open register: its WAL file and WAL index.
+      const QString file = folder + QStringLiteral("Db/Morvik.sqlite");
+      for (const char *suffix : {"-wal", "-shm"}) {
+        gid_t group = 0;
+        EXPECT_EQ(ModeOf(file + QLatin1String(suffix), &group), 0660u) << suffix;
+        EXPECT_EQ(group, kOfficeGroup) << suffix;
+      }
+      break;
+    }
+    case 2: {
+      EXPECT_EQ(CardsOnRegister(), QList<int>({1}));
+      ASSERT_NO_THROW(SaveCardOnRegister(2));
+      QSaveFile layout(folder + QStringLiteral("Layout/Eget.vxb"));
+      ASSERT_TRUE(layout.open(QIODevice::WriteOnly) && layout.write("andra") == 5 && layout.commit());
+      break;
+    }
+    case 3: {
+      EXPECT_EQ(CardsOnRegister(), QList<int>({1, 2}));
+      QFile layout(folder + QStringLiteral("Layout/Eget.vxb"));
+      EXPECT_TRUE(layout.open(QIODevice::ReadWrite | QIODevice::Append)) << "the other member's layout";
+      break;
+    }
+  }
+  EXPECT_TRUE(ui.boxes().empty() || member == 1) << ui.boxes().front().text.toStdString();
+  start.window.reset();
+  CloseDatabase();
+  ReleaseSingleInstance();
+}
+
+}  // namespace
+
+// The program folder as the package makes it (set-group-ID, the group's to
+// write, owned by root) and two members of its group, each with the umask
+// 022 of a Debian login, who start the program in turn: the first start
+// makes the register and the folders, the second member saves a card on the
+// register and a layout, and the first sees that card and may write that
+// layout. Whatever either made there is the group's to read and write: the
+// folders 2770, the files 660, the register's WAL files too.
+TEST(filemodes, SharedFolderTwoMembers) {
+  const QString role = qEnvironmentVariable(kSharedMember);
+  if (!role.isEmpty()) {
+    RunSharedFolderMember(role.toInt());
+    return;
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "runs the members as other users, which needs root";
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ExeGroup | QFile::ExeOther));
+  const QString office = base.filePath(QStringLiteral("office"));
+  const QByteArray officeName = QFile::encodeName(office);
+  ASSERT_EQ(::mkdir(officeName.constData(), 0700), 0);
+  ASSERT_EQ(::chown(officeName.constData(), 0, kOfficeGroup), 0);
+  ASSERT_EQ(::chmod(officeName.constData(), 02770), 0);
+  // What the package puts there: the key file and the ini file with the
+  // issuer, the group's to read and write.
+  const QString keys = office + QStringLiteral("/Keys.ini");
+  const QString ini = office + QLatin1Char('/') + QFileInfo(GetProgramIniFileName()).fileName();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), keys));
+  {
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("[Kund]\r\nKommunkod=0180\r\nKommunnamn=Testkommun\r\n"), 47);
+  }
+  for (const QString &file : {keys, ini}) {
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 0, kOfficeGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+  }
+
+  for (const int member : {1, 2, 3}) {
+    SCOPED_TRACE(member);
+    const uid_t uid = kMembers[member == 2 ? 1 : 0];
+    // The member's own home and runtime folder.
+    const QString home = base.filePath(QStringLiteral("home-%1").arg(uid));
+    for (const QString &own : {home, home + QStringLiteral("/runtime")}) {
+      QDir().mkpath(own);
+      ASSERT_EQ(::chown(QFile::encodeName(own).constData(), uid, uid), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kSharedMember), QString::number(member));
+    environment.insert(QString::fromLatin1(kSharedFolder), office);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QStringLiteral("setpriv"),
+              {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+               QStringLiteral("--groups=%1").arg(kOfficeGroup), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+               QStringLiteral("--gtest_filter=filemodes.SharedFolderTwoMembers")});
+    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << "the start of member " << member << " failed (its output is above)";
+  }
+
+  // Everything below the program folder: the folders 2770, the files 660,
+  // all of the office's group.
+  QStringList wrong;
+  int folders = 0;
+  QDirIterator entries(office, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                       QDirIterator::Subdirectories);
+  while (entries.hasNext()) {
+    const QString path = entries.next();
+    gid_t group = 0;
+    const unsigned mode = ModeOf(path, &group);
+    const bool folder = QFileInfo(path).isDir();
+    folders += folder;
+    if (mode != (folder ? 02770u : 0660u) || group != kOfficeGroup)
+      wrong << QStringLiteral("%1 %2 %3").arg(QString::number(mode, 8), QString::number(group),
+                                             QDir(office).relativeFilePath(path));
+  }
+  EXPECT_GE(folders, 4);  // Db, Dokument, Layout, Rapporter
+  EXPECT_TRUE(QFileInfo::exists(office + QLatin1Char('/') + kUserFileName));
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
 }

@@ -57,6 +57,16 @@ for file in morvik morvik-scan morvik-metafile morvik-pdfpage morvik-sqlite.so; 
 done
 say "every library of /usr/lib/morvik and of the Qt plug-ins is there"
 
+# 1b. The helper that reads Access files (the old registers that a move with
+# "Databas..." and the import of the previous program generation read) is
+# installed beside the program, which runs it from there, and reads one: its
+# answer names the file's table "System" and ends with its end message.
+access=$(/usr/lib/morvik/morvik-access tables "$here/system.mdb" | od -An -v -tx1 | tr -d ' \n') ||
+  fail "/usr/lib/morvik/morvik-access does not run"
+[[ $access == *"$(printf System | od -An -tx1 | tr -d ' \n')"* && $access == *5a00000000 ]] ||
+  fail "/usr/lib/morvik/morvik-access does not read an Access file: $access"
+say "/usr/lib/morvik/morvik-access reads an Access file"
+
 # The test's own tools (a display, the accessibility tools, Python for the
 # extension check, pdftotext for the card, debconf's translations), none of
 # them the program's.
@@ -108,6 +118,28 @@ journey() {
 }
 journey --code 0780 --name "Växjö kommun" || fail "the first card printed to PDF-fil does not carry the code 0780"
 say "the first permit card, printed to PDF-fil, carries the preseeded municipality code 0780"
+
+# 3b. Two members of the group on the one register, in turn, each with the
+# umask 022 of a Debian login: a second office user sees kontor's card and
+# saves one of her own, which kontor then sees; whatever their programs made
+# in the program folder is the group's to read and write.
+member() {  # user, then two_members.py's arguments
+  local user=$1
+  shift
+  runuser -u "$user" -- sh -c 'umask 022 && exec "$@"' member env HOME="/home/$user" \
+    MORVIK_BUILD_DIR="/home/$user/journeys" /usr/bin/python3 "$here/two_members.py" "$@"
+}
+id kontor2 >/dev/null 2>&1 || adduser --quiet --disabled-password --gecos "" kontor2
+adduser --quiet kontor2 morvik
+member kontor2 --sees Lind --saves Berg Eva --code 0780 ||
+  fail "kontor2, a second member of morvik, cannot save a card on the register kontor's program made"
+member kontor --sees Berg || fail "kontor does not see the card kontor2 saved"
+not_shared=$(find /var/lib/morvik -mindepth 1 \( -type d ! -perm -2770 -o -type f ! -perm -0660 \) \
+  -printf '%m %u:%g %p\n')
+[[ -z $not_shared ]] || fail "not the group's to read and write: $not_shared"
+cp /home/kontor2/journeys/test-shots/*.png "$shots"/ 2>/dev/null || true
+say "kontor2 sees kontor's card and saves one of her own, which kontor then sees; every folder in" \
+  "/var/lib/morvik is 2770 and every file 660"
 
 # 4. dpkg-reconfigure.
 export LANG=C.UTF-8
