@@ -2,7 +2,7 @@
 click and by "Granska" with a viewer the desktop associates with its type (a
 stand-in script that records what it opens), then with no program for the
 type: a Swedish message says so. A file past the attachment limit is refused
-unread. SIGTERM (a logout) ends the program as "Avsluta" does, removing
+unread, and so is a named pipe (a reader of it would wait for ever). SIGTERM (a logout) ends the program as "Avsluta" does, removing
 the opened copy with its temporary folder; the folder of a killed run is
 removed by the next start.
 
@@ -119,6 +119,20 @@ def main():
             raise JourneyError(f'the box reads "{text}"')
         if j.exists(main_window, "list item", "journal.pdf"):
             raise JourneyError("the file past the limit is listed as an attachment")
+
+        j.step("a named pipe chosen as an attachment is refused with its name, never waited on")
+        pipe = os.path.join(j.folder, "remiss.pdf")
+        os.mkfifo(pipe)
+        j.press(add)
+        j.choose_file(pipe)
+        box = j.message_box("ingen vanlig fil")
+        text = j.box_text(box)
+        j.shot("not-a-file", box)
+        j.answer(box, "OK")
+        if text != "Filen remiss.pdf kan inte läsas in: den är ingen vanlig fil.":
+            raise JourneyError(f'the box reads "{text}"')
+        if j.exists(main_window, "list item", "remiss.pdf"):
+            raise JourneyError("the pipe is listed as an attachment")
 
         # A logout ends the program with SIGTERM: it ends as "Avsluta" does,
         # and the copy of the opened attachment goes with its temporary folder.
