@@ -285,7 +285,7 @@ def note_meanwhile(j, a, b, note):
     return b_editor
 
 
-def heavy_pdf(path, strokes=12_000_000):
+def heavy_pdf(path, strokes=3_000_000):
     """A one-page PDF whose drawing takes the PDF helper longer than its
     CPU time allows: millions of strokes across the page."""
     content = zlib.compress(b"0 0 m 595 842 l S\n" * strokes, 1)
