@@ -42,8 +42,8 @@ bool TForm1::AttachmentExists(const QString &fileName) const { return Attachment
 
 void TForm1::AddAttachment(const QString &fileName, bool saveNow) { Attachments->AddAttachment(fileName, saveNow); }
 
-bool TForm1::SaveAttachment(const QString &fileName, qint64 personId) {
-  return Attachments->SaveAttachment(fileName, personId);
+bool TForm1::SaveAttachment(const QString &fileName, qint64 personId, QString *refusal) {
+  return Attachments->SaveAttachment(fileName, personId, refusal);
 }
 
 void TForm1::DeleteAttachment(const QString &fileName) { Attachments->DeleteAttachment(fileName); }

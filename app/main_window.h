@@ -208,7 +208,7 @@ class TForm1 : public QMainWindow {
   bool AttachmentExists(const QString &fileName) const;
   void AddAttachment(const QString &fileName, bool saveNow);
   // Stores the file for PersonId, whatever card the list stands on.
-  bool SaveAttachment(const QString &fileName, qint64 personId);
+  bool SaveAttachment(const QString &fileName, qint64 personId, QString *refusal = nullptr);
   void DeleteAttachment(const QString &fileName = QString());
   void UpdateAttachments(qint64 personId = -1);
   void AddAttachToList(const AttachmentItem &item);

@@ -7,7 +7,9 @@
 // Parameters are a tagged record: "Fil" the PDF's path, "Page" from 1
 // (absent: the first page, and the chooser for a longer document),
 // "PageCount" written back, "Resolution" in dpi (absent or not above 0: 300).
-// Main thread only.
+// Main thread only: the helper runs on a thread of its own meanwhile, and a
+// read that takes a while shows the progress window (progress_reporter.h)
+// with "Avbryt", which stops it.
 #pragma once
 
 #include <QImage>
@@ -27,15 +29,19 @@ void UnloadPdfPlugin();
 QString LastPdfParams();
 
 // The requested page (or the first) into Bitmap, without the chooser. The
-// page count is reused for consecutive calls on the same "Fil" (compared
-// with case): a page beyond it is refused without a helper run. False for a
-// file that is missing, damaged, locked or has no pages, for a page beyond
-// the count, and for a page the helper was stopped on (LastPdfRefusal says
-// why); Bitmap then stays as it was. A page whose picture would pass
-// kMaxPdfPagePixels is rendered at the highest resolution below that.
+// page count a successful read gave is reused while "Fil" (compared with
+// case) names the same file, of the same size and time of change: a page
+// beyond it is refused without a helper run. False for a file that is
+// missing, damaged, locked or has no pages, for a page beyond the count,
+// for a read the user cancelled (LastPdfReadCancelled) and for a page the
+// helper was stopped on (LastPdfRefusal says why); Bitmap then stays as it
+// was. A page whose picture would pass kMaxPdfPagePixels is rendered at the
+// highest resolution below that.
 bool RenderPdfPage(QImage &Bitmap, QString &Params);
 // Why the last RenderPdfPage was stopped, in Swedish with the file's name
-// and the limit it passed; empty when no limit stopped it.
+// and the limit it met; empty when no limit stopped it.
 QString LastPdfRefusal();
+// Whether the user cancelled the last RenderPdfPage.
+bool LastPdfReadCancelled();
 
 constexpr qint64 kMaxPdfPagePixels = platform::kMaxPdfPagePixels;

@@ -294,9 +294,11 @@ void HelperProcess::reap(bool wait) {
     end_ = exitCode_ == kHelperExitOutOfMemory ? HelperEnd::OutOfMemory
            : exitCode_ == kHelperExitCpuTime   ? HelperEnd::TimedOut
                                                : HelperEnd::Exited;
+    cpuTimeUsedUp_ = end_ == HelperEnd::TimedOut;
   } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
     // SIGKILL that was not ours: the hard CPU limit.
     end_ = HelperEnd::TimedOut;
+    cpuTimeUsedUp_ = true;
   } else {
     end_ = HelperEnd::Crashed;
   }

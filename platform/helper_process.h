@@ -77,6 +77,10 @@ class HelperProcess {
 
   // The end so far: Running until finish saw it end.
   HelperEnd end() const { return end_; }
+  // For a TimedOut end: true when the helper used up its CPU time, false
+  // when the wall clock ran out (a helper that waits, or one that gets
+  // little of a busy machine's time).
+  bool cpuTimeUsedUp() const { return cpuTimeUsedUp_; }
   // The exit code of a helper that ended by itself.
   int exitCode() const { return exitCode_; }
   // The first 16 KB of what the helper wrote to its standard error.
@@ -104,6 +108,7 @@ class HelperProcess {
   QByteArray error_;
   QString startError_;
   HelperEnd end_ = HelperEnd::Running;
+  bool cpuTimeUsedUp_ = false;
   int exitCode_ = -1;
 };
 

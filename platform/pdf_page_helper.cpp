@@ -34,11 +34,13 @@ QString HelperPath() {
   return HelperProgramPath("MORVIK_PDFPAGE_HELPER", QStringLiteral("morvik-pdfpage"), built);
 }
 
-// "(gränsen är 15 sekunder)" and the like for the limit an end passed.
-QString LimitOf(HelperEnd end, const PdfPageHelperLimits &limits) {
-  switch (end) {
+// "(gränsen är 30 sekunder)" and the like for the limit an end met.
+QString LimitOf(const HelperProcess &process, const PdfPageHelperLimits &limits) {
+  switch (process.end()) {
     case HelperEnd::TimedOut:
-      return QStringLiteral(" (gränsen är %1 sekunder)").arg(qMin(limits.CpuSeconds, limits.WallMilliseconds / 1000));
+      if (process.cpuTimeUsedUp())
+        return QStringLiteral(" (gränsen är %1 sekunders processortid)").arg(limits.CpuSeconds);
+      return QStringLiteral(" (gränsen är %1 sekunder)").arg(limits.WallMilliseconds / 1000);
     case HelperEnd::OutOfMemory:
       return QStringLiteral(" (gränsen är %1 MB minne)").arg(limits.AddressSpaceBytes >> 20);
     case HelperEnd::TooMuchOutput:
@@ -51,11 +53,36 @@ QString LimitOf(HelperEnd end, const PdfPageHelperLimits &limits) {
 }  // namespace
 
 PdfPageResult RenderPdfPageInHelper(const QString &fileName, int page, double dpi, const PdfPageHelperLimits &limits) {
+  return PdfPageRun().render(fileName, page, dpi, limits);
+}
+
+void PdfPageRun::cancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  if (process_) process_->kill();
+}
+
+PdfPageResult PdfPageRun::render(const QString &fileName, int page, double dpi, const PdfPageHelperLimits &limits) {
   PdfPageResult result;
   if (fileName.isEmpty() || !QFileInfo(fileName).isFile()) return result;
   ++g_runs;
   HelperProcess process;
-  if (!process.start(HelperPath(), {fileName, QString::number(page), QString::number(dpi, 'g', 17)}, limits)) {
+  const bool started =
+      process.start(HelperPath(), {fileName, QString::number(page), QString::number(dpi, 'g', 17)}, limits);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started) process_ = &process;
+    if (started && cancelled_) process.kill();
+  }
+  // The helper ends, or is killed, before the process object goes.
+  struct Forget {
+    PdfPageRun *run;
+    ~Forget() {
+      std::lock_guard<std::mutex> lock(run->mutex_);
+      run->process_ = nullptr;
+    }
+  } forget{this};
+  if (!started) {
     result.refusal = QStringLiteral("Sidan i PDF-filen %1 kunde inte läsas: läsningen %2.")
                          .arg(QFileInfo(fileName).fileName(), HelperEndText(HelperEnd::NotStarted));
     return result;
@@ -79,9 +106,11 @@ PdfPageResult RenderPdfPageInHelper(const QString &fileName, int page, double dp
   if (end == HelperEnd::Exited && process.exitCode() == 0 && fields.size() == 3) {
     result.pageCount = qMax(0, count);
     result.image = image;
+  } else if (end == HelperEnd::Killed) {
+    result.cancelled = true;
   } else if (end != HelperEnd::Exited) {
     result.refusal = QStringLiteral("Sidan i PDF-filen %1 kunde inte läsas: läsningen %2%3.")
-                         .arg(QFileInfo(fileName).fileName(), HelperEndText(end), LimitOf(end, limits));
+                         .arg(QFileInfo(fileName).fileName(), HelperEndText(end), LimitOf(process, limits));
   }
   return result;
 }

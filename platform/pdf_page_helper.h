@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/helper_process.h"
 
@@ -32,15 +33,33 @@ struct PdfPageResult {
   // The page asked for (RGB32); null when none was asked for or it could not
   // be rendered.
   QImage image;
-  // Why the helper was stopped (a limit passed), in Swedish with the limit;
-  // empty otherwise.
+  // Why the helper was stopped (a limit passed), in Swedish with the limit
+  // it met: its CPU time, the wall clock, its memory or the picture's
+  // pixels; empty otherwise.
   QString refusal;
+  // Stopped by PdfPageRun::cancel.
+  bool cancelled = false;
 };
 
 // The page (from 1; 0: only the count) of the file at dpi, lowered so the
 // picture stays within kMaxPdfPagePixels.
 PdfPageResult RenderPdfPageInHelper(const QString &fileName, int page, double dpi,
                                     const PdfPageHelperLimits &limits = PdfPageHelperLimits());
+
+// One RenderPdfPageInHelper that another thread may stop: render runs on
+// one thread, cancel (from any thread, before or during the run) kills the
+// helper at once and render then gives a result marked cancelled.
+class PdfPageRun {
+ public:
+  PdfPageResult render(const QString &fileName, int page, double dpi,
+                       const PdfPageHelperLimits &limits = PdfPageHelperLimits());
+  void cancel();
+
+ private:
+  std::mutex mutex_;
+  HelperProcess *process_ = nullptr;
+  bool cancelled_ = false;
+};
 // Helper runs since the start of the process.
 int PdfPageHelperRuns();
 

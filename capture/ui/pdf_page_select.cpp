@@ -80,10 +80,18 @@ void TdlgGsPdfSelect::DrawPreview() {
   const QSize box = imPreview->size();
   const QSize fitted = bitmap_.size().scaled(box, Qt::KeepAspectRatio);
   if (fitted.isEmpty()) return;
-  QImage source = bitmap_.convertToFormat(QImage::Format_RGB32);
-  QImage preview(fitted, QImage::Format_RGB32);
-  if (!ResizeBitmapFiltered(source, preview))
-    preview = source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage preview;
+  if (bitmap_.width() > 2 * fitted.width() || bitmap_.height() > 2 * fitted.height()) {
+    // A page far larger than the preview (up to 100 million pixels) is
+    // averaged down in one pass that holds nothing of the page's size.
+    preview = bitmap_.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
+  } else {
+    QImage source = bitmap_.convertToFormat(QImage::Format_RGB32);
+    preview = QImage(fitted, QImage::Format_RGB32);
+    if (!ResizeBitmapFiltered(source, preview))
+      preview = source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   QPainter frame(&preview);
   frame.setPen(Qt::black);
   frame.drawRect(0, 0, preview.width() - 1, preview.height() - 1);

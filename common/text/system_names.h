@@ -23,8 +23,11 @@ QString GetSysFolder();
 // process id ("morvik-<pid>-XXXXXX" in the system's temporary folder).
 QString GetTempFolder();
 // Removes this user's temporary folders of runs that ended without removing
-// theirs (killed, the computer switched off): an opened attachment's full
-// text stays there otherwise. The number removed.
+// theirs (killed, the computer switched off; a run ended but not yet reaped
+// counts as ended): an opened attachment's full text stays there otherwise.
+// Only folders named exactly as GetTempFolder names them are removed, never
+// through a link and never into a file system mounted inside one. The
+// number removed.
 int RemoveTempFoldersOfEndedRuns();
 
 // Paths have no short form here: Path unchanged.

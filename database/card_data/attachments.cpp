@@ -76,6 +76,12 @@ QString FreePath(const QString &folder, const QString &name) {
   return path;
 }
 
+// The file's content into the row's FileData.
+bool StoreContent(RecordSet &row, QByteArray &content) {
+  QBuffer buffer(&content);
+  return buffer.open(QIODevice::ReadOnly) && LoadBlobFieldFromStream(QStringLiteral("FileData"), row, buffer);
+}
+
 }  // namespace
 
 QString AttachmentWouldRunText() {
@@ -98,16 +104,20 @@ AttachmentItem PendingAttachment(const QString &path) {
 }
 
 bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QString &path,
-                         AttachmentStoring storing, AttachmentItem *stored) {
+                         AttachmentStoring storing, AttachmentItem *stored, QString *refusal) {
   const bool added = storing == AttachmentStoring::Added;
+  if (refusal) refusal->clear();
+  // A file past the limit, or a name that is no regular file (a pipe, a
+  // device), is never read (input_limits.h).
+  const auto refuse = [&](const QString &said) {
+    if (added) MsgInfo(said);
+    if (refusal) *refusal = said;
+    return false;
+  };
+  if (const QString said = FileSizeRefusal(path, kAttachmentFileLimitBytes); !said.isEmpty()) return refuse(said);
   // Step 1: the file's times and type.
   const QFileInfo info(path);
   if (!added && !info.isFile()) return false;
-  // A file past the limit is never read (input_limits.h).
-  if (const QString refusal = FileSizeRefusal(path, kAttachmentFileLimitBytes); !refusal.isEmpty()) {
-    if (added) MsgInfo(refusal);
-    return false;
-  }
   const QDateTime changed = Seconds(info.lastModified());
   const QDateTime born = info.birthTime().isValid() ? Seconds(info.birthTime()) : changed;
   const QDateTime accessed = Seconds(info.lastRead());
@@ -131,30 +141,33 @@ bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QStrin
     step = 5;
     query->FieldByName(QStringLiteral("FileSize"))->SetValue(info.size());
     step = 6;
-    written = LoadBlobFieldFromFile(QStringLiteral("FileData"), *query, path);
-    if (!written && added) {
+    // Never more than the limit is read, whatever the file became since
+    // it was chosen: one that grew past the limit is refused as above.
+    QByteArray content;
+    QString said;
+    written = ReadFileWithinLimit(path, kAttachmentFileLimitBytes, &content, &said) &&
+              StoreContent(*query, content);
+    if (!written && added && said.isEmpty()) {
       // Read once more through a buffer of its own.
       step = 7;
-      QFile file(path);
-      QBuffer buffer;
-      if (file.open(QIODevice::ReadOnly)) {
-        buffer.setData(file.readAll());
-        if (file.error() == QFileDevice::NoError && buffer.open(QIODevice::ReadOnly)) {
-          step = 8;
-          written = LoadBlobFieldFromStream(QStringLiteral("FileData"), *query, buffer);
-        }
+      if (ReadFileWithinLimit(path, kAttachmentFileLimitBytes, &content, &said)) {
+        step = 8;
+        written = StoreContent(*query, content);
       }
-      if (!written) {
+      if (!written && said.isEmpty()) {
         step = 9;
         MsgInfo(QStringLiteral("Kunde inte öppna filen - ") + path);
       }
     }
     if (written) {
+      query->FieldByName(QStringLiteral("FileSize"))->SetValue(qint64(content.size()));
       query->Post();
       if (stored) *stored = ItemOf(*query);
     } else {
       query->Cancel();
-      if (added)
+      if (!said.isEmpty())
+        refuse(said);
+      else if (added)
         MsgInfo(QStringLiteral("Misslyckades att spara fil. (") + GetDbErrorText(query.get(), false) +
                 QStringLiteral(")") + QStringLiteral(" (") + QString::number(step) + QStringLiteral(")"));
     }

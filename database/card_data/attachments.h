@@ -39,10 +39,14 @@ enum class AttachmentStoring { Added, Quiet };
 // Stores the file as a new row of PersonId. A register that cannot open the
 // table shows its error text in a plain box. True and the row as stored
 // (with its AttachmentID) when the row was posted; a row whose content
-// could not be read is cancelled. A register error while the row is
-// written cancels the row and reaches the caller as DbError.
+// could not be read is cancelled. A file past the attachment limit, or a
+// name that is no regular file, is refused with its name and the limit
+// (input_limits.h), also when it grew past the limit after it was chosen:
+// Added shows the refusal, and Refusal receives it either way. A register
+// error while the row is written cancels the row and reaches the caller as
+// DbError.
 bool StoreAttachmentFile(DbConnection &connection, qint64 personId, const QString &path,
-                         AttachmentStoring storing, AttachmentItem *stored = nullptr);
+                         AttachmentStoring storing, AttachmentItem *stored = nullptr, QString *refusal = nullptr);
 
 // The rows of PersonId in the order the register gives them; false (Items
 // untouched) after showing the register's error text.

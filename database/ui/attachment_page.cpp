@@ -301,9 +301,9 @@ void AttachmentPage::AddAttachment(const QString &fileName, bool saveNow) {
     AddAttachToList(stored);
 }
 
-bool AttachmentPage::SaveAttachment(const QString &fileName, qint64 personId) {
+bool AttachmentPage::SaveAttachment(const QString &fileName, qint64 personId, QString *refusal) {
   DbConnection *connection = Connection();
-  return connection && StoreAttachmentFile(*connection, personId, fileName, AttachmentStoring::Quiet);
+  return connection && StoreAttachmentFile(*connection, personId, fileName, AttachmentStoring::Quiet, nullptr, refusal);
 }
 
 void AttachmentPage::DeleteAttachment(const QString &fileName) {

@@ -61,8 +61,8 @@ class AttachmentPage : public QWidget {
   // without, lists a pending item.
   void AddAttachment(const QString &fileName, bool saveNow);
   // Stores a pending file for PersonId (no list item); whether it was
-  // stored.
-  bool SaveAttachment(const QString &fileName, qint64 personId);
+  // stored. Refusal receives why a file past the limit was refused.
+  bool SaveAttachment(const QString &fileName, qint64 personId, QString *refusal = nullptr);
   // Removes the rows of the page's person named by FileName's name part
   // (the selected item's caption when empty) and their items.
   void DeleteAttachment(const QString &fileName = QString());

@@ -27,13 +27,11 @@ void ReportProgress(int percent) {
 
 QString LowerSuffix(const QString &fileName) { return QFileInfo(fileName).suffix().toLower(); }
 
-// A picture file past its limit is never read (the callers that take files
-// from a user say so: input_limits.h).
+// A picture file past its limit, or a name that is no regular file, is
+// never read (the callers that take files from a user say so:
+// input_limits.h).
 bool ReadWholeFile(const QString &fileName, QByteArray *data) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kPictureFileLimitBytes) return false;
-  *data = file.read(kPictureFileLimitBytes + 1);
-  return data->size() <= kPictureFileLimitBytes;
+  return ReadFileWithinLimit(fileName, kPictureFileLimitBytes, data);
 }
 
 // The decoder the extension chooses; null for extensions that name none.

@@ -7,6 +7,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "common/files/input_limits.h"
 #include "common/text/rounding.h"
 #include "layout_engine/images/picture.h"
 #include "platform/metafile.h"
@@ -74,6 +75,14 @@ QMutex &CacheLock() {
 QByteArray KeyOf(const QByteArray &data, const char *decoder) {
   return QByteArray(decoder ? decoder : "*") + ':' + QCryptographicHash::hash(data, QCryptographicHash::Sha256);
 }
+
+// Qt's decoders refuse a picture that needs more than 128 MB: one within
+// the program's pixel limit (input_limits.h), at four bytes a pixel, is
+// decoded whole.
+[[maybe_unused]] const bool g_decoderLimitSet = [] {
+  QImageReader::setAllocationLimit(int((kPicturePixelLimit * 4 + (1 << 20) - 1) >> 20));
+  return true;
+}();
 
 QImage Decode(const QByteArray &data, const char *format) {
   QBuffer buffer;

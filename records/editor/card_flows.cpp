@@ -107,18 +107,20 @@ qint64 IdOf(RecordSet &cards, const char *column, qint64 missing = 0) {
 
 // The files chosen for a new person become his attachments once he is
 // saved. A file that cannot be stored (moved or unreadable since it was
-// chosen) leaves the person saved; the user is told which.
+// chosen, or grown past the attachment limit) leaves the person saved; the
+// user is told which, a file past the limit with the limit.
 void StorePendingAttachments(TdlgEditKort &editor, qint64 personId) {
   QStringList failed;
   for (const QString &file : editor.PendingAttachmentFiles()) {
     bool stored = false;
+    QString refusal;
     try {
-      stored = editor.Attachments->SaveAttachment(file, personId);
+      stored = editor.Attachments->SaveAttachment(file, personId, &refusal);
     } catch (const AppError &) {
     }
     // A scanned document waits in the temporary folder until it is stored.
     if (stored && file.startsWith(GetTempFolder())) QFile::remove(file);
-    if (!stored) failed << QFileInfo(file).fileName();
+    if (!stored) failed << (refusal.isEmpty() ? QFileInfo(file).fileName() : refusal);
   }
   if (!failed.isEmpty())
     MsgInfo(QStringLiteral("Dessa bilagor kunde inte sparas:\n") + failed.join(QLatin1Char('\n')));

@@ -40,6 +40,7 @@
 #include "tests/app/attachment_window.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/support/box_texts.h"
+#include "tests/support/fifo_feeder.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/file_dialog_view.h"
 #include "tests/support/test_support.h"
@@ -68,6 +69,70 @@ ATTACHMENT_CASE(fileTooLargeIsRefusedUnread) {
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().front().text,
             QStringLiteral("Filen Journal.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(captions().isEmpty());
+}
+
+// The attachment limit at its edge: a file of exactly 200 MB is stored
+// whole, one byte more is refused with the file's name and the limit. (The
+// files are sparse; SQLite alone, where the row of 200 MB is written
+// quickly.)
+CARD_REGISTER_CASE_WITH(attachments, fileAtTheLimitIsStored, AttachmentWindow, CaseEngines::SQLiteOnly) {
+  UiRecorder ui;
+  selectCard(2);
+  showPage();
+  const QString edge = file(QStringLiteral("Röntgen.pdf"), "%PDF-1.4 röntgen");
+  {
+    QFile out(edge);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.resize(200LL << 20));
+  }
+  addThroughButton(ui, edge);
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+  const QList<QVariantList> stored =
+      db_->select(QStringLiteral("select FileSize, length(FileData), substr(FileData, 1, 16) from Attachments")).rows;
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored[0][0].toLongLong(), 200LL << 20);
+  EXPECT_EQ(stored[0][1].toLongLong(), 200LL << 20);
+  EXPECT_EQ(stored[0][2].toByteArray(), QByteArray("%PDF-1.4 röntgen").left(16));
+  EXPECT_EQ(captions(), QStringList{QStringLiteral("Röntgen.pdf")});
+
+  {
+    QFile out(edge);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.resize((200LL << 20) + 1));
+  }
+  ui.answerBox(IDOK);
+  addThroughButton(ui, edge);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Filen Röntgen.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
+  EXPECT_EQ(rows(), 1);
+}
+
+// A chosen name that is no regular file is refused with its name before it
+// is opened for reading: a pipe (whose writer here gives its bytes to any
+// reader; without a writer a reader would wait for ever) and a folder.
+ATTACHMENT_CASE(onlyRegularFilesAreStored) {
+  UiRecorder ui;
+  selectCard(2);
+  showPage();
+  const QString pipe = QDir(files_).filePath(QStringLiteral("Remiss.pdf"));
+  FifoFeeder feeder(pipe, "%PDF-1.4 ur ett rör");
+  ASSERT_TRUE(feeder.made());
+  ASSERT_TRUE(QDir(files_).mkdir(QStringLiteral("Intyg.pdf")));
+  for (const QString &name : {QStringLiteral("Remiss.pdf"), QStringLiteral("Intyg.pdf")}) {
+    SCOPED_TRACE(name.toStdString());
+    ui.clear();
+    ui.answerBox(IDOK);
+    addThroughButton(ui, QDir(files_).filePath(name));
+    ASSERT_EQ(ui.boxes().size(), 1u) << BoxTexts(ui);
+    EXPECT_EQ(ui.boxes().front().text,
+              QStringLiteral("Filen %1 kan inte läsas in: den är ingen vanlig fil.").arg(name));
+  }
+  // The new person's road (no page check before it) does not read it either.
+  EXPECT_FALSE(form_->SaveAttachment(pipe, 1));
+  EXPECT_FALSE(feeder.read());
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(captions().isEmpty());
 }

@@ -1,13 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -15,6 +25,7 @@
 #include "common/text/date_time_value.h"
 #include "common/text/paths.h"
 #include "common/text/program_folder.h"
+#include "common/text/system_names.h"
 #include "database/register/data_module.h"
 #include "records/printing/card_printer_settings.h"
 #include "records/printing/documents.h"
@@ -227,6 +238,130 @@ TEST(startup, TemporaryFoldersOfEndedRunsGo) {
   running.waitForFinished(10000);
   QDir(kept).removeRecursively();
   start.window->close();
+}
+
+namespace {
+
+// The id of a process that has ended and was reaped.
+qint64 EndedPid() {
+  QProcess ended;
+  ended.start(QStringLiteral("true"), {});
+  EXPECT_TRUE(ended.waitForStarted(10000));
+  const qint64 pid = ended.processId();
+  EXPECT_TRUE(ended.waitForFinished(10000));
+  return pid;
+}
+
+// A folder of that name in the system's temporary folder, holding a file.
+QString TempFolderWithFile(const QString &name) {
+  const QString folder = QDir::tempPath() + QLatin1Char('/') + name;
+  EXPECT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(WriteFileBytes(folder + QStringLiteral("/intyg.txt"), "Läkarintyg"));
+  return folder;
+}
+
+}  // namespace
+
+// Only folders named exactly as the program names its own go: "morvik-" in
+// that case, the id of a run that ended in plain decimal, "-" and six
+// letters or digits; and only this user's.
+TEST(startup, OnlyTemporaryFoldersNamedAsTheProgramsGo) {
+  const qint64 pid = EndedPid();
+  const QString id = QString::number(pid);
+  struct Case {
+    QString name;
+    bool removed;
+    bool othersFolder = false;
+  };
+  // The end of this run's own folder's name, as the program makes it.
+  const QString own = QDir(GetTempFolder()).dirName();
+  ASSERT_TRUE(own.startsWith(QStringLiteral("morvik-%1-").arg(QCoreApplication::applicationPid())))
+      << own.toStdString();
+  const Case cases[] = {
+      {QStringLiteral("morvik-%1-%2").arg(id, own.section(QLatin1Char('-'), 2)), true},
+      {QStringLiteral("morvik-%1-Ab12Cd").arg(id), true},
+      {QStringLiteral("Morvik-%1-Ab12Cd").arg(id), false},
+      {QStringLiteral("MORVIK-%1-Ab12Cd").arg(id), false},
+      {QStringLiteral("morvik-+%1-Ab12Cd").arg(id), false},
+      {QStringLiteral("morvik-0%1-Ab12Cd").arg(id), false},
+      {QStringLiteral("morvik- %1-Ab12Cd").arg(id), false},
+      {QStringLiteral("morvik-%1-x").arg(id), false},
+      {QStringLiteral("morvik-%1-Ab12Cd7").arg(id), false},
+      {QStringLiteral("morvik-%1-Ab-2Cd").arg(id), false},
+      {QStringLiteral("morvik-%1-Ab12Cd").arg(pid + (qint64(1) << 32)), false},  // the same id in 32 bits
+      {QStringLiteral("morvik-2147483648-Ab12Cd"), false},
+      {QStringLiteral("morvik-%1-Ef34Gh").arg(id), false, true},
+  };
+  for (const Case &c : cases) {
+    const QString folder = TempFolderWithFile(c.name);
+    if (c.othersFolder) ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+  }
+  RemoveTempFoldersOfEndedRuns();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    const QString folder = QDir::tempPath() + QLatin1Char('/') + c.name;
+    EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/intyg.txt")), !c.removed);
+    EXPECT_EQ(QFileInfo::exists(folder), !c.removed);
+    QDir(folder).removeRecursively();
+  }
+}
+
+// The clean-up never leaves an ended run's folder: a file system mounted
+// inside it (a bind mount of another folder here) keeps its files, a link
+// inside goes as a link, and a folder that is a link stays; the links'
+// targets are untouched.
+TEST(startup, TemporaryFolderCleanUpStaysInTheFolder) {
+  const QString id = QString::number(EndedPid());
+  QTemporaryDir outside;
+  ASSERT_TRUE(outside.isValid());
+  const QString source = outside.filePath(QStringLiteral("källa"));
+  const QString target = outside.filePath(QStringLiteral("mål"));
+  ASSERT_TRUE(QDir().mkpath(source));
+  ASSERT_TRUE(QDir().mkpath(target));
+  ASSERT_TRUE(WriteFileBytes(source + QStringLiteral("/register.sqlite"), "de andras register"));
+  ASSERT_TRUE(WriteFileBytes(target + QStringLiteral("/brev.txt"), "ett brev"));
+
+  const QString folder = TempFolderWithFile(QStringLiteral("morvik-%1-Mnt1ab").arg(id));
+  const QString mountPoint = folder + QStringLiteral("/monterad");
+  ASSERT_TRUE(QDir().mkpath(mountPoint));
+  ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/länk")));
+  ASSERT_TRUE(QFile::link(target + QStringLiteral("/brev.txt"), folder + QStringLiteral("/fillänk")));
+  const QString linked = QDir::tempPath() + QStringLiteral("/morvik-%1-Lnk1ab").arg(id);
+  ASSERT_TRUE(QFile::link(target, linked));
+
+  const QByteArray mounted = QFile::encodeName(mountPoint);
+  ASSERT_EQ(::mount(QFile::encodeName(source).constData(), mounted.constData(), nullptr, MS_BIND, nullptr), 0)
+      << std::strerror(errno);
+  const auto cleanUp = qScopeGuard([&] {
+    ::umount2(mounted.constData(), MNT_DETACH);
+    QDir(folder).removeRecursively();
+    QFile::remove(linked);
+  });
+
+  RemoveTempFoldersOfEndedRuns();
+  EXPECT_EQ(ReadFileBytes(source + QStringLiteral("/register.sqlite")), "de andras register");
+  EXPECT_EQ(ReadFileBytes(target + QStringLiteral("/brev.txt")), "ett brev");
+  EXPECT_TRUE(QFileInfo(linked).isSymLink());
+  // What lay on the folder's own file system went.
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/intyg.txt")));
+  EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/länk")).isSymLink());
+  EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/fillänk")).isSymLink());
+}
+
+// A run that has ended but was not yet reaped by its parent (a zombie)
+// counts as ended.
+TEST(startup, TemporaryFolderOfARunNotYetReapedGoes) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  // Waits for its end and leaves it unreaped.
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+  const QString folder = TempFolderWithFile(QStringLiteral("morvik-%1-Zmb1ab").arg(child));
+  RemoveTempFoldersOfEndedRuns();
+  EXPECT_FALSE(QFileInfo::exists(folder));
+  ::waitpid(child, nullptr, 0);
+  QDir(folder).removeRecursively();
 }
 
 // The start with "Settings": settings_commands_test.cpp (settingsroad).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -13,8 +15,16 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <future>
 
 #include "capture/ui/pdf_page_select.h"
+#include "common/messages/progress_reporter.h"
 #include "common/text/tagged_records.h"
 #include "platform/pdf_page_helper.h"
 #include "tests/support/test_support.h"
@@ -49,6 +59,73 @@ bool MiddleIs(const QImage &image, const QColor &colour) {
   return std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8 &&
          std::abs(c.blue() - colour.blue()) < 8;
 }
+
+// A page whose drawing takes the helper seconds of CPU time: a content
+// stream of millions of strokes.
+QString HeavyPdf(const QString &file) {
+  QByteArray content;
+  for (int i = 0; i < 3'000'000; ++i) content += "0 0 m 595 842 l S\n";
+  const QByteArray packed = qCompress(content, 1).mid(4);  // zlib stream without Qt's length
+  QByteArray pdf = "%PDF-1.4\n";
+  QList<qsizetype> offsets;
+  const auto object = [&](const QByteArray &body) {
+    offsets << pdf.size();
+    pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
+  object("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
+         "\nendstream");
+  const qsizetype xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+  EXPECT_TRUE(WriteFileBytes(file, pdf));
+  return file;
+}
+
+// The PDF page helper this process runs now; 0 when none runs.
+pid_t RunningPdfHelper() {
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const pid_t pid = pid_t(entry.toInt(&number));
+    if (!number) continue;
+    const QByteArray stat = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(entry));
+    const qsizetype open = stat.indexOf('(');
+    const qsizetype close = stat.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (stat.mid(open + 1, close - open - 1) == "morvik-pdfpage" && fields.value(1).toInt() == ::getpid())
+      return pid;
+  }
+  return 0;
+}
+
+// The highest the process's resident memory has been (since the last reset
+// through /proc/self/clear_refs).
+qint64 PeakMemoryBytes() {
+  for (const QByteArray &line : ReadFileBytes(QStringLiteral("/proc/self/status")).split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return -1;
+}
+
+// Writes down the progress window and asks to cancel once it is there.
+class CancellingProgress : public ProgressReporter {
+ public:
+  CancellingProgress() { SetProgressReporter(this); }
+  ~CancellingProgress() override { SetProgressReporter(nullptr); }
+  void BeginCancellableSteps(const QString &caption, int maximum, const QString &cancelText) override {
+    calls << caption + QStringLiteral(" /") + QString::number(maximum) + QLatin1Char(' ') + cancelText;
+    shown_ = true;
+  }
+  void EndSteps() override { calls << QStringLiteral("end"); }
+  bool CancelRequested() override { return shown_; }
+  QStringList calls;
+
+ private:
+  bool shown_ = false;
+};
 
 class pdfimport : public ::testing::Test {
  protected:
@@ -140,26 +217,7 @@ TEST_F(pdfimport, EachPageIsOneHelperRun) {
 // stopped; the refusal names the file and the limit, and the program's
 // own process never did the work.
 TEST_F(pdfimport, HeavyPageStopsAtTheHelpersLimit) {
-  QByteArray content;
-  for (int i = 0; i < 3'000'000; ++i) content += "0 0 m 595 842 l S\n";
-  const QByteArray packed = qCompress(content, 1).mid(4);  // zlib stream without Qt's length
-  QByteArray pdf = "%PDF-1.4\n";
-  QList<qsizetype> offsets;
-  const auto object = [&](const QByteArray &body) {
-    offsets << pdf.size();
-    pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-  };
-  object("<< /Type /Catalog /Pages 2 0 R >>");
-  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>");
-  object("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode >>\nstream\n" + packed +
-         "\nendstream");
-  const qsizetype xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  for (const qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  const QString file = path("tung.pdf");
-  ASSERT_TRUE(WriteFileBytes(file, pdf));
+  const QString file = HeavyPdf(path("tung.pdf"));
   platform::PdfPageHelperLimits limits;
   limits.CpuSeconds = 1;
   limits.WallMilliseconds = 10000;
@@ -168,8 +226,109 @@ TEST_F(pdfimport, HeavyPageStopsAtTheHelpersLimit) {
   const platform::PdfPageResult result = platform::RenderPdfPageInHelper(file, 1, 600, limits);
   EXPECT_LT(took.elapsed(), 9000);
   EXPECT_TRUE(result.image.isNull());
-  EXPECT_EQ(result.refusal,
-            QStringLiteral("Sidan i PDF-filen tung.pdf kunde inte läsas: läsningen tog för lång tid (gränsen är 1 sekunder)."));
+  EXPECT_EQ(result.refusal, QStringLiteral("Sidan i PDF-filen tung.pdf kunde inte läsas: läsningen tog för lång tid "
+                                           "(gränsen är 1 sekunders processortid)."));
+}
+
+// A helper that gets no time (stopped here, as on a machine too busy to
+// run it) meets the wall clock before its CPU time: the refusal names the
+// limit it met.
+TEST_F(pdfimport, AWaitingHelperMeetsTheWallClock) {
+  const QString file = HeavyPdf(path("tung.pdf"));
+  platform::PdfPageHelperLimits limits;
+  limits.CpuSeconds = 2;
+  limits.WallMilliseconds = 4000;
+  auto rendering =
+      std::async(std::launch::async, [&] { return platform::RenderPdfPageInHelper(file, 1, 600, limits); });
+  // Waits for the helper to run (its program started), then stops it.
+  pid_t helper = 0;
+  QElapsedTimer waited;
+  waited.start();
+  while ((helper = RunningPdfHelper()) == 0 && waited.elapsed() < 60000 &&
+         rendering.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    QThread::msleep(1);
+  ASSERT_NE(helper, 0);
+  ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+  const platform::PdfPageResult result = rendering.get();
+  EXPECT_TRUE(result.image.isNull());
+  EXPECT_EQ(result.refusal, QStringLiteral("Sidan i PDF-filen tung.pdf kunde inte läsas: läsningen tog för lång tid "
+                                           "(gränsen är 4 sekunder)."));
+}
+
+// A page that takes the helper long is read off the window's thread: the
+// window's timers run meanwhile, the progress window comes with "Avbryt",
+// and "Avbryt" stops the helper at once: no picture, no refusal.
+TEST_F(pdfimport, ALongReadKeepsTheWindowAnsweringAndIsCancelled) {
+  const QString file = HeavyPdf(path("tung.pdf"));
+  CancellingProgress progress;
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(10);
+  QImage bitmap(3, 3, QImage::Format_RGB32);
+  bitmap.fill(Qt::yellow);
+  const QImage before = bitmap;
+  QString params = Params(file, QStringLiteral("600")) + QStringLiteral("Page=1\t");
+  QElapsedTimer took;
+  took.start();
+  EXPECT_FALSE(RenderPdfPage(bitmap, params));
+  // Stopped at the cancel, long before the helper's own limit (15 s of CPU
+  // time) would have stopped it.
+  EXPECT_LT(took.elapsed(), 10000);
+  EXPECT_GT(ticks, 0);
+  EXPECT_EQ(progress.calls,
+            (QStringList{QStringLiteral("Läser sidan ur PDF-filen tung.pdf... /0 Avbryt"), QStringLiteral("end")}));
+  EXPECT_EQ(LastPdfRefusal(), QString());
+  EXPECT_EQ(bitmap, before);
+}
+
+// A page of the largest size a PDF has (14,400 points a side), chosen in
+// the page chooser of a document of several such pages: the program holds
+// the page, at the pixel limit, and little more (the chooser's preview is
+// no second picture of the page's size).
+TEST_F(pdfimport, AHugePageTakesNoMoreMemoryThanOnePicture) {
+  const QString file = MakePdf(path("jättesidor.pdf"), 3, QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+  UiRecorder recorder;
+  recorder.answerDialog([](QDialog *dialog) {
+    dialog->show();
+    dialog->resize(700, 700);
+    QApplication::processEvents();
+    return int(QDialog::Accepted);
+  });
+  // The peak of the process's memory from here on.
+  ASSERT_TRUE(WriteFileBytes(QStringLiteral("/proc/self/clear_refs"), "5"));
+  const qint64 before = PeakMemoryBytes();
+  QImage bitmap;
+  QString params = Params(file);
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  const qint64 grown = PeakMemoryBytes() - before;
+  EXPECT_GT(qint64(bitmap.width()) * bitmap.height(), kMaxPdfPagePixels * 9 / 10);
+  EXPECT_LT(grown, kMaxPdfPagePixels * 4 + (48LL << 20)) << grown / (1 << 20) << " MB";
+}
+
+// Only what a read that succeeded gave is remembered, by the file's name,
+// size and time of change: a file that could not be read is read again (a
+// scanner's file chosen while it was still being written), and one replaced
+// under its name is counted again.
+TEST_F(pdfimport, OnlyASuccessfulReadIsRemembered) {
+  const QByteArray whole = ReadFileBytes(MakePdf(path("hel.pdf"), 1));
+  const QString file = path("skannad.pdf");
+  ASSERT_TRUE(WriteFileBytes(file, whole.left(whole.size() / 2)));
+  QImage bitmap;
+  QString params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=1\t");
+  EXPECT_FALSE(RenderPdfPage(bitmap, params));
+  ASSERT_TRUE(WriteFileBytes(file, whole));
+  params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=1\t");
+  ASSERT_TRUE(RenderPdfPage(bitmap, params));
+  EXPECT_TRUE(MiddleIs(bitmap, kPageColours[0]));
+
+  const QString three = MakePdf(path("tre.pdf"), 3);
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(three, file));
+  params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=3\t");
+  ASSERT_TRUE(RenderPdfPage(bitmap, params));
+  EXPECT_TRUE(MiddleIs(bitmap, kPageColours[2]));
+  EXPECT_EQ(GetTagValue(QStringLiteral("PageCount"), params), QStringLiteral("3"));
 }
 
 TEST_F(pdfimport, UnreadableFilesGiveFalse) {

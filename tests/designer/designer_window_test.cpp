@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "common/messages/message_boxes.h"
 #include "designer/core/design_pictures.h"
@@ -463,6 +464,42 @@ TEST(pictures, PicturesFromFilesAndStreams) {
   EXPECT_NEAR(larger.width(), flat.width() * 2, 1);
   EXPECT_NEAR(larger.height(), flat.height() * 2, 1);
   EXPECT_TRUE(ui.boxes().size() == 1u);
+}
+
+// The picture tool's file past the program's limits is refused unread, with
+// its name and the limit; the picture stays as it was.
+TEST(pictures, AChosenPicturePastTheLimitsIsRefused) {
+  QTemporaryDir dir;
+  const QString huge = dir.filePath(QStringLiteral("jätte.png"));
+  ASSERT_TRUE(WriteFileBytes(huge, DeclaredPng(60000, 60000)));
+  const QString large = dir.filePath(QStringLiteral("stor.png"));
+  {
+    QImage small(4, 3, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    ASSERT_TRUE(small.save(large, "PNG"));
+    QFile out(large);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.resize((50LL << 20) + 1));  // sparse: after the picture's end
+  }
+  const struct {
+    QString file;
+    QString refusal;
+  } cases[] = {
+      {huge, QStringLiteral("Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 miljoner "
+                            "bildpunkter kan läsas in.")},
+      {large, QStringLiteral("Filen stor.png är för stor (51 MB): högst 50 MB kan läsas in.")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    Picture picture;
+    picture.setImage(QImage(3, 3, QImage::Format_RGB32));
+    EXPECT_FALSE(ReadChosenPicture(picture, QSize(40, 20), c.file));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].text, c.refusal);
+    EXPECT_EQ(picture.size(), QSize(3, 3));
+  }
 }
 
 TEST(pictures, RefreshAndProportionsInTheWindow) {

@@ -2,7 +2,9 @@
 click and by "Granska" with a viewer the desktop associates with its type (a
 stand-in script that records what it opens), then with no program for the
 type: a Swedish message says so. A file past the attachment limit is refused
-unread. SIGTERM (a logout) ends the program as "Avsluta" does, removing
+unread; so are a new person's files that became a named pipe (a reader of
+it would wait for ever) or grew past the limit before he is saved, with
+their names and why. SIGTERM (a logout) ends the program as "Avsluta" does, removing
 the opened copy with its temporary folder; the folder of a killed run is
 removed by the next start.
 
@@ -19,7 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import Journey, JourneyError, personnr  # noqa: E402
+from harness import Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 
 def desktop_with_viewer(folder):
@@ -147,9 +149,44 @@ def main():
         j.program.wait(timeout=10)
         if not left or not all(os.path.exists(f) for f in left):
             raise JourneyError(f"the killed run left no temporary folder to remove: {left}")
-        j.start(env=env)
+        main_window = j.start(env=env)
         if any(os.path.exists(f) for f in left):
             raise JourneyError(f"the next start left the killed run's temporary folder: {left}")
+
+        j.step("a new person's files that became a pipe and grew past the limit before he is saved")
+        j.press(j.find(main_window, "push button", "Ny person"))
+        editor = j.window("Ny person")
+        j.set_text(j.find(editor, "text", "Efternamn"), "Strand")
+        j.set_text(j.find(editor, "text", "Förnamn"), "Ola")
+        j.set_text(j.find(editor, "text", "Personnr/Födelseår"), personnr("790312", "123"))
+        j.press(j.find(editor, "push button", "Förare"))
+        j.press(j.find(editor, "page tab", "Bilagor"))
+        referral, scan = os.path.join(j.folder, "remiss.pdf"), os.path.join(j.folder, "röntgen.pdf")
+        for path in (referral, scan):
+            with open(path, "wb") as f:
+                f.write(b"%PDF-1.4 " + os.path.basename(path).encode())
+            j.press(j.find(editor, "push button", "Lägg till"))
+            j.choose_file(path)
+            j.find(editor, "list item", os.path.basename(path), into_tables=True, timeout=20)
+        j.shot("pending", editor)
+        # Meanwhile the one became a named pipe (a reader of it would wait for
+        # ever) and the other grew past the attachment limit.
+        os.remove(referral)
+        os.mkfifo(referral)
+        os.truncate(scan, (200 << 20) + 1)
+        j.press(j.find(editor, "push button", "OK"))
+        box = j.message_box("kunde inte sparas", timeout=30)
+        text = j.box_text(box)
+        j.shot("pending-refused", box)
+        j.answer(box, "OK")
+        j.gone(editor)
+        wanted = ("Dessa bilagor kunde inte sparas:\nFilen remiss.pdf kan inte läsas in: den är ingen vanlig fil.\n"
+                  "Filen röntgen.pdf är för stor (201 MB): högst 200 MB kan läsas in.")
+        if text != wanted:
+            raise JourneyError(f'the box reads "{text}", wanted "{wanted}"')
+        rows = sorted(register_rows(j, "SELECT FileName FROM Attachments"))
+        if rows != [["intyg.txt"], ["mätdata.mvj"]]:
+            raise JourneyError(f"the register's attachments: {rows}")
 
 
 if __name__ == "__main__":

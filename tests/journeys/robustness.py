@@ -18,7 +18,9 @@ ends; the SQLite register passes its integrity check and holds every card
 saved, the PostgreSQL one too.
 
 The second: a photo file declaring 60000 x 60000 pixels is refused with its
-name and the limit. Then two programs (two workstations: program folders
+name and the limit, a PNG and a BMP alike; a photo from a PDF whose page
+takes long shows a progress window, and its "Avbryt" stops the reading
+without a word. Then two programs (two workstations: program folders
 and users of their own) on one register. B opens a card; A saves a note on it; B changes
 the address and saves: A's note stays. B opens it again, A changes the
 note, B changes it too: B is told of the conflict, its editor stays open
@@ -28,8 +30,10 @@ with its text, and A's note stays.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, capture_from_files, new_person  # noqa: E402
@@ -281,6 +285,25 @@ def note_meanwhile(j, a, b, note):
     return b_editor
 
 
+def heavy_pdf(path, strokes=3_000_000):
+    """A one-page PDF whose drawing takes the PDF helper longer than its
+    CPU time allows: millions of strokes across the page."""
+    content = zlib.compress(b"0 0 m 595 842 l S\n" * strokes, 1)
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+               b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(content) + content + b"\nendstream"]
+    pdf = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 5\n0000000000 65535 f \n" + b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    pdf += b"trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % xref
+    with open(path, "wb") as f:
+        f.write(pdf)
+
+
 def two_stations():
     with Journey("robustness.twostations", ini={"Kund": dict(KUND)}, time_limit=300) as j:
         a_main = j.start()
@@ -302,6 +325,41 @@ def two_stations():
                    "läsas in.":
             raise JourneyError(f'the box reads "{text}"')
         signature = j.file_dialog("Öppna")  # the signature's file is asked for next
+        j.press(j.find(signature, "push button", re.compile(r"^(Cancel|Avbryt)$")))
+        j.gone(signature)
+
+        j.step("a BMP declaring 60000 x 60000 pixels gets the same message")
+        bmp = os.path.join(j.folder, "jätte.bmp")
+        with open(bmp, "wb") as f:
+            f.write(b"BM" + struct.pack("<IIIIiiHH", 118, 0, 54, 40, 60000, 60000, 1, 24) + bytes(88))
+        j.press(j.find(editor, "push button", "Importera"))
+        j.choose_file(bmp, caption="Öppna")
+        box = j.message_box("är för stor")
+        text = j.box_text(box)
+        j.shot("bmp-too-large", box)
+        j.answer(box, "OK")
+        if text != "Bilden jätte.bmp är för stor (60000 x 60000 bildpunkter): högst 100 miljoner bildpunkter kan " \
+                   "läsas in.":
+            raise JourneyError(f'the box reads "{text}"')
+        signature = j.file_dialog("Öppna")
+        j.press(j.find(signature, "push button", re.compile(r"^(Cancel|Avbryt)$")))
+        j.gone(signature)
+
+        j.step("a photo from a PDF whose page takes long: a progress window, and its Avbryt stops the reading")
+        heavy = os.path.join(j.folder, "tung.pdf")
+        heavy_pdf(heavy)
+        j.press(j.find(editor, "push button", "Importera"))
+        j.choose_file(heavy, caption="Öppna")
+        progress = j.window("Läser sidan ur PDF-filen tung.pdf...", timeout=60)
+        j.shot("pdf-progress", progress)
+        j.press(j.find(progress, "push button", "Avbryt"))
+        j.gone(progress)
+        # No photo and no message: the signature's file is asked for next.
+        signature = j.file_dialog("Öppna")
+        said = [j.text(label) for win in j.windows() for label in j.find_all(win, "label")
+                if "kunde inte läsas" in j.text(label)]
+        if said:
+            raise JourneyError(f"the cancelled reading of the PDF was told as a failure: {said}")
         j.press(j.find(signature, "push button", re.compile(r"^(Cancel|Avbryt)$")))
         j.gone(signature)
         j.press(j.find(editor, "push button", "Avbryt"))

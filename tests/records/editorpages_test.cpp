@@ -110,6 +110,41 @@ EDITOR_PAGES_CASE(newPersonFilesStoredOnSave) {
   EXPECT_EQ(boxes[1].text, QStringLiteral("Dessa bilagor kunde inte sparas:\nflyttad.txt"));
 }
 
+// A new person's file that grew past the attachment limit after it was
+// chosen (the page's own check lies behind it) is refused when the person
+// is saved, with its name and the limit; the other file is stored.
+EDITOR_PAGES_CASE(newPersonFileGrownPastTheLimitIsRefused) {
+  UiRecorder ui;
+  const QString grown = file(QStringLiteral("journal.pdf"), "%PDF-1.4 journal");
+  const QString letter = file(QStringLiteral("brev.txt"), "brev");
+  ui.answerDialog(Confirm([&](TdlgEditKort &e) {
+    e.eEnamn->setText(QStringLiteral("Nyman"));
+    e.eFnamn->setText(QStringLiteral("Eva"));
+    e.ePersonnr->setText(QStringLiteral("8112189876"));
+    e.btDriver->click();
+    show(e, e.tsAttachments);
+    AttachmentPage &page = *e.Attachments;
+    for (const QString &path : {grown, letter}) {
+      ui.answerFiles({path});
+      page.btAttachAdd->click();
+    }
+    ASSERT_EQ(page.lvAttachment->topLevelItemCount(), 2);
+    QFile out(grown);
+    ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(out.resize((200LL << 20) + 1));  // sparse
+    ui.answerBox(IDOK);  // the permit number proposed is saved as it stands
+    ui.answerBox(IDOK);
+  }));
+  ASSERT_TRUE(NewPersonCardOn(cardSet(QString())));
+  const qint64 person = db_->selectValue(QStringLiteral("select max(ID_PERSON) from QzData")).toLongLong();
+  EXPECT_EQ(rows(QStringLiteral("PersonID = %1").arg(person)), 1);
+  EXPECT_EQ(rows(QStringLiteral("FileName = 'journal.pdf'")), 0);
+  const auto boxes = ui.boxes();
+  ASSERT_EQ(boxes.size(), 2u) << BoxTexts(ui);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Dessa bilagor kunde inte sparas:\nFilen journal.pdf är för stor (201 MB): "
+                                          "högst 200 MB kan läsas in."));
+}
+
 EDITOR_PAGES_CASE(changeModeFillsOnceAndStoresAtOnce) {
   UiRecorder ui;
   ASSERT_EQ(ExecSql(QStringLiteral("insert into Attachments (PersonID, FileName, FileSize) values (1, 'gammal.pdf', 5)"),
