@@ -773,6 +773,8 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
   if (kind == DesignKind::ListObject) {
     ReadListLine(layout, line);
     layout.listLinePosition = int(layout.objects.size());
+    layout.backgroundLineBeforeList =
+        layout.backgroundInLayout && layout.backgroundLinePosition == layout.listLinePosition;
     return nullptr;
   }
   const QString dat = V("dat", line);
@@ -780,6 +782,7 @@ DesignObject *TextToObject(DesignLayout &layout, const QString &line, DesignObje
     layout.backgroundInLayout = true;
     SetBackgroundImage(layout, dat);
     layout.backgroundLinePosition = int(layout.objects.size());
+    layout.backgroundLineBeforeList = false;
     layout.backgroundReadLine = line;
     layout.backgroundWrittenAsRead = WrittenBackgroundLine(layout);
     return nullptr;
@@ -1031,6 +1034,7 @@ void ForgetLinesAsRead(DesignLayout &layout) {
                         &layout.headerWrittenAsRead, &layout.backgroundReadLine, &layout.backgroundWrittenAsRead})
     line->clear();
   layout.listLinePosition = layout.backgroundLinePosition = 0;
+  layout.backgroundLineBeforeList = false;
 }
 
 void NoteHeaderAsRead(DesignLayout &layout) {
@@ -1113,15 +1117,17 @@ QStringList LayoutLines(const DesignLayout &layout) {
     if (!line.isEmpty()) objects.append(line);
   }
   // The list and background lines where they were read (a new layout's
-  // right after the header), the list line before the background line when
-  // both stood at one place.
+  // right after the header); where both stood at one place, in the order
+  // they were read (the list line first in a new layout).
   const auto at = [&objects](int position) { return int(qBound(qsizetype(0), qsizetype(position), objects.size())); };
   const int listAt = layout.isList ? at(layout.listLinePosition) : -1;
   const int backgroundAt = layout.backgroundInLayout ? at(layout.backgroundLinePosition) : -1;
+  const bool backgroundFirst = layout.backgroundLineBeforeList && backgroundAt == listAt;
   QStringList lines{HeaderLine(layout)};
   for (int i = 0; i <= objects.size(); ++i) {
+    if (i == backgroundAt && backgroundFirst) lines.append(BackgroundLine(layout));
     if (i == listAt) lines.append(ListLine(layout));
-    if (i == backgroundAt) lines.append(BackgroundLine(layout));
+    if (i == backgroundAt && !backgroundFirst) lines.append(BackgroundLine(layout));
     if (i < objects.size()) lines.append(objects.at(i));
   }
   return lines;

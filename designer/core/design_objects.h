@@ -211,6 +211,8 @@ struct DesignLayout {
   // them there.
   int listLinePosition = 0;
   int backgroundLinePosition = 0;
+  // Both stood at one place, the background line first.
+  bool backgroundLineBeforeList = false;
   QStringList messages;  // what a read or write had to tell the user
 };
 

@@ -21,6 +21,7 @@
 #include "common/text/tagged_records.h"
 #include "designer/core/design_objects.h"
 #include "designer/core/layout_document.h"
+#include "designer/core/object_groups.h"
 #include "designer/core/units.h"
 #include "designer/ui/card_input.h"
 #include "designer/ui/designer_commands.h"
@@ -166,6 +167,47 @@ TEST(commands, DeleteAsksAndLeavesTextBoxesAlone) {
   EXPECT_EQ(w.window.document().Fcomponent, 0);
   EXPECT_TRUE(w.window.Save1->isEnabled());
   EXPECT_FALSE(w.window.Delete1->isEnabled());
+}
+
+// "Gruppera" is offered for two texts or more and for nothing else (a lone
+// text is no group); "Ta bort gruppering" for grouped texts, one alone too.
+TEST(commands, GroupingIsOfferedForTwoTextsOrMore) {
+  UiRecorder ui;
+  CommandWindow w(QStringLiteral("typftx\tlft2\ttop2\twid20\thei6\tfsp10\tfst0\tdatEtt\r\n"
+                                 "typftx\tlft30\ttop2\twid20\thei6\tfsp10\tfst0\tdatTvå\r\n"
+                                 "typshp\tlft2\ttop20\twid20\thei5\tbcl-1\tpcl0\tpsz0,25\tknd0\t\r\n"));
+  QAction *group = w.window.pmAlign->findChild<QAction *>(QStringLiteral("miAlignGroup"));
+  QAction *ungroup = w.window.pmAlign->findChild<QAction *>(QStringLiteral("miAlignUnGroup"));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(ungroup, nullptr);
+  DesignerDocument &document = w.window.document();
+  const int one = w.object(0).id, two = w.object(1).id, shape = w.object(2).id;
+  struct Case {
+    QList<int> selected;
+    bool group, ungroup;
+  };
+  const auto check = [&](const std::vector<Case> &cases, const char *when) {
+    for (const Case &c : cases) {
+      document.ClearObjectRegistry();
+      for (int id : c.selected) document.SelectObject(id);
+      EXPECT_EQ(group->isEnabled(), c.group) << when << ", " << c.selected.size() << " selected";
+      EXPECT_EQ(ungroup->isEnabled(), c.ungroup) << when << ", " << c.selected.size() << " selected";
+    }
+  };
+  check({{{}, false, false},
+         {{one}, false, false},
+         {{shape}, false, false},
+         {{one, two}, true, false},
+         {{one, shape}, false, false},
+         {{one, two, shape}, false, false}},
+        "ungrouped");
+  document.ClearObjectRegistry();
+  document.SelectObject(one);
+  document.SelectObject(two);
+  group->trigger();
+  ASSERT_TRUE(IsGrouped(*FindDesignObject(w.layout(), one)));
+  check({{{one}, false, true}, {{two}, false, true}, {{one, two}, true, true}, {{one, two, shape}, false, false}},
+        "grouped");
 }
 
 TEST(commands, BlockRotation) {

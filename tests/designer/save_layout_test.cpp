@@ -145,6 +145,52 @@ TEST_F(save, MeasuresFollowTheGridAndTheDecimalSeparator) {
   EXPECT_EQ(again.cardWidth, layout.cardWidth);
 }
 
+// A layout written back untouched keeps its lines where they stood: the
+// list line and a background line among the objects, and in the order read
+// where the two stood at one place.
+TEST_F(save, ListAndBackgroundLinesKeepTheirPlaces) {
+  const QString header = QStringLiteral("typcsz\tver4.20\twid210,00\thei297,00\t");
+  const QString list = QStringLiteral("typlob\tlft10,00\ttop20,00\twid190,00\thei257,00\tfnmArial\t");
+  const QString background =
+      QStringLiteral("typfim\tlft0,00\ttop0,00\twid210,00\thei297,00\tprn0\ttrp0\trat0\tdatbgb_bild.png");
+  const QString one = QStringLiteral("typftx\t") + kBox + QStringLiteral("fsp8\tfst0\tdatEtt");
+  const QString two = QStringLiteral("typftx\t") + kBox + QStringLiteral("fsp8\tfst0\tdatTvå");
+  const QList<QStringList> orders = {
+      {list, background, one},      {background, list, one},      {one, list, background, two},
+      {one, background, list, two}, {one, two, background, list}, {list, one, background},
+      {background, one, list},
+  };
+  for (const QStringList &order : orders) {
+    ResetDesignerSheetSettings();
+    DesignLayout read;
+    read.fileName = File(QStringLiteral("lista.vxl"));
+    read.isList = true;
+    for (const QString &line : QStringList{header} + order) TextToObject(read, line);
+    NoteHeaderAsRead(read);
+    const QStringList written = LayoutLines(read);
+    EXPECT_EQ(written, QStringList{header} + order) << written.join(u'\n').toStdString();
+  }
+}
+
+// The header as read while nothing of it changed, its version included; a
+// changed one is this designer's own line and carries its version.
+TEST_F(save, ChangedHeaderCarriesTheDesignersVersion) {
+  const QString older = QStringLiteral("typcsz\tver4.12\twid85,00\thei54,00\tmalmall\t");
+  DesignLayout read;
+  read.fileName = File(QStringLiteral("kort.vxb"));
+  TextToObject(read, older);
+  NoteHeaderAsRead(read);
+  ASSERT_NE(read.version, QStringLiteral("4.12"));
+  EXPECT_EQ(HeaderLine(read), older);
+  read.cardWidth += 4;  // a millimetre wider
+  EXPECT_EQ(HeaderLine(read),
+            QStringLiteral("typcsz\tver") + read.version + QStringLiteral("\twid86,00\thei54,00\tmalmall\t"));
+  read.cardWidth -= 4;
+  read.mould = QStringLiteral("annan");
+  EXPECT_EQ(HeaderLine(read),
+            QStringLiteral("typcsz\tver") + read.version + QStringLiteral("\twid85,00\thei54,00\tmalannan\t"));
+}
+
 TEST_F(save, FilesOfEachKind) {
   // An empty layout is its header alone.
   ASSERT_TRUE(SaveLayoutDocument(layout, File(QStringLiteral("leer.vxa"))).saved);

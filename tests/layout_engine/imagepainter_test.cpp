@@ -353,6 +353,53 @@ TEST_F(imagepainter, OwnTransparencyKeptThroughTheEffects) {
   }
 }
 
+// Wholly transparent pixels of a PNG are white to the transparency key, as
+// in the picture composed on white: a white key flooding from the bottom
+// left corner passes a transparent band between two white areas and takes
+// the far one, whose white is a shade off but within the key's tolerance.
+// (Taken as black, the band stops the flood, and the far area prints in its
+// shade over the ground: only the key's own white is left out wherever it
+// lies.)
+TEST_F(imagepainter, TransparentPixelsAreWhiteToTheKeysFlood) {
+  // At the size it prints (10 pixels a millimetre): no edge is smoothed.
+  QImage banded(400, 300, QImage::Format_ARGB32);
+  banded.fill(Qt::white);
+  {
+    QPainter painter(&banded);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(200, 0, 200, 300, QColor(248, 248, 248));
+    painter.fillRect(140, 0, 60, 300, Qt::transparent);
+    painter.fillRect(260, 80, 80, 80, QColor(0, 90, 170));
+  }
+  QImage onWhite(banded.size(), QImage::Format_RGB32);
+  onWhite.fill(Qt::white);
+  QPainter(&onWhite).drawImage(0, 0, banded);
+
+  const QStringList lines = {
+      QStringLiteral("typcsz\twid40,00\thei30,00\t"),
+      QStringLiteral("typshp\tlft0,00\ttop0,00\twid40,00\thei30,00\tknd0\tbcl255\tpcl-1\tpsz0\t"),
+      QStringLiteral("typpho\tlft0,00\ttop0,00\twid40,00\thei30,00\tknd34\ttrp1\ttpf0\ttpt10\t")};
+  Picture &photo = *Engine().PrintPhotoImage;
+  ASSERT_TRUE(LoadImageFromStream(FileBytes(onWhite, "BMP"), photo));
+  const QImage reference = Paint(lines, PrintAtMode::Printer);
+  ASSERT_TRUE(LoadImageFromStream(FileBytes(banded, "PNG"), photo));
+  ASSERT_TRUE(photo.image().hasAlphaChannel());
+  const QImage card = Paint(lines, PrintAtMode::Printer);
+  for (const QImage *image : {&reference, &card}) {
+    const char *what = image == &card ? "PNG" : "composed on white";
+    EXPECT_EQ(image->pixel(50, 150), kRed) << what;   // the near white area
+    EXPECT_EQ(image->pixel(170, 150), kRed) << what;  // the band
+    EXPECT_EQ(image->pixel(360, 250), kRed) << what;  // the far area, off white
+    EXPECT_EQ(image->pixel(300, 120), kLogoBlue) << what;
+  }
+  EXPECT_TRUE(card == reference);
+  if (card != reference) {
+    SaveTestShot(card, QStringLiteral("_png"));
+    SaveTestShot(reference, QStringLiteral("_on_white"));
+  }
+  photo.clear();
+}
+
 // An unturned metafile without effects is drawn as vectors; turned, or with
 // effects, it becomes pixels first.
 TEST_F(imagepainter, MetafileLogoStaysVector) {

@@ -174,7 +174,9 @@ TEST_P(flows, EditCardMarksBlockServiceOnlyForValidityOrStatus) {
 // One-line fields keep no control character (a NUL pasted into a name was
 // stored, showed as "Nol" and went raw into the text export) and are cut at
 // whole characters (the 30-character limit split an emoji's surrogate pair
-// and stored invalid UTF-8).
+// and stored invalid UTF-8). DEL (U+007F) and the C1 characters up to U+009F
+// are control characters too; "~" before them and the no-break space after
+// them are text.
 TEST_P(flows, OneLineFieldsKeepWholeCharactersOnly) {
   if (!ready()) return;
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
@@ -185,6 +187,8 @@ TEST_P(flows, OneLineFieldsKeepWholeCharactersOnly) {
     e.eEnamn->setText(QStringLiteral("Nol") + QChar(0) + QStringLiteral("lsson"));
     e.eFnamn->setText(thirty);
     e.eCoadress->setText(QStringLiteral("c/o\tBerg\r\nLund") + QChar(0x85));
+    e.eUtadress->setText(QStringLiteral("Ek") + QChar(0x7F) + QStringLiteral("gatan~") + QChar(0x9F) +
+                         QChar(0xA0) + QStringLiteral("1"));
     EXPECT_EQ(e.eEnamn->text(), QStringLiteral("Nollsson"));  // at input already
     EXPECT_EQ(e.eFnamn->text(), QString(29, QLatin1Char('a')));
   }));
@@ -192,6 +196,8 @@ TEST_P(flows, OneLineFieldsKeepWholeCharactersOnly) {
   EXPECT_EQ(value("select ENAMN from QzData").toString(), QStringLiteral("Nollsson"));
   EXPECT_EQ(value("select FNAMN from QzData").toString(), QString(29, QLatin1Char('a')));
   EXPECT_EQ(value("select COADRESS from QzData").toString(), QStringLiteral("c/oBergLund"));
+  const QString street = value("select UTADRESS from QzData").toString();
+  EXPECT_EQ(street, QStringLiteral("Ekgatan~") + QChar(0xA0) + u'1') << street.toUtf8().toHex(' ').toStdString();
 
   // A text cut by its column's size from outside the editor.
   CardEntry entry;
