@@ -66,6 +66,23 @@ def program_folder(j, name, cards=0):
     return folder, register
 
 
+def camera_pictures(folder):
+    """A photo as a camera takes it (2000 x 1500 pixels, a JPEG of some
+    hundred kilobytes) and a signature pad's signature."""
+    from PIL import Image, ImageDraw, ImageFilter
+    photo = Image.effect_noise((1500, 2000), 40).convert("RGB")
+    draw = ImageDraw.Draw(photo)
+    draw.ellipse((400, 300, 1100, 1100), fill=(230, 190, 160))
+    draw.rectangle((300, 1200, 1200, 2000), fill=(40, 60, 120))
+    photo = photo.filter(ImageFilter.GaussianBlur(2))
+    signature = Image.new("RGB", (1200, 300), (255, 255, 255))
+    ImageDraw.Draw(signature).line((40, 240, 300, 60, 520, 220, 760, 80, 1120, 200), fill=(0, 0, 0), width=12)
+    paths = os.path.join(folder, "foto.jpg"), os.path.join(folder, "signatur.jpg")
+    photo.save(paths[0], quality=90)
+    signature.save(paths[1], quality=90)
+    return paths
+
+
 def end_by(j, number, what):
     """Sends the signal to the program; it must end within END_LIMIT, with
     exit code 0 (as "Avsluta" ends it). The seconds it took."""
@@ -112,8 +129,12 @@ def start_up_box(j):
 
 def batch(j):
     folder, register = program_folder(j, "batch", BATCH_CARDS)
-    # Every card ready for print, on the shipped layout, none printed before.
-    shell(register, "UPDATE QzData SET STATUS = 2, LAYOUT = -1, UTSKRIVET = NULL; DELETE FROM Log WHERE LogType = 4;")
+    # Every card ready for print, on the shipped layout, none printed before,
+    # each holder with a photo and a signature to print.
+    photo, signature = camera_pictures(folder)
+    shell(register, "UPDATE QzData SET STATUS = 2, LAYOUT = -1, UTSKRIVET = NULL; DELETE FROM Log WHERE LogType = 4; "
+                    f"INSERT OR REPLACE INTO Images (im_ID_Person, Photo, Signature) SELECT DISTINCT ID_PERSON, "
+                    f"readfile('{photo}'), readfile('{signature}') FROM QzData NOT INDEXED;")
     main = j.start(folder=folder)
     set_issuer(j, main, "Växjö kommun")
     j.menu(main, "Arkiv", "Skriv ut alla klara för utskrift...")
@@ -130,7 +151,8 @@ def batch(j):
                 return int(count.group(1))
         return 0
     # Some cards into the batch, and many still to come.
-    done = j.wait_for(lambda: printed() >= 5, f"five of the {BATCH_CARDS} cards printed", 120)
+    done = j.wait_for(lambda: (lambda count: count if count >= 5 else 0)(printed()),
+                      f"five of the {BATCH_CARDS} cards printed", 120)
     j.shot("batch-under-way", progress)
     end_by(j, signal.SIGHUP, f"after {done} of {BATCH_CARDS} cards")
     left = glob.glob(os.path.join(folder, "kort*"))
