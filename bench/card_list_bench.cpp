@@ -14,7 +14,9 @@
 // bench/run.sh to run through the engine's own client: by default every
 // reading statement the action sent to the engine on the main thread
 // ("read"); for a title click the client's sorted window of 1,000 rows at
-// the place of the card kept ("read"); for a command that writes, what the
+// the place of the card kept ("read"); for the statistics window opened,
+// the statements that counted the year it shows ("read"); for a command
+// that writes, what the
 // engine's own tools do for it ("write"); for the report, the query whose
 // rows the client hands to libxlsxwriter ("xlsx"). The info panel's figures,
 // counted in the background from the log-in on, are one line of their own
@@ -37,6 +39,7 @@
 #include <QHeaderView>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMutex>
 #include <QPushButton>
@@ -58,8 +61,10 @@
 #include "database/register_conversion.h"
 #include "records/replace/change_value.h"
 #include "reports/report_unit.h"
+#include "reports/statistics.h"
 #include "reports/ui/statistics_window.h"
 #include "common/messages/ui_hook.h"
+#include "common/text/date_time_value.h"
 #include "common/text/text_helpers.h"
 #include "common/ui/guarded_application.h"
 #include "common/ui/window_progress_reporter.h"
@@ -143,16 +148,28 @@ class StatementLog {
     const QMutexLocker lock(&mutex_);
     main_.clear();
   }
-  // Writes the statements kept, or those given instead, to
-  // folder/<file>.sql and forgets those kept; returns its path.
-  QString write(const QString &folder, const QString &file, bool background, const QStringList &given = {}) {
+  // Writes the statements kept, or those given instead, or those kept that
+  // contain a text, to folder/<file>.sql and forgets those kept; returns its
+  // path. Where others go into that file, those kept go to
+  // folder/<file>.sent.sql, to be read.
+  QString write(const QString &folder, const QString &file, bool background, const QStringList &given = {},
+                const QString &containing = {}) {
     const QMutexLocker lock(&mutex_);
     QStringList &statements = background ? other_ : main_;
-    const QString path = QDir(folder).filePath(file + QStringLiteral(".sql"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw DbError(QStringLiteral("cannot write ") + path);
-    for (const QString &statement : given.isEmpty() ? statements : given)
-      out.write((statement + QStringLiteral(";\n")).toUtf8());
+    const auto put = [&folder](const QString &name, const QStringList &lines) {
+      const QString path = QDir(folder).filePath(name);
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw DbError(QStringLiteral("cannot write ") + path);
+      for (const QString &statement : lines)
+        if (out.write((statement + QStringLiteral(";\n")).toUtf8()) < 0) throw DbError(QStringLiteral("cannot write ") + path);
+      if (!out.flush()) throw DbError(QStringLiteral("cannot write ") + path);
+      return path;
+    };
+    const QStringList chosen = !given.isEmpty()        ? given
+                               : !containing.isEmpty() ? statements.filter(containing)
+                                                       : statements;
+    const QString path = put(file + QStringLiteral(".sql"), chosen);
+    if (chosen != statements) put(file + QStringLiteral(".sent.sql"), statements);
     statements.clear();
     return path;
   }
@@ -204,11 +221,13 @@ void ResetPeakMemory() {
 }
 
 // What the engine's client runs beside an action: "read" statements through
-// the client (none given: those the action sent), "write" statements
-// through the engine's own tool, or the query of an "xlsx" workbook.
+// the client (none given: those the action sent, or those of them that
+// contain a text), "write" statements through the engine's own tool, or the
+// query of an "xlsx" workbook.
 struct Yardstick {
   QString kind = QStringLiteral("read");
   QStringList statements;
+  QString containing;
 };
 
 // Runs the event loop for a while.
@@ -256,7 +275,7 @@ class Bench {
     const double peak = StatusMegabytes("VmHWM");
     mostResident_ = std::max(mostResident_, peak);
     const Yardstick client = yardstick ? yardstick() : Yardstick{};
-    const QString file = log_.write(folder_, fileName(name), false, client.statements);
+    const QString file = log_.write(folder_, fileName(name), false, client.statements, client.containing);
     RunEvents(400);
     std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\t%s\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file),
                 qPrintable(client.kind));
@@ -329,7 +348,9 @@ void TypeSearch(TForm1 &form, const QString &text) {
   QTest::keyClick(form.cbFilter[0], Qt::Key_Return);
 }
 
+// The card's place, once counted (a title click shows the card before).
 QString Place(const char *what) {
+  Cards().WaitForPlace();
   return QStringLiteral("%1 (card at place %2 of %3)").arg(QLatin1String(what)).arg(Cards().RecNo()).arg(Cards().RecordCount());
 }
 
@@ -338,6 +359,7 @@ QString Place(const char *what) {
 // for a column without a sort index, read without any index (as the
 // engine reads it until the click has made one).
 Yardstick SortedWindowAtPlace(bool withoutIndex) {
+  Cards().WaitForPlace();
   const bool pg = frmDB()->ADOConnection1.backend() == DbBackend::PostgreSQL;
   Yardstick yardstick;
   if (withoutIndex && pg)
@@ -350,6 +372,41 @@ Yardstick SortedWindowAtPlace(bool withoutIndex) {
                                    CurrentCardListOrderBy())
                               .arg(std::max(0, Cards().RecNo() - 1 - kCardListWindowRows / 2));
   return yardstick;
+}
+
+// Drags the scroll bar to a fraction of the list and clicks the row in the
+// middle of the grid, as a caseworker selects a card there.
+void ClickRowAt(TForm1 &form, double fraction) {
+  ScrollTo(form, fraction);
+  RunEvents(50);
+  form.DBGrid1->viewport()->repaint();
+  QAbstractItemView *grid = form.DBGrid1;
+  const QModelIndex row = grid->indexAt(QPoint(5, grid->viewport()->height() / 2));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(row).center());
+  RunEvents(400);
+}
+
+// A click on a title, untimed, and the card's place counted.
+void Resorted(TForm1 &form, const QString &fieldName) {
+  ClickTitle(form, fieldName);
+  Cards().WaitForPlace();
+  RunEvents(400);
+}
+
+// The dates of each year in UTFARDAT, GILTIGTFRM and GILTIGTTOM together.
+QMap<int, qint64> DatesPerYear(DbConnection &db) {
+  QMap<int, qint64> dates;
+  for (const char *column : {"UTFARDAT", "GILTIGTFRM", "GILTIGTTOM"})
+    for (const QVariantList &row :
+         db.select(QStringLiteral("SELECT SUBSTR(%1, 1, 4), COUNT(*) FROM QzData WHERE %1 IS NOT NULL GROUP BY "
+                                  "SUBSTR(%1, 1, 4)")
+                       .arg(QLatin1String(column)))
+             .rows) {
+      bool ok = false;
+      const int year = row.value(0).toString().toInt(&ok);
+      if (ok && year > 0) dates[year] += row.value(1).toLongLong();
+    }
+  return dates;
 }
 
 // A value as an SQL literal.
@@ -453,13 +510,7 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
 
   // A card far down, selected by a click, and a search that keeps it.
-  ScrollTo(form, 0.99);
-  RunEvents(50);
-  form.DBGrid1->viewport()->repaint();
-  QAbstractItemView *grid = form.DBGrid1;
-  const QModelIndex row = grid->indexAt(QPoint(5, grid->viewport()->height() / 2));
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(row).center());
-  RunEvents(400);
+  ClickRowAt(form, 0.99);
   bench.action(QStringLiteral("search keeping a card far down"), form, [&] { form.btSok->click(); });
   std::printf("#\t%s\n", qPrintable(Place("after the search")));
 
@@ -472,8 +523,42 @@ int main(int argc, char *argv[]) {
                [&] { ClickTitle(form, QStringLiteral("TELEFON")); }, window);
   std::printf("#\t%s\n", qPrintable(Place("after the reverse")));
 
-  // "Statistik...": the window with its years and this year's months, then
-  // the busiest year.
+  // A card in the middle of the first-name order, kept across a click on
+  // the surname's title: the click on "Förnamn" brings it back to the
+  // middle of that order. Its window is shown at once; how long its place
+  // takes to count in the background, a second such click says.
+  Resorted(form, QStringLiteral("FNAMN"));
+  ClickRowAt(form, 0.5);
+  Resorted(form, QStringLiteral("ENAMN"));
+  bench.action(QStringLiteral("title click, card kept in the middle"), form,
+               [&] { ClickTitle(form, QStringLiteral("FNAMN")); }, window);
+  std::printf("#\t%s\n", qPrintable(Place("after the title click with the card kept in the middle")));
+  {
+    Resorted(form, QStringLiteral("ENAMN"));
+    QElapsedTimer counting;
+    counting.start();
+    ClickTitle(form, QStringLiteral("FNAMN"));
+    Cards().WaitForPlace();
+    std::printf("#\tthe card's place after that click counted in the background in %.3f s (card at place %d of %d)\n",
+                counting.nsecsElapsed() / 1e9, Cards().RecNo(), Cards().RecordCount());
+  }
+
+  // "Statistik...": the window opened on a day of a year that holds many
+  // dates, in a register whose first year holds the most (the window counts
+  // the year it shows; the yardstick is the client counting that year),
+  // then the busiest year by application date chosen in it.
+  const QMap<int, qint64> dates = DatesPerYear(db);
+  const int firstYear = StatisticsYearRange(db, dates.isEmpty() ? 2000 : dates.lastKey()).first;
+  int shownYear = firstYear;
+  for (auto it = dates.cbegin(); it != dates.cend(); ++it)
+    if (it.key() != firstYear && (shownYear == firstYear || it.value() > dates.value(shownYear))) shownYear = it.key();
+  bool firstLargest = true;
+  for (const qint64 count : dates) firstLargest = firstLargest && count <= dates.value(firstYear);
+  std::printf("#\tStatistik: the first year %d holds %lld dates (%s), the window opens on a day of %d (%lld dates)\n",
+              firstYear, static_cast<long long>(dates.value(firstYear)),
+              firstLargest ? "the most of any year" : "NOT the most of any year", shownYear,
+              static_cast<long long>(dates.value(shownYear)));
+  SetClock([shownYear] { return QDateTimeToDateTime(QDateTime(QDate(shownYear, 6, 15), QTime(10, 0))); });
   const QString busiest = db.selectValue(QStringLiteral("SELECT SUBSTR(UTFARDAT, 1, 4) FROM QzData WHERE UTFARDAT IS NOT "
                                                         "NULL GROUP BY SUBSTR(UTFARDAT, 1, 4) ORDER BY COUNT(*) DESC"))
                               .toString();
@@ -488,7 +573,9 @@ int main(int argc, char *argv[]) {
       window->repaint();
     };
     shown();
-    bench.finish(QStringLiteral("Statistik window shown (its years, this year)"), form);
+    bench.finish(QStringLiteral("Statistik, largest first year"), form, [shownYear] {
+      return Yardstick{QStringLiteral("read"), {}, QStringLiteral("'%1-'").arg(shownYear)};
+    });
     bench.start();
     window->cbYear->setCurrentIndex(window->cbYear->findText(busiest));
     shown();
@@ -499,6 +586,7 @@ int main(int argc, char *argv[]) {
   bench.start();
   form.Command(QStringLiteral("Statistik1"))->trigger();
   answerDialog = nullptr;
+  SetClock({});
 
   if (!light) {
     // "Ersätt..." of the signature on every card listed, to its other case;

@@ -2,7 +2,10 @@
 // own database layer (the SWEDISH sort indexes need the program's
 // connection).
 //
-//   make-register --cards N [--seed S] (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
+//   make-register --cards N [--seed S] [--first-year-largest] (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
+//
+// --first-year-largest dates half of the holders' first cards in the
+// register's first year (GeneratedYears::FirstLargest).
 //
 // With --pg the user and password come from MORVIK_TEST_PG_USER and
 // MORVIK_TEST_PG_PASSWORD. The register must not exist yet.
@@ -31,7 +34,8 @@ int main(int argc, char *argv[]) {
   const QString sqlite = option("--sqlite");
   const QString pg = option("--pg");
   if (!ok || cards < 0 || sqlite.isEmpty() == pg.isEmpty()) {
-    std::fprintf(stderr, "usage: make-register --cards N [--seed S] (--sqlite FILE | --pg DESCRIPTION)\n");
+    std::fprintf(stderr,
+                 "usage: make-register --cards N [--seed S] [--first-year-largest] (--sqlite FILE | --pg DESCRIPTION)\n");
     return 2;
   }
   try {
@@ -49,7 +53,10 @@ int main(int argc, char *argv[]) {
     QElapsedTimer timer;
     timer.start();
     CreateRegister(db);
-    const GeneratedRegister made = seed.isEmpty() ? GenerateRegister(db, cards) : GenerateRegister(db, cards, seed.toUInt());
+    const GeneratedYears years =
+        args.contains(QStringLiteral("--first-year-largest")) ? GeneratedYears::FirstLargest : GeneratedYears::Spread;
+    const GeneratedRegister made =
+        GenerateRegister(db, cards, seed.isEmpty() ? kGeneratedRegisterSeed : seed.toUInt(), GeneratedContent::CardList, years);
     std::printf("make-register: %d cards of %d holders (%d notes, %d photos) in %.1f s\n", made.cards, made.holders,
                 made.notes, made.photos, timer.elapsed() / 1000.0);
   } catch (const DbError &error) {

@@ -14,10 +14,12 @@
 # through Debian's sqlite3 with the build's extension morvik-sqlite, or
 # psql; a report's query through the same client into
 # <build>/bench/xlsx-client. Prints one table and writes it to
-# $BENCH_DIR/results.md. SQLite registers are generated once into $BENCH_DIR
-# and reused (the bench leaves them as it found them, the sort index a click
-# makes aside); PostgreSQL ones are generated into the run's private server,
-# once for all builds.
+# $BENCH_DIR/results.md. The registers' first year holds more dates than
+# any other (make-register --first-year-largest), as an office's register
+# that began with its old cards does. SQLite registers are generated once
+# into $BENCH_DIR and reused (the bench leaves them as it found them, the
+# sort index a click makes aside); PostgreSQL ones are generated into the
+# run's private server, once for all builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -147,13 +149,13 @@ run_bench() {  # build folder statements-folder output-file
 }
 
 for size in $sizes; do
-  file="$bench_dir/register-$size.sqlite"
+  file="$bench_dir/register-$size-first-year.sqlite"
   if [[ ! -f $file ]]; then
     # Made under another name first: a run cut short leaves no register
     # that a later run would take for whole.
-    part="$bench_dir/register-$size.part.sqlite"
+    part="$bench_dir/register-$size-first-year.part.sqlite"
     rm -f "$part" "$part-wal" "$part-shm" "$part-journal"
-    "$make_register" --cards "$size" --sqlite "$part"
+    "$make_register" --cards "$size" --first-year-largest --sqlite "$part"
     mv "$part" "$file"
   fi
   for build in $builds; do
@@ -169,7 +171,7 @@ for size in $sizes; do
     psql -X -q -d postgres -c "CREATE DATABASE $db TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'sv-SE' LOCALE 'C.UTF-8'" >/dev/null
     server=${MORVIK_TEST_PG%%;*}
     description="$server;PgSqlDatabase=$db;"
-    "$make_register" --cards "$size" --pg "$description"
+    "$make_register" --cards "$size" --first-year-largest --pg "$description"
     # What autovacuum gives a register that has stood a while: the planner's
     # statistics, and the visibility map that lets an index answer alone.
     psql -X -q -d "$db" -c "VACUUM ANALYZE" >/dev/null

@@ -1,9 +1,13 @@
 #include "database/record_set.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QWaitCondition>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -11,6 +15,7 @@
 #include "common/text/format_text.h"
 #include "common/text/rounding.h"
 #include "common/text/text_helpers.h"
+#include "common/worker_thread.h"
 #include "database/stored_values.h"
 #include "database/db_connection.h"
 #include "database/row_place.h"
@@ -328,7 +333,25 @@ void RecordField::SetValue(const QVariant &value) {
 
 // --- RecordSet --------------------------------------------------------------
 
-RecordSet::RecordSet(DbConnection *connection) : connection_(connection) {}
+// The count of an estimated place: the thread that counts fills it in and
+// wakes whoever waits for it.
+struct RecordSet::PlaceCount {
+  QMutex mutex;
+  QWaitCondition counted;
+  bool finished = false;
+  qint64 before = -1;  // the rows before the key; -1 when the count failed
+};
+
+namespace {
+
+// How long a read that needs the exact places waits for their count before
+// counting them itself.
+constexpr int kPlaceWaitMs = 60000;
+
+}  // namespace
+
+RecordSet::RecordSet(DbConnection *connection)
+    : connection_(connection), self_(std::make_shared<RecordSet *>(this)) {}
 
 RecordSet::~RecordSet() = default;
 
@@ -379,6 +402,7 @@ DbRows SelectFor(DbConnection &connection, const QString &sql, const QVariantLis
 void RecordSet::Open() {
   if (Active()) return;
   if (!connection_) throw DbError(QStringLiteral("Frågan har ingen databasanslutning."));
+  placeCount_.reset();
   const bool windows = windowed();
   const database::KeyOrder order = windows ? database::KeyOrder(windowOrder_, connection_->backend())
                                            : database::KeyOrder();
@@ -640,6 +664,9 @@ const RecordSet::Row *RecordSet::cellRow(int row) const {
   if (row < 0 || row >= RecordCount()) return nullptr;
   if (const Row *held = rowAt(row)) return held;
   if (!windowed() || !readError_.isEmpty()) return nullptr;
+  // Far from the rows at estimated places: empty until their count is taken
+  // (the listeners then hear of it and ask again).
+  if (needsExactPlaces(row)) return nullptr;
   try {
     hold(row);
   } catch (const DbError &error) {
@@ -661,6 +688,11 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
   if (!Active()) return false;
   const RecordField *field = FieldByName(fieldName);
   int at = findHeld(field->column_, value);
+  // A row placed by counting: the rows held take their exact places first.
+  if (at < 0 && placeCount_) {
+    takePlace();
+    at = findHeld(field->column_, value);
+  }
   if (at < 0 && windowed() && count_ > static_cast<int>(rows_.size())) {
     if (keyed()) {
       const QVariantList key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
@@ -682,8 +714,152 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
   return true;
 }
 
+bool RecordSet::LocateRowPlacedLater(const QString &fieldName, const QVariant &value, int placeHint) {
+  if (!Active()) return false;
+  const RecordField *field = FieldByName(fieldName);
+  // Counting the places of a list no longer than the rows held costs no
+  // more than reading them: placed at once.
+  if (!windowed() || !keyed() || count_ <= kHeldWindows * windowRows_ || findHeld(field->column_, value) >= 0)
+    return LocateRow(fieldName, value);
+  if (placeCount_) takePlace();
+  const QVariantList key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+  if (key.isEmpty()) return false;
+  const int place = std::clamp(placeHint, 0, count_ - 1);
+  const int askedBefore = std::min(place, windowRows_ / 2);
+  holdAround(place, key);
+  const int held = static_cast<int>(rows_.size());
+  int at = findHeld(field->column_, value);
+  if (at < 0) return LocateRow(fieldName, value);  // changed since its key was read
+  // The list ends where a read by key stopped short; the rows stay within
+  // the list's places.
+  missFrom_ = std::numeric_limits<int>::max();
+  missBefore_ = 0;
+  if (at - base_ < askedBefore) missBefore_ = base_;
+  if (base_ + held - at < windowRows_ - askedBefore) missFrom_ = base_ + held;
+  const int over = std::max(0, base_ + held - count_);
+  if (over > 0) {
+    base_ -= std::min(over, base_);
+    if (missBefore_ > 0) missBefore_ = base_;
+    if (missFrom_ != std::numeric_limits<int>::max()) missFrom_ = base_ + held;
+    at = findHeld(field->column_, value);
+  }
+  estimatedPlace_ = at;
+  countPlaceLater(key);
+  moveTo(at);
+  bof_ = eof_ = false;
+  return true;
+}
+
+void RecordSet::countPlaceLater(const QVariantList &key) {
+  auto count = std::make_shared<PlaceCount>();
+  placeCount_ = count;
+  estimatedKey_ = key;
+  const QString connectionString = connection_->connectionString();
+  const DbConnection::OpenMode mode =
+      connection_->openMode() == DbConnection::OpenMode::Create ? DbConnection::OpenMode::Existing
+                                                                : connection_->openMode();
+  const database::KeyOrder order = keyOrder_;
+  const QString sql = sql_;
+  const QVariantList parameters = parameters_;
+  const qint64 total = count_;
+  const std::weak_ptr<RecordSet *> self = self_;
+  DoWithThread(
+      [=] {
+        qint64 before = -1;
+        {
+          DbConnection connection;
+          try {
+            connection.open(connectionString, mode);
+            before = order.CountBefore(connection, sql, parameters, key, total);
+          } catch (...) {
+            // Counted on the set's own connection when the place is taken.
+          }
+        }
+        {
+          const QMutexLocker lock(&count->mutex);
+          count->before = before;
+          count->finished = true;
+          count->counted.wakeAll();
+        }
+        if (QCoreApplication *application = QCoreApplication::instance())
+          QMetaObject::invokeMethod(
+              application,
+              [self, count] {
+                const std::shared_ptr<RecordSet *> set = self.lock();
+                if (set && (*set)->placeCount_ == count) (*set)->takePlace();
+              },
+              Qt::QueuedConnection);
+      },
+      false, 0);
+}
+
+void RecordSet::WaitForPlace() {
+  if (placeCount_) takePlace();
+}
+
+bool RecordSet::needsExactPlaces(int place) const {
+  if (!placeCount_ || place < 0 || place >= count_ || rowAt(place) || place >= missFrom_ || place < missBefore_)
+    return false;
+  const int held = static_cast<int>(rows_.size());
+  const int end = base_ + held;
+  if (held > 0 && ((place >= end && place < end + windowRows_) || (place < base_ && place >= base_ - windowRows_)))
+    return false;
+  return true;
+}
+
+void RecordSet::settlePlaceFor(int place) {
+  if (needsExactPlaces(place)) takePlace();
+}
+
+void RecordSet::takePlace() {
+  const std::shared_ptr<PlaceCount> count = std::move(placeCount_);
+  placeCount_.reset();
+  if (!count) return;
+  qint64 before = -1;
+  {
+    const QMutexLocker lock(&count->mutex);
+    const QDeadlineTimer limit(kPlaceWaitMs);
+    while (!count->finished && count->counted.wait(&count->mutex, limit)) {
+    }
+    if (count->finished) before = count->before;
+  }
+  if (before < 0) {
+    try {
+      before = keyOrder_.CountBefore(*connection_, sql_, parameters_, estimatedKey_, count_);
+    } catch (const DbError &) {
+      before = -1;
+    }
+  }
+  // A row the list no longer has, or a count that failed: the rows keep the
+  // places they stand at.
+  const int by = before >= 0 && before < count_ ? static_cast<int>(before) - estimatedPlace_ : 0;
+  const int held = static_cast<int>(rows_.size());
+  RecordSetEvent event;
+  event.change = RecordSetChange::Shifted;
+  event.row = held > 0 ? base_ : pos_;
+  event.to = held > 0 ? base_ + held : pos_ + 1;
+  if (pos_ >= 0 && pos_ < count_) {
+    event.row = std::min(event.row, pos_);
+    event.to = std::max(event.to, pos_ + 1);
+  }
+  event.by = by;
+  notifyAbout(event);
+  base_ += by;
+  if (base_ < 0 || base_ + held > count_) {
+    // The list changed meanwhile: its rows are read again where asked for.
+    rows_.clear();
+    base_ = 0;
+  }
+  if (pos_ >= 0 && pos_ < count_) pos_ = std::clamp(pos_ + by, 0, count_ - 1);
+  if (missFrom_ != std::numeric_limits<int>::max())
+    missFrom_ = missFrom_ + by >= count_ ? std::numeric_limits<int>::max() : std::max(0, missFrom_ + by);
+  if (missBefore_ > 0) missBefore_ = std::max(0, missBefore_ + by);
+  notify(event);
+}
+
 void RecordSet::Close() {
   if (!Active()) return;
+  placeCount_.reset();
   RecordSetEvent reset;
   notifyAbout(reset);
   state_ = DataSetState::Inactive;
@@ -710,6 +886,7 @@ void RecordSet::Close() {
 
 void RecordSet::moveTo(int place) {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  settlePlaceFor(place);
   if (place < 0 || place >= RecordCount()) {
     pos_ = -1;
     current_ = Row{};
@@ -738,6 +915,7 @@ void RecordSet::Last() {
 
 void RecordSet::Next() {
   if (pos_ + 1 < RecordCount()) {
+    settlePlaceFor(pos_ + 1);
     moveTo(pos_ + 1);
     bof_ = false;
   } else {
@@ -748,6 +926,7 @@ void RecordSet::Next() {
 
 void RecordSet::Prior() {
   if (pos_ > 0) {
+    settlePlaceFor(pos_ - 1);
     moveTo(pos_ - 1);
     eof_ = false;
   } else {
@@ -758,6 +937,8 @@ void RecordSet::Prior() {
 
 int RecordSet::MoveBy(int distance) {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  // A place far off is counted from the current row's exact place.
+  if (pos_ >= 0 && !IsEmpty()) settlePlaceFor(std::clamp(pos_ + distance, 0, RecordCount() - 1));
   int moved = 0;
   if (distance > 0) {
     moved = std::min(distance, RecordCount() - 1 - pos_);
@@ -786,6 +967,8 @@ void RecordSet::SetRecNo(int recNo) {
 int RecordSet::RecNo() const { return pos_ < 0 ? 0 : pos_ + 1; }
 
 RecordSet::Bookmark RecordSet::GetBookmark() const {
+  // A place that is only estimated would not lead back to the row.
+  if (placeCount_) const_cast<RecordSet *>(this)->takePlace();
   if (windowed()) return pos_ < 0 ? 0 : pos_ + 1;
   const Row *row = currentRow();
   return row ? row->id : 0;
@@ -1077,6 +1260,8 @@ void RecordSet::Delete() {
   }
   Cancel();
   requireRecord("Ta bort");
+  // The places after the row move up: from their exact places.
+  if (placeCount_) takePlace();
   const Row *current = currentRow();
   QVariantList values;
   bool byKey = false;

@@ -97,6 +97,7 @@ enum class RecordSetChange {
   RowInserted,   // row
   RowRemoved,    // row
   RowChanged,    // row
+  Shifted,       // the rows of the places row .. to - 1 now stand by places further on
 };
 
 struct RecordSetEvent {
@@ -104,6 +105,7 @@ struct RecordSetEvent {
   int row = -1;
   int to = -1;
   std::vector<int> permutation;
+  int by = 0;  // Shifted: how many places (negative: towards the start)
 };
 
 class RecordSetListener {
@@ -150,6 +152,24 @@ class RecordSet {
   // of the rows before its sort key); false, with the cursor where it was,
   // when the statement has no such row. Throws DbError.
   bool LocateRow(const QString &fieldName, const QVariant &value);
+  // LocateRow for a list a person looks at: a row that the set does not
+  // hold, in a keyed list longer than the rows the set may hold, is made
+  // current at once with the window around it, standing at a place
+  // estimated (placeHint, 0-based) rather than counted; its exact place is
+  // counted on a connection of its own to the register, off this thread.
+  // When that count comes back (through this thread's event loop, or when a
+  // read or a move needs the list's far places and waits for it), the rows
+  // held and the current row move to their exact places and the listeners
+  // hear RecordSetChange::Shifted. Until then PlaceKnown() is false, RecNo()
+  // is the estimated place, the rows next to those held are read from their
+  // keys as usual, and cells far off stay empty. A short list, or another
+  // order, places the row as LocateRow does. Throws DbError.
+  bool LocateRowPlacedLater(const QString &fieldName, const QVariant &value, int placeHint);
+  // False while the current row stands at an estimated place.
+  bool PlaceKnown() const { return !placeCount_; }
+  // Waits for the count of an estimated place and moves the rows to their
+  // exact places (see LocateRowPlacedLater); nothing when the place is known.
+  void WaitForPlace();
   // Why the set could not read the rows a cell asked for (the first failure
   // since Open); it then reads none for cells until opened again. Empty
   // while every read succeeded.
@@ -181,7 +201,8 @@ class RecordSet {
   // The rows the set holds in memory (of a windowed set, those of the
   // windows around the rows last asked for).
   int HeldRows() const { return static_cast<int>(rows_.size() + added_.size()); }
-  // A windowed set's bookmark is the record's place, RecNo.
+  // A windowed set's bookmark is the record's place, RecNo (its exact
+  // place: an estimated one is waited for, see LocateRowPlacedLater).
   Bookmark GetBookmark() const;
   // Throws DbError when the bookmarked row is gone.
   void GotoBookmark(Bookmark bookmark);
@@ -255,6 +276,20 @@ class RecordSet {
   QVariantList keyOf(const Row &row) const;
   // Makes the row at the place current (a windowed set keeps a copy of it).
   void moveTo(int place);
+  // Whether reading the place would need the list's exact places while the
+  // rows held stand at estimated ones: a place neither held nor next to
+  // the rows held.
+  bool needsExactPlaces(int place) const;
+  // Takes the exact place of an estimated one before the place is read or
+  // moved to (see LocateRowPlacedLater).
+  void settlePlaceFor(int place);
+  // The count of an estimated place, shared with the thread that counts it.
+  struct PlaceCount;
+  // Starts counting the rows before the key off this thread.
+  void countPlaceLater(const QVariantList &key);
+  // Takes the counted place (waiting for it) and moves the rows held and
+  // the current row there.
+  void takePlace();
   const Row *currentRow() const;
   const QVariantList *currentValues() const;
   void requireRecord(const char *action) const;
@@ -308,4 +343,11 @@ class RecordSet {
   int disabled_ = 0;
   bool pending_ = false;
   std::vector<RecordSetListener *> listeners_;
+  // While the rows held stand at estimated places: the count of the row's
+  // exact place (null once it is known), the estimated place and the row's key.
+  std::shared_ptr<PlaceCount> placeCount_;
+  int estimatedPlace_ = -1;
+  QVariantList estimatedKey_;
+  // Lets a count that comes back after the set is gone find it gone.
+  std::shared_ptr<RecordSet *> self_;
 };

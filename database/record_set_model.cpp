@@ -1,5 +1,7 @@
 #include "database/record_set_model.h"
 
+#include <algorithm>
+
 #include "common/messages/message_boxes.h"
 #include "common/text/log_file.h"
 #include "database/db_error.h"
@@ -73,6 +75,9 @@ void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
       break;
     case RecordSetChange::RowChanged:
       break;
+    case RecordSetChange::Shifted:
+      emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+      break;
   }
 }
 
@@ -110,5 +115,20 @@ void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
     case RecordSetChange::RowChanged:
       emit dataChanged(index(event.row, 0), index(event.row, columns_ - 1));
       break;
+    case RecordSetChange::Shifted: {
+      // The rows that moved keep their selection and current cell.
+      const QModelIndexList before = persistentIndexList();
+      QModelIndexList after;
+      for (const QModelIndex &index : before) {
+        const int row = index.row() >= event.row && index.row() < event.to
+                            ? std::clamp(index.row() + event.by, 0, std::max(0, rows_ - 1))
+                            : index.row();
+        after.append(createIndex(row, index.column()));
+      }
+      changePersistentIndexList(before, after);
+      emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+      rowsShifted(event.row, event.to, event.by);
+      break;
+    }
   }
 }

@@ -27,6 +27,16 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+ protected:
+  // The rows of first .. last - 1 moved by By rows (the set took their exact
+  // places, RecordSetChange::Shifted), after the views heard of it; a view
+  // that showed them may follow them.
+  virtual void rowsShifted(int first, int last, int by) {
+    Q_UNUSED(first);
+    Q_UNUSED(last);
+    Q_UNUSED(by);
+  }
+
  private:
   void recordSetAboutToChange(const RecordSetEvent &event) override;
   void recordSetChanged(const RecordSetEvent &event) override;

@@ -292,17 +292,27 @@ void OpenEarlierCards(int holderId, int cardId) {
 
 void SetCardSortField(const QString &column) {
   CardListState &state = State();
+  const QString before = state.sort;
   state.sort = column.compare(state.sort, Qt::CaseInsensitive) == 0 ? column + QStringLiteral(" DESC") : column;
   TfrmDB *module = frmDB();
   if (!module || !module->TKort.Active()) return;
   RecordSet &cards = module->TKort;
   const RecordField *idField = cards.FindField(QStringLiteral("ID_KORT"));
   const QVariant id = idField && cards.RecNo() > 0 ? idField->Value() : QVariant();
+  // The kept card's place until its count comes: in the reverse of the same
+  // order it is the mirrored place, in another order the place it had.
+  const int count = cards.RecordCount();
+  const int wasAt = cards.RecNo() - 1;
+  const bool reversed =
+      before.endsWith(QStringLiteral(" DESC")) != state.sort.endsWith(QStringLiteral(" DESC")) &&
+      before.section(QLatin1Char(' '), 0, 0).compare(column, Qt::CaseInsensitive) == 0;
+  const int estimate = reversed ? count - 1 - wasAt : wasAt;
   // The same cards in another order: the count of the last query holds. The
-  // kept card is placed by counting the rows before its key in the sort
-  // index, and only the window around it is read.
+  // kept card is shown at once with the window around it; its exact place,
+  // the count of the rows before its key in the sort index, is taken off
+  // this thread.
   OpenCardList(state.lastWhere, nullptr, state.tally.cards);
-  if (id.isNull() || !cards.LocateRow(QStringLiteral("ID_KORT"), id)) cards.First();
+  if (id.isNull() || !cards.LocateRowPlacedLater(QStringLiteral("ID_KORT"), id, estimate)) cards.First();
 }
 
 QString GetCardSortField() {

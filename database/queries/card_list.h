@@ -86,7 +86,9 @@ void OpenEarlierCards(int holderId, int cardId);
 // once more ascending. A column the list lacks leaves it in ID_KORT order.
 // The engine sorts: an open list is read again in the new order, its
 // current card kept by ID_KORT (the first row when it is gone) with the
-// window around it. A failing query throws DbError with TKort closed.
+// window around it, shown at once: in a long list the card's place is
+// counted in the background meanwhile (RecordSet::LocateRowPlacedLater).
+// A failing query throws DbError with TKort closed.
 void SetCardSortField(const QString &column);
 // The sort column without " DESC", as last set (also when the list lacks it).
 QString GetCardSortField();

@@ -1,6 +1,7 @@
 #include "database/ui/db_grid.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include "common/text/text_helpers.h"
 #include "database/record_set.h"
@@ -38,6 +39,8 @@ class DbGrid::Model : public RecordSetModel {
     }
     return RecordSetModel::headerData(section, orientation, role);
   }
+
+  void rowsShifted(int first, int last, int by) override { grid_->followShiftedRows(first, last, by); }
 
   void titlesChanged() {
     if (columnCount() > 0) emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -130,6 +133,19 @@ QString DbGrid::AccessibleCellText(const QModelIndex &index) const {
     if (!shown.isNull()) return shown;
   }
   return model_ ? model_->data(index, Qt::DisplayRole).toString() : QString();
+}
+
+void DbGrid::followShiftedRows(int first, int last, int by) {
+  if (by == 0 || !model_) return;
+  const int top = rowAt(0);
+  if (top < 0) return;
+  int bottom = rowAt(viewport()->height() - 1);
+  if (bottom < 0) bottom = model_->rowCount() - 1;
+  if (bottom < first || top >= last) return;
+  // The rows shown went elsewhere: the view goes with them.
+  QScrollBar *bar = verticalScrollBar();
+  const int step = verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : verticalHeader()->defaultSectionSize();
+  bar->setValue(bar->value() + by * step);
 }
 
 QString DbGrid::fieldOfSection(int logical) const {

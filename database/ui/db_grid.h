@@ -64,6 +64,12 @@ class DbGrid : public QTableView {
   // text.
   QString AccessibleCellText(const QModelIndex &index) const;
 
+  // The set took the exact places of rows that stood at estimated ones
+  // (RecordSet::LocateRowPlacedLater): the rows first .. last - 1 moved by
+  // By rows. A view that showed any of them scrolls with them, so the same
+  // rows stay in sight and only the scroll bar moves.
+  void followShiftedRows(int first, int last, int by);
+
  signals:
   // The title of the column bound to FieldName was clicked.
   void TitleClick(const QString &fieldName);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QToolButton>
 #include <QValueAxis>
@@ -290,17 +291,19 @@ bool ShowStatistik(DbConnection &connection, StatisticsSettings &settings) {
   window.cbScale->setCurrentIndex(scale >= 0 ? scale : 1);
   const int current = CurrentYear();
   int selected = 0;
-  for (int year = years.first; year <= years.last; ++year) {
-    window.tcYear->addTab(QString::number(year));
-    window.cbYear->addItem(QString::number(year));
-    if (year == current) selected = year - years.first;
+  {
+    // The first year added becomes each box's choice: only the year shown
+    // is counted, once, below.
+    const QSignalBlocker tabs(window.tcYear);
+    const QSignalBlocker box(window.cbYear);
+    for (int year = years.first; year <= years.last; ++year) {
+      window.tcYear->addTab(QString::number(year));
+      window.cbYear->addItem(QString::number(year));
+      if (year == current) selected = year - years.first;
+    }
+    window.cbYear->setCurrentIndex(selected);
+    window.tcYear->setCurrentIndex(selected);
   }
-  window.cbYear->blockSignals(true);
-  window.cbYear->setCurrentIndex(selected);
-  window.cbYear->blockSignals(false);
-  window.tcYear->blockSignals(true);
-  window.tcYear->setCurrentIndex(selected);
-  window.tcYear->blockSignals(false);
   window.AnalyseYear();
   QStringList printers;
   FillPrinterList(printers);

@@ -1,15 +1,18 @@
 // The main window's card list on a generated register of 200,000 cards: the
 // grid has a row for every card while the list holds a few windows, the
 // tally line counts the whole list, a card far down stays selected across a
-// search and a re-sort, Ctrl+End and the scroll bar show the rows of their
-// places at once, and a status change on a far card changes that card.
+// search and a re-sort (shown at once, its place counted meanwhile), Ctrl+End
+// and the scroll bar show the rows of their places at once, and a status
+// change on a far card changes that card.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include "app/main_settings.h"
 #include "commands_fixture.h"
@@ -148,6 +151,32 @@ CARD_REGISTER_CASE_WITH(largelist, windowsSelectionAndCommands, LargeListCase, C
   list().DBGrid1TitleClick(QStringLiteral("Fnamn"));
   EXPECT_EQ(selected(), card);
   EXPECT_EQ(cards().RecNo(), order.size() - order.indexOf(card));
+
+  // Sorted by another column: the card is shown selected at once, with the
+  // rows around it, while its place is counted; then the grid shows it at
+  // that place, among the rows that one query has around it.
+  list().DBGrid1TitleClick(QStringLiteral("Enamn"));
+  EXPECT_EQ(selected(), card);
+  EXPECT_EQ(gridCard(), card);
+  EXPECT_TRUE(shown().contains(card));
+  QElapsedTimer counting;
+  counting.start();
+  // The count comes back through the event loop.
+  while (!cards().PlaceKnown() && counting.elapsed() < 120000) {
+    QApplication::processEvents();
+    QThread::msleep(5);
+  }
+  ASSERT_TRUE(cards().PlaceKnown());
+  QApplication::processEvents();
+  const QList<qint64> bySurname = listOrder(QStringLiteral("Enamn"));
+  const int place = static_cast<int>(bySurname.indexOf(card));
+  EXPECT_EQ(cards().RecNo(), place + 1);
+  EXPECT_EQ(selected(), card);
+  EXPECT_EQ(gridCard(), card);
+  EXPECT_EQ(form_->DBGrid1->currentIndex().row(), place);
+  const QList<qint64> rows = shown();
+  ASSERT_TRUE(rows.contains(card));
+  EXPECT_EQ(rows, bySurname.mid(form_->DBGrid1->rowAt(0), rows.size()));
 
   // "Ändra kortstatus" on a card far down a list read afresh from its first
   // row changes that card.

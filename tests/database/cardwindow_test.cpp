@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QThread>
 #include <algorithm>
 
 #include "card_register_cases.h"
@@ -15,6 +19,7 @@
 #include "database/record_set_model.h"
 #include "database/sqlite_functions.h"
 #include "database/table_catalogue.h"
+#include "database/ui/db_grid.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/ui_recorder.h"
@@ -566,6 +571,211 @@ WINDOWED_LIST_CASE(ResortKeepsTheCardAndReadsOnInWindows) {
       EXPECT_EQ(before, whole.mid(0, place));
       ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
     }
+  }
+}
+
+namespace {
+
+// Runs this thread's events until the set's current row stands at its
+// exact place: its count, made on another thread, comes back through them.
+// False when it has not come within two minutes.
+bool WaitForExactPlace(const RecordSet &set) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!set.PlaceKnown() && waited.elapsed() < 120000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(5);
+  }
+  return set.PlaceKnown();
+}
+
+// The statements a connection runs while Work runs.
+template <typename Work>
+QStringList StatementsOf(DbConnection &connection, Work work) {
+  QStringList statements;
+  connection.setStatementObserver([&statements](const QString &sql, const QVariantList &) { statements << sql; });
+  work();
+  connection.setStatementObserver({});
+  return statements;
+}
+
+QStringList Counting(const QStringList &statements) {
+  return statements.filter(QRegularExpression(QStringLiteral("\\bCOUNT\\s*\\("),
+                                               QRegularExpression::CaseInsensitiveOption));
+}
+
+}  // namespace
+
+// A card located for a person to see comes at once with the rows around it,
+// at the place given for it, without a count on the set's connection; its
+// exact place, counted on a connection of its own, then moves the rows held,
+// the current row and the model's rows there. Estimates at the list's start
+// for a card at its end, short of the place, beyond it, and exact.
+WINDOWED_LIST_CASE(LocatePlacedLaterCountsThePlaceElsewhere) {
+  const int windowRows = 50;
+  for (const char *sort : {"FNAMN", "ENAMN DESC"}) {
+    SCOPED_TRACE(sort);
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    const int last = static_cast<int>(whole.size()) - 1;
+    RecordSet set(db_);
+    openWindowed(set, QString::fromLatin1(sort), windowRows);
+    RecordSetModel model(&set);
+    const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
+    struct Case {
+      int place;
+      int estimate;
+    };
+    for (const Case c : {Case{last - 2, 0}, Case{1700, 900}, Case{300, 2000}, Case{1234, 1234}}) {
+      SCOPED_TRACE(c.place);
+      const QStringList statements = StatementsOf(*db_, [&] {
+        ASSERT_TRUE(set.LocateRowPlacedLater(QStringLiteral("ID_KORT"), whole.at(c.place), c.estimate));
+      });
+      EXPECT_EQ(Counting(statements), QStringList());
+      EXPECT_FALSE(set.PlaceKnown());
+      EXPECT_EQ(current(set), whole.at(c.place));
+      const int shown = set.RecNo() - 1;
+      EXPECT_EQ(shown, c.estimate);
+      for (const int step : {-1, 1})
+        if (shown + step >= 0 && c.place + step >= 0 && c.place + step <= last)
+          EXPECT_EQ(idAt(set, shown + step), whole.at(c.place + step)) << step;
+      const QPersistentModelIndex selected(model.index(shown, id));
+      ASSERT_TRUE(WaitForExactPlace(set));
+      EXPECT_EQ(set.RecNo(), c.place + 1);
+      EXPECT_EQ(current(set), whole.at(c.place));
+      EXPECT_EQ(selected.row(), c.place);
+      EXPECT_EQ(model.data(selected).toLongLong(), whole.at(c.place));
+      for (const int row : {c.place - 1, c.place + 1, 0, last})
+        if (row >= 0 && row <= last) EXPECT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+      EXPECT_LE(set.HeldRows(), RecordSet::kHeldWindows * windowRows);
+    }
+    int held = 0;
+    EXPECT_EQ(walk(set, false, held), whole);
+    EXPECT_EQ(walk(set, true, held), whole);
+  }
+}
+
+// While the current card stands at an estimated place, rows next to those
+// held are read from their keys; a cell far off stays empty without a read,
+// and a move there, a move far from the card, a bookmark or a search for
+// another card first take the card's exact place.
+WINDOWED_LIST_CASE(FarPlacesWaitForTheExactPlace) {
+  const QList<qint64> whole = unwindowed(QStringLiteral("FNAMN"));
+  const int last = static_cast<int>(whole.size()) - 1;
+  RecordSet set(db_);
+  openWindowed(set, QStringLiteral("FNAMN"), 50);
+  const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
+  const auto locate = [&](int place, int estimate) {
+    EXPECT_TRUE(set.LocateRowPlacedLater(QStringLiteral("ID_KORT"), whole.at(place), estimate));
+    EXPECT_FALSE(set.PlaceKnown());
+  };
+
+  locate(1800, 600);
+  EXPECT_EQ(StatementsOf(*db_, [&] { EXPECT_EQ(set.CellValue(100, id), QVariant()); }), QStringList());
+  EXPECT_EQ(idAt(set, 600 + 40), whole.at(1840));
+  EXPECT_EQ(idAt(set, 600 - 40), whole.at(1760));
+  EXPECT_FALSE(set.PlaceKnown());
+  set.Last();
+  EXPECT_TRUE(set.PlaceKnown());
+  EXPECT_EQ(current(set), whole.last());
+  EXPECT_EQ(set.RecNo(), last + 1);
+  EXPECT_EQ(idAt(set, 100), whole.at(100));
+
+  locate(1500, 200);
+  EXPECT_EQ(set.MoveBy(-1000), -1000);
+  EXPECT_TRUE(set.PlaceKnown());
+  EXPECT_EQ(current(set), whole.at(500));
+
+  locate(40, 2000);
+  set.First();
+  EXPECT_EQ(current(set), whole.first());
+  EXPECT_EQ(set.RecNo(), 1);
+
+  locate(2100, 10);
+  const RecordSet::Bookmark mark = set.GetBookmark();
+  EXPECT_TRUE(set.PlaceKnown());
+  EXPECT_EQ(mark, 2101);
+  set.First();
+  set.GotoBookmark(mark);
+  EXPECT_EQ(current(set), whole.at(2100));
+
+  locate(700, 1900);
+  ASSERT_TRUE(set.LocateRow(QStringLiteral("ID_KORT"), whole.at(5)));
+  EXPECT_TRUE(set.PlaceKnown());
+  EXPECT_EQ(set.RecNo(), 6);
+  for (const int row : {4, 6, 699, 700, 701})
+    EXPECT_EQ(idAt(set, row), whole.at(row)) << "row " << row;
+}
+
+// A grid that shows the card at its estimated place keeps showing it, and
+// the same rows around it, once the card takes its exact place: the current
+// cell and the view go with the rows, only the scroll bar moves.
+WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
+  const QList<qint64> whole = unwindowed(QStringLiteral("ENAMN"));
+  RecordSet set(db_);
+  openWindowed(set, QStringLiteral("ENAMN"), 100);
+  DbGrid grid;
+  grid.SetDataSet(&set);
+  grid.resize(400, 300);
+  grid.show();
+  QCoreApplication::processEvents();
+  const int id = set.FieldByName(QStringLiteral("ID_KORT"))->Index();
+  struct Case {
+    int place;
+    int estimate;
+  };
+  for (const Case c : {Case{1900, 700}, Case{600, 1600}}) {
+    SCOPED_TRACE(c.place);
+    ASSERT_TRUE(set.LocateRowPlacedLater(QStringLiteral("ID_KORT"), whole.at(c.place), c.estimate));
+    const QModelIndex shown = grid.model()->index(set.RecNo() - 1, id);
+    grid.setCurrentIndex(shown);
+    grid.scrollTo(shown, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const int top = grid.rowAt(0);
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GE(top, 0);
+    ASSERT_TRUE(WaitForExactPlace(set));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex().row(), c.place);
+    EXPECT_EQ(grid.rowAt(0), top + c.place - c.estimate);
+    EXPECT_NE(grid.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid.model()->data(grid.currentIndex()).toLongLong(), whole.at(c.place));
+    EXPECT_EQ(grid.model()->data(grid.model()->index(grid.rowAt(0), id)).toLongLong(), whole.at(grid.rowAt(0)));
+  }
+}
+
+// A click on a column title in a list longer than the rows the list holds
+// shows the kept card with the rows around it without counting the rows
+// before it on the list's connection; its place comes after, counted
+// elsewhere. A click back (the reverse order) puts it at once where the
+// reverse has it.
+WINDOWED_LIST_CASE(ResortShowsTheKeptCardBeforeItsPlaceIsCounted) {
+  db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
+                              "SELECT ID_KORT + 100000, ID_PERSON + 100000, PFILTER, STATUS, KON, PASSAGE, FNAMN, ENAMN "
+                              "FROM QzData"));
+  const QList<qint64> bySurname = unwindowed(QStringLiteral("ENAMN"));
+  ASSERT_GT(bySurname.size(), RecordSet::kHeldWindows * kCardListWindowRows);
+  ResetCardListState();
+  SetCardSortField(QStringLiteral("ENAMN"));
+  RunCardListQuery(QStringLiteral("(status > -1)"), nullptr);
+  const qint64 card = bySurname.at(bySurname.size() / 2);
+  ASSERT_TRUE(cards().LocateRow(QStringLiteral("ID_KORT"), card));
+  DbConnection &program = frmDB()->ADOConnection1;
+  for (const char *sort : {"FNAMN", "FNAMN DESC"}) {
+    SCOPED_TRACE(sort);
+    const int before = cards().RecNo();
+    const QStringList statements = StatementsOf(program, [] { SetCardSortField(QStringLiteral("FNAMN")); });
+    ASSERT_EQ(cards().Sort(), QString::fromLatin1(sort));
+    EXPECT_EQ(Counting(statements), QStringList());
+    const QList<qint64> whole = unwindowed(QString::fromLatin1(sort));
+    const int place = static_cast<int>(whole.indexOf(card));
+    EXPECT_EQ(current(cards()), card);
+    const int shown = cards().RecNo() - 1;
+    for (const int step : {-1, 1}) EXPECT_EQ(idAt(cards(), shown + step), whole.at(place + step)) << step;
+    if (cards().Sort().endsWith(QStringLiteral(" DESC"))) EXPECT_EQ(cards().RecNo(), whole.size() - before + 1);
+    ASSERT_TRUE(WaitForExactPlace(cards()));
+    EXPECT_EQ(cards().RecNo(), place + 1);
+    EXPECT_EQ(current(cards()), card);
+    EXPECT_EQ(idAt(cards(), place + 1), whole.at(place + 1));
   }
 }
 

@@ -4,7 +4,9 @@ columns, with no scroll bar; the card list's table says its name and as many
 rows as the list shows, and its coded cells (status, sex, passage, layout)
 read as the words and pictures they show; the log page reads its events as
 words; the list of 300 cards put into the register beside the program reads
-all 301 rows, far down too.
+all 301 rows, far down too; in a list of thousands of cards the last card,
+selected, stays selected and in sight, at its place in the new order, after
+a click on the title "Förnamn" (a place counted while the list is shown).
 
     /usr/bin/python3 tests/journeys/cardlist.py
 """
@@ -22,6 +24,10 @@ CODED = ("Status", "Kön", "Gäller för", "Typ")
 # 300 cards of 150 holders put straight into the register: statuses 1 to 6
 # in turn, both sexes, passenger and driver, the newest layout.
 IMPORTED = 300
+# Then more cards than the list holds at once (three windows of 1,000), with
+# first names in another order than their surnames.
+MANY = 3600
+FIRST_NAMES = ("Örjan", "Anna", "Viktor", "Åsa", "Bertil", "Märta", "Gustav", "Ebba", "Östen", "Cecilia", "Ulf")
 
 
 def extents(j, acc):
@@ -91,18 +97,78 @@ def check_words(found, wanted, where):
         raise JourneyError(f"{where} reads {wrong}, where it shows {({t: wanted[t] for t in wrong})}")
 
 
+def swedish_sqlite(j, sql, readonly=False):
+    """SQL through Debian's sqlite3 on the journey's register, with the
+    register's own SQLite extension (its collation keeps the indexes and
+    sorts as the list does); its output lines, fields split at tabs."""
+    extension = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
+    command = ["sqlite3", "-batch", "-separator", "\t"] + (["-readonly"] if readonly else [])
+    out = subprocess.run(command + [os.path.join(j.folder, "Db", "Morvik.sqlite"), "-cmd", f".load {extension}"],
+                         input=sql, text=True, check=True, capture_output=True)
+    return [line.split("\t") for line in out.stdout.splitlines() if line]
+
+
 def import_cards(j):
-    """Cards put into the register while the program is closed, through the
-    register's own SQLite extension (its collation keeps the indexes)."""
+    """Cards put into the register while the program is closed."""
     lines = ["BEGIN;"]
     for i in range(IMPORTED):
         lines.append("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, ENAMN, FNAMN, "
                      f"GILTIGTTOM) VALUES ({1000 + i}, {1000 + i // 2}, {i % 2}, {1 + i % 6}, {i % 2}, {1 + i % 2}, "
                      f"-1, 'Import{i:03d}', 'Nils', '2030-01-01');")
     lines.append("COMMIT;")
-    extension = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
-    subprocess.run(["sqlite3", os.path.join(j.folder, "Db", "Morvik.sqlite"), "-cmd", f".load {extension}"],
-                   input="\n".join(lines), text=True, check=True)
+    swedish_sqlite(j, "\n".join(lines))
+
+
+def import_many_cards(j):
+    lines = ["BEGIN;"]
+    for i in range(MANY):
+        lines.append("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, ENAMN, FNAMN, "
+                     f"GILTIGTTOM) VALUES ({5000 + i}, {5000 + i}, 1, {1 + i % 6}, {i % 2}, {1 + i % 2}, -1, "
+                     f"'Lång{i:04d}', '{FIRST_NAMES[i % len(FIRST_NAMES)]}', '2030-01-01');")
+    lines.append("COMMIT;")
+    swedish_sqlite(j, "\n".join(lines))
+
+
+def selected_row(table):
+    rows = table.queryTable().getSelectedRows()
+    return rows[0] if len(rows) == 1 else None
+
+
+def check_kept_card_after_a_title_click(j, main_window, rows):
+    """The last card of the list selected, then the list sorted by first
+    name: the card stays selected and in sight, at its place in that order
+    (counted by the client here, through the register's collation)."""
+    table = card_list(j, main_window, rows)
+    j.click(cell(table, 0, "Efternamn"))
+    # Ctrl+End goes to the last column too; Home back to the first.
+    j.key("ctrl+End", "Home")
+    j.wait_for(lambda: selected_row(table) == rows - 1, "the last card selected after Ctrl+End")
+    left, top, width, height = extents(j, table)
+    j.wait_for(lambda: left <= extents(j, cell(table, rows - 1, "Efternamn"))[0] < left + width,
+               "the list scrolled back to its first columns")
+    surname = cell(table, rows - 1, "Efternamn").name
+    if not surname.startswith("Lång"):
+        raise JourneyError(f"the list's last card is {surname!r}, wanted one of the {MANY} cards put in last")
+    card = f"(SELECT ID_KORT FROM QzData WHERE ENAMN = '{surname}')"
+    first = f"(SELECT FNAMN FROM QzData WHERE ID_KORT = {card})"
+    place = int(swedish_sqlite(j, f"SELECT COUNT(*) FROM QzData WHERE (status > -1) AND (FNAMN IS NULL OR "
+                                  f"FNAMN COLLATE SWEDISH < {first} OR (FNAMN COLLATE SWEDISH = {first} AND "
+                                  f"ID_KORT < {card}));", readonly=True)[0][0])
+    # A title's place is where its column was first laid out: the list is
+    # scrolled to its first columns.
+    j.click(table.queryTable().getColumnHeader(columns_of(table)["Förnamn"]))
+    j.wait_for(lambda: selected_row(table) is not None
+               and cell(table, selected_row(table), "Efternamn").name == surname,
+               f"{surname} selected after the click on \"Förnamn\"")
+    j.wait_for(lambda: selected_row(table) == place, f"{surname} selected at its place {place} in first-name order",
+               timeout=60)
+
+    def in_sight():
+        x, y, w, h = extents(j, cell(table, place, "Efternamn"))
+        return top <= y and y + h <= top + height and left <= x < left + width
+
+    j.wait_for(in_sight, f"{surname}'s row in sight in the list")
+    j.shot("kept-card-at-its-place", main_window)
 
 
 def main():
@@ -165,6 +231,14 @@ def main():
         if sum(surname.startswith("Import") for surname in found) < 2:
             raise JourneyError(f"rows read far down the list: {sorted(found)}, wanted imported cards")
         j.shot("imported", main_window)
+
+        j.step(f"{MANY} more cards: the last card kept across a click on a column title")
+        j.program.terminate()
+        j.program.wait(timeout=20)
+        j.program = None
+        import_many_cards(j)
+        main_window = j.start()
+        check_kept_card_after_a_title_click(j, main_window, IMPORTED + 3 + MANY)
 
 
 if __name__ == "__main__":

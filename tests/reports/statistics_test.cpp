@@ -88,6 +88,33 @@ TEST_P(statistics, YearRange) {
   EXPECT_EQ(years.last, 2018);
 }
 
+// The first year comes from whichever of UTFARDAT and GILTIGTFRM holds
+// one: a column with no year at all (NULL, empty, no date) gives none, not
+// this year, and the other column's smallest year stands.
+TEST_P(statistics, FirstYearFromTheColumnThatHasOne) {
+  if (!ready()) return;
+  struct Case {
+    const char *name;
+    QVariant utfardat[3];
+    QVariant giltigtfrm[3];
+    int first;
+  };
+  const Case cases[] = {
+      {"no GILTIGTFRM", {"2015-03-01", "2012-11-30", "2016-01-01"}, {QVariant(), "", "ingen"}, 2012},
+      {"no UTFARDAT", {QVariant(), "", "x"}, {"2016-05-05", "2013-02-01", "2014-12-31"}, 2013},
+      {"the smaller in UTFARDAT", {"2011-01-01", QVariant(), ""}, {"2014-01-01", "2013-01-01", QVariant()}, 2011},
+      {"the smaller in GILTIGTFRM", {"2017-01-01", "2016-06-01", QVariant()}, {QVariant(), "abcd", "2015-09-09"}, 2015},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    db_->execute(QStringLiteral("DELETE FROM QzData"));
+    for (int i = 0; i < 3; ++i) insertCard(100 + i, c.utfardat[i], c.giltigtfrm[i], "2024-01-01");
+    const StatisticsYears years = StatisticsYearRange(*db_, 2018);
+    EXPECT_EQ(years.first, c.first);
+    EXPECT_EQ(years.last, 2024);
+  }
+}
+
 // Every count of the window, on a register of edge dates in every status,
 // is the count of the statements it was first written with: month ends, the
 // leap day, the turn of the year, the first and last years there are, empty

@@ -132,6 +132,38 @@ TEST_P(statistics, Window) {
   EXPECT_TRUE(QFileInfo::exists(GetTempFolder() + QStringLiteral("diaGram.png")));
 }
 
+// Opening the window counts the months of the year it shows, once per
+// date column, and no other year: putting the register's years into "År"
+// counts none of them.
+TEST_P(statistics, OpeningCountsOnlyTheYearShown) {
+  if (!ready()) return;
+  static const QRegularExpression yearStart(QStringLiteral("^\\d{4}-$"));
+  QStringList counted;
+  db_->setStatementObserver([&counted](const QString &sql, const QVariantList &values) {
+    if (sql.contains(QStringLiteral("COUNT(*)")) && values.size() == 1 &&
+        yearStart.match(values.first().toString()).hasMatch())
+      counted << values.first().toString();
+  });
+  UiRecorder recorder;
+  QStringList whenShown;
+  recorder.answerDialog([&](QDialog *dialog) {
+    auto *window = static_cast<TdlgStatistik *>(dialog);
+    whenShown = counted;
+    EXPECT_EQ(window->cbYear->itemText(0), QStringLiteral("2010"));
+    EXPECT_EQ(window->cbYear->currentText(), QStringLiteral("2018"));
+    EXPECT_EQ(window->UtfardatCounts, (QList<int>{0, 0, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0}));
+    // Another year chosen is counted then, once.
+    window->tcYear->setCurrentIndex(window->cbYear->findText(QStringLiteral("2015")));
+    EXPECT_EQ(window->cbYear->currentText(), QStringLiteral("2015"));
+    return int(QDialog::Accepted);
+  });
+  StatisticsSettings settings;
+  ShowStatistik(*db_, settings);
+  db_->setStatementObserver({});
+  EXPECT_EQ(whenShown, QStringList(3, QStringLiteral("2018-")));
+  EXPECT_EQ(counted, QStringList(3, QStringLiteral("2018-")) + QStringList(3, QStringLiteral("2015-")));
+}
+
 TEST_P(statistics, WindowChoices) {
   if (!ready()) return;
   {

@@ -157,7 +157,7 @@ QStringList Columns(const char *list) { return QString::fromLatin1(list).split(Q
 }  // namespace
 
 GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed,
-                                   GeneratedContent content) {
+                                   GeneratedContent content, GeneratedYears years) {
   QRandomGenerator random(seed);
   GeneratedRegister made;
   const bool whole = content == GeneratedContent::WholeRegister;
@@ -233,7 +233,8 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
           }
           roll -= share[1];
         }
-        const QString issued = Day(random, 2008 + 4 * k, 4);
+        const bool firstYear = years == GeneratedYears::FirstLargest && k == 0 && random.bounded(2) == 0;
+        const QString issued = firstYear ? Day(random, 2007, 1) : Day(random, 2008 + 4 * k, 4);
         const QDate from = QDate::fromString(issued, QStringLiteral("yyyy-MM-dd"));
         const bool printed = status == 1 || status == 3 || status == 4 || status == 7 || status == -1;
         const QVariant permitNumber =

@@ -6,7 +6,8 @@
 // different), notes of types 0, 1 and 3 (one of 20,000 characters), NULLs in
 // every nullable card column, attachments (one empty, one of about 300 KB,
 // names with "'" and "å"), two log rows per card with gaps in LogID, and
-// settings rows. The same seed, size and content give the same register.
+// settings rows. The same seed, size, content and years give the same
+// register.
 #pragma once
 
 #include <QtGlobal>
@@ -31,8 +32,18 @@ struct GeneratedRegister {
 
 enum class GeneratedContent { CardList, WholeRegister };
 
+// The years of the holders' first cards: spread over 2008 to 2011, or half
+// of them in 2007, the register's first year, which then holds more dates
+// than any other year, as in the register of an office that began with the
+// cards it had (their expiry, five years on, makes 2012 the next largest).
+enum class GeneratedYears { Spread, FirstLargest };
+
+// The seed of a register generated without one.
+constexpr quint32 kGeneratedRegisterSeed = 20180612;
+
 // Writes cardCount cards into the register's empty tables (CreateRegister
 // made them), all in one write transaction. The latest card of
 // each holder has PFILTER 1. Throws DbError when a statement fails.
-GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed = 20180612,
-                                   GeneratedContent content = GeneratedContent::CardList);
+GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed = kGeneratedRegisterSeed,
+                                   GeneratedContent content = GeneratedContent::CardList,
+                                   GeneratedYears years = GeneratedYears::Spread);
