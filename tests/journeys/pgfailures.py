@@ -1,0 +1,272 @@
+"""Saves on PostgreSQL when the server or the network fails the program.
+The program reaches the tests' server through a relay
+(build/tests/support/pg_relay) that can break a connection right after it
+passed a COMMIT, or stop passing anything; what the register holds is read
+back with psql.
+
+    tests/pg/with-pg.sh /usr/bin/python3 tests/journeys/pgfailures.py
+
+1. A new person is saved while the relay breaks the connection right after
+   the server answered the save's COMMIT (the server committed; the answer
+   never reaches the program): the box says that the card was saved after
+   all, the editor closes, and the register holds the person once.
+2. The register refuses the holder's pictures (a trigger on Images raises
+   the server's own disk-full error): OK on a changed surname and a new
+   signature tells the full disk and "Inget sparades.", the editor stays
+   open with the change, and the register holds the card as it was. With
+   the trigger gone the same OK saves it.
+3. The relay passes nothing while a changed address is saved: within the
+   program's statement limit the box says that the server does not answer
+   and that nothing was saved, the editor stays open with the change; once
+   the relay passes again, OK saves it, once.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cards import KUND  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
+
+RELAY = os.path.join(BUILD_DIR, "tests", "support", "pg_relay")
+
+# The program cancels a statement a user waits for after 20 s and shuts its
+# connection down 5 s later (DbConnection::kStatementLimitMs and
+# kStatementGraceMs); the rest is room for a busy machine.
+STATEMENT_LIMIT_S = 20 + 5
+TOLD_WITHIN_S = 60
+
+SERVER_GONE = "Databasservern svarar inte, eller förbindelsen med den bröts."
+FOUND_SAVED = ("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: "
+               "det sparades.")
+DISK_FULL = "Disken är full: registret kan inte skrivas."
+NOTHING_SAVED = "Inget sparades."
+
+
+class Relay:
+    """The relay program on a free loopback port; its mode is switched by
+    signals, and each switch is awaited in the state line it writes."""
+
+    def __init__(self, j):
+        if not os.path.exists(RELAY):
+            raise JourneyError(f"{RELAY} is not built")
+        self.j = j
+        self.state_file = os.path.join(j.folder, "relay-state")
+        port_file = os.path.join(j.folder, "relay-port")
+        self.proc = subprocess.Popen([RELAY, "--port-file", port_file, "--state-file", self.state_file,
+                                      "--seconds", "900"], stdout=subprocess.DEVNULL)
+        j.procs.append(self.proc)
+        j.wait_for(lambda: os.path.exists(port_file), "the relay's port file", 10)
+        with open(port_file) as f:
+            self.port = int(f.read().strip())
+        self.wait_state(mode="pass")
+
+    def state(self):
+        try:
+            with open(self.state_file) as f:
+                return dict(pair.split("=", 1) for pair in f.read().split())
+        except FileNotFoundError:
+            return {}
+
+    def wait_state(self, **wanted):
+        if self.proc.poll() is not None:
+            raise JourneyError(f"the relay ended with exit code {self.proc.returncode}")
+        wanted = {key.replace("_", "-"): str(value) for key, value in wanted.items()}
+        self.j.wait_for(lambda: all(self.state().get(k) == v for k, v in wanted.items()),
+                        f"the relay's state {wanted} (it is {self.state()})", 10)
+        return self.state()
+
+    def switch(self, signal_number, mode, what):
+        self.j.step(what)
+        self.proc.send_signal(signal_number)
+        self.wait_state(mode=mode)
+
+    def break_after_commit(self):
+        self.switch(signal.SIGUSR1, "after-commit",
+                    "the relay breaks the connection that passes the next COMMIT, once the server answered it")
+
+    def stall(self):
+        self.switch(signal.SIGUSR2, "stall", "the relay passes nothing")
+
+    def passing(self):
+        self.switch(signal.SIGHUP, "pass", "the relay passes everything again")
+
+
+def move_register_behind(j, port):
+    """The program's register description points at the relay."""
+    ini = os.path.join(j.folder, "morvik.ini")
+    with open(ini, encoding="utf-8") as f:
+        text = f.read()
+    text, moved = re.subn(r"PgSqlServer=[^;]*;", f"PgSqlServer=127.0.0.1:{port};", text)
+    if moved != 1:
+        raise JourneyError(f"no PostgreSQL register in {ini}")
+    with open(ini, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def psql(j, sql):
+    """Statements on the journey's register as its owner (beside the program)."""
+    database = "journey_" + re.sub(r"\W", "_", j.name)
+    out = subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql], capture_output=True,
+                         text=True, timeout=60)
+    if out.returncode != 0:
+        raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
+
+
+def editor_text(j, editor, name):
+    return j.text(j.find(editor, "text", name))
+
+
+def box_while_busy(j, text, timeout):
+    """The message box holding text, asked for again and again while the
+    program's window thread waits on the server: its accessibility answers
+    may then fail or time out until the wait ends."""
+    deadline = time.time() + timeout
+    while True:
+        try:
+            return j.message_box(text, timeout=2)
+        except Exception as error:  # noqa: BLE001 - a program that does not answer yet
+            if time.time() > deadline:
+                raise JourneyError(f"waited {timeout} s in vain for the box with {text!r}: {error}") from None
+
+
+def import_menu_item(j, editor, item):
+    """Chooses an item of the editor's "Importera" drop-down menu."""
+    button = j.find(editor, "push button", "Importera")
+    names = j.actions(button)
+    show = next((n for n in names if n.lower().replace(" ", "") == "showmenu"), None)
+    if show:
+        opener = lambda: j.press(button, show)  # noqa: E731
+    else:
+        def opener():  # the arrow at the button's right edge
+            x, y, w, h = button.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 5), str(y + h // 2), "click", "1"],
+                           check=True)
+    menu = j.popup_menu(opener, 'the menu of "Importera"', 10)
+    entry = next((i for i in j.popup_items(menu) if i.name == item), None)
+    if entry is None:
+        raise JourneyError(f'the menu of "Importera" has no item "{item}": {[i.name for i in j.popup_items(menu)]}')
+    j.step(f"Importera > {item}")
+    j.click(entry)
+    j.wait_for(lambda: not j._shown(menu), 'the menu of "Importera" to close', 5)
+
+
+def tally(j, main, count):
+    line = j.find(main, "label", re.compile(r"Antal kort:"))
+    j.wait_for(lambda: f"Antal kort: {count}" in j.text(line), f'the tally line "Antal kort: {count}"', 20)
+
+
+def main():
+    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=420) as j:
+        relay = Relay(j)
+        move_register_behind(j, relay.port)
+        j.step(f"the program reaches the register through the relay on port {relay.port}")
+        main_window = j.start()
+
+        # 1: the answer to the save's COMMIT is lost.
+        j.press(j.find(main_window, "push button", "Ny person"))
+        editor = j.window("Ny person")
+        j.set_text(j.find(editor, "text", "Efternamn"), "Nyström")
+        j.set_text(j.find(editor, "text", "Förnamn"), "Eva")
+        j.set_text(j.find(editor, "text", "Personnr/Födelseår"), personnr("620303", "482"))
+        j.press(j.find(editor, "push button", "Förare"))
+        relay.break_after_commit()
+        j.step("OK on the new person")
+        j.press(j.find(editor, "push button", "OK"))
+        box = j.message_box(FOUND_SAVED, timeout=60)
+        text = j.box_text(box)
+        j.shot("lost-answer-found-saved", box)
+        if NOTHING_SAVED in text:
+            raise JourneyError(f"the message of a committed save says that nothing was saved: {text!r}")
+        state = relay.wait_state(mode="pass")
+        if state.get("after-commit") != "1":
+            raise JourneyError(f"the relay broke {state.get('after-commit')} connections after a COMMIT, wanted 1")
+        j.answer(box, "OK")
+        j.gone(editor)
+        rows = register_rows(j, "SELECT ENAMN, FNAMN, ID_KORT FROM QzData")
+        if [row[:2] for row in rows] != [["Nyström", "Eva"]]:
+            raise JourneyError(f"the register holds {rows} after the save whose answer was lost, wanted Eva "
+                               "Nyström once")
+        card = rows[0][2]
+        logged = register_rows(j, f"SELECT count(*) FROM Log WHERE id = {card}")
+        if logged != [["1"]]:
+            raise JourneyError(f"the card log holds {logged} rows of the card, wanted the one of its creation")
+        tally(j, main_window, 1)
+        j.shot("lost-answer-one-card", main_window)
+
+        # 2: the register refuses the holder's pictures.
+        psql(j, "CREATE FUNCTION refuse_pictures() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                "'could not extend file' USING ERRCODE = 'disk_full'; END $$ LANGUAGE plpgsql; "
+                "CREATE TRIGGER refuse_pictures BEFORE INSERT OR UPDATE ON Images FOR EACH ROW "
+                "EXECUTE FUNCTION refuse_pictures()")
+        j.step("the register refuses pictures (disk full)")
+        j.press(j.find(main_window, "push button", "Ändra"))
+        editor = j.window("Ändra kort")
+        j.set_text(j.find(editor, "text", "Efternamn"), "Nordin")
+        import_menu_item(j, editor, "Kan ej underteckna")
+        j.shot("refused-picture-editor", editor)
+        j.step("OK on the new surname and signature")
+        j.press(j.find(editor, "push button", "OK"))
+        box = j.message_box(NOTHING_SAVED, timeout=30)
+        text = j.box_text(box)
+        j.shot("refused-picture-told", box)
+        if not text.startswith(DISK_FULL):
+            raise JourneyError(f"the message of the refused picture does not begin with the full disk: {text!r}")
+        j.answer(box, "OK")
+        if editor_text(j, editor, "Efternamn") != "Nordin":
+            raise JourneyError("the editor lost the new surname after the failed save")
+        j.shot("refused-picture-editor-kept", editor)
+        rows = register_rows(j, "SELECT ENAMN FROM QzData")
+        pictures = register_rows(j, "SELECT count(*) FROM Images")
+        logged = register_rows(j, "SELECT count(*) FROM Log")
+        if rows != [["Nyström"]] or pictures != [["0"]] or logged != [["1"]]:
+            raise JourneyError(f"after the refused picture the register holds the surnames {rows}, "
+                               f"{pictures[0][0]} pictures and {logged[0][0]} log rows; wanted it as it was")
+        psql(j, "DROP TRIGGER refuse_pictures ON Images")
+        j.step("the register takes pictures again: the same OK")
+        j.press(j.find(editor, "push button", "OK"))
+        j.gone(editor, timeout=30)
+        rows = register_rows(j, "SELECT ENAMN FROM QzData")
+        pictures = register_rows(j, "SELECT count(*) FROM Images WHERE Signature IS NOT NULL")
+        if rows != [["Nordin"]] or pictures != [["1"]]:
+            raise JourneyError(f"after OK again the register holds the surnames {rows} and {pictures[0][0]} "
+                               "signatures, wanted Nordin with one")
+
+        # 3: the server does not answer.
+        j.press(j.find(main_window, "push button", "Ändra"))
+        editor = j.window("Ändra kort")
+        j.set_text(j.find(editor, "text", "Utdelningsadress"), "Lillgatan 2")
+        relay.stall()
+        j.step("OK on the new address")
+        began = time.time()
+        j.press(j.find(editor, "push button", "OK"))
+        box = box_while_busy(j, SERVER_GONE, 120)
+        took = time.time() - began
+        text = j.box_text(box)
+        j.shot("stalled-told", box)
+        j.step(f"told after {took:.0f} s (statement limit {STATEMENT_LIMIT_S} s)")
+        if took > TOLD_WITHIN_S:
+            raise JourneyError(f"the stalled save was told after {took:.0f} s, more than {TOLD_WITHIN_S} s")
+        if not text.endswith(NOTHING_SAVED):
+            raise JourneyError(f"the message of the stalled save does not say that nothing was saved: {text!r}")
+        j.answer(box, "OK")
+        if editor_text(j, editor, "Utdelningsadress") != "Lillgatan 2":
+            raise JourneyError("the editor lost the new address after the failed save")
+        j.shot("stalled-editor-kept", editor)
+        relay.passing()
+        j.step("OK once the server answers again")
+        j.press(j.find(editor, "push button", "OK"))
+        j.gone(editor, timeout=60)
+        rows = register_rows(j, "SELECT ENAMN, UTADRESS FROM QzData")
+        if rows != [["Nordin", "Lillgatan 2"]]:
+            raise JourneyError(f"after OK again the register holds {rows}, wanted Nordin at Lillgatan 2 once")
+        tally(j, main_window, 1)
+        j.shot("stalled-saved-after", main_window)
+
+
+if __name__ == "__main__":
+    main()
