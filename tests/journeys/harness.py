@@ -27,7 +27,9 @@ window it looked in and what was there):
   MORVIK_TEST_TIME_SCALE (1 when unset), which ctest applies to the tests'
   TIMEOUT too (cmake/TestTimeScale.cmake); scaled(seconds) gives a journey's
   own limits (a process's wait) the same factor. A journey that runs out of
-  its time names the wait it was in.
+  its time names the wait it was in (JourneyOutOfTime, a JourneyError that
+  every later wait raises again, so that a step that catches JourneyError
+  to try another way does not hide it).
 
 - Journey(name, ini=..., database="sqlite"|"postgresql", time_limit=...):
   build/journeys/<name>/ becomes the program folder (Keys.ini from data/,
@@ -117,6 +119,12 @@ def scaled(seconds):
 
 class JourneyError(AssertionError):
     """A step of the journey did not find what it needed."""
+
+
+class JourneyOutOfTime(JourneyError):
+    """The journey ran out of its time. Raised again by every later wait, so
+    that a step that catches a JourneyError to try something else does not
+    hide it."""
 
 
 def log(text):
@@ -276,6 +284,7 @@ class Journey:
         self._popups = None
         self._window_tests = {}
         self._waiting = []  # what the waits under way wait for, innermost last
+        self._out_of_time_text = None  # set once the journey has run out of its time
 
     # -------------------------------------------------------- context
 
@@ -345,7 +354,8 @@ class Journey:
 
     def _out_of_time(self, *_):
         waiting = f" waiting for {self._waiting[-1]}" if self._waiting else ""
-        raise JourneyError(f"the journey ran out of its {self._budget()} s in step {self.steps}{waiting}")
+        self._out_of_time_text = f"the journey ran out of its {self._budget()} s in step {self.steps}{waiting}"
+        raise JourneyOutOfTime(self._out_of_time_text)
 
     def _terminated(self, *_):
         self.stop()
@@ -515,6 +525,8 @@ class Journey:
         self._waiting.append(what)
         try:
             while True:
+                if self._out_of_time_text:
+                    raise JourneyOutOfTime(self._out_of_time_text)
                 value = predicate()
                 if value:
                     return value
@@ -551,6 +563,8 @@ class Journey:
                                    what, timeout)
             self._window_tests[window.path] = test
             return window
+        except JourneyOutOfTime:
+            raise
         except JourneyError as error:
             shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
             raise JourneyError(f"{error}; the program shows: {shown or 'no window'}") from None
@@ -642,6 +656,8 @@ class Journey:
             return hits[index] if len(hits) > index else None
         try:
             return self.wait_for(found, f"{role or 'a widget'} {_describe(name)}", timeout)
+        except JourneyOutOfTime:
+            raise
         except JourneyError:
             root = self._live(root)
             try:
@@ -831,6 +847,8 @@ class Journey:
             return None
         try:
             return self.wait_for(found, f"a message box with {_describe(pattern)}", timeout)
+        except JourneyOutOfTime:
+            raise
         except JourneyError as error:
             shown = []
             for win in self.windows():

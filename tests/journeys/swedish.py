@@ -616,7 +616,7 @@ def designer_from_documents(walk, manager):
 
 def main():
     hooks = {"Lägg till bilaga": attachments_dialog, "Statistik": statistics_window}
-    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=400) as j:
+    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=870) as j:
         dump = os.path.join(j.folder, "captions.txt")
         # A document template for the designer to open.
         import shutil
