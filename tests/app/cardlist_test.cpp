@@ -190,10 +190,14 @@ class CardListWindow : public CardRegisterCase {
     return 0;
   }
 
-  static void waitMs(int ms) {
+  // Runs the events until the card view's delayed load (200 ms after the
+  // last move on a quiet machine) has run: its timer stopped. Up to a minute.
+  void waitForCardView() {
+    QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (list().timOpenKort.isActive() && clock.elapsed() < 60000)
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
   std::unique_ptr<TForm1> form_;
@@ -535,7 +539,7 @@ CARD_LIST_CASE(cardlist, popupRights) {
 
 CARD_LIST_CASE(cardview, loadsOnceForTheLastCard) {
   CardPages &pages = list().Pages();
-  waitMs(300);
+  waitForCardView();
   const int before = pages.Loads();
   const qint64 ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   for (const qint64 id : ids) {
@@ -546,7 +550,7 @@ CARD_LIST_CASE(cardview, loadsOnceForTheLastCard) {
   }
   EXPECT_TRUE(list().timOpenKort.isActive());  // the last move restarted the wait
   EXPECT_EQ(pages.Loads(), before);
-  waitMs(260);
+  waitForCardView();
   EXPECT_EQ(pages.Loads(), before + 1);
   EXPECT_EQ(list().CurrentCardId(), QStringLiteral("10"));
   EXPECT_EQ(form_->findChild<QLabel *>(QStringLiteral("ImFoto"))->toolTip(), QStringLiteral("6"));
@@ -588,7 +592,7 @@ CARD_LIST_CASE(cardview, emptiedListClearsThePanes) {
   // The card found again is shown again.
   box(1)->setEditText(QString());
   list().btSokClick();
-  waitMs(260);
+  waitForCardView();
   EXPECT_FALSE(count->text().isEmpty());
 }
 

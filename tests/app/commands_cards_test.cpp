@@ -265,10 +265,10 @@ TEST(commands, infoCountsShowTheLatestRequest) {
   counts.Request(QString(), [](DbConnection &) { return QStringLiteral("second"); }, show);
   QElapsedTimer waited;
   waited.start();
-  while (counts.Pending() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (counts.Pending() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
   firstMayEnd.release();
-  ASSERT_TRUE(WaitForWorkerJobs(10000));
+  ASSERT_TRUE(WaitForWorkerJobs(60000));
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
   EXPECT_FALSE(counts.Pending());

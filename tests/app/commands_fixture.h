@@ -90,11 +90,11 @@ class CommandsCase : public CardRegisterCase {
 
 // Runs the event loop until the info panel's figures last asked for are
 // shown (they are counted in the background); false when they are not
-// within 30 seconds.
+// within a minute.
 inline bool WaitForInfoFigures(TForm1 &form) {
   QElapsedTimer waited;
   waited.start();
-  while (form.InfoFiguresPending() && waited.elapsed() < 30000) {
+  while (form.InfoFiguresPending() && waited.elapsed() < 60000) {
     QCoreApplication::processEvents();
     QThread::msleep(2);
   }

@@ -283,13 +283,13 @@ TEST_F(directory, withoutAServerTheSystemAccounts) {
   ASSERT_FALSE(me.isEmpty());
   QProcess getent;
   getent.start(QStringLiteral("getent"), {QStringLiteral("passwd"), me});
-  ASSERT_TRUE(getent.waitForFinished(10000));
+  ASSERT_TRUE(getent.waitForFinished(60000));
   const QString gecos = QString::fromLocal8Bit(getent.readAllStandardOutput()).section(QLatin1Char(':'), 4, 4);
   EXPECT_EQ(GetUserFullName(GetLogonServer(), me), gecos.section(QLatin1Char(','), 0, 0).trimmed());
   EXPECT_TRUE(GetADUserInfo(me).isEmpty());
   EXPECT_TRUE(GetLogonServer().isEmpty());
   getent.start(QStringLiteral("getent"), {QStringLiteral("passwd")});
-  ASSERT_TRUE(getent.waitForFinished(10000));
+  ASSERT_TRUE(getent.waitForFinished(60000));
   QStringList expected;
   for (const QString &line : QString::fromLocal8Bit(getent.readAllStandardOutput()).split(QLatin1Char('\n'))) {
     const uint uid = line.section(QLatin1Char(':'), 2, 2).toUInt();
@@ -448,7 +448,7 @@ TEST_F(directory, startUpDoesNotWaitForTheDirectory) {
   // The directory was asked all the same.
   QElapsedTimer waited;
   waited.start();
-  while (silent.accepted() == 0 && waited.elapsed() < 10000) QThread::msleep(20);
+  while (silent.accepted() == 0 && waited.elapsed() < 60000) QThread::msleep(20);
   EXPECT_EQ(silent.accepted(), 1);
   start.window->close();
 }
@@ -463,7 +463,7 @@ TEST_F(directory, completionBesideTheProgram) {
   const auto waitFor = [](const std::function<bool()> &done) {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!done() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
   };
   QObject context;

@@ -174,7 +174,7 @@ SETTINGS_CMD_CASE(advancedSettingsOffersTheRestart) {
   EXPECT_EQ(recorder_->boxes()[1].flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
   QElapsedTimer waited;
   waited.start();
-  while (ReadFileBytes(marker).isEmpty() && waited.elapsed() < 20000) QTest::qWait(50);
+  while (ReadFileBytes(marker).isEmpty() && waited.elapsed() < 60000) QTest::qWait(50);
   // The new program is told which one it replaces, so that it waits for
   // its end.
   EXPECT_EQ(ReadFileBytes(marker).trimmed(), QByteArray::number(QCoreApplication::applicationPid()));

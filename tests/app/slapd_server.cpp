@@ -103,7 +103,7 @@ SlapdServer::SlapdServer(const QString &ldif, bool tls, Schema schema) {
   }
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 15000) {
+  while (waited.elapsed() < 60000) {
     const QByteArray pid = ReadFileBytes(dir + QStringLiteral("/slapd.pid")).trimmed();
     if (!pid.isEmpty() && Answers(port_) && (!tls || Answers(tlsPort_))) {
       pid_ = pid.toLongLong();

@@ -163,7 +163,8 @@ TEST_F(dialog, PdfPages) {
     EXPECT_NE(select, nullptr);
     if (!select) return int(QDialog::Rejected);
     select->show();
-    QTest::qWait(150);
+    // A page chosen counts once the dialog is ready, 100 ms after it shows.
+    EXPECT_TRUE(QTest::qWaitFor([select] { return select->Ready(); }, 60000));
     select->udPage->setValue(2);
     return int(QDialog::Accepted);
   });

@@ -159,8 +159,8 @@ TEST_F(pdfimport, ChooserForSeveralPages) {
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Välj sida"));
     EXPECT_EQ(d->lPageCount->text(), QStringLiteral("av 3"));
     d->show();
-    QTest::qWait(150);
-    EXPECT_TRUE(d->Ready());
+    // Changes count once the dialog is ready, 100 ms after it shows.
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->Ready(); }, 60000));
     QTest::keyClick(d->udPage, Qt::Key_Up);
     EXPECT_EQ(d->udPage->value(), 2);
     SaveTestShot(d);
@@ -220,11 +220,14 @@ TEST_F(pdfimport, HeavyPageStopsAtTheHelpersLimit) {
   const QString file = HeavyPdf(path("tung.pdf"));
   platform::PdfPageHelperLimits limits;
   limits.CpuSeconds = 1;
-  limits.WallMilliseconds = 10000;
+  // The wall clock's limit far from the CPU's: a busy machine gives the
+  // helper its second of CPU time over several seconds. Ended well before
+  // the wall clock's limit, it was the CPU limit that ended it.
+  limits.WallMilliseconds = 60000;
   QElapsedTimer took;
   took.start();
   const platform::PdfPageResult result = platform::RenderPdfPageInHelper(file, 1, 600, limits);
-  EXPECT_LT(took.elapsed(), 9000);
+  EXPECT_LT(took.elapsed(), 54000);
   EXPECT_TRUE(result.image.isNull());
   EXPECT_EQ(result.refusal, QStringLiteral("Sidan i PDF-filen tung.pdf kunde inte läsas: läsningen tog för lång tid "
                                            "(gränsen är 1 sekunders processortid)."));

@@ -125,8 +125,9 @@ TEST(ui, ProgressPaintsAtMostTenTimesASecond) {
   const qint64 elapsed = clock.elapsed();
   EXPECT_EQ(window->lStat->text(), QStringLiteral("400/400"));
   EXPECT_LE(counter.paints, elapsed / 100 + 2) << counter.paints << " paints in " << elapsed << " ms";
-  // Within a tenth of a second it paints the last count.
-  QTest::qWait(250);
+  // The last count is painted from the event loop, a tenth of a second
+  // after the last step on a quiet machine: waited for until it is there.
+  EXPECT_TRUE(QTest::qWaitFor([&counter] { return counter.shown == 400; }, 60000));
   EXPECT_EQ(counter.shown, 400);
   SaveTestShot(window);
   CloseProgressDlg();

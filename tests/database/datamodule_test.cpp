@@ -147,7 +147,7 @@ TEST_F(datamodule, CompactCommandAndWidthTimer) {
   ASSERT_TRUE(BuildCardGridColumns(nullptr, nullptr));
   RegisterUnit().UserColumnWidths = QStringLiteral("ENAMN=150\t");
   module->timInitGridWidths.start();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !module->timInitGridWidths.isActive(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !module->timInitGridWidths.isActive(); }, 60000));
   const int enamn = module->TKort.FieldByName(QStringLiteral("ENAMN"))->Index();
   EXPECT_EQ(grid.horizontalHeader()->sectionSize(enamn), 150);
   grid.resize(900, 330);

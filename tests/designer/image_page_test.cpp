@@ -119,7 +119,7 @@ void WaitForStartTimer(TMain &window) {
   QElapsedTimer clock;
   clock.start();
   QTest::qWait(50);
-  while (window.startTimer->isActive() && clock.elapsed() < 10000) QTest::qWait(20);
+  while (window.startTimer->isActive() && clock.elapsed() < 60000) QTest::qWait(20);
   ASSERT_FALSE(window.startTimer->isActive());
 }
 

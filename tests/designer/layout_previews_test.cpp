@@ -82,10 +82,13 @@ TEST(previews, TheDialogBuildsOnItsOwnAfterShowing) {
   dialog.xPreMask = QStringLiteral("*.vxb;*.vxl");
   dialog.show();
   EXPECT_EQ(dialog.lvLayouts->count(), 0);  // the delay lets the dialog show first
-  const QDeadlineTimer deadline(20000);
-  while (dialog.lStat->text() != QLatin1String("4") && !deadline.hasExpired())
+  // Waits for the fourth thumbnail itself: the status line shows the number
+  // of files before the first thumbnail is added.
+  const QDeadlineTimer deadline(60000);
+  while (dialog.lvLayouts->count() < 4 && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(dialog.lvLayouts->count(), 4);
+  EXPECT_EQ(dialog.lStat->text(), QStringLiteral("4"));
 }
 
 TEST(previews, SizesOkAndCancel) {

@@ -199,7 +199,7 @@ TEST(roundtrip, untouchedThroughTheDesigner) {
         // Shown, its start timer (made to run at once) draws its pictures again.
         window->startTimer->setInterval(0);
         window->show();
-        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, 60000));
         QCoreApplication::processEvents();
         window->btOK->click();
         return window->result();

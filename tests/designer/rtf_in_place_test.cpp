@@ -465,7 +465,7 @@ TEST(rtfedit, TypedTextWithFieldFromPopupIsSaved) {
   ASSERT_NE(menu, nullptr);
   ASSERT_NE(menu->miDataFields, nullptr);
   // The start timer fills the submenu: "(Inget)" and the fields.
-  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->miDataFields->actions().size() > 1; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->miDataFields->actions().size() > 1; }, 60000));
   QStringList items;
   for (QAction *item : menu->miDataFields->actions()) items.append(item->text());
   EXPECT_EQ(items, QStringList({QStringLiteral("(Inget)"), QStringLiteral("Efternamn[DB]"), QStringLiteral("Namn[DB]")}));

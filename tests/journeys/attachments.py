@@ -21,7 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import Journey, JourneyError, personnr, register_rows  # noqa: E402
+from harness import STEP_LIMIT, Journey, JourneyError, personnr, register_rows, scaled  # noqa: E402
 
 
 def desktop_with_viewer(folder):
@@ -70,12 +70,12 @@ def main():
         tools = add.parent
         j.press(add)
         j.choose_file(document)
-        item = j.find(main_window, "list item", "intyg.txt", into_tables=True, timeout=20)
+        item = j.find(main_window, "list item", "intyg.txt", into_tables=True)
         j.shot("added", main_window)
 
         j.step("open the attachment by a double click")
         j.click(item, double=True)
-        j.wait_for(lambda: len(opened(record)) >= 1, "the viewer to open the attachment", 20)
+        j.wait_for(lambda: len(opened(record)) >= 1, "the viewer to open the attachment")
         with open(record + ".content", encoding="utf-8") as f:
             if "Läkarintyg för Per Lind" not in f.read():
                 raise JourneyError("the viewer was given a file without the attachment's content")
@@ -84,7 +84,7 @@ def main():
 
         j.step('open it by "Granska" (the double click left it selected)')
         j.press(j.find(tools, "push button", "Granska"))
-        j.wait_for(lambda: len(opened(record)) >= 2, 'the viewer to open the attachment for "Granska"', 20)
+        j.wait_for(lambda: len(opened(record)) >= 2, 'the viewer to open the attachment for "Granska"')
 
         j.step("no program for the file's type")
         # Bytes of no known type: neither the desktop nor the mail-cap rules
@@ -94,10 +94,10 @@ def main():
             f.write(bytes(range(256)) * 4)
         j.press(add)
         j.choose_file(unknown)
-        other = j.find(main_window, "list item", "mätdata.mvj", into_tables=True, timeout=20)
+        other = j.find(main_window, "list item", "mätdata.mvj", into_tables=True)
         j.click(other)
         j.press(j.find(tools, "push button", "Granska"))
-        box = j.message_box(re.compile(r"inget program som kan öppna filen"), timeout=30)
+        box = j.message_box(re.compile(r"inget program som kan öppna filen"))
         text = j.box_text(box)
         j.shot("no-program", box)
         j.answer(box, "OK")
@@ -130,7 +130,7 @@ def main():
             raise JourneyError(f"no opened copy of the attachment in the program's temporary folder: {folders}")
         j.step("SIGTERM, as at a logout")
         j.program.send_signal(signal.SIGTERM)
-        code = j.program.wait(timeout=30)
+        code = j.program.wait(timeout=scaled(STEP_LIMIT))
         if code != 0:
             raise JourneyError(f"the program ended with {code} on SIGTERM, not as Avsluta")
         if any(os.path.exists(f) for f in folders):
@@ -139,14 +139,14 @@ def main():
         # A run that was killed leaves its folder; the next start removes it.
         main_window = j.start(env=env)
         j.press(j.find(main_window, "page tab", "Bilagor"))
-        item = j.find(main_window, "list item", "intyg.txt", into_tables=True, timeout=20)
+        item = j.find(main_window, "list item", "intyg.txt", into_tables=True)
         j.click(item, double=True)
-        j.wait_for(lambda: len(opened(record)) >= 3, "the viewer to open the attachment again", 20)
+        j.wait_for(lambda: len(opened(record)) >= 3, "the viewer to open the attachment again")
         pid = j.program.pid
         left = glob.glob(os.path.join(tempfile.gettempdir(), f"morvik-{pid}-*"))
         j.step("kill -9, then a new start")
         j.program.kill()
-        j.program.wait(timeout=10)
+        j.program.wait(timeout=scaled(STEP_LIMIT))
         if not left or not all(os.path.exists(f) for f in left):
             raise JourneyError(f"the killed run left no temporary folder to remove: {left}")
         main_window = j.start(env=env)

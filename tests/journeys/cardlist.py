@@ -18,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError, personnr  # noqa: E402
+from harness import BUILD_DIR, STEP_LIMIT, Journey, JourneyError, personnr, scaled  # noqa: E402
 
 CODED = ("Status", "Kön", "Gäller för", "Typ")
 # 300 cards of 150 holders put straight into the register: statuses 1 to 6
@@ -209,7 +209,7 @@ def main():
 
         j.step(f"{IMPORTED} cards put into the register")
         j.program.terminate()
-        j.program.wait(timeout=20)
+        j.program.wait(timeout=scaled(STEP_LIMIT))
         j.program = None
         import_cards(j)
         main_window = j.start()

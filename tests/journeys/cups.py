@@ -76,7 +76,7 @@ def main():
         j.gone(settings)
 
         j.press(j.find(main_window, "push button", "Skriv ut"))
-        jobs = j.wait_for(lambda: printed_jobs(queue), f"a job of the queue {QUEUE} in {queue}", 30)
+        jobs = j.wait_for(lambda: printed_jobs(queue), f"a job of the queue {QUEUE} in {queue}")
         if len(jobs) != 1:
             raise JourneyError(f"the card went to the queue as {len(jobs)} jobs, wanted one")
         options, document = next(iter(jobs.values()))

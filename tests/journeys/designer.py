@@ -14,7 +14,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
@@ -112,7 +111,7 @@ def main():
         pdf = os.path.join(j.folder, "kort.pdf")
         j.press(j.find(main_window, "push button", "Skriv ut"))
         j.choose_file(pdf, caption="Spara PDF-fil")
-        j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}", 30)
+        j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}")
         for width, height in pdf_pages(pdf):
             if not (near(width, CARD_PT[0]) and near(height, CARD_PT[1])):
                 raise JourneyError(f"{pdf}: a page of {width} x {height} pt, wanted {CARD_PT[0]} x {CARD_PT[1]}")
@@ -157,16 +156,15 @@ def main():
         if j.is_checked(not_print):
             raise JourneyError('"Skriv inte ut" is set on the new text before the overflow menu')
         for steps in range(1, 10):
-            j.press(overflow)
-            time.sleep(0.3)
+            menu = j.popup_menu(lambda: j.press(overflow), "the overflow menu")
             if steps == 1:
                 j.shot("overflow", designer)
             j.key(*(["Down"] * steps), "Return")
-            try:
-                j.wait_for(lambda: j.is_checked(not_print), '"Skriv inte ut" set', 1)
+            # The menu closes once the program has taken the keys; the
+            # item's state is then what the item made it.
+            j.wait_for(lambda: not j._shown(menu), "the overflow menu to close")
+            if j.is_checked(not_print):
                 break
-            except JourneyError:
-                continue
         else:
             raise JourneyError('no item of the overflow menu sets "Skriv inte ut"')
         j.step(f'the overflow menu\'s item {steps} sets "Skriv inte ut"')

@@ -31,7 +31,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError, declared_png  # noqa: E402
+from harness import BUILD_DIR, STEP_LIMIT, Journey, JourneyError, declared_png, scaled  # noqa: E402
 
 PX_PER_MM = 4  # the designer at 100 %
 NAME = "Kontorskort"
@@ -75,7 +75,7 @@ def labelled(j, root, label):
                 if any((relation.getTarget(i).name or "") == label for i in range(relation.getNTargets())):
                     return box
         return None
-    return j.wait_for(found, f'a combo box labelled "{label}"', 10)
+    return j.wait_for(found, f'a combo box labelled "{label}"')
 
 
 def extents(j, acc):
@@ -125,7 +125,7 @@ def boxes(j, designer):
 
 
 def wait_boxes(j, designer, what, test):
-    return j.wait_for(lambda: test(boxes(j, designer)) and boxes(j, designer), what, 10)
+    return j.wait_for(lambda: test(boxes(j, designer)) and boxes(j, designer), what)
 
 
 def mm(text):
@@ -306,7 +306,7 @@ def main():
                    "the data text at the fixed text's left edge", 10)
         # Undo and redo of the alignment.
         j.press(j.find(designer, "push button", "Ångra"))
-        j.wait_for(lambda: extents(j, data)[0] == dx, "the alignment undone", 10)
+        j.wait_for(lambda: extents(j, data)[0] == dx, "the alignment undone")
         j.press(j.find(designer, "push button", "Gör om"))
         j.wait_for(lambda: extents(j, data)[0] == card[0] + round(mm(moved[0]) * PX_PER_MM),
                    "the alignment done again", 10)
@@ -316,7 +316,7 @@ def main():
         j.key("ctrl+c")
         time.sleep(0.3)
         j.key("ctrl+v")
-        j.wait_for(lambda: boxes(j, designer) != resized, "the pasted copy chosen", 10)
+        j.wait_for(lambda: boxes(j, designer) != resized, "the pasted copy chosen")
         j.step(f"the rectangle copied and pasted: the copy at {boxes(j, designer)}")
         j.shot("edited", designer)
 
@@ -325,7 +325,7 @@ def main():
         aids = j.popup_menu(lambda: j.press(j.find(designer, "push button", "Zoom")), "the zoom menu")
         j.press(next(i for i in j.popup_items(aids) if j.text(i) == "Visa hjälpmarkeringar"))
         j.key("Escape")
-        j.wait_for(lambda: not j._shown(aids), "the zoom menu closed", 5)
+        j.wait_for(lambda: not j._shown(aids), "the zoom menu closed")
         move_to((card[0] + card[2] + 60, card[1] + card[3] + 40))
         time.sleep(0.5)
         from PIL import Image, ImageChops, ImageGrab
@@ -434,13 +434,13 @@ def main():
         with open(saved, "rb") as f:
             bytes_before = f.read()
         j.program.terminate()
-        j.program.wait(timeout=20)
+        j.program.wait(timeout=scaled(STEP_LIMIT))
         j.program = None
         j.start(login=False, program=LAYOUTCTL, args=("edit", saved))
-        edit = j.window(re.compile(r"^Ändra Layout - Kontorskort\.vxb"), timeout=30)
+        edit = j.window(re.compile(r"^Ändra Layout - Kontorskort\.vxb"))
         j.shot("layoutctl-edit", edit)
         j.press(j.find(edit, "push button", "OK"))
-        j.wait_for(lambda: j.program.poll() is not None, "layoutctl edit to end", 20)
+        j.wait_for(lambda: j.program.poll() is not None, "layoutctl edit to end")
         if j.program.returncode != 0:
             raise JourneyError(f"layoutctl edit ended with {j.program.returncode}")
         with open(saved, "rb") as f:

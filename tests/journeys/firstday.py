@@ -65,7 +65,7 @@ def main():
         j.step(f"saved the card {permit}")
         tally = j.find(main_window, "label", re.compile(r"Antal kort:"))
         j.wait_for(lambda: "Antal kort: 1" in j.text(tally), 'the tally line "Antal kort: 1"')
-        j.find(main_window, "table cell", "Lind", into_tables=True)
+        j.find(j.find(main_window, "table", index=0), "table cell", "Lind", into_tables=True)
         j.press(j.find(main_window, "page tab", "Kort"))
         j.shot("card-view", main_window)
 
@@ -73,7 +73,7 @@ def main():
         pdf = os.path.join(j.folder, "kort1.pdf")
         j.press(j.find(main_window, "push button", "Skriv ut"))
         j.choose_file(pdf, caption="Spara PDF-fil")
-        j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}", 30)
+        j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}")
         check_card_pdf(j, pdf, permit)
         j.shot("printed", main_window)
         rows = [r[1:] for r in register_rows(j, "select ENAMN, STATUS, UTSKRIVET from QzData") if r[0] == "Lind"]
@@ -93,8 +93,8 @@ def main():
         j.press(j.find(batch, "push button", "OK"))
         pdf2 = os.path.join(j.folder, "kort2.pdf")
         j.choose_file(pdf2, caption="Spara PDF-fil")
-        j.gone(batch, timeout=30)
-        j.wait_for(lambda: os.path.exists(pdf2), f"the file {pdf2}", 30)
+        j.gone(batch)
+        j.wait_for(lambda: os.path.exists(pdf2), f"the file {pdf2}")
         check_card_pdf(j, pdf2, second)
         rows = register_rows(j, "select STATUS from QzData where STATUS = 2")
         if rows:

@@ -20,6 +20,17 @@ What it offers (every wait is for a condition, bounded by a time-out; a
 widget that is not found fails the journey, naming what was looked for, the
 window it looked in and what was there):
 
+- Time limits: a wait for what is to come (a widget, a window, a box, a
+  window closing) has STEP_LIMIT seconds unless the call names its own
+  limit; the whole journey has its time_limit (under ctest at most the
+  test's TIMEOUT less half a minute). Each is multiplied by
+  MORVIK_TEST_TIME_SCALE (1 when unset), which ctest applies to the tests'
+  TIMEOUT too (cmake/TestTimeScale.cmake); scaled(seconds) gives a journey's
+  own limits (a process's wait) the same factor. A journey that runs out of
+  its time names the wait it was in (JourneyOutOfTime, a JourneyError that
+  every later wait raises again, so that a step that catches JourneyError
+  to try another way does not hide it).
+
 - Journey(name, ini=..., database="sqlite"|"postgresql", time_limit=...):
   build/journeys/<name>/ becomes the program folder (Keys.ini from data/,
   morvik.ini with the given sections). `j.folder` is its path. With
@@ -40,7 +51,9 @@ window it looked in and what was there):
   or compiled regex); j.gone(window) waits until it has closed.
 - j.find(root, role, name, ...) and j.find_all(...) search below root by role
   ("push button", "text", "menu item", ...) and accessible name (text or
-  regex); j.wait_for(predicate, what) waits for anything.
+  regex), outside tables, lists and trees unless into_tables=True (a walk
+  through the cells of a large table costs minutes on a busy machine);
+  j.wait_for(predicate, what) waits for anything.
 - j.press(widget, action=None) runs a widget's action without waiting for
   it to return (a command that opens a modal window returns only when that
   window closes); j.menu(window, "Alternativ", "Utfärdare...") chooses a
@@ -66,6 +79,7 @@ pictures from files) are in cards.py. Each journey also needs a line in
 CMakeLists.txt here (morvik_add_journey).
 """
 
+import math
 import os
 import re
 import shutil
@@ -83,8 +97,34 @@ INNER_FLAG = "MORVIK_JOURNEY_INNER"
 SYSTEM_PYTHON = "/usr/bin/python3"
 
 
+def _time_scale():
+    text = os.environ.get("MORVIK_TEST_TIME_SCALE", "").strip() or "1"
+    if not re.fullmatch(r"[0-9]+(\.[0-9]{0,2})?", text) or float(text) <= 0:
+        raise SystemExit(f'MORVIK_TEST_TIME_SCALE="{text}" is not a positive number with at most two decimals')
+    return float(text)
+
+
+# The factor of every time limit (see the module's text).
+TIME_SCALE = _time_scale()
+
+# The limit of a wait for what is to come, on a quiet or a busy machine: a
+# wait ends as soon as its state is there, so only a failing step takes it.
+STEP_LIMIT = 60
+
+
+def scaled(seconds):
+    """seconds multiplied by MORVIK_TEST_TIME_SCALE."""
+    return seconds * TIME_SCALE
+
+
 class JourneyError(AssertionError):
     """A step of the journey did not find what it needed."""
+
+
+class JourneyOutOfTime(JourneyError):
+    """The journey ran out of its time. Raised again by every later wait, so
+    that a step that catches a JourneyError to try something else does not
+    hide it."""
 
 
 def log(text):
@@ -130,7 +170,7 @@ def _start_xvfb(messages):
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=err)
     os.close(write_fd)
     number = b""
-    deadline = time.time() + 30
+    deadline = time.time() + scaled(STEP_LIMIT)
     while time.time() < deadline and not number.endswith(b"\n"):
         chunk = os.read(read_fd, 16)
         if not chunk:
@@ -243,12 +283,14 @@ class Journey:
         self._gio_bus = None
         self._popups = None
         self._window_tests = {}
+        self._waiting = []  # what the waits under way wait for, innermost last
+        self._out_of_time_text = None  # set once the journey has run out of its time
 
     # -------------------------------------------------------- context
 
     def __enter__(self):
         signal.signal(signal.SIGALRM, self._out_of_time)
-        signal.alarm(self.time_limit)
+        signal.alarm(self._budget())
         signal.signal(signal.SIGTERM, self._terminated)
         os.makedirs(self.shots, exist_ok=True)
         self._make_folder()
@@ -270,6 +312,19 @@ class Journey:
         self._wait_a11y_bus()
         import pyatspi  # noqa: imported here: it needs the display and the bus
         self._a11y = pyatspi
+        # Pop-up menus are found by the event that says they show. Listened
+        # to before any program starts, so that each program knows from its
+        # start that the event is wanted (one told later learns it after a
+        # while, which a busy machine makes long).
+        self._popups = []
+
+        def on_showing(event):
+            # What shows is kept unasked: the events of every window shown
+            # come here, and asking each one's role would cost a call each.
+            if event.detail1 == 1:
+                self._popups.append(event.source)
+        self._on_showing = on_showing  # kept as long as the journey
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
         return self
 
     def __exit__(self, kind, value, tb):
@@ -286,8 +341,21 @@ class Journey:
             log(f"journey {self.name} passed in {time.time() - self.started:.0f} s")
         return False
 
+    def _budget(self):
+        """The journey's seconds: its time_limit, scaled; under ctest (which
+        names the test's TIMEOUT in MORVIK_JOURNEY_TIMEOUT) at most half a
+        minute less than ctest gives it, so that the journey, not ctest,
+        ends it and says what it waited for."""
+        budget = scaled(self.time_limit)
+        timeout = os.environ.get("MORVIK_JOURNEY_TIMEOUT")
+        if timeout:
+            budget = min(budget, scaled(float(timeout)) - 30)
+        return max(1, math.ceil(budget))
+
     def _out_of_time(self, *_):
-        raise JourneyError(f"the journey ran out of its {self.time_limit} s")
+        waiting = f" waiting for {self._waiting[-1]}" if self._waiting else ""
+        self._out_of_time_text = f"the journey ran out of its {self._budget()} s in step {self.steps}{waiting}"
+        raise JourneyOutOfTime(self._out_of_time_text)
 
     def _terminated(self, *_):
         self.stop()
@@ -360,7 +428,7 @@ class Journey:
                 "Lösenord": os.environ["MORVIK_TEST_PG_PASSWORD"]}
 
     def _wait_a11y_bus(self):
-        deadline = time.time() + 20
+        deadline = time.time() + scaled(STEP_LIMIT)
         while time.time() < deadline:
             out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                                   "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
@@ -412,23 +480,23 @@ class Journey:
         return self.program
 
     def first_login(self):
-        box = self.message_box("har inte lagt in någon användare", timeout=60)
+        box = self.message_box("har inte lagt in någon användare", timeout=max(STEP_LIMIT, 60))
         self.step("the first-run box says how to log in")
         self.answer(box, "OK")
         self.login(None, None)
 
     def login(self, user, password):
-        dialog = self.window_with("text", "Användarnamn:", timeout=30)
+        dialog = self.window_with("text", "Användarnamn:")
         if user is not None:
             self.set_text(self.find(dialog, "text", "Användarnamn:"), user)
             self.set_text(self.find(dialog, "password text", "Lösenord:"), password)
         self.press(self.find(dialog, "push button", "OK"))
         self.gone(dialog)
 
-    def main_window(self, timeout=60):
+    def main_window(self, timeout=STEP_LIMIT):
         return self.window(re.compile(r"^Morvik"), role="frame", timeout=timeout)
 
-    def app(self, timeout=30):
+    def app(self, timeout=STEP_LIMIT):
         """The program's accessible application object."""
         pid = self.program.pid
 
@@ -449,15 +517,24 @@ class Journey:
 
     # -------------------------------------------------------- finding
 
-    def wait_for(self, predicate, what, timeout=20, interval=0.1):
-        deadline = time.time() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            if time.time() > deadline:
-                raise JourneyError(f"waited {timeout} s in vain for {what}")
-            time.sleep(interval)
+    def wait_for(self, predicate, what, timeout=STEP_LIMIT, interval=0.1):
+        """predicate()'s first true value, asked every interval until timeout
+        (multiplied by MORVIK_TEST_TIME_SCALE) has passed."""
+        limit = scaled(timeout)
+        deadline = time.time() + limit
+        self._waiting.append(what)
+        try:
+            while True:
+                if self._out_of_time_text:
+                    raise JourneyOutOfTime(self._out_of_time_text)
+                value = predicate()
+                if value:
+                    return value
+                if time.time() > deadline:
+                    raise JourneyError(f"waited {limit:g} s in vain for {what}")
+                time.sleep(interval)
+        finally:
+            self._waiting.pop()
 
     def windows(self):
         app = self.app()
@@ -486,22 +563,24 @@ class Journey:
                                    what, timeout)
             self._window_tests[window.path] = test
             return window
+        except JourneyOutOfTime:
+            raise
         except JourneyError as error:
             shown = ", ".join(f'{_role_name(w)} "{_name(w)}"' for w in self.windows())
             raise JourneyError(f"{error}; the program shows: {shown or 'no window'}") from None
 
-    def window(self, title, role=None, timeout=20):
+    def window(self, title, role=None, timeout=STEP_LIMIT):
         """A top-level window of the program whose title matches."""
         return self._wait_window(lambda w: _matches(_name(w), title) and (role is None or _role_name(w) == role),
                                  f"the window {_describe(title)}", timeout)
 
-    def window_with(self, role, name, timeout=20):
+    def window_with(self, role, name, timeout=STEP_LIMIT):
         """A top-level window of the program that holds a widget of that role
         and accessible name."""
         return self._wait_window(lambda w: bool(self.find_all(w, role, name)),
                                  f"a window with {role} {_describe(name)}", timeout)
 
-    def gone(self, window, timeout=20):
+    def gone(self, window, timeout=STEP_LIMIT):
         def closed():
             try:
                 state = self._live(window).getState()
@@ -570,13 +649,15 @@ class Journey:
         return [acc for acc in self._walk(root, showing, into_tables)
                 if _role_matches(acc, role) and _matches(_name(acc), name)]
 
-    def find(self, root, role=None, name=None, index=0, timeout=10, showing=True, into_tables=False):
+    def find(self, root, role=None, name=None, index=0, timeout=STEP_LIMIT, showing=True, into_tables=False):
         """The index-th widget below root with the role and accessible name."""
         def found():
             hits = self.find_all(root, role, name, showing, into_tables)
             return hits[index] if len(hits) > index else None
         try:
             return self.wait_for(found, f"{role or 'a widget'} {_describe(name)}", timeout)
+        except JourneyOutOfTime:
+            raise
         except JourneyError:
             root = self._live(root)
             try:
@@ -644,13 +725,13 @@ class Journey:
         bar = self.find(window, "menu bar", None)
         node = bar
         for depth, label in enumerate(path):
-            node = self.find(node, None, label, showing=False, timeout=5)
+            node = self.find(node, None, label, showing=False)
             if depth == len(path) - 1:
                 self.step(f'menu {" > ".join(path)}')
                 self.press(node)
         return node
 
-    def popup_menu(self, open_menu, what="a pop-up menu", timeout=5):
+    def popup_menu(self, open_menu, what="a pop-up menu", timeout=STEP_LIMIT):
         """Runs open_menu() (a click that opens a pop-up menu: a tool button's
         arrow, a right click) and returns the menu that shows. Qt keeps pop-up
         menus out of the application's windows, so the menu is found by the
@@ -662,15 +743,6 @@ class Journey:
             while context.pending():
                 context.iteration(False)
 
-        if self._popups is None:
-            self._popups = []
-
-            def on_showing(event):
-                if event.detail1 == 1 and _role_name(event.source) == "popup menu":
-                    self._popups.append(event.source)
-            self._on_showing = on_showing  # kept as long as the journey
-            self._a11y.Registry.registerEventListener(on_showing, "object:state-changed:showing")
-            time.sleep(0.3)  # the program learns that the event is listened to
         pump()
         self._popups.clear()
         open_menu()
@@ -679,7 +751,7 @@ class Journey:
             # The event is the proof: a menu shown again may keep the state
             # it had when it closed for a while.
             pump()
-            return self._popups[-1] if self._popups else None
+            return next((shown for shown in reversed(self._popups) if _role_name(shown) == "popup menu"), None)
         return self.wait_for(shown, what, timeout, interval=0.05)
 
     def popup_items(self, menu):
@@ -698,11 +770,11 @@ class Journey:
                 for hit in self.find_all(win, "list item", item):
                     return hit
             return None
-        hit = self.wait_for(shown_item, f"the item {_describe(item)} in the open list", 10)
+        hit = self.wait_for(shown_item, f"the item {_describe(item)} in the open list")
         wanted = _name(hit)
         self.click(hit)
         self.wait_for(lambda: _name(combo) == wanted or self.text(combo) == wanted,
-                      f'"{wanted}" chosen in the combo box', 10)
+                      f'"{wanted}" chosen in the combo box')
 
     def is_enabled(self, acc):
         return acc.getState().contains(self._a11y.STATE_ENABLED)
@@ -720,7 +792,7 @@ class Journey:
         editable.setTextContents(text)
         if _role_name(acc) == "password text":  # it does not show what it holds
             return
-        self.wait_for(lambda: self.text(acc) == text, f'"{text}" in {_role_name(acc)} "{_name(acc)}"', 5)
+        self.wait_for(lambda: self.text(acc) == text, f'"{text}" in {_role_name(acc)} "{_name(acc)}"')
 
     def text(self, acc):
         """What the widget shows: its text, or its name; a rich-text label's
@@ -756,7 +828,7 @@ class Journey:
 
     # -------------------------------------------------------- dialogs
 
-    def message_box(self, text, timeout=20):
+    def message_box(self, text, timeout=STEP_LIMIT):
         """A dialog showing a label that holds text (a part, or a regex)."""
         pattern = text if isinstance(text, re.Pattern) else re.compile(re.escape(text))
 
@@ -775,6 +847,8 @@ class Journey:
             return None
         try:
             return self.wait_for(found, f"a message box with {_describe(pattern)}", timeout)
+        except JourneyOutOfTime:
+            raise
         except JourneyError as error:
             shown = []
             for win in self.windows():
@@ -794,7 +868,7 @@ class Journey:
         self.press(self.find(box, "push button", button))
         self.gone(box)
 
-    def file_dialog(self, caption=None, timeout=20):
+    def file_dialog(self, caption=None, timeout=STEP_LIMIT):
         title = caption if caption is not None else re.compile(".")
 
         def found():
@@ -814,7 +888,7 @@ class Journey:
         edit = self.find(dialog, "text", re.compile(r"^File name:|^Filnamn:"))
         self.set_text(edit, path)
         ok = self.find(dialog, "push button", button)
-        self.wait_for(lambda: self.is_enabled(ok), f'the button "{_name(ok)}" of the file dialog to be enabled', 5)
+        self.wait_for(lambda: self.is_enabled(ok), f'the button "{_name(ok)}" of the file dialog to be enabled')
         self.press(ok)
         self.gone(dialog)
 

@@ -84,7 +84,7 @@ def main():
         j.press(j.find(main_window, "page tab", "Info"))
         j.wait_for(lambda: j.text(count) in ("", "0"), "the count of the person's cards to be cleared")
         j.press(j.find(main_window, "page tab", "Logg"))
-        log = j.find(main_window, "table", index=1, into_tables=True)
+        log = j.find(main_window, "table", index=1)
         if table_rows(j, log):
             raise JourneyError(f"the log page still lists {table_rows(j, log)} entries beside the empty list")
         j.shot("list-emptied", main_window)
@@ -136,8 +136,8 @@ def main():
         j.wait_for(lambda: "Antal kort: 2" in j.text(tally), 'the tally line "Antal kort: 2"')
         if register_rows(j, "SELECT name FROM sqlite_master WHERE name = 'idx_sort_telefon'"):
             raise JourneyError("the register has a sort index of Telefon before the list was sorted by it")
-        table = j.find(main_window, "table", index=0, into_tables=True)
-        title = j.find(main_window, "table column header", "Telefon", into_tables=True)
+        table = j.find(main_window, "table", index=0)
+        title = j.find(table, "table column header", "Telefon", into_tables=True)
         # The column lies to the right of the list's view (which comes back
         # to its left edge when the list is read again): the current cell
         # moved there brings it in. A title's place stays where it was

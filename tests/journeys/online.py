@@ -49,7 +49,7 @@ def update_check(j, main_window, reason):
     j.press(j.find(wizard, "push button", "Nästa"))
     error_box(j, UPDATE_FAILED, f"{UPDATE_FAILED}.\n\n{reason}", "update")
     # The wizard's last page says the same, not "no update".
-    j.find(wizard, "label", UPDATE_FAILED, timeout=20)
+    j.find(wizard, "label", UPDATE_FAILED)
     if j.exists(wizard, "label", "Kunde inte hitta någon uppdatering"):
         raise JourneyError('the update wizard says "Kunde inte hitta någon uppdatering" for a server not reached')
     next_button = j.find(wizard, "push button", "Nästa")

@@ -40,7 +40,7 @@ def main():
         send = j.window("Skicka QZ-kort")
         j.shot("send", send)
         j.press(j.find(send, "push button", "OK"))
-        box = j.message_box("filer skickade", timeout=30)
+        box = j.message_box("filer skickade")
         text = j.box_text(box)
         j.shot("sent", box)
         j.answer(box, "OK")

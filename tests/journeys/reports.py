@@ -43,11 +43,11 @@ def run_report(j, manager):
 
 
 def print_from_preview(j, pdf, step):
-    preview = j.window("Förhandsgranska", timeout=30)
+    preview = j.window("Förhandsgranska")
     j.shot(step, preview)
     j.press(j.find(preview, "push button", "Skriv ut"))
     j.choose_file(pdf, caption="Spara PDF-fil")
-    j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}", 30)
+    j.wait_for(lambda: os.path.exists(pdf), f"the file {pdf}")
 
 
 def main():
@@ -83,7 +83,7 @@ def main():
                                    "folder")
             target = os.path.join(folder, f"{REPORT}.{ext}")
             j.choose_file(target)
-            j.wait_for(lambda: os.path.exists(target), f"the file {target}", 30)
+            j.wait_for(lambda: os.path.exists(target), f"the file {target}")
         stray = [n for n in os.listdir(j.folder) if "\\" in n]
         if stray:
             raise JourneyError(f"files with a backslash in their names: {stray}")
@@ -121,7 +121,7 @@ def main():
         j.file_dialog()
         target = os.path.join(folder, "utan-telefon.txt")
         j.choose_file(target)
-        j.wait_for(lambda: os.path.exists(target), f"the file {target}", 30)
+        j.wait_for(lambda: os.path.exists(target), f"the file {target}")
         with open(target, encoding="cp1252") as f:
             lines = f.read().splitlines()
         if len(lines) != 3 or not all(any(name in line for line in lines) for name in ("Lind", "Berg")):
@@ -139,7 +139,7 @@ def main():
         chart = os.path.join(j.folder, "statistik.pdf")
         j.press(j.find(stats, "push button", "Skriv ut"))
         j.choose_file(chart, caption="Spara PDF-fil")
-        j.wait_for(lambda: os.path.exists(chart), f"the file {chart}", 30)
+        j.wait_for(lambda: os.path.exists(chart), f"the file {chart}")
         from_preview = os.path.join(j.folder, "statistik-granskad.pdf")
         j.press(j.find(stats, "push button", "Granska"))
         print_from_preview(j, from_preview, "statistics-preview")

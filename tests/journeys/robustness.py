@@ -37,7 +37,8 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, capture_from_files, new_person  # noqa: E402
-from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError, declared_png, personnr, register_rows  # noqa: E402
+from harness import (BUILD_DIR, SOURCE_DIR, STEP_LIMIT, Journey, JourneyError, declared_png, personnr,  # noqa: E402
+                     register_rows, scaled)
 
 SQLITE3 = "/usr/bin/sqlite3"
 EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
@@ -48,7 +49,7 @@ PROGRAM = os.path.realpath(os.path.join(BUILD_DIR, "app", "morvik"))
 def shell(register, sql):
     """Debian's sqlite3 with the extension: the statements, then its end."""
     out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
-                          register, sql], capture_output=True, text=True, timeout=60)
+                          register, sql], capture_output=True, text=True, timeout=scaled(STEP_LIMIT))
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
     return out.stdout.strip()
@@ -60,12 +61,12 @@ def tally(j, main):
 
 
 def wait_tally(j, main, count):
-    j.wait_for(lambda: f"Antal kort: {count}" in tally(j, main), f'the tally line "Antal kort: {count}"', 20)
+    j.wait_for(lambda: f"Antal kort: {count}" in tally(j, main), f'the tally line "Antal kort: {count}"')
 
 
 def list_rows(j, main):
     """The rows of the main window's card list."""
-    table = j.find(main, "table", index=0, into_tables=True)
+    table = j.find(main, "table", index=0)
     try:
         return table.queryTable().nRows
     except NotImplementedError:
@@ -124,10 +125,10 @@ def restart(j, main):
     j.answer(box, "Ja")
     j.step("the old program ends before the new one opens the register")
     try:
-        old.wait(timeout=30)
+        old.wait(timeout=scaled(STEP_LIMIT))
     except subprocess.TimeoutExpired:
-        raise JourneyError("the program that was restarted had not ended 30 s later") from None
-    new = j.wait_for(lambda: next(iter(morvik_processes() - before), None), "the restarted program", 30)
+        raise JourneyError(f"the program that was restarted had not ended {scaled(STEP_LIMIT):g} s later") from None
+    new = j.wait_for(lambda: next(iter(morvik_processes() - before), None), "the restarted program")
     j.adopt(new)
     j.first_login()
     return j.main_window()
@@ -232,7 +233,7 @@ def robustness():
 
         j.menu(main, "Arkiv", "Avsluta")
         j.step("the program ends")
-        j.program.wait(timeout=30)
+        j.program.wait(timeout=scaled(STEP_LIMIT))
         check = shell(register, "PRAGMA integrity_check;")
         if check != "ok":
             raise JourneyError(f"the SQLite register after the run: {check}")

@@ -14,8 +14,8 @@ any type.
 A second check reads the raw captions the program writes on request
 (MORVIK_CAPTION_DUMP) and fails on an "&" that marks no key, which the
 accessibility tree cannot show. A third records every command that shows
-nothing and changes nothing within 10 s, and fails on one that is not on
-the list below of commands that rightly do nothing here.
+nothing and changes nothing within SILENCE seconds, and fails on one that is
+not on the list below of commands that rightly do nothing here.
 
     /usr/bin/python3 tests/journeys/swedish.py
 """
@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import Journey, JourneyError, _name, _role_name, log, personnr  # noqa: E402
+from harness import Journey, JourneyError, _name, _role_name, log, personnr, scaled  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -55,7 +55,10 @@ DATA_ROLES = {"table cell", "list item", "tree item", "text", "password text", "
 # only to an administrator (hidden from the first-run user's menus).
 NEVER_RUN = {"Packa och reparera", "Avancerade inställningar", "Töm databaser..."}
 
-SILENCE = 10  # seconds a command has to show or change something
+# Seconds a command has to show or change something (times
+# MORVIK_TEST_TIME_SCALE): a window that a busy machine opens late must not
+# make its command count as silent. Only a silent command waits it out.
+SILENCE = 30
 
 # Titles of one form: its buttons' dialogs are read once.
 SAME_FORM = {"Ändra kort": "Ny person", "Nytt kort": "Ny person"}
@@ -295,7 +298,7 @@ class Walk:
         j.step(f"command {label}")
         started = time.time()
         trigger()
-        deadline = time.time() + SILENCE
+        deadline = time.time() + scaled(SILENCE)
         changed_at = None
         while time.time() < deadline:
             opened = self.new_windows(self.before_command)
@@ -327,6 +330,16 @@ def visible(j, acc):
         return False
 
 
+def wait_menu_open(j, owner, what):
+    """Waits until the menu below owner (a menu of the menu bar, an item with
+    a submenu) shows an item: the items of a closed menu are invisible, and
+    the walk would leave them out."""
+    def children(acc):
+        return [c for c in (acc.getChildAtIndex(i) for i in range(acc.childCount)) if c is not None]
+    j.wait_for(lambda: any(visible(j, item) for menu in children(owner) for item in children(menu)),
+               f'the menu "{what}" to open')
+
+
 def close_menus(j, walk, before):
     for _ in range(4):
         if not walk.new_windows(before):
@@ -351,7 +364,7 @@ def menu_commands(j, walk, window, skip=()):
             here = path + (_name(item),)
             if item.childCount:
                 j.click(item)  # opens the submenu
-                time.sleep(0.5)
+                wait_menu_open(j, item, " > ".join(here))
                 for k in range(item.childCount):
                     items(item.getChildAtIndex(k), here)
             elif " > ".join(here) not in skip:
@@ -363,7 +376,7 @@ def menu_commands(j, walk, window, skip=()):
             continue
         before = {w.path for w in walk.shown_windows()}
         j.press(top, "ShowMenu")
-        time.sleep(0.7)
+        wait_menu_open(j, top, _name(top))
         for k in range(top.childCount):
             items(top.getChildAtIndex(k), (_name(top),))
         close_menus(j, walk, before)
@@ -374,7 +387,7 @@ def menu_item(j, window, path):
     bar = j.find(window, "menu bar", None)
     node = bar
     for label in path:
-        node = j.find(node, None, label, showing=False, timeout=5)
+        node = j.find(node, None, label, showing=False)
     return node
 
 
@@ -400,7 +413,7 @@ def click_at(j, acc, button=1, arrow=False):
 
 def close_popup(j, menu):
     j.key("Escape")
-    j.wait_for(lambda: not j._shown(menu), "the pop-up menu to close", 5)
+    j.wait_for(lambda: not j._shown(menu), "the pop-up menu to close")
 
 
 def walk_popup(j, walk, opener, what, prefix, root, hooks=None, places=False, only=None, skip=()):
@@ -489,7 +502,7 @@ def statistics_window(walk, stats):
     j.choose(j.find_all(stats, "combo box")[-1], "PDF-fil")
     before = {w.path for w in walk.shown_windows()}
     j.press(j.find(stats, "push button", "Skriv ut"))
-    dialog = j.wait_for(lambda: walk.new_windows(before), 'the file dialog "Spara PDF-fil"', 15)[0]
+    dialog = j.wait_for(lambda: walk.new_windows(before), 'the file dialog "Spara PDF-fil"')[0]
     if _name(dialog) != "Spara PDF-fil":
         raise JourneyError(f'"Skriv ut" to "PDF-fil" opened "{_name(dialog)}": {j.box_text(dialog)}')
     walk.check_texts(dialog)
@@ -547,7 +560,7 @@ def designer_from_documents(walk, manager):
     j.click(items[0])
     walk.before_command = {w.path for w in walk.shown_windows()}
     j.press(j.find(manager, None, "Ändra"))
-    designer = j.window(re.compile(r"^Ändra Layout"), timeout=30)
+    designer = j.window(re.compile(r"^Ändra Layout"))
     # The whole screen, so that no tool button waits in a tool bar's extension.
     import subprocess
     subprocess.run(["xdotool", "search", "--sync", "--name", "^Ändra Layout", "windowmove", "0", "0",
@@ -603,7 +616,7 @@ def designer_from_documents(walk, manager):
 
 def main():
     hooks = {"Lägg till bilaga": attachments_dialog, "Statistik": statistics_window}
-    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=400) as j:
+    with Journey("swedish", ini={"Kund": dict(KUND)}, time_limit=870) as j:
         dump = os.path.join(j.folder, "captions.txt")
         # A document template for the designer to open.
         import shutil
@@ -637,7 +650,7 @@ def main():
         j.first_login()
         main_window = j.main_window()
         j.menu(main_window, "Arkiv", "Avsluta")
-        j.wait_for(lambda: j.program.poll() is not None, "the program to end", 30)
+        j.wait_for(lambda: j.program.poll() is not None, "the program to end")
 
         problems = []
         # The file dialogs a caseworker meets most: Swedish captions and

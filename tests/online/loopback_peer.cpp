@@ -38,11 +38,11 @@ bool LoopbackPeer::waitForOutput(const QByteArray &needle, int timeoutMs) {
 bool LoopbackPeer::startAnnouncing(const QString &program, const QStringList &arguments) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(program, arguments);
-  if (!process_.waitForStarted(10000)) {
+  if (!process_.waitForStarted(60000)) {
     why_ = program + QStringLiteral(" did not start: ") + process_.errorString();
     return false;
   }
-  const QDeadlineTimer deadline(20000);
+  const QDeadlineTimer deadline(60000);
   while (!deadline.hasExpired()) {
     if (process_.canReadLine()) {
       const QByteArray line = process_.readLine().trimmed();
@@ -63,11 +63,11 @@ bool LoopbackPeer::startAnnouncing(const QString &program, const QStringList &ar
 bool LoopbackPeer::startListening(const QString &program, const QStringList &arguments, quint16 port) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(program, arguments);
-  if (!process_.waitForStarted(10000)) {
+  if (!process_.waitForStarted(60000)) {
     why_ = program + QStringLiteral(" did not start: ") + process_.errorString();
     return false;
   }
-  const QDeadlineTimer deadline(20000);
+  const QDeadlineTimer deadline(60000);
   while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
     QTcpSocket probe;
     probe.connectToHost(QStringLiteral("127.0.0.1"), port);

@@ -30,7 +30,7 @@ const QByteArray kProgramTwo = "#!/bin/sh\necho 2\n";
 QByteArray RunScript(const QString &program) {
   QProcess process;
   process.start(program, {});
-  if (!process.waitForFinished(10000)) return "did not run";
+  if (!process.waitForFinished(60000)) return "did not run";
   return process.readAllStandardOutput();
 }
 

@@ -139,7 +139,11 @@ TEST_P(concurrentsaves, LockHeldPastTheBusyWaitIsToldAfterOneWait) {
   UiRecorder ui;
   ui.answerBox(IDOK);
   std::promise<void> locked;
-  const int held = DbConnection::kBusyWaitMs + 1000;
+  // The lock goes half a wait after the busy wait has ended: a second wait
+  // of the save's own would still be under way then, and a save that tried
+  // again a moment later would get through. (A busy machine wakes the busy
+  // wait's many short sleeps late: they add up to a second or more.)
+  const int held = DbConnection::kBusyWaitMs * 3 / 2;
   std::thread other([&] { HoldLock(held, locked); });
   locked.get_future().wait();
   QElapsedTimer waited;

@@ -4,14 +4,28 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QStringList>
 #include <QTest>
 
 // The names shown in the dialog's folder, sorted; the dialog is shown to
-// read it. Waits up to five seconds for at least minimum names.
+// read it. Waits until the dialog's model says it has read the folder and
+// shows at least minimum names (up to a minute), so that a folder read in
+// parts is listed whole. Call it before the event loop has run since the
+// dialog was made: the model's word that it has read the folder comes
+// through the event loop.
 inline QStringList ListedFileNames(QFileDialog &dialog, int minimum = 1) {
+  QFileSystemModel *files = dialog.findChild<QFileSystemModel *>();
+  if (!files) return {QStringLiteral("<no file model>")};
+  const QString folder = QDir(dialog.directory()).canonicalPath();
+  bool read = false;
+  const QMetaObject::Connection connection =
+      QObject::connect(files, &QFileSystemModel::directoryLoaded, [&read, folder](const QString &path) {
+        if (QDir(path).canonicalPath() == folder) read = true;
+      });
   dialog.show();
   QListView *view = dialog.findChild<QListView *>(QStringLiteral("listView"));
   if (!view || !view->model()) return {QStringLiteral("<no file view>")};
@@ -23,8 +37,7 @@ inline QStringList ListedFileNames(QFileDialog &dialog, int minimum = 1) {
     shown.sort();
     return shown;
   };
-  QTest::qWaitFor([&] { return names().size() >= minimum; }, 5000);
-  // Another pass of the event loop, so a folder read in parts is whole.
-  QTest::qWait(100);
+  QTest::qWaitFor([&] { return read && names().size() >= minimum; }, 60000);
+  QObject::disconnect(connection);
   return names();
 }
