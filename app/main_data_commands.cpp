@@ -6,6 +6,7 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "app/users/rights.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "database/card_data/image_import.h"
 #include "database/card_data/person_sync.h"
@@ -76,11 +77,17 @@ void TForm1::Ersttvrdeglobalt1Click() {
   }
   struct Requery {
     MainCardList *list;
-    ~Requery() { list->btSokClick(); }
+    // A program that is ending shows no list again.
+    ~Requery() {
+      if (!EndRequested()) list->btSokClick();
+    }
   } requery{CardList};
-  const qint64 changed = ReplaceFieldValueGlobally(connection, column, request.from, request.to, request.matchCase,
-                                                   request.wholeValue, request.partial);
-  MsgInfo(QString::number(changed) + (changed == 1 ? QStringLiteral(" post ") : QStringLiteral(" poster ")) +
+  const std::optional<qint64> changed = ReplaceFieldValueGlobally(
+      connection, column, request.from, request.to, request.matchCase, request.wholeValue, request.partial);
+  // Broken off by the end of the program: nothing changed, and nobody is
+  // there to read a message.
+  if (!changed) return;
+  MsgInfo(QString::number(*changed) + (*changed == 1 ? QStringLiteral(" post ") : QStringLiteral(" poster ")) +
           QStringLiteral("har ändrats."));
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/files/save_file.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_hook.h"
 #include "common/text/date_time_value.h"
@@ -144,6 +145,12 @@ bool WriteTextFile(const QString &fileName, ReportRows &rows, bool utf8, bool &n
   try {
     for (; ok && !rows.Eof(); rows.Next()) {
       stepper.step();
+      // The end of the program stops the file between two rows; the
+      // unfinished file is dropped below.
+      if (EndRequested()) {
+        ok = false;
+        break;
+      }
       QStringList values;
       for (const QString &field : rows.VisibleFields()) values.append(OneLine(rows.Text(field)));
       ok = encode(values.join(kTab));
@@ -396,7 +403,7 @@ bool WriteReportFile(const QString &fileName, ReportRows &rows) {
   bool needsUtf8 = false;
   QString reason;
   bool written = WriteTextFile(fileName, rows, false, needsUtf8, reason);
-  if (!written && needsUtf8) {
+  if (!written && needsUtf8 && !EndRequested()) {
     try {
       rows.First();
       written = WriteTextFile(fileName, rows, true, needsUtf8, reason);
@@ -405,7 +412,9 @@ bool WriteReportFile(const QString &fileName, ReportRows &rows) {
     }
   }
   if (!written) {
-    ShowFileNotSaved(fileName, reason);
+    // Broken off by the end of the program: no file, and no message, which
+    // nobody is there to read.
+    if (!EndRequested()) ShowFileNotSaved(fileName, reason);
     return false;
   }
   QString folder = QFileInfo(fileName).absolutePath();
@@ -420,6 +429,7 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
   QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() +
                            QStringLiteral("-XXXXXX.tmp"));
   QString error;
+  bool ended = false;
   bool ok = temporary.open();
   if (!ok) error = FileWriteFailureText(errno);
   const QString temporaryName = temporary.fileName();
@@ -444,6 +454,13 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
     try {
       for (int row = 1; ok && !rows.Eof(); rows.Next(), ++row) {
         stepper.step();
+        // The end of the program stops the workbook between two rows; its
+        // temporary file is removed below.
+        if (EndRequested()) {
+          ok = false;
+          ended = true;
+          break;
+        }
         column = 0;
         for (const QString &field : rows.VisibleFields())
           ok = ok && workbook.writeString(row, column++, rows.Text(field).replace(kTab, QLatin1Char(';')));
@@ -454,9 +471,15 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
     }
     stepper.flush();
     CloseProgressDlg();
+    // Packing the rows into the workbook takes a while on a large report:
+    // an end that came after the last row drops it as well.
+    if (ok && EndRequested()) {
+      ok = false;
+      ended = true;
+    }
     ShowDispStatus(QStringLiteral("Sparar excel-dokument."), false);
     if (ok) ok = workbook.close();
-    if (!ok && error.isEmpty()) {
+    if (!ok && !ended && error.isEmpty()) {
       // The cause in Swedish; the library's own words to the log.
       WriteLogFile(FormatText(QStringLiteral("Excel-filen %s: %s"), {fileName, workbook.errorText()}), true,
                    QStringLiteral("log.txt"));
@@ -470,7 +493,9 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
   }
   if (!ok) QFile::remove(temporaryName);
   CloseDispStatus();
-  if (!ok)
+  // Broken off by the end of the program: no file, and no message, which
+  // nobody is there to read.
+  if (!ok && !ended)
     MsgInfo(FormatText(QStringLiteral("Kunde inte skapa Excel-filen %s."), {fileName}) + QLatin1Char('\n') + error);
   return ok;
 }

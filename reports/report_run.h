@@ -41,7 +41,9 @@ void PrintReportCard(ReportMode mode, const QString &printer, const QString &lay
 
 // A text file (TAB between values, CR LF) or, for ".xls"/".xlsx", a
 // workbook. A file that cannot be written is reported and the old one
-// stays. True when the file was written.
+// stays. The end of the program (a logout: end_request.h) stops it between
+// two rows, without a message: nothing of the new file is left and the old
+// one stays. True when the file was written.
 bool WriteReportFile(const QString &fileName, ReportRows &rows);
 // The workbook: sheet "Data", the captions in bold in row 1, one string
 // cell per value. Failures are reported; the old file stays.

@@ -1,11 +1,13 @@
 #include "database/card_data/value_replace.h"
 
+#include "common/messages/end_request.h"
 #include "common/text/format_text.h"
 #include "database/card_data/progress_pass.h"
 #include "database/dataset_utils.h"
 #include "database/db_connection.h"
 #include "database/queries/card_list.h"
 #include "database/record_set.h"
+#include "database/stop_on_end.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -40,9 +42,9 @@ int PendingBlockServiceMark(const RecordField *field) {
 
 }  // namespace
 
-qint64 ReplaceFieldValueGlobally(DbConnection &connection, const QString &columnName, const QString &from,
-                                 const QString &to, bool matchCase, bool wholeValue, bool partial,
-                                 const QString &where) {
+std::optional<qint64> ReplaceFieldValueGlobally(DbConnection &connection, const QString &columnName,
+                                                const QString &from, const QString &to, bool matchCase,
+                                                bool wholeValue, bool partial, const QString &where) {
   const ColumnInfo column = CardColumn(connection, columnName);
   const QString &name = column.name;
 
@@ -69,38 +71,52 @@ qint64 ReplaceFieldValueGlobally(DbConnection &connection, const QString &column
 
   WriteTransaction transaction(connection);
   qint64 count = 0;
-  if (!partial && !withReferences) {
-    QString sql = QStringLiteral("UPDATE QzData SET %1 = ?").arg(name);
-    if (markBlockService)
-      sql += QStringLiteral(", %1 = CASE WHEN %1 IN (1, 10) THEN 10 ELSE 0 END").arg(kBlockServiceColumn);
-    count = connection.execute(sql + QStringLiteral(" WHERE ") + condition, {to, pattern});
-  } else {
-    RecordSet cards(&connection);
-    cards.SetSql(QStringLiteral("select * from QzData WHERE ") + condition + QStringLiteral(" order by ID_KORT"),
-                 {pattern});
-    cards.Open();
-    RecordField *field = cards.FieldByName(name);
-    RecordField *mark = markBlockService ? cards.FieldByName(kBlockServiceColumn) : nullptr;
-    ProgressPass progress(QStringLiteral("Ersätter..."), cards.RecordCount());
-    for (cards.First(); !cards.Eof(); cards.Next()) {
-      progress.Step(QString());
-      const QString value = withReferences ? ExpandFieldPlaceholders(to, &cards) : to;
-      cards.Edit();
-      if (partial)
-        field->SetValue(field->AsString().replace(from, value, Qt::CaseSensitive));
-      else
-        field->SetValue(value);
-      if (mark) mark->SetValue(PendingBlockServiceMark(mark));
-      cards.Post();
-      ++count;
+  {
+    // The end of the program breaks the statement under way off; the
+    // transaction then rolls back whatever was replaced. The stop ends
+    // before that rollback, which it must not reach.
+    const StopOnEnd stop(connection);
+    try {
+      if (!partial && !withReferences) {
+        QString sql = QStringLiteral("UPDATE QzData SET %1 = ?").arg(name);
+        if (markBlockService)
+          sql += QStringLiteral(", %1 = CASE WHEN %1 IN (1, 10) THEN 10 ELSE 0 END").arg(kBlockServiceColumn);
+        count = connection.execute(sql + QStringLiteral(" WHERE ") + condition, {to, pattern});
+      } else {
+        RecordSet cards(&connection);
+        cards.SetSql(QStringLiteral("select * from QzData WHERE ") + condition + QStringLiteral(" order by ID_KORT"),
+                     {pattern});
+        cards.Open();
+        RecordField *field = cards.FieldByName(name);
+        RecordField *mark = markBlockService ? cards.FieldByName(kBlockServiceColumn) : nullptr;
+        ProgressPass progress(QStringLiteral("Ersätter..."), cards.RecordCount());
+        for (cards.First(); !cards.Eof(); cards.Next()) {
+          progress.Step(QString());
+          if (EndRequested()) return std::nullopt;
+          const QString value = withReferences ? ExpandFieldPlaceholders(to, &cards) : to;
+          cards.Edit();
+          if (partial)
+            field->SetValue(field->AsString().replace(from, value, Qt::CaseSensitive));
+          else
+            field->SetValue(value);
+          if (mark) mark->SetValue(PendingBlockServiceMark(mark));
+          cards.Post();
+          ++count;
+        }
+      }
+    } catch (const AppError &) {
+      // The statement broken off by the end, or any failure while it came.
+      if (EndRequested()) return std::nullopt;
+      throw;
     }
   }
+  if (EndRequested()) return std::nullopt;
   transaction.commit();
   return count;
 }
 
-qint64 ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
-                                 const QString &to, bool matchCase, bool wholeValue, bool partial) {
+std::optional<qint64> ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
+                                                const QString &to, bool matchCase, bool wholeValue, bool partial) {
   return ReplaceFieldValueGlobally(connection, column, from, to, matchCase, wholeValue, partial,
                                    LastCardListWhere());
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class DbConnection;
 
@@ -20,10 +21,13 @@ class DbConnection;
 // when it was 1 or 10, else 0). All of it is one write transaction. Throws
 // DbError for a column that is not one of QzData (nothing runs), a value
 // longer than the column holds (nothing written) or a failing statement
-// (everything rolled back).
-qint64 ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
-                                 const QString &to, bool matchCase, bool wholeValue, bool partial,
-                                 const QString &where);
+// (everything rolled back). The end of the program (a logout:
+// end_request.h) asked for before the commit breaks the work off within
+// moments, the statement under way too, and rolls it all back: no value
+// then, and the register is as it was.
+std::optional<qint64> ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
+                                                const QString &to, bool matchCase, bool wholeValue, bool partial,
+                                                const QString &where);
 // The same within the main card list's last WHERE text.
-qint64 ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
-                                 const QString &to, bool matchCase, bool wholeValue, bool partial);
+std::optional<qint64> ReplaceFieldValueGlobally(DbConnection &connection, const QString &column, const QString &from,
+                                                const QString &to, bool matchCase, bool wholeValue, bool partial);

@@ -154,3 +154,50 @@ PgStatementWatch::~PgStatementWatch() {
 }
 
 bool PgStatementWatch::shutDown() const { return entry_ && Watchdog::instance().shutDown(entry_); }
+
+namespace {
+
+// How often the watcher asks `stop`.
+constexpr std::chrono::milliseconds kCancelPoll{50};
+
+}  // namespace
+
+struct PgCancelWhile::Watcher {
+  Watcher(PGcancel *cancel, std::function<bool()> stop)
+      : cancel_(cancel), stop_(std::move(stop)), thread_([this] { watch(); }) {}
+  ~Watcher() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    PQfreeCancel(cancel_);
+  }
+
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, kCancelPoll, [this] { return done_; })) {
+      if (!stop_()) continue;
+      char error[256];
+      // A cancel that cannot be sent leaves the statement to run on; the
+      // next poll tries again.
+      PQcancel(cancel_, error, int(sizeof error));
+    }
+  }
+
+  PGcancel *cancel_;
+  std::function<bool()> stop_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+PgCancelWhile::PgCancelWhile(const QVariant &connectionHandle, std::function<bool()> stop) {
+  PGconn *connection = ConnectionOf(connectionHandle);
+  if (!connection || !stop) return;
+  if (PGcancel *cancel = PQgetCancel(connection)) watcher_ = new Watcher(cancel, std::move(stop));
+}
+
+PgCancelWhile::~PgCancelWhile() { delete watcher_; }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // True when the session's transaction has failed (every statement up to
 // the ROLLBACK is refused; a COMMIT would be answered with ROLLBACK).
@@ -38,4 +39,24 @@ class PgStatementWatch {
 
  private:
   Entry *entry_ = nullptr;
+};
+
+// While it lives, a thread of its own asks the server to cancel the
+// session's statement whenever `stop` answers true, again and again while it
+// does (a cancel that reaches the server between two statements is dropped
+// there). libpq's cancel goes over a connection of its own and leaves the
+// session alone. The thread is joined when this ends, so no cancel is still
+// on its way afterwards: end it before a rollback that must not be
+// cancelled. Any handle but a PostgreSQL session's does nothing.
+class PgCancelWhile {
+ public:
+  PgCancelWhile(const QVariant &connectionHandle, std::function<bool()> stop);
+  ~PgCancelWhile();
+  PgCancelWhile(const PgCancelWhile &) = delete;
+  PgCancelWhile &operator=(const PgCancelWhile &) = delete;
+
+  struct Watcher;
+
+ private:
+  Watcher *watcher_ = nullptr;
 };

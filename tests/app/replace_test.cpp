@@ -4,13 +4,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "commands_fixture.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
+#include "database/register/data_module.h"
 #include "records/register_dialogs/image_import_dialog.h"
 #include "records/replace/change_value.h"
+#include "tests/support/table_checksum.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -87,4 +91,91 @@ CARD_REGISTER_CASE_WITH(replace, HiddenValues, CommandsCase, CaseEngines::Both) 
   form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
   EXPECT_TRUE(opened);
   EXPECT_TRUE(recorder_->boxes().empty());
+}
+
+namespace {
+
+// A logout during "Ersätt..." of "Lund" by "Malmö" in the cards listed: each
+// card's change is slowed to a second or so (a trigger on the card table:
+// pg_sleep on PostgreSQL, a large join on SQLite), so that the whole
+// statement takes many seconds. The end is asked for as the command hands
+// its first change of the cards to the engine; the statement then runs with
+// the end asked for, as one under way does after a signal. The statement is
+// broken off (well before it could end), everything rolled back, no message
+// shown. One case per process: an end asked for is not taken back.
+class ReplaceEndCase : public CommandsCase {
+ public:
+  using CommandsCase::CommandsCase;
+
+ protected:
+  void replaceUntilTheEnd(bool rowByRow) {
+    ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
+    db_->execute(QStringLiteral("update QzData set POSTNRORT = 'Lund'"));
+    const qint64 cardCount = count(QStringLiteral("select count(*) from QzData"));
+    ASSERT_GE(cardCount, 10);
+    if (onPg()) {
+      db_->execute(QStringLiteral("CREATE FUNCTION slow_change() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(1); "
+                                  "RETURN NEW; END $$ LANGUAGE plpgsql"));
+      db_->execute(QStringLiteral(
+          "CREATE TRIGGER slow_change BEFORE UPDATE ON QzData FOR EACH ROW EXECUTE FUNCTION slow_change()"));
+    } else {
+      db_->execute(QStringLiteral("CREATE TABLE Slow (X INTEGER)"));
+      db_->execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) "
+                                  "INSERT INTO Slow SELECT x FROM c"));
+      db_->execute(QStringLiteral("CREATE TRIGGER slow_change BEFORE UPDATE ON QzData BEGIN "
+                                  "SELECT count(*) FROM Slow a, Slow b, Slow c; END"));
+    }
+    form_->CardList->btSokClick();
+    const QString before = TableChecksum(*db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
+
+    recorder_->answerDialog([rowByRow](QDialog *dialog) {
+      auto &d = dynamic_cast<TdlgChangeValue &>(*dialog);
+      d.cbFields->setCurrentIndex(d.cbFields->findText(QStringLiteral("Postnr & ort")));
+      d.ComboBox1->setEditText(QStringLiteral("Lund"));
+      d.ComboBox2->setEditText(QStringLiteral("Malmö"));
+      // Only the matching characters: the cards are changed one by one;
+      // else in one statement.
+      d.ckWhole->setChecked(!rowByRow);
+      d.ckOnlyMatching->setChecked(rowByRow);
+      d.btOK->click();
+      return d.result();
+    });
+    recorder_->answerBox(IDOK);
+    DbConnection &connection = frmDB()->ADOConnection1;
+    bool asked = false;
+    connection.setStatementObserver([&](const QString &sql, const QVariantList &) {
+      if (!asked && sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
+          sql.contains(QLatin1String("QzData"), Qt::CaseInsensitive)) {
+        asked = true;
+        RequestEnd();
+      }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
+    const qint64 elapsed = timer.elapsed();
+    connection.setStatementObserver({});
+    EXPECT_TRUE(asked);
+    // The question only: no count of changed cards, no error.
+    EXPECT_EQ(BoxTexts(*recorder_).size(), 1) << BoxTexts(*recorder_).join(QLatin1Char('|')).toStdString();
+    // Every card's change takes a second or more: one statement run to its
+    // end would take many times this.
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where POSTNRORT = 'Lund'")), cardCount);
+    EXPECT_EQ(TableChecksum(*db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT")), before);
+    // The program's connection is left outside any transaction, and reads.
+    EXPECT_FALSE(connection.inTransaction());
+    EXPECT_EQ(connection.selectValue(QStringLiteral("select count(*) from QzData where POSTNRORT = 'Malmö'")).toInt(),
+              0);
+  }
+};
+
+}  // namespace
+
+CARD_REGISTER_CASE_WITH(replace, EndBreaksOffTheStatement, ReplaceEndCase, CaseEngines::Both) {
+  replaceUntilTheEnd(false);
+}
+
+CARD_REGISTER_CASE_WITH(replace, EndBreaksOffTheCardByCardChange, ReplaceEndCase, CaseEngines::Both) {
+  replaceUntilTheEnd(true);
 }

@@ -1,10 +1,17 @@
 // Reports written as text files: Windows-1252 (UTF-8 with a mark when a value
 // needs it), TAB between values, CR LF after each line.
+#include <QTimer>
+
+#include "common/messages/end_request.h"
+#include "common/ui/status_windows.h"
 #include "tests/reports/output_fixture.h"
 
 namespace {
 
-class textfile : public ReportOutputTest {};
+class textfile : public ReportOutputTest {
+ protected:
+  void endWhileWriting(const QString &fileName, const QByteArray &old);
+};
 
 inline const char *kGoldenReport =
     "Fields=Enamn;Fnamn;Status;Passage;Giltigttom\r\nSorting=[Enamn];[Fnamn]\r\n"
@@ -100,6 +107,48 @@ TEST_P(textfile, FilesThatCannotBeWrittenKeepTheOldOneAndSaySo) {
   EXPECT_TRUE(QDir(folderInPlace).isEmpty());
   EXPECT_EQ(ReportUnit().LastFileFolder, before);
   EXPECT_FALSE(ReportUnit().ReportBusy);
+}
+
+// A logout while a report is written to a file: the run asks for the end of
+// the program from the first event it lets through once the file's progress
+// window is up (the file begun, its captions written). The file stops
+// before its next row, without a message, and nothing of it is left: no
+// new file, an old one of that name as it was, no temporary file. One case
+// per process: an end asked for is not taken back.
+void textfile::endWhileWriting(const QString &fileName, const QByteArray &old) {
+  WriteReport(QStringLiteral("Fil"), "Fields=Enamn;Fnamn;Status\r\nPrintOut=Method=File\r\n");
+  if (!old.isNull()) ASSERT_TRUE(WriteFileBytes(fileName, old));
+  const QStringList before =
+      QDir(QFileInfo(fileName).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  QTimer asker;
+  asker.setInterval(0);
+  bool begun = false;
+  QObject::connect(&asker, &QTimer::timeout, [&] {
+    if (!ProgressDlg()) return;
+    begun = true;
+    RequestEnd();
+    asker.stop();
+  });
+  asker.start();
+  EXPECT_EQ(RunReportToFile(QStringLiteral("Fil"), fileName), QStringList());
+  EXPECT_TRUE(begun);
+  if (old.isNull())
+    EXPECT_FALSE(QFileInfo::exists(fileName));
+  else
+    EXPECT_EQ(ReadFileBytes(fileName), old);
+  EXPECT_EQ(QDir(QFileInfo(fileName).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+  EXPECT_FALSE(ReportUnit().ReportBusy);
+}
+
+TEST_P(textfile, EndStopsATextFileAndLeavesNone) {
+  if (!ready()) return;
+  endWhileWriting(reportDir_.filePath(QStringLiteral("lista.txt")), QByteArray());
+}
+
+TEST_P(textfile, EndStopsAWorkbookAndKeepsTheOldFile) {
+  if (!ready()) return;
+  endWhileWriting(reportDir_.filePath(QStringLiteral("lista.xlsx")), QByteArray("den gamla filen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, textfile, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);
