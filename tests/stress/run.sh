@@ -209,6 +209,9 @@ if [[ $engine == postgresql ]]; then
     echo "  the relay broke no connection"
     status=1
   fi
+  if [[ $status != 0 ]]; then
+    grep -v '^$' "$work/errors" | sort | uniq -c | sort -rn | head -10 || true
+  fi
 fi
 
 if ((kills > 0)); then

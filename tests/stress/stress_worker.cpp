@@ -285,8 +285,20 @@ int main(int argc, char **argv) {
   ForceSQLiteRollbackJournal(parser.isSet(rollbackOption));
   try {
     DbConnection db;
-    db.open(ConnectionOf(parser.value(registerOption)),
-            mode == QLatin1String("create") ? DbConnection::OpenMode::Create : DbConnection::OpenMode::Existing);
+    const auto openMode =
+        mode == QLatin1String("create") ? DbConnection::OpenMode::Create : DbConnection::OpenMode::Existing;
+    // Through a relay that breaks connections at random moments, a saver's
+    // log-in may be broken too: it logs in again, as a caseworker would.
+    for (int tries = 1;; ++tries) {
+      try {
+        db.open(ConnectionOf(parser.value(registerOption)), openMode);
+        break;
+      } catch (const AppError &error) {
+        if (mode != QLatin1String("save") || tries >= kUnknownTries) throw;
+        std::fprintf(stderr, "stress_worker save, log-in %d: %s\n", tries, qPrintable(error.message()));
+        QThread::msleep(100);
+      }
+    }
     if (mode == QLatin1String("create")) return Create(db);
     if (mode == QLatin1String("check")) return Check(db, positional.mid(1));
     WaitForFile(parser.value(startOption));
