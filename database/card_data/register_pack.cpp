@@ -205,13 +205,14 @@ QString RepairAdvice(const QString &file) {
 }
 
 // "45 678 kB mindre: 12 345 kB i stället för 58 023 kB", or the sizes as
-// they are when nothing shrank.
-QString SizeChange(qint64 before, qint64 after) {
+// they are when nothing shrank; unchanged, the size follows asBefore, which
+// fits the sentence ("lika stor som förut: " after "Databasfilen är").
+QString SizeChange(qint64 before, qint64 after, const QString &asBefore) {
   if (before < 0 || after < 0) return QString();
   if (after < before)
     return FormatSizeKB(before - after) + QStringLiteral(" mindre: ") + FormatSizeKB(after) +
            QStringLiteral(" i stället för ") + FormatSizeKB(before);
-  if (after == before) return QStringLiteral("lika stor som förut: ") + FormatSizeKB(after);
+  if (after == before) return asBefore + FormatSizeKB(after);
   return QStringLiteral("nu ") + FormatSizeKB(after) + QStringLiteral(" (förut ") + FormatSizeKB(before) +
          QLatin1Char(')');
 }
@@ -252,7 +253,8 @@ QString PackReportText(const PackReport &report) {
         if (!report.tables.isEmpty())
           text += QStringLiteral("\r\nTabellerna ") + report.tables.join(QStringLiteral(", ")) +
                   QStringLiteral(" är städade och deras statistik uppdaterad (VACUUM ANALYZE); de tar ") +
-                  SizeChange(report.sizeBefore, report.sizeAfter) + QLatin1Char('.');
+                  SizeChange(report.sizeBefore, report.sizeAfter, QStringLiteral("lika mycket plats som förut: ")) +
+                  QLatin1Char('.');
         if (!report.notOwned.isEmpty())
           text += QStringLiteral("\r\n\r\nTabellerna ") + report.notOwned.join(QStringLiteral(", ")) +
                   QStringLiteral(" ägs av ett annat konto än programmets och städades inte: låt databasens "
@@ -261,7 +263,8 @@ QString PackReportText(const PackReport &report) {
       }
       return QStringLiteral("Databasen är kontrollerad och packad.\r\n\r\nKontrollen före och efter packningen "
                             "hittade inga fel. ") +
-             kMarked + QStringLiteral("\r\nDatabasfilen är ") + SizeChange(report.sizeBefore, report.sizeAfter) +
+             kMarked + QStringLiteral("\r\nDatabasfilen är ") +
+             SizeChange(report.sizeBefore, report.sizeAfter, QStringLiteral("lika stor som förut: ")) +
              QLatin1Char('.');
     case PackReport::Outcome::FaultsFound:
       return QStringLiteral("Databasen har fel och har inte packats; inget har ändrats.\r\n\r\n") +

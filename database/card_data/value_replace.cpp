@@ -78,6 +78,10 @@ std::optional<qint64> ReplaceFieldValueGlobally(DbConnection &connection, const 
     const StopOnEnd stop(connection);
     try {
       if (!partial && !withReferences) {
+        // One statement over every card listed; on a large register it runs
+        // for a minute or more. The status tells of it, and as long work it
+        // is not held to the time a statement may keep a user waiting.
+        const StatusPass status(QStringLiteral("Ersätter..."));
         QString sql = QStringLiteral("UPDATE QzData SET %1 = ?").arg(name);
         if (markBlockService)
           sql += QStringLiteral(", %1 = CASE WHEN %1 IN (1, 10) THEN 10 ELSE 0 END").arg(kBlockServiceColumn);

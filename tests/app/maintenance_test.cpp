@@ -173,6 +173,15 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairReportsWhatItDid, CommandsCase
     EXPECT_EQ(count(QStringLiteral("select count(*) from pg_stat_user_tables where relname = 'qzdata' "
                                    "and last_vacuum is not null and last_analyze is not null")),
               1);
+    // Packed again at once, the tables keep their size, and the sentence
+    // says so in Swedish.
+    recorder_->clear();
+    recorder_->answerBox(1);
+    form_->Command(QStringLiteral("Packaochreparera1"))->trigger();
+    ASSERT_EQ(recorder_->boxes().size(), 1u);
+    static const QRegularExpression same(QStringLiteral(
+        "; de tar lika mycket plats som förut: [0-9\\s\\x{00A0}]+ kB\\.$"));
+    EXPECT_TRUE(same.match(recorder_->boxes().front().text).hasMatch()) << recorder_->boxes().front().text.toStdString();
     return;
   }
   // The register is checked before and after it is compacted.

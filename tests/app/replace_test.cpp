@@ -11,6 +11,9 @@
 #include "commands_fixture.h"
 #include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
+#include "common/ui/window_progress_reporter.h"
+#include "database/db_connection.h"
 #include "database/register/data_module.h"
 #include "records/register_dialogs/image_import_dialog.h"
 #include "records/replace/change_value.h"
@@ -91,6 +94,51 @@ CARD_REGISTER_CASE_WITH(replace, HiddenValues, CommandsCase, CaseEngines::Both) 
   form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
   EXPECT_TRUE(opened);
   EXPECT_TRUE(recorder_->boxes().empty());
+}
+
+// "Ersätt..." of the whole value is one statement, which on a large register
+// runs far longer than a statement may keep a user waiting with nothing to
+// see. The status window tells of the work, so the statement runs to its
+// end: on PostgreSQL, whose statements are held to that limit, the limit is
+// cut to a second and a trigger holds the statement three.
+CARD_REGISTER_CASE_WITH(replace, TheOneStatementRunsPastTheStatementLimit, CommandsCase, CaseEngines::Both) {
+  InstallWindowProgressReporter();
+  DbConnection::setStatementLimit(1000, 1000);
+  struct Back {
+    ~Back() {
+      DbConnection::setStatementLimit(DbConnection::kStatementLimitMs, DbConnection::kStatementGraceMs);
+      SetProgressReporter(nullptr);
+    }
+  } back;
+  ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
+  db_->execute(QStringLiteral("update QzData set POSTNRORT = 'Lund' where ID_KORT in (2, 4, 13)"));
+  if (onPg()) {
+    db_->execute(QStringLiteral("CREATE FUNCTION slow_statement() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(3); "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral(
+        "CREATE TRIGGER slow_statement BEFORE UPDATE ON QzData FOR EACH STATEMENT EXECUTE FUNCTION slow_statement()"));
+  }
+  form_->CardList->btSokClick();
+
+  AnswerReplace(*recorder_, QStringLiteral("Postnr & ort"), QStringLiteral("Lund"), QStringLiteral("Malmö"));
+  recorder_->answerBox(IDOK);
+  recorder_->answerBox(IDOK);
+  DbConnection &connection = frmDB()->ADOConnection1;
+  bool toldOfTheWork = false;
+  connection.setStatementObserver([&](const QString &sql, const QVariantList &) {
+    if (sql.startsWith(QLatin1String("UPDATE QzData"), Qt::CaseInsensitive)) toldOfTheWork = LongWorkWindowShown();
+  });
+  QElapsedTimer timer;
+  timer.start();
+  form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
+  const qint64 elapsed = timer.elapsed();
+  connection.setStatementObserver({});
+  EXPECT_TRUE(toldOfTheWork);
+  if (onPg()) EXPECT_GE(elapsed, 3000);
+  EXPECT_EQ(BoxTexts(*recorder_).value(1), QStringLiteral("3 poster har ändrats."))
+      << BoxTexts(*recorder_).join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where POSTNRORT = 'Malmö'")), 3);
+  EXPECT_FALSE(LongWorkWindowShown());
 }
 
 namespace {

@@ -19,6 +19,10 @@ back with psql.
    program's statement limit the box says that the server does not answer
    and that nothing was saved, the editor stays open with the change; once
    the relay passes again, OK saves it, once.
+4. "Ersätt..." of the address in one statement that the server holds longer
+   than the statement limit (a trigger sleeps in it): the status window
+   tells of the work, the statement runs to its end, the count of changed
+   cards is told and the register holds the new address.
 """
 
 import os
@@ -266,6 +270,42 @@ def main():
             raise JourneyError(f"after OK again the register holds {rows}, wanted Nordin at Lillgatan 2 once")
         tally(j, main_window, 1)
         j.shot("stalled-saved-after", main_window)
+
+        # 4: "Ersätt..." in one statement that runs past the statement limit.
+        held = STATEMENT_LIMIT_S + 3
+        psql(j, f"CREATE FUNCTION slow_statement() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep({held}); "
+                "RETURN NULL; END $$ LANGUAGE plpgsql; CREATE TRIGGER slow_statement BEFORE UPDATE ON QzData "
+                "FOR EACH STATEMENT EXECUTE FUNCTION slow_statement()")
+        j.step(f"the server holds every change of the card table {held} s")
+        j.menu(main_window, "Data", "Ersätt...")
+        dialog = j.window("Ersätt värde")
+        j.choose(j.find(dialog, "combo box"), "Adress")
+        edits = j.find_all(dialog, "text")
+        if len(edits) != 2:
+            raise JourneyError(f'"Ersätt värde" shows {len(edits)} text fields, wanted the two values')
+        j.set_text(edits[0], "Lillgatan 2")
+        j.set_text(edits[1], "Storgatan 3")
+        j.shot("replace-asked", dialog)
+        j.press(j.find(dialog, "push button", "OK"))
+        question = j.message_box("Ersätt i fältet")
+        began = time.time()
+        j.answer(question, "OK")
+        time.sleep(3)
+        j.shot("replace-under-way")
+        box = box_while_busy(j, re.compile(r"post(er)? har ändrats\."), held + TOLD_WITHIN_S)
+        took = time.time() - began
+        text = j.box_text(box)
+        j.shot("replace-told", box)
+        j.step(f"told after {took:.0f} s: {text!r}")
+        if text != "1 post har ändrats.":
+            raise JourneyError(f'"Ersätt..." told {text!r}, wanted "1 post har ändrats."')
+        if took < held:
+            raise JourneyError(f"the count came after {took:.0f} s, before the statement held {held} s could end")
+        j.answer(box, "OK")
+        psql(j, "DROP TRIGGER slow_statement ON QzData")
+        rows = register_rows(j, "SELECT ENAMN, UTADRESS FROM QzData")
+        if rows != [["Nordin", "Storgatan 3"]]:
+            raise JourneyError(f'after "Ersätt..." the register holds {rows}, wanted Nordin at Storgatan 3')
 
 
 if __name__ == "__main__":
