@@ -1,4 +1,5 @@
-"""Saves on PostgreSQL when the server or the network fails the program.
+"""Saves on PostgreSQL when the server or the network fails the program,
+and two long commands there: "Ersätt..." and "Packa och reparera".
 The program reaches the tests' server through a relay
 (build/tests/support/pg_relay) that can break a connection right after it
 passed a COMMIT, or stop passing anything; what the register holds is read
@@ -23,6 +24,8 @@ back with psql.
    than the statement limit (a trigger sleeps in it): the status window
    tells of the work, the statement runs to its end, the count of changed
    cards is told and the register holds the new address.
+5. "Packa och reparera" twice: the second pack finds nothing to give back
+   and says that the tables take as much room as before.
 """
 
 import os
@@ -306,6 +309,17 @@ def main():
         rows = register_rows(j, "SELECT ENAMN, UTADRESS FROM QzData")
         if rows != [["Nordin", "Storgatan 3"]]:
             raise JourneyError(f'after "Ersätt..." the register holds {rows}, wanted Nordin at Storgatan 3')
+
+        # 5: a pack, and a second one that finds the tables as they were.
+        for _ in range(2):
+            j.menu(main_window, "Data", "Systemunderhåll", "Packa och reparera")
+            box = j.message_box("Databasen är packad.", timeout=60)
+            text = j.box_text(box)
+            j.shot("packed-again", box)
+            j.answer(box, "OK")
+        if not re.search(r"; de tar lika mycket plats som förut: [\d\s]+ kB\.$", text):
+            raise JourneyError(f"the second pack's message reads {text!r}; wanted the tables to take as much room "
+                               "as before")
 
 
 if __name__ == "__main__":
