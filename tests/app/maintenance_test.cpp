@@ -181,7 +181,8 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairReportsWhatItDid, CommandsCase
     ASSERT_EQ(recorder_->boxes().size(), 1u);
     static const QRegularExpression same(QStringLiteral(
         "; de tar lika mycket plats som förut: [0-9\\s\\x{00A0}]+ kB\\.$"));
-    EXPECT_TRUE(same.match(recorder_->boxes().front().text).hasMatch()) << recorder_->boxes().front().text.toStdString();
+    const QString again = recorder_->boxes().front().text;
+    EXPECT_TRUE(same.match(again).hasMatch()) << again.toStdString();
     return;
   }
   // The register is checked before and after it is compacted.

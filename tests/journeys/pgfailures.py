@@ -293,6 +293,8 @@ def main():
         question = j.message_box("Ersätt i fältet")
         began = time.time()
         j.answer(question, "OK")
+        # The window thread now waits on the server and its accessibility
+        # does not answer: the status window is only seen on the screen.
         time.sleep(3)
         j.shot("replace-under-way")
         box = box_while_busy(j, re.compile(r"post(er)? har ändrats\."), held + TOLD_WITHIN_S)
