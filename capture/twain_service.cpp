@@ -205,10 +205,13 @@ struct ScanJob {
       }
     }
     // Ends the helper (and with it the scan on the device) before the device
-    // is opened again by the program.
+    // is opened again by the program. One that has reported the scan's end
+    // gets a few seconds, and is ended after them without changing the
+    // result it reported.
     process.finish();
     const platform::HelperEnd end = process.end();
-    if (refusal.isEmpty() && end != platform::HelperEnd::Exited && end != platform::HelperEnd::Killed)
+    if (refusal.isEmpty() && !process.reportedEnd() && end != platform::HelperEnd::Exited &&
+        end != platform::HelperEnd::Killed)
       refusal = QStringLiteral("Skanningen ") + platform::HelperEndText(end) + QLatin1Char('.');
     picture = joiner.picture();
     done = true;

@@ -25,7 +25,9 @@ void FuzzSetUp() {
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
-    g_folder = new QTemporaryDir;
+    // Removed with its files when the run ends.
+    static QTemporaryDir folder;
+    g_folder = &folder;
     if (!g_folder->isValid()) FuzzFail("no temporary folder");
     qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(g_folder->path()));
     if (!QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), g_folder->filePath(QStringLiteral("Keys.ini"))))

@@ -30,6 +30,7 @@ namespace platform {
 namespace {
 
 constexpr int kChunk = 64 * 1024;
+constexpr int kTakenAtOnce = 16 * kChunk;
 constexpr qsizetype kErrorKept = 16 * 1024;
 
 void CloseFd(int &fd) {
@@ -185,7 +186,9 @@ void HelperProcess::closeInput() {
 
 void HelperProcess::readAvailable(int fd) {
   char chunk[kChunk];
-  for (;;) {
+  // At most kTakenAtOnce of output per call: a helper that writes as fast as
+  // it is read never makes the buffer grow without end.
+  for (int chunks = 0; fd != out_ || chunks < kTakenAtOnce / kChunk; ++chunks) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -207,7 +210,7 @@ void HelperProcess::readAvailable(int fd) {
   }
 }
 
-bool HelperProcess::pump(bool writing) {
+bool HelperProcess::pump(bool writing, bool takeOutput) {
   if (stoppedFor_ != int(HelperEnd::Running)) return false;
   const qint64 left = qint64(limits_.WallMilliseconds) - waitedMs_;
   if (left <= 0) {
@@ -227,7 +230,7 @@ bool HelperProcess::pump(bool writing) {
   waitedMs_ += clock.elapsed();
   if (ready < 0 && errno != EINTR) return false;
   for (int i = 0; i < count && ready > 0; ++i) {
-    if (fds[i].fd == in || fds[i].revents == 0) continue;
+    if (fds[i].fd == in || fds[i].revents == 0 || (!takeOutput && fds[i].fd == out_)) continue;
     readAvailable(fds[i].fd);
   }
   return stoppedFor_ == int(HelperEnd::Running);
@@ -251,16 +254,52 @@ bool HelperProcess::write(const QByteArray &bytes) {
 }
 
 bool HelperProcess::read(void *to, qint64 size) {
-  while (buffer_.size() - taken_ < size) {
-    if (out_ < 0 || !pump(false)) {
-      if (buffer_.size() - taken_ < size) return false;
+  char *at = static_cast<char *>(to);
+  const auto take = [&] {
+    const qint64 n = qMin<qint64>(buffer_.size() - taken_, size);
+    if (n > 0) std::memcpy(at, buffer_.constData() + taken_, size_t(n));
+    at += n;
+    size -= n;
+    taken_ += n;
+    if (taken_ == buffer_.size()) {
+      buffer_.resize(0);
+      taken_ = 0;
+    } else if (taken_ > kChunk && taken_ * 2 > buffer_.size()) {
+      buffer_.remove(0, taken_);
+      taken_ = 0;
     }
-  }
-  std::memcpy(to, buffer_.constData() + taken_, size_t(size));
-  taken_ += size;
-  if (taken_ > kChunk && taken_ * 2 > buffer_.size()) {
-    buffer_.remove(0, taken_);
-    taken_ = 0;
+  };
+  take();
+  while (size > 0) {
+    if (size < kChunk) {
+      // A small read (a report's head) takes what the pipe holds.
+      const bool more = out_ >= 0 && pump(false);
+      take();
+      if (!more && size > 0) return false;
+      continue;
+    }
+    // A large one goes from the pipe straight to its place: the output is
+    // never held twice (a page's picture is as large as the program's
+    // memory allows).
+    if (out_ < 0) return false;
+    const ssize_t n = ::read(out_, at, size_t(qMin<qint64>(size, 1LL << 30)));
+    if (n > 0) {
+      outputBytes_ += n;
+      if (outputBytes_ > limits_.OutputBytes) {
+        stopFor(HelperEnd::TooMuchOutput);
+        CloseFd(out_);
+        return false;
+      }
+      at += n;
+      size -= n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!pump(false, false)) return false;
+    } else {
+      CloseFd(out_);
+      return false;
+    }
   }
   return true;
 }

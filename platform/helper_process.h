@@ -88,8 +88,9 @@ class HelperProcess {
 
  private:
   // Waits for output (and, with Writing, for room for input) at most the
-  // rest of the wall clock; false when a limit ended the helper.
-  bool pump(bool writing);
+  // rest of the wall clock, taking it into the buffer unless TakeOutput is
+  // false (the caller reads it itself); false when a limit ended the helper.
+  bool pump(bool writing, bool takeOutput = true);
   void readAvailable(int fd);
   void stopFor(HelperEnd cause);
   void reap(bool wait);

@@ -97,9 +97,14 @@ PdfPageResult PdfPageRun::render(const QString &fileName, int page, double dpi, 
   const int height = fields.value(2).toInt();
   QImage image;
   if (fields.size() == 3 && width > 0 && height > 0 && qint64(width) * height <= kMaxPdfPagePixels) {
+    // Read straight into the picture: its rows lie one after the other as
+    // the helper writes them.
     image = QImage(width, height, QImage::Format_RGB32);
     bool whole = !image.isNull();
-    for (int y = 0; whole && y < height; ++y) whole = process.read(image.scanLine(y), qint64(width) * 4);
+    if (whole && image.bytesPerLine() == qsizetype(width) * 4)
+      whole = process.read(image.bits(), image.sizeInBytes());
+    else
+      for (int y = 0; whole && y < height; ++y) whole = process.read(image.scanLine(y), qint64(width) * 4);
     if (!whole) image = QImage();
   }
   const HelperEnd end = process.finish();

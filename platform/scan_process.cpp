@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -180,13 +181,17 @@ ScanProcess::Event ScanProcess::next(FrameParameters *params, QByteArray *data, 
       if (!helper_.read(&size, sizeof size) || size < 0 || size > kMaxData) return Event::End;
       data->resize(size);
       if (!helper_.read(data->data(), size)) return Event::End;
+      if (tag == kRefused) reportedEnd_ = true;
       return tag == kData ? Event::Data : Event::Refused;
     }
     case kFrameEnd:
       return Event::FrameEnd;
     case kEnd: {
       int32_t value = 0;
-      if (helper_.read(&value, sizeof value)) *status = StatusOf(value);
+      if (helper_.read(&value, sizeof value)) {
+        *status = StatusOf(value);
+        reportedEnd_ = true;
+      }
       return Event::End;
     }
     default:
@@ -288,11 +293,23 @@ int RunScanHelper(int argc, char **argv) {
       status = scan->device.start();
     }
   }
+  // The program hears the scan's end first: a back-end's cancel or close
+  // may wait for a reader thread that never ends (the cancel watcher's
+  // cancel included, hence before its lock), and the program then ends the
+  // helper after a few seconds, with the scan's own result.
   if (refused) {
     // The program gets the refusal, and nothing after it.
     const QByteArray why = guard.refusal().toUtf8();
     if (WriteNumbers(kRefused, {int32_t(why.size())})) WriteAll(STDOUT_FILENO, why.constData(), size_t(why.size()));
-    reporting = false;
+  } else if (reporting) {
+    WriteNumbers(kEnd, {int32_t(status)});
+  }
+  // Nothing more for the program: its pipe closes now (on /dev/null, so no
+  // file the back-end opens takes the number of standard output).
+  const int nothing = ::open("/dev/null", O_WRONLY);
+  if (nothing >= 0) {
+    ::dup2(nothing, STDOUT_FILENO);
+    ::close(nothing);
   }
   {
     std::lock_guard<std::mutex> lock(scan->mutex);
@@ -300,7 +317,6 @@ int RunScanHelper(int argc, char **argv) {
   }
   // Ends the scan on the device in every case.
   scan->device.cancel();
-  if (reporting) WriteNumbers(kEnd, {int32_t(status)});
   scan->device.close();
   // The library is not unloaded: a back-end that stopped a reader thread
   // holding the loader's lock would make that wait forever. The process

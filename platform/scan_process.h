@@ -81,9 +81,15 @@ class ScanProcess {
   void finish();
   // How the helper ended (after finish): Exited, or the limit that ended it.
   platform::HelperEnd end() const { return helper_.end(); }
+  // The helper reported the scan's end (End with a status, or Refused): what
+  // it does after that (cancelling and closing the device) no longer
+  // matters, and a helper that does not end within a few seconds then is
+  // ended by finish.
+  bool reportedEnd() const { return reportedEnd_; }
 
  private:
   platform::HelperProcess helper_;
+  bool reportedEnd_ = false;
 };
 
 // The limits of a scan helper: the scan of a large page at a high

@@ -18,6 +18,12 @@
 # taken from the cache only when the root's own compiler and headers would
 # make the same one; a missing package still fails its compile, and every
 # link and every test runs for real. FRESH_ROOT_CCACHE=0 builds without it.
+#
+# FRESH_ROOT_EXTRA_PACKAGES (Debian package names, separated by spaces or
+# commas) are put in the root as mmdebstrap makes it, both roots: the run
+# then proves the suite on a machine that carries them too (a web browser,
+# a desktop's MIME data), e.g.
+#   FRESH_ROOT_EXTRA_PACKAGES="lynx xdg-utils shared-mime-info desktop-file-utils" make test-fresh
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -58,7 +64,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 phase "mmdebstrap"
-if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include=make,git,ca-certificates \
+include=make,git,ca-certificates
+extra=$(echo "${FRESH_ROOT_EXTRA_PACKAGES:-}" | tr -s ' ,' '\n\n' | grep -v '^$' | paste -sd ,)
+[[ -z "$extra" ]] || include+=",$extra"
+if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include="$include" \
      bookworm "$root" http://deb.debian.org/debian >>"$log" 2>&1; then
   if grep -qiE "could not resolve|temporary failure|failed to fetch|unable to connect|connection (refused|timed out)|network is unreachable|no route to host|release file .* not found|unable to locate package" "$log"; then
     echo "fresh-root: skipped: mmdebstrap cannot reach the Debian package archive (see $log)"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -353,6 +354,10 @@ TEST(login, KeyFileGaps) {
           std::fprintf(stderr, "result=%d box=%s log=%s\n", int(result), box.toUtf8().constData(),
                        log.simplified().toUtf8().constData());
           std::fflush(stderr);
+          // The child is a process of its own (threadsafe style): its
+          // program and temporary folders go with it.
+          QDir(TestProgramFolder()).removeRecursively();
+          QDir(GetTempFolder()).removeRecursively();
           std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), gap.expected);

@@ -156,14 +156,22 @@ TEST_F(sane, CancellingTheWaitEndsAScanThatRunsOn) {
 }
 
 // Every scan runs in the helper program: one that cannot be started or ends
-// without reporting is an error, and one that does not end after a cancel is
-// killed; the program's own connection stays open in each case.
+// without reporting is an error, one that does not end after a cancel is
+// killed, and one that hangs after it reported the scan's end is ended within
+// a few seconds with the result it reported; the program's own connection
+// stays open in each case.
 TEST_F(sane, HelperThatFailsOrHangs) {
   InstallDeviceWindows();
   UseSaneConfig("default");
   const QString hanging = TestProgramFolder() + QStringLiteral("/hanging-scan-helper");
   ASSERT_TRUE(WriteFileBytes(hanging, QByteArray("#!/bin/sh\nexec sleep 600\n")));
   ASSERT_TRUE(QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  // Reports the end of a cancelled scan (status 2), then hangs as a
+  // back-end's cancel may: the program ends it and keeps the result.
+  const QString hangsAfterItsEnd = TestProgramFolder() + QStringLiteral("/scan-helper-hanging-after-its-end");
+  ASSERT_TRUE(WriteFileBytes(hangsAfterItsEnd,
+                             QByteArray("#!/bin/sh\nprintf 'Z\\002\\000\\000\\000'\nexec sleep 600\n")));
+  ASSERT_TRUE(QFile::setPermissions(hangsAfterItsEnd, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   struct Case {
     QString helper;
     bool cancel;
@@ -173,6 +181,7 @@ TEST_F(sane, HelperThatFailsOrHangs) {
       {TestProgramFolder() + QStringLiteral("/no-such-helper"), false, -1, "VogOnTwainError"},
       {QStringLiteral("/bin/true"), false, -1, "VogOnTwainError"},
       {hanging, true, -2, "VogOnAcquireCancel"},
+      {hangsAfterItsEnd, false, -2, "VogOnAcquireCancel"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.helper.toStdString());

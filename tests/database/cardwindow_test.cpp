@@ -9,6 +9,7 @@
 #include <QPersistentModelIndex>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QThread>
 #include <algorithm>
 
@@ -734,7 +735,8 @@ WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
     const int scrolled = grid.verticalScrollBar()->value();
     ASSERT_GE(top, 0);
     ASSERT_TRUE(WaitForExactPlace(set));
-    QCoreApplication::processEvents();
+    // The grid follows on later events (its layout is redone on a timer).
+    QTest::qWaitFor([&] { return grid.rowAt(0) == top + c.place - c.estimate; }, 60000);
     EXPECT_EQ(grid.currentIndex().row(), c.place);
     EXPECT_EQ(grid.rowAt(0), top + c.place - c.estimate);
     EXPECT_NE(grid.verticalScrollBar()->value(), scrolled);

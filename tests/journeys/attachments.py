@@ -44,8 +44,19 @@ def desktop_with_viewer(folder):
     associations = os.path.join(config, "mimeapps.list")
     with open(associations, "w") as f:
         f.write("[Default Applications]\ntext/plain=journey-viewer.desktop\n")
+    # The opener (xdg-open) of no particular desktop: the desktop's hints
+    # blanked, the associations of this folder first (its own and the
+    # system-wide configuration), a web browser that fails (an unset one
+    # falls back to any browser installed, which takes a file of any type)
+    # and mail-cap rules of its own (none).
+    mailcap = os.path.join(folder, "mailcap")
+    open(mailcap, "w").close()
     env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""), "XDG_DATA_HOME": data,
-           "XDG_CONFIG_HOME": config, "XDG_DATA_DIRS": data + ":/usr/local/share:/usr/share", "XDG_CURRENT_DESKTOP": "", "DESKTOP_SESSION": ""}
+           "XDG_CONFIG_HOME": config, "XDG_CONFIG_DIRS": config,
+           "XDG_DATA_DIRS": data + ":/usr/local/share:/usr/share",
+           "XDG_CURRENT_DESKTOP": "", "DESKTOP_SESSION": "", "DESKTOP": "", "KDE_FULL_SESSION": "",
+           "GNOME_DESKTOP_SESSION_ID": "", "MATE_DESKTOP_SESSION_ID": "", "LXQT_SESSION_CONFIG": "",
+           "BROWSER": "false", "MAILCAPS": mailcap}
     return env, record
 
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "common/text/system_names.h"
 
 namespace {
@@ -34,10 +36,13 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
   // Qt warns when the runtime folder is unset, and QT_FATAL_WARNINGS runs
-  // would stop on it: give the process a private one (created mode 0700).
-  QTemporaryDir runtimeFolder;
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.isValid())
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
+  // would stop on it: give the process a private one (created mode 0700),
+  // made only then (a child a test runs inherits its parent's).
+  std::unique_ptr<QTemporaryDir> runtimeFolder;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    runtimeFolder = std::make_unique<QTemporaryDir>();
+    if (runtimeFolder->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
+  }
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));
