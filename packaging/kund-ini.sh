@@ -174,15 +174,16 @@ if ($command eq "fetch" && @ARGV == 2) {
     chmod(oct($mode) & 0777, $out) or die "$temp: $!\n";
     $out->sync or die "$temp: $!\n";
     my @written = stat($out) or die "$temp: $!\n";
-    close($out) or die "$temp: $!\n";
     rename($temp, $name) or die "$name: $!\n";
     # The folder is open to the group: a member may have put something else
     # under the temporary name before the rename, which then put that in
-    # place of the file written.
+    # place of the file written. The file stays open until it is compared,
+    # so that its inode number cannot be given to another file meanwhile.
     my @renamed = lstat($name);
     @renamed && $renamed[0] == $written[0] && $renamed[1] == $written[1]
       or die "$name is not the file written: its temporary name $temp was given to something else before it " .
              "was renamed; $name is not written and must be looked at\n";
+    close($out) or die "$name: $!\n";
     1;
   };
   unless ($ok) { my $error = $@ || "$temp: not written\n"; unlink($temp); chomp $error; fail($error) }

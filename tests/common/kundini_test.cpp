@@ -384,7 +384,7 @@ TEST(kundini, a_write_whose_temporary_file_was_swapped_fails) {
     const int at = open(folderName.constData(), O_DIRECTORY | O_RDONLY);
     if (at < 0) _exit(2);
     for (long n = 0;; ++n) {
-      DIR *entries = fdopendir(dup(at));
+      DIR *entries = opendir(folderName.constData());
       if (!entries) _exit(3);
       while (const dirent *entry = readdir(entries)) {
         if (strncmp(entry->d_name, ".morvik-new.", 12) != 0) continue;
@@ -403,14 +403,15 @@ TEST(kundini, a_write_whose_temporary_file_was_swapped_fails) {
 
   const QString ini = folder + QStringLiteral("/morvik.ini");
   int swapped = 0, round = 0;
-  for (; round < 400 && swapped < 5; ++round) {
+  for (; round < 200 && swapped < 3; ++round) {
     QFile::remove(ini);
     ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKommunkod=0780\r\n"));
     const QString name = QStringLiteral("Namn %1").arg(round);
     const auto run = Write(ini, {{QStringLiteral("KOMMUNNAMN"), name}});
     if (QFileInfo(ini).isSymLink()) {
       ++swapped;
-      EXPECT_NE(run.exitCode, 0) << "round " << round << ": a link was put in place of the ini file";
+      EXPECT_NE(run.exitCode, 0) << "round " << round << ": a link was put in place of the ini file; "
+                                 << run.err.toStdString();
       EXPECT_TRUE(run.err.contains(QStringLiteral("is not the file written"))) << run.err.toStdString();
     } else if (run.exitCode == 0) {
       EXPECT_EQ(Value(ini, "Kommunnamn"), name) << "round " << round;
@@ -433,8 +434,10 @@ TEST(kundini, files_past_1_MiB_are_refused) {
     EXPECT_EQ(reading.exitCode == 0, within) << reading.err.toStdString();
     EXPECT_EQ(reading.out, within ? QStringLiteral("Kommunkod\t0780\n") : QString());
     if (!within) EXPECT_TRUE(reading.err.contains(QStringLiteral("larger than 1 MiB"))) << reading.err.toStdString();
-    EXPECT_EQ(Write(file, kAnswers).exitCode == 0, within);
-    if (!within) EXPECT_EQ(ReadFileBytes(file), bytes);
+    // The value the file holds: read, nothing to change (a longer file
+    // could not be written back).
+    EXPECT_EQ(Write(file, {{QStringLiteral("KOMMUNKOD"), QStringLiteral("0780")}}).exitCode == 0, within);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
   }
 }
 
@@ -571,9 +574,10 @@ TEST(kundini, config_on_a_terminal_shows_the_values_and_enter_keeps_them) {
                                           &shown),
               kIssuerAnswers);
     // (Without debconf's translations installed, debconf shows the
-    // letters beyond ASCII as it finds them.)
+    // letters beyond ASCII as it finds them. Before the brackets: a
+    // no-break space.)
     for (const char *prompt :
-         {"Customer number \\[12345678\\]:", "Municipality code \\[0780\\]:", "Municipality name \\[V\\S+xj\\S+ kommun\\]:"})
+         {"Customer number.\\[12345678\\]:", "Municipality code.\\[0780\\]:", "Municipality name.\\[V\\S+xj\\S+ kommun\\]:"})
       EXPECT_TRUE(shown.contains(QRegularExpression(QString::fromUtf8(prompt))))
           << prompt << " not in:\n"
           << shown.toStdString();

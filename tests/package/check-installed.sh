@@ -164,7 +164,7 @@ dpkg-reconfigure morvik
 journey --title --code 1480 --name "Göteborgs stad" || fail "the program does not show the changed issuer"
 typed=$(printf '87654321\n12A4\n1880\nÖrebro kommun\n' |
   DEBIAN_FRONTEND=teletype LANGUAGE=sv dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure with typed answers: $typed"
-grep -q 'Kommunkod \[1480\]:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
+grep -q 'Kommunkod.\[1480\]:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
   fail "a wrong municipality code was not asked for again in Swedish: $typed"
 [[ $(kund) == $'Kundnummer=87654321\nKommunkod=1880\nKommunnamn=Örebro kommun' ]] ||
   fail "the typed answers left $(kund)"
@@ -182,7 +182,7 @@ reconfigure_with_enter() {
   local before shown
   before=$(sha256sum <"$ini")
   shown=$(DEBIAN_FRONTEND=readline LANGUAGE=sv /usr/bin/python3 "$here/tty_answers.py" \
-    'Kundnummer \[87654321\]:' '' 'Kommunkod \[1880\]:' '' 'Kommunnamn \[.*rebro kommun\]:' '' \
+    'Kundnummer.\[87654321\]:' '' 'Kommunkod.\[1880\]:' '' 'Kommunnamn.\[.*rebro kommun\]:' '' \
     -- dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure on a terminal with Enter: $shown"
   [[ $(sha256sum <"$ini") == "$before" ]] || fail "Enter in dpkg-reconfigure changed $ini: $(kund)"
   say "dpkg-reconfigure on a terminal shows the ini file's values, and Enter three times leaves it byte for byte"
