@@ -4,6 +4,7 @@
 // read the layouts again.
 #include <QDir>
 
+#include "common/files/file_utils.h"
 #include "app/cardlist/card_pages.h"
 #include "app/cardlist/main_card_list.h"
 #include "app/main_window.h"
@@ -15,7 +16,7 @@ void TForm1::miLayoutsClick() {
   const QString card = CurrentPermitLayoutFileName();
   const QString fields = CardLayoutDataFields();
   for (const QString &folder : PermitLayoutFolders()) {
-    QDir().mkpath(folder);
+    if (QDir().mkpath(folder)) ShareWithOfficeGroup(folder);
     ManageLayouts(folder, card, fields, QString());
   }
   DropLoadedPermitLayout();

@@ -46,10 +46,12 @@
 #include "app/users/directory_lookup.h"
 #include "app/users/user_dialogs.h"
 #include "app/users/login_dialog.h"
+#include "app/users/user_list.h"
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
 #include "common/config/program_ini.h"
 #include "common/files/file_utils.h"
+#include "common/files/input_limits.h"
 #include "database/settings/settings_store.h"
 #include "designer/ui/edit_layout.h"
 #include "common/messages/message_boxes.h"
@@ -354,6 +356,21 @@ StartOutcome FormCreate(TForm1 &form, const StartOptions &options) {
 ProgramStart StartProgram(const StartOptions &options) {
   RestrictNewFileModes(GetProgramFolder());
   ProgramStart start;
+  // A user who may not read the program folder or its user list, key file
+  // or ini file (not in the office's group, or not logged in again since)
+  // is told so, instead of finding no user list.
+  const QString denied = ProgramFolderAccessProblem(
+      GetProgramFolder(), {{kUserFileName, true},
+                           {QStringLiteral("Keys.ini"), false},
+                           {QFileInfo(GetProgramIniFileName()).fileName(), true}});
+  // An ini file past its limit would be read whole at every look-up.
+  const QString refused = denied.isEmpty() ? FileSizeRefusal(GetProgramIniFileName(), kIniFileLimitBytes) : denied;
+  if (!refused.isEmpty()) {
+    MsgBox(refused, MB_ICONERROR | MB_OK);
+    start.outcome = StartOutcome::FolderDenied;
+    start.exitCode = 1;
+    return start;
+  }
   QApplication::processEvents();
   // A restart: the program this one replaces has ended first, so that it
   // no longer has the register open (its lock is then free, too).

@@ -17,6 +17,8 @@ enum class StartOutcome {
   SettingsTableRoad,   // "Settings": the settings-table road ran; no window
   SettingsTableDenied, // "Settings" without the right "Systemunderhåll"
   ServerFileDamaged,   // the server settings file is damaged
+  FolderDenied,        // this user may not use the program folder or its files,
+                       // or the ini file is past its limit
 };
 
 struct StartOptions {

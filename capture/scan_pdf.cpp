@@ -1,5 +1,6 @@
 #include "capture/scan_pdf.h"
 
+#include "common/files/save_file.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -109,6 +110,6 @@ void SaveImagesToPdf(const QImage &Bitmap, const QString &FileName, const QStrin
     return;
   }
   QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) return;
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !CommitSaveFile(file)) return;
   Result = FileName;
 }

@@ -1,5 +1,6 @@
 #include "online/block_service.h"
 
+#include "common/files/save_file.h"
 #include <QSaveFile>
 #include <QStringList>
 #include <memory>
@@ -322,6 +323,6 @@ void SyncAllVudarUvavStatus() {
   QSaveFile file(GetProgramFolder() + QStringLiteral("LastVudarUvavErrorLog.txt"));
   if (file.open(QIODevice::WriteOnly)) {
     file.write(platform::EncodeCp1252(lines));
-    file.commit();
+    CommitSaveFile(file);
   }
 }

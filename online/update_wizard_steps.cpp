@@ -452,8 +452,10 @@ void InstallCustomerFiles(UpdateWizardState &state) {
       ShowInstallError(QStringLiteral("Kunde inte flytta filen %s"), name);
       continue;
     }
+    ShareWithOfficeGroup(folder);
     if (!MoveInto(path, folder + name, name)) continue;
     SetRunBit(folder + name, runnable);
+    ShareWithOfficeGroup(folder + name);
     if (client) state.customerFilesInstalled = true;
     if (!number.isEmpty() && (name.startsWith(number + u'-') || name.startsWith(number + u' ') ||
                               name.startsWith(number + u'.')))

@@ -107,7 +107,9 @@ END {
 #     message, and the status 1.
 #   install <file> <content> <owner>:<group> <mode in octal>: puts the bytes
 #     of <content> under the name <file>, owned and with the mode given,
-#     through a new file beside it, renamed over the name.
+#     through a new file beside it, renamed over the name. When what the
+#     rename put there is not that file (another took its temporary name),
+#     a message, and the status 1.
 kund_ini_perl='
 use strict;
 use warnings;
@@ -137,7 +139,8 @@ if ($command eq "fetch" && @ARGV == 2) {
   my $in;
   unless (sysopen($in, $name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)) {
     if ($!{ENOENT}) { print "none\n"; exit 0 }
-    fail("$name is not a regular file: not read or changed") if $!{ELOOP} || $!{ENXIO};
+    fail("$name is a link: not read or changed") if $!{ELOOP};
+    fail("$name is not a regular file: not read or changed") if $!{ENXIO};
     fail("$name: $!: not read or changed");
   }
   my @info = stat($in) or fail("$name: $!");
@@ -170,8 +173,17 @@ if ($command eq "fetch" && @ARGV == 2) {
     chown($uid, $gid, $out) or die "$temp: $!\n";
     chmod(oct($mode) & 0777, $out) or die "$temp: $!\n";
     $out->sync or die "$temp: $!\n";
-    close($out) or die "$temp: $!\n";
+    my @written = stat($out) or die "$temp: $!\n";
     rename($temp, $name) or die "$name: $!\n";
+    # The folder is open to the group: a member may have put something else
+    # under the temporary name before the rename, which then put that in
+    # place of the file written. The file stays open until it is compared,
+    # so that its inode number cannot be given to another file meanwhile.
+    my @renamed = lstat($name);
+    @renamed && $renamed[0] == $written[0] && $renamed[1] == $written[1]
+      or die "$name is not the file written: its temporary name $temp was given to something else before it " .
+             "was renamed; $name is not written and must be looked at\n";
+    close($out) or die "$name: $!\n";
     1;
   };
   unless ($ok) { my $error = $@ || "$temp: not written\n"; unlink($temp); chomp $error; fail($error) }
@@ -191,13 +203,30 @@ kund_install_file() {
 }
 
 # The encoding of the file $1 (root's own copy): UTF-16LE, UTF-16BE, UTF-8
-# or CP1252.
+# or CP1252; UTF-16-NO-BOM for a file without a byte-order mark that holds
+# NUL bytes (UTF-16 text saved without its mark), which is not read.
 kund_ini_encoding() {
   case $(od -An -tx1 -N2 "$1" | tr -d ' \n') in
     fffe) echo UTF-16LE ;;
     feff) echo UTF-16BE ;;
-    *) if iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; then echo UTF-8; else echo CP1252; fi ;;
+    *)
+      if [ "$(tr -d '\000' <"$1" | wc -c)" != "$(wc -c <"$1")" ]; then
+        echo UTF-16-NO-BOM
+      elif iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1; then
+        echo UTF-8
+      else
+        echo CP1252
+      fi ;;
   esac
+}
+
+# Fails, saying why, when the encoding $1 of the ini file $2 is one that is
+# not read.
+kund_ini_encoding_ok() {
+  [ "$1" = UTF-16-NO-BOM ] || return 0
+  echo "$2 holds NUL bytes: UTF-16 text without a byte-order mark, not read or changed" \
+    "(save it as UTF-16 with a byte-order mark, or as UTF-8)" >&2
+  return 1
 }
 
 # The ini file of the program folder $1, found without regard to case;
@@ -222,7 +251,9 @@ kund_ini_read() {
 kund_ini_read_in() {
   info=$(kund_ini_fetch "$1" "$2/ini") || return 1
   [ "$info" != none ] || return 0
-  case $(kund_ini_encoding "$2/ini") in
+  encoding=$(kund_ini_encoding "$2/ini")
+  kund_ini_encoding_ok "$encoding" "$1" || return 1
+  case $encoding in
     UTF-16LE) iconv -f UTF-16LE -t UTF-8 "$2/ini" >"$2/text" && kund_ini_awk_read "$2/text" ;;
     UTF-16BE) iconv -f UTF-16BE -t UTF-8 "$2/ini" >"$2/text" && kund_ini_awk_read "$2/text" ;;
     UTF-8) kund_ini_awk_read "$2/ini" ;;
@@ -276,6 +307,7 @@ kund_ini_write_in() {
     owner=$2
     mode=660
   else
+    kund_ini_encoding_ok "$(kund_ini_encoding "$3/old")" "$1" || return 1
     kund_ini_edit "$3/old" "$3" >"$3/new" || return 1
     ! cmp -s "$3/old" "$3/new" || return 0
     # "<uid> <gid> <mode>" of the file read.

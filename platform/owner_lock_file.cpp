@@ -35,7 +35,8 @@ bool WriteAll(int fd, const QByteArray &bytes) {
 
 }  // namespace
 
-OwnerLockFile::OwnerLockFile(QString path) : path_(std::move(path)) {}
+OwnerLockFile::OwnerLockFile(QString path, bool groupReadable)
+    : path_(std::move(path)), groupReadable_(groupReadable) {}
 
 OwnerLockFile::~OwnerLockFile() { unlock(); }
 
@@ -73,7 +74,8 @@ bool OwnerLockFile::tryOnce() {
     error_ = Error::CannotCreate;
     return false;
   }
-  const bool written = WriteAll(fd, OwnerText());
+  const bool written = (!groupReadable_ || ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) == 0) &&
+                       WriteAll(fd, OwnerText());
   ::close(fd);
   if (!written) {
     ::unlink(temp.constData());

@@ -15,7 +15,10 @@ class OwnerLockFile {
   static constexpr int kEmptyLockStaleMs = 2000;
   enum class Error { None, Held, CannotCreate };
 
-  explicit OwnerLockFile(QString path);
+  // GroupReadable: the lock file may be read by its group whatever the
+  // umask, so that the other members of a group sharing its folder see a
+  // live owner instead of an unreadable file they would take for stale.
+  explicit OwnerLockFile(QString path, bool groupReadable = false);
   ~OwnerLockFile();
   OwnerLockFile(const OwnerLockFile &) = delete;
   OwnerLockFile &operator=(const OwnerLockFile &) = delete;
@@ -31,6 +34,7 @@ class OwnerLockFile {
   bool isStale() const;
 
   QString path_;
+  bool groupReadable_ = false;
   bool locked_ = false;
   Error error_ = Error::None;
 };

@@ -490,6 +490,8 @@ bool ExportReportToExcel(const QString &fileName, ReportRows &rows) {
       ok = false;
       error = FileWriteFailureText(errno);
     }
+    // Made private as a temporary file: in the program folder, the group's.
+    if (ok) ShareWithOfficeGroup(fileName);
   }
   if (!ok) QFile::remove(temporaryName);
   CloseDispStatus();

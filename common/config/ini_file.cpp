@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "common/files/input_limits.h"
 #include "platform/codecs.h"
 
 namespace {
@@ -124,14 +125,10 @@ QByteArray Encode(const QString &text, IniEncoding encoding) {
 
 IniDocument Load(const QString &fileName) {
   IniDocument document;
-  QFile file(fileName);
-  if (!file.exists()) return document;
-  if (!file.open(QIODevice::ReadOnly)) {
-    document.state = IniDocument::State::Unreadable;
-    return document;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
+  if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink()) return document;
+  // One past the limit, or no regular file, is neither read nor written.
+  QByteArray bytes;
+  if (!ReadFileWithinLimit(fileName, kIniFileLimitBytes, &bytes)) {
     document.state = IniDocument::State::Unreadable;
     return document;
   }

@@ -6,7 +6,9 @@
 //
 // The file is read afresh by every call. A file with a byte-order mark (UTF-8,
 // UTF-16) keeps that encoding; otherwise a file that is valid UTF-8 stays
-// UTF-8 and any other is Windows-1252. A new file is UTF-8.
+// UTF-8 and any other is Windows-1252. A new file is UTF-8. A file larger
+// than kIniFileLimitBytes, or one that is no regular file, is neither read
+// nor written: its keys read as missing and writes fail.
 #pragma once
 
 #include <QString>

@@ -44,6 +44,7 @@ bool ShellCopyFiles(const QString &files, const QString &target, bool confirm) {
   const QStringList sources = files.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
   if (sources.isEmpty() || target.isEmpty()) return false;
   if (!QDir().mkpath(target)) return false;
+  ShareWithOfficeGroup(target);
   const QString folder = IncludeTrailingBackslashIfAny(target);
   bool allCopied = true;
   for (const QString &source : sources) {

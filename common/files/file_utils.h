@@ -118,27 +118,54 @@ bool SetFileTimes(const QString &fileName, double created, double written, doubl
 bool SetFileTimesFromText(const QString &fileName, const QString &times);
 
 // Files and folders made from now on by this process give other accounts no
-// permission: the umask becomes the user's with 007 added. In the program
-// folder and the folders below it, which an office shares through a group,
-// new files and folders are the group's to read and write whatever the
-// umask: in a group-shared program folder (IsGroupSharedFolder, as the
-// package makes it) through the umask, whose group bits are then cleared,
-// so that what the program writes elsewhere is its user's group's too;
-// otherwise through the folders' default ACL, where the process may set one
+// permission: the umask becomes the user's with 007 added, and stays so for
+// everything the program writes. The program folder, which an office may
+// share through a group, is named here: when it is group-shared
+// (IsGroupSharedFolder, as the package makes it), what the program makes in
+// it or below it is given the group's rights by ShareWithOfficeGroup as it
+// is made; otherwise new files in it and its folders get the group's read
+// and write through the folders' default ACL, where the process may set one
 // and the file system keeps it.
 void RestrictNewFileModes(const QString &programFolder);
 // Whether Folder is one that an office shares through its group: a folder
 // with the set-group-ID bit (what is made in it belongs to its group) that
-// the group may read, write and search.
+// the group may read, write and search. A folder with the group's rights
+// but without that bit is not.
 bool IsGroupSharedFolder(const QString &folder);
+// Whether Path lies in the program folder RestrictNewFileModes named, or
+// below it, and that folder is group-shared.
+bool InGroupSharedProgramFolder(const QString &path);
+// A file or folder the program has just made (or is making: Descriptor, when
+// not -1, is the open file that is about to take Path's name) gets, when it
+// lies in a group-shared program folder, the group's read and write (a
+// folder its search and set-group-ID bit too) and nothing for other
+// accounts; so do the folders between the program folder and it that this
+// user made. Anything elsewhere keeps the mode the user's umask gave it.
+// False when the entry's own mode is needed and cannot be set (it is
+// another user's, or a link).
+bool ShareWithOfficeGroup(const QString &path, int descriptor = -1);
 // A file just made by a library that gives it a fixed mode (SQLite's 0644)
-// gets read and write for the group when its folder is group-shared; true
-// when it has them or needs none, false when the file is missing or its
-// mode cannot be changed.
+// gets read and write for the group when it lies in a group-shared program
+// folder; true when it has them or needs none, false when the file is
+// missing or its mode cannot be changed.
 bool ShareNewFileWithGroup(const QString &fileName);
 // Makes the file readable and writable by its owner alone (0600), or, in a
-// group-shared folder, by its owner and the group (0660), whose members are
+// group-shared program folder, by its owner and the group (0660), whose members are
 // the program's users; false when that cannot be done.
 bool KeepFileToProgramUsers(const QString &fileName);
+// One of the program folder's own files, and whether the program writes it
+// as well as reads it.
+struct ProgramFolderFile {
+  QString name;
+  bool written;
+};
+// Empty when this user may use the program folder: search, read and write
+// it, and read (and where written, write) each of Files that exists there.
+// Otherwise the Swedish message that names the folder, the file that cannot
+// be used and this user, and for a group-shared folder the group the user
+// must be in and that a new login is needed once added; a name that is no
+// regular file (a pipe) is told as such, without being opened. A folder or
+// file that does not exist is no problem here.
+QString ProgramFolderAccessProblem(const QString &folder, const QList<ProgramFolderFile> &files);
 // Those of the files that exist and that other accounts may read or write.
 QStringList FilesOthersCanRead(const QStringList &fileNames);

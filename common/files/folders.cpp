@@ -26,7 +26,10 @@ QString PickFolder() {
 bool ForceFolder(const QString &path) {
   if (path.isEmpty()) return false;
   const QString folder = IncludeTrailingBackslashIfAny(path);
-  if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return true;
+  if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) {
+    ShareWithOfficeGroup(folder);
+    return true;
+  }
   ShowTextBox(QStringLiteral("Kan inte skapa katalog \"%1\"").arg(folder));
   return false;
 }

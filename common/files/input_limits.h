@@ -15,6 +15,9 @@ constexpr qint64 kPictureFileLimitBytes = 50LL << 20;
 // A picture's declared size, width times height (a photo of 60000 x 60000
 // pixels would need 14 GB).
 constexpr qint64 kPicturePixelLimit = 100'000'000;
+// An ini file (the program's own, the server settings): it is read afresh by
+// every look-up, and the package's scripts hold it to the same limit.
+constexpr qint64 kIniFileLimitBytes = 1LL << 20;
 // A file stored as a holder's attachment.
 constexpr qint64 kAttachmentFileLimitBytes = 200LL << 20;
 

@@ -1,5 +1,6 @@
 #include "common/ui/caption_dump.h"
 
+#include "common/files/file_utils.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -71,6 +72,7 @@ class CaptionDump : public QObject {
     QFile out(file_);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
     out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ShareWithOfficeGroup(file_, out.handle());
   }
   QString file_;
 };

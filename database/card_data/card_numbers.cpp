@@ -56,7 +56,8 @@ qint64 StoredNumber(const QString &text, const char *where) {
 // gone is taken over.
 class CounterFileLock {
  public:
-  explicit CounterFileLock(const QString &fileName) : lock_(fileName + QStringLiteral(".lock")) {
+  explicit CounterFileLock(const QString &fileName)
+      : lock_(fileName + QStringLiteral(".lock"), InGroupSharedProgramFolder(fileName)) {
     if (!lock_.tryLock(kLockWaitMs))
       throw PermitCounterError(lock_.error() == platform::OwnerLockFile::Error::Held
                                    ? QStringLiteral("låsfilen hölls av någon annan")

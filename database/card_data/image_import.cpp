@@ -72,6 +72,7 @@ bool StorePicture(DbConnection &connection, qint64 personId, const QString &file
   const QString target = ImageFileName(personId, signature ? QStringLiteral("s") : QString());
   if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
   if (!image.save(target, "JPEG", kPhotoJpegQuality)) return false;
+  ShareWithOfficeGroup(target);
   try {
     return signature ? SavePersonImages(connection, personId, QImage(), image)
                      : SavePersonImages(connection, personId, image, QImage());

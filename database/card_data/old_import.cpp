@@ -456,7 +456,9 @@ void OldInstallation::copyReports(const QString &reportFolder) const {
   for (const QFileInfo &file : QDir(from).entryInfoList(QDir::Files)) {
     const QString target = ResolvePathNoCase(IncludeTrailingBackslashIfAny(reportFolder) + file.fileName());
     if (QFileInfo::exists(target)) continue;
-    if (!QFile::copy(file.filePath(), target))
+    if (QFile::copy(file.filePath(), target))
+      ShareWithOfficeGroup(target);
+    else
       WriteLogFile(QStringLiteral("Import från version 2: rapporten %1 kunde inte kopieras.").arg(file.fileName()), true,
                    QStringLiteral("log.txt"));
   }

@@ -1,5 +1,6 @@
 #include "designer/ui/designer_commands.h"
 
+#include "common/files/save_file.h"
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -357,7 +358,7 @@ void TDesignerCommands::miExportImageClick() {
     bytes = source.readAll();
   }
   QSaveFile target(chosen.first());
-  if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+  if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !CommitSaveFile(target))
     MsgBox(QStringLiteral("Kunde inte spara %1: %2").arg(chosen.first(), target.errorString()), MB_ICONERROR);
 }
 

@@ -1,5 +1,6 @@
 #include "layout_engine/painters/print_log.h"
 
+#include "common/files/file_utils.h"
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -43,6 +44,8 @@ void SavePrintLogCopy(const QImage &bitmap, const QString &label) {
       FreeName(FormatText(QStringLiteral("%s - %s.jpg"), {folder + TimeStampText(), label}));
   QImageWriter writer(name, "jpeg");
   writer.setQuality(70);
-  if (!writer.write(bitmap.convertToFormat(QImage::Format_RGB888)))
+  if (writer.write(bitmap.convertToFormat(QImage::Format_RGB888)))
+    ShareWithOfficeGroup(name);
+  else
     WriteEngineLog(QStringLiteral("SavePrintLogCopy: %s: %s"), {name, writer.errorString()});
 }

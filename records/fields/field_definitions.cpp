@@ -1,5 +1,6 @@
 #include "records/fields/field_definitions.h"
 
+#include "common/files/file_utils.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -87,6 +88,7 @@ bool ReplaceFileWhole(const QString &path, const QByteArray &bytes, QFileDevice:
   if (written) {
     written = file.write(bytes) == bytes.size() && file.flush();
     if (!written) file.cancelWriting();
+    written = written && ShareWithOfficeGroup(path, file.handle());
     written = file.commit() && written;
   }
   error = file.error() == QFileDevice::NoError ? QFileDevice::WriteError : file.error();

@@ -1,5 +1,6 @@
 #include "records/printing/default_files.h"
 
+#include "common/files/file_utils.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ int InstallDefaultPrintFiles() {
     for (const QFileInfo &file : shipped.entryInfoList(QDir::Files)) {
       const QString target = ResolvePathNoCase(GetProgramFolder() + folder + QLatin1Char('/') + file.fileName());
       if (QFileInfo::exists(target)) continue;
-      QDir().mkpath(QFileInfo(target).absolutePath());
+      if (QDir().mkpath(QFileInfo(target).absolutePath())) ShareWithOfficeGroup(QFileInfo(target).absolutePath());
       if (QFile::copy(file.absoluteFilePath(), target)) {
         // Writable by the office's group like every file the program makes,
         // nothing for other accounts; the shipped file may be read-only.

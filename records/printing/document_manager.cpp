@@ -1,5 +1,6 @@
 #include "records/printing/document_manager.h"
 
+#include "common/files/file_utils.h"
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ bool WriteNewDocumentTemplate(const QString &file) {
   QFile out(file);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   const QByteArray line = NewDocumentTemplateHeader().toLatin1() + "\r\n";
-  return out.write(line) == line.size() && out.flush();
+  return out.write(line) == line.size() && out.flush() && ShareWithOfficeGroup(file, out.handle());
 }
 
 QString DocumentTemplateFile(const QString &name) { return ResolvePathNoCase(DocumentFolder() + name + kExtension); }

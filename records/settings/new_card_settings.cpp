@@ -1,5 +1,6 @@
 #include "records/settings/new_card_settings.h"
 
+#include "common/files/file_utils.h"
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -171,7 +172,9 @@ QString TakeOverLogo(const QString &path) {
       if (FileBytes(target) == bytes) return target;
       continue;
     }
-    return QFile::copy(path, target) ? target : path;
+    if (!QFile::copy(path, target)) return path;
+    ShareWithOfficeGroup(target);
+    return target;
   }
   return path;
 }

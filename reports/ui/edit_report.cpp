@@ -517,7 +517,9 @@ void TdlgEditReport::btEditLayoutClick() {
   if (FolderLayouts(false).isEmpty()) {
     const QString standard = StandardReportLayoutFile();
     const QString target = folder + QStringLiteral("Rapport.vxl");
-    if (!standard.isEmpty() && ForceFolder(folder) && !QFileInfo::exists(target)) QFile::copy(standard, target);
+    if (!standard.isEmpty() && ForceFolder(folder) && !QFileInfo::exists(target) &&
+        QFile::copy(standard, target))
+      ShareWithOfficeGroup(target);
   }
   const QString chosen = cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vxl") : cbLayout->currentText();
   if (!ManageLayouts(folder, chosen, DesignerFieldList(), QStringLiteral("vxl;vxe"))) return;

@@ -25,6 +25,7 @@
 #include "database/db_connection.h"
 #include "database/register/data_module.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 
 TEST(filemodes, freshStart) {
@@ -154,9 +155,10 @@ QList<int> CardsOnRegister() {
 }
 
 // One start of the program by a member of the office's group, with the
-// umask a Debian login gives: logs in, saves its card and sees the other's.
+// umask a Debian login gives (the second member a stricter one): logs in,
+// saves its card and sees the other's.
 void RunSharedFolderMember(int member) {
-  ::umask(022);
+  ::umask(member == 2 ? 077 : 022);
   qputenv("MORVIK_PROGRAM_FOLDER", qgetenv(kSharedFolder));
   const QString folder = GetProgramFolder();
   UiRecorder ui;
@@ -212,8 +214,8 @@ void RunSharedFolderMember(int member) {
 }  // namespace
 
 // The program folder as the package makes it (set-group-ID, the group's to
-// write, owned by root) and two members of its group, each with the umask
-// 022 of a Debian login, who start the program in turn: the first start
+// write, owned by root) and two members of its group, the first with the
+// umask 022 of a Debian login, the second with 077, who start the program in turn: the first start
 // makes the register and the folders, the second member saves a card on the
 // register and a layout, and the first sees that card and may write that
 // layout. Whatever either made there is the group's to read and write: the
@@ -297,4 +299,111 @@ TEST(filemodes, SharedFolderTwoMembers) {
   EXPECT_GE(folders, 4);  // Db, Dokument, Layout, Rapporter
   EXPECT_TRUE(QFileInfo::exists(office + QLatin1Char('/') + kUserFileName));
   EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+}
+
+namespace {
+
+// Set in the run of ACaseworkerOutsideTheGroupIsToldWhy as the caseworker.
+const char *const kOutsider = "MORVIK_TEST_OUTSIDER_FOLDER";
+
+// A start in which the program folder or one of its files cannot be used:
+// the Swedish box, no login, a non-zero status. Box: what the message holds.
+void ExpectStartDenied(const QStringList &box) {
+  UiRecorder ui;
+  ProgramStart start = StartProgram(StartOptions{});
+  EXPECT_EQ(start.outcome, StartOutcome::FolderDenied);
+  EXPECT_NE(start.exitCode, 0);
+  EXPECT_FALSE(start.window);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  for (const QString &part : box)
+    EXPECT_TRUE(ui.boxes().front().text.contains(part)) << ui.boxes().front().text.toStdString() << "\n" << part.toStdString();
+  for (const UiRecorder::Call &call : ui.calls()) EXPECT_NE(call.kind, UiRecorder::Kind::Dialog) << "a login was shown";
+  ReleaseSingleInstance();
+}
+
+}  // namespace
+
+// A caseworker who is not in the office's group (or was added but has not
+// logged in again) starts the program on the package's folder: told in
+// Swedish that the program folder may not be used, which group to be in and
+// that a new login is needed, and the program ends with a non-zero status.
+TEST(filemodes, ACaseworkerOutsideTheGroupIsToldWhy) {
+  const QString role = qEnvironmentVariable(kOutsider);
+  if (!role.isEmpty()) {
+    qputenv("MORVIK_PROGRAM_FOLDER", QFile::encodeName(role));
+    ExpectStartDenied({QStringLiteral("Programmappen ") + role + QStringLiteral(" får inte läsas och skrivas"),
+                       QStringLiteral("gruppen %1").arg(kOfficeGroup),
+                       QStringLiteral("logga ut och logga in igen")});
+    return;
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "runs the caseworker as another user, which needs root";
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ExeGroup | QFile::ExeOther));
+  const QString office = base.filePath(QStringLiteral("office"));
+  const QByteArray officeName = QFile::encodeName(office);
+  ASSERT_EQ(::mkdir(officeName.constData(), 0700), 0);
+  ASSERT_EQ(::chown(officeName.constData(), 0, kOfficeGroup), 0);
+  ASSERT_EQ(::chmod(officeName.constData(), 02770), 0);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), office + QStringLiteral("/Keys.ini")));
+  const uid_t caseworker = 64303;
+  const QString home = base.filePath(QStringLiteral("home"));
+  for (const QString &own : {home, home + QStringLiteral("/runtime")}) {
+    QDir().mkpath(own);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), caseworker, caseworker), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0700), 0);
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kOutsider), office);
+  environment.insert(QStringLiteral("HOME"), home);
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+  environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+  environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+  QProcess run;
+  run.setProcessEnvironment(environment);
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=%1").arg(caseworker), QStringLiteral("--regid=%1").arg(caseworker),
+             QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+             QStringLiteral("--gtest_filter=filemodes.ACaseworkerOutsideTheGroupIsToldWhy")});
+  ASSERT_TRUE(run.waitForFinished(180000));
+  ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(run.exitCode(), 0) << "the caseworker's start (its output is above)";
+}
+
+// The program's own files that are there but cannot be read: a key file
+// that is a pipe (told without being opened, so the start does not wait for
+// a writer) and a user list this user may not read (as root only a pipe can
+// show it), and an ini file past its limit. A user list that is really
+// missing keeps its message.
+TEST(filemodes, AFileOfTheProgramFolderThatCannotBeRead) {
+  const QString folder = PrepareEmptyStartFolder();
+  const QString keys = folder + QStringLiteral("/Keys.ini");
+  ASSERT_TRUE(QFile::remove(keys));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(keys).constData(), 0660), 0);
+  ExpectStartDenied({QStringLiteral("Filen Keys.ini i programmappen ") + folder,
+                     QStringLiteral("ingen vanlig fil")});
+  ASSERT_TRUE(QFile::remove(keys));
+  // An ini file past its limit, which every look-up would read whole.
+  const QString ini = GetProgramIniFileName();
+  ASSERT_TRUE(WriteFileBytes(ini, QByteArray("[Kund]\r\nKommunkod=0114\r\n").leftJustified((1 << 20) + 1, ';')));
+  ExpectStartDenied({QStringLiteral("Filen %1 är för stor").arg(QFileInfo(ini).fileName()),
+                     QStringLiteral("högst 1 MB kan läsas in")});
+  ASSERT_TRUE(QFile::remove(ini));
+  if (geteuid() != 0) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), keys));
+    const QString list = folder + QLatin1Char('/') + kUserFileName;
+    ASSERT_TRUE(QFile(list).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::setPermissions(list, QFile::WriteOwner));
+    ExpectStartDenied({QStringLiteral("Filen User.enc i programmappen ") + folder,
+                       QStringLiteral("får inte läsas och skrivas av användaren")});
+    ASSERT_TRUE(QFile::remove(list) && QFile::remove(keys));
+  }
+  UiRecorder ui;
+  ProgramStart start = StartProgram(StartOptions{});
+  EXPECT_EQ(start.outcome, StartOutcome::LoginRefused);
+  ASSERT_FALSE(ui.boxes().empty());
+  EXPECT_EQ(ui.boxes().back().text, QStringLiteral("Userfile \"User.enc\" missing."));
+  ReleaseSingleInstance();
 }

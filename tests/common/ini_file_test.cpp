@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -154,6 +156,28 @@ TEST(ini, FailedWritesAreReported) {
   EXPECT_EQ(logged.count(path), 2) << logged.toStdString();
   EXPECT_TRUE(logged.contains(QStringLiteral("[Databas] Lösenord")));
   EXPECT_FALSE(logged.contains(QStringLiteral("hemligt")));
+}
+
+// Every look-up reads the file afresh: one past 1 MiB is neither read nor
+// written (and left as it is), one of exactly 1 MiB is; a pipe is refused
+// without waiting for a writer.
+TEST(ini, AFilePastItsLimitIsNeitherReadNorWritten) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("morvik.ini"));
+  for (const qint64 size : {qint64(1) << 20, (qint64(1) << 20) + 1}) {
+    SCOPED_TRACE(size);
+    const bool within = size <= (1 << 20);
+    const QByteArray bytes = QByteArray("[Kund]\r\nKommunkod=0114\r\n;").leftJustified(size, ' ');
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadValue(QStringLiteral("Kund"), QStringLiteral("Kommunkod")),
+              within ? std::optional<QString>(QStringLiteral("0114")) : std::nullopt);
+    EXPECT_EQ(ini.WriteValue(QStringLiteral("Kund"), QStringLiteral("Kommunkod"), QStringLiteral("0115")), within);
+    if (!within) EXPECT_EQ(ReadFileBytes(path), bytes);
+  }
+  const QString pipe = dir.filePath(QStringLiteral("ror.ini"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  EXPECT_EQ(IniFile(pipe).ReadValue(QStringLiteral("Kund"), QStringLiteral("Kommunkod")), std::nullopt);
 }
 
 TEST(ini, RememberedDefaults) {

@@ -15,6 +15,9 @@
 
 #include <atomic>
 
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/fs.h>
@@ -36,6 +39,7 @@ const QString kScript = QStringLiteral(MORVIK_SOURCE_DIR "/packaging/kund-ini.sh
 struct Run {
   int exitCode = -1;
   QString out;
+  QString err;
 };
 
 // Runs a command of the script's functions with "$1" = argument and the
@@ -49,7 +53,8 @@ Run Shell(const QString &command, const QString &argument, const QList<std::pair
               {QStringLiteral("-c"), QStringLiteral(". \"$0\"; ") + command, kScript, argument,
                QStringLiteral("%1:%2").arg(QString::number(getuid()), QString::number(getgid()))});
   EXPECT_TRUE(shell.waitForFinished(30000));
-  return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput())};
+  return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+          QString::fromUtf8(shell.readAllStandardError())};
 }
 
 Run Write(const QString &file, const QList<std::pair<QString, QString>> &values) {
@@ -230,6 +235,18 @@ TEST(kundini, files_it_does_not_read_fail_the_read_and_stay_as_they_were) {
     EXPECT_EQ(ReadFileBytes(file), c.bytes);
   }
 
+  // UTF-16 without its byte-order mark: told as what it is.
+  const QString unmarked = dir.filePath(QStringLiteral("utf16.ini"));
+  const QByteArray utf16 = Utf16Le("[Kund]\r\nKommunkod=0780\r\n").mid(2);
+  ASSERT_TRUE(WriteFileBytes(unmarked, utf16));
+  for (const ::Run &run : {Shell(QStringLiteral("kund_ini_read \"$1\""), unmarked), Write(unmarked, kAnswers)}) {
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.out, QString());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("UTF-16 text without a byte-order mark"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("lone CR"))) << run.err.toStdString();
+  }
+  EXPECT_EQ(ReadFileBytes(unmarked), utf16);
+
   // A link, a named pipe (no writer: neither may wait for one), a folder and
   // a second name of a file.
   const QString link = dir.filePath(QStringLiteral("link.ini"));
@@ -348,6 +365,82 @@ TEST(kundini, a_member_swapping_the_file_for_a_link_to_a_secret_learns_nothing) 
   EXPECT_GT(written, 0);
 }
 
+// The folder is the group's to write: a member may give the new file's
+// temporary name to a link of its own between root's write and the rename,
+// which then puts the link in place of the ini file. The write must see
+// that what it renamed is not what it wrote, and fail saying so; a write
+// that reports success has put its own file there.
+TEST(kundini, a_write_whose_temporary_file_was_swapped_fails) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath(QStringLiteral("program"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString decoy = dir.filePath(QStringLiteral("decoy.ini"));
+  ASSERT_TRUE(WriteFileBytes(decoy, "[Kund]\r\nKommunkod=0114\r\n"));
+  const QByteArray folderName = QFile::encodeName(folder), decoyName = QFile::encodeName(decoy);
+  // The member: every temporary name that shows up is given to a link.
+  const pid_t member = fork();
+  ASSERT_GE(member, 0);
+  if (member == 0) {
+    const int at = open(folderName.constData(), O_DIRECTORY | O_RDONLY);
+    if (at < 0) _exit(2);
+    for (long n = 0;; ++n) {
+      DIR *entries = opendir(folderName.constData());
+      if (!entries) _exit(3);
+      while (const dirent *entry = readdir(entries)) {
+        if (strncmp(entry->d_name, ".morvik-new.", 12) != 0) continue;
+        char link[32];
+        snprintf(link, sizeof link, ".link.%ld", n);
+        if (symlinkat(decoyName.constData(), at, link) == 0 && renameat(at, link, at, entry->d_name) != 0)
+          unlinkat(at, link, 0);
+      }
+      closedir(entries);
+    }
+  }
+  const auto stop = qScopeGuard([&] {
+    kill(member, SIGKILL);
+    waitpid(member, nullptr, 0);
+  });
+
+  const QString ini = folder + QStringLiteral("/morvik.ini");
+  int swapped = 0, round = 0;
+  for (; round < 200 && swapped < 3; ++round) {
+    QFile::remove(ini);
+    ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKommunkod=0780\r\n"));
+    const QString name = QStringLiteral("Namn %1").arg(round);
+    const auto run = Write(ini, {{QStringLiteral("KOMMUNNAMN"), name}});
+    if (QFileInfo(ini).isSymLink()) {
+      ++swapped;
+      EXPECT_NE(run.exitCode, 0) << "round " << round << ": a link was put in place of the ini file; "
+                                 << run.err.toStdString();
+      EXPECT_TRUE(run.err.contains(QStringLiteral("is not the file written"))) << run.err.toStdString();
+    } else if (run.exitCode == 0) {
+      EXPECT_EQ(Value(ini, "Kommunnamn"), name) << "round " << round;
+    }
+  }
+  ASSERT_GT(swapped, 0) << "the member gave no temporary name away in " << round << " writes";
+}
+
+// The fetch reads a file of 1 MiB and refuses one a byte longer, for the
+// read and the write alike.
+TEST(kundini, files_past_1_MiB_are_refused) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("morvik.ini"));
+  for (const int size : {1 << 20, (1 << 20) + 1}) {
+    SCOPED_TRACE(size);
+    const bool within = size == 1 << 20;
+    const QByteArray bytes = QByteArray("[Kund]\r\nKommunkod=0780\r\n;").leftJustified(size, ' ');
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    const auto reading = Shell(QStringLiteral("kund_ini_read \"$1\""), file);
+    EXPECT_EQ(reading.exitCode == 0, within) << reading.err.toStdString();
+    EXPECT_EQ(reading.out, within ? QStringLiteral("Kommunkod\t0780\n") : QString());
+    if (!within) EXPECT_TRUE(reading.err.contains(QStringLiteral("larger than 1 MiB"))) << reading.err.toStdString();
+    // The value the file holds: read, nothing to change (a longer file
+    // could not be written back).
+    EXPECT_EQ(Write(file, {{QStringLiteral("KOMMUNKOD"), QStringLiteral("0780")}}).exitCode == 0, within);
+    EXPECT_EQ(ReadFileBytes(file), bytes);
+  }
+}
+
 namespace {
 
 // The package's config script as debconf runs it for the postinst (a
@@ -405,7 +498,8 @@ class KundDebconf {
     process.setProcessEnvironment(Environment(QStringLiteral("noninteractive")));
     process.start(postinst, {QStringLiteral("configure")});
     EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
   }
 
@@ -438,6 +532,8 @@ class KundDebconf {
 
   QTemporaryDir dir;
   QString folder, ini, postinst, answers, database;
+  // What the last Configure printed to its standard error.
+  QString errors;
 };
 
 const QString kIssuerAnswers = QStringLiteral("kundnummer=12345678\nkommunkod=0780\nkommunnamn=Växjö kommun\n");
@@ -453,6 +549,9 @@ TEST(kundini, config_offers_the_ini_files_values_and_goes_on_past_one_it_cannot_
   EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
   ASSERT_TRUE(WriteFileBytes(debconf.ini, "[Kund]\rKundnummer=1\rKommunkod=1480\r"));
   EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
+  // Why is said by the postinst's write, once; the config, which runs once
+  // more when the package is preconfigured, says nothing.
+  EXPECT_EQ(debconf.errors, QString());
   ASSERT_TRUE(WriteFileBytes(debconf.ini, Cp1252("[Kund]\rKundnummer=1\rKommunkod=1480\rKommunnamn=Åby\r")));
   EXPECT_EQ(debconf.Configure(), kIssuerAnswers);
 }
@@ -475,9 +574,10 @@ TEST(kundini, config_on_a_terminal_shows_the_values_and_enter_keeps_them) {
                                           &shown),
               kIssuerAnswers);
     // (Without debconf's translations installed, debconf shows the
-    // letters beyond ASCII as it finds them.)
+    // letters beyond ASCII as it finds them. Before the brackets: a
+    // no-break space.)
     for (const char *prompt :
-         {"Customer number \\[12345678\\]:", "Municipality code \\[0780\\]:", "Municipality name \\[V\\S+xj\\S+ kommun\\]:"})
+         {"Customer number.\\[12345678\\]:", "Municipality code.\\[0780\\]:", "Municipality name.\\[V\\S+xj\\S+ kommun\\]:"})
       EXPECT_TRUE(shown.contains(QRegularExpression(QString::fromUtf8(prompt))))
           << prompt << " not in:\n"
           << shown.toStdString();
@@ -497,4 +597,7 @@ TEST(kundini, config_asks_again_for_answers_left_empty) {
                                          QStringLiteral("Municipality name[^\n]*:"), QStringLiteral("Växjö kommun")},
                                         &shown),
             kIssuerAnswers);
+  // No value yet: no empty brackets after the question.
+  EXPECT_TRUE(shown.contains(QStringLiteral("Customer number:"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("[]"))) << shown.toStdString();
 }

@@ -26,6 +26,12 @@
 #    three times leaves the file byte for byte; a member of the group who
 #    swaps the ini file with a link to a root-only file during
 #    dpkg-reconfigure gets none of that file into the program folder.
+# 4d. A caseworker whose account is not (yet) in the group morvik starts the
+#    program: a Swedish box names the program folder, the group and the new
+#    login needed, and the program ends with a status other than 0. A member
+#    prints a card to "PDF-fil" into an office share of another group
+#    (root:users 2775): the PDF keeps the member's own umask, so the group
+#    users, which every account is in, may not change it.
 # 5. Reinstalling, removing and purging the package leave every file the
 #    office has in the program folder as it was; the purge forgets the
 #    debconf answers.
@@ -158,7 +164,7 @@ dpkg-reconfigure morvik
 journey --title --code 1480 --name "Göteborgs stad" || fail "the program does not show the changed issuer"
 typed=$(printf '87654321\n12A4\n1880\nÖrebro kommun\n' |
   DEBIAN_FRONTEND=teletype LANGUAGE=sv dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure with typed answers: $typed"
-grep -q 'Kommunkod \[1480\]:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
+grep -q 'Kommunkod.\[1480\]:' <<<"$typed" && grep -q '"12A4" är ingen kommunkod' <<<"$typed" ||
   fail "a wrong municipality code was not asked for again in Swedish: $typed"
 [[ $(kund) == $'Kundnummer=87654321\nKommunkod=1880\nKommunnamn=Örebro kommun' ]] ||
   fail "the typed answers left $(kund)"
@@ -176,7 +182,7 @@ reconfigure_with_enter() {
   local before shown
   before=$(sha256sum <"$ini")
   shown=$(DEBIAN_FRONTEND=readline LANGUAGE=sv /usr/bin/python3 "$here/tty_answers.py" \
-    'Kundnummer \[87654321\]:' '' 'Kommunkod \[1880\]:' '' 'Kommunnamn \[.*rebro kommun\]:' '' \
+    'Kundnummer.\[87654321\]:' '' 'Kommunkod.\[1880\]:' '' 'Kommunnamn.\[.*rebro kommun\]:' '' \
     -- dpkg-reconfigure morvik 2>&1) || fail "dpkg-reconfigure on a terminal with Enter: $shown"
   [[ $(sha256sum <"$ini") == "$before" ]] || fail "Enter in dpkg-reconfigure changed $ini: $(kund)"
   say "dpkg-reconfigure on a terminal shows the ini file's values, and Enter three times leaves it byte for byte"
@@ -219,6 +225,33 @@ reconfigure_while_a_member_swaps() {
     "brought none of that file into the program folder"
 }
 reconfigure_while_a_member_swaps
+
+# 4d. A caseworker outside the group, and a member's PDF in a share of
+# another group.
+id kontor3 >/dev/null 2>&1 || adduser --quiet --disabled-password --gecos "" kontor3
+! id -nG kontor3 | grep -qw morvik || fail "kontor3 is in the group morvik"
+install -d -o kontor3 "$shots/kontor3"
+runuser -u kontor3 -- env HOME=/home/kontor3 /usr/bin/python3 "$here/first_run.py" /usr/bin/morvik \
+  "$shots/kontor3/package.outside-the-group.png" --denied morvik ||
+  fail "kontor3, not in the group morvik, was not told in Swedish which group to be in, or the status was 0"
+cp "$shots"/kontor3/*.png "$shots"/ && rm -rf "$shots/kontor3"
+say "kontor3, not in the group morvik, is told so in Swedish (the folder, the group, a new login)" \
+  "and the program ends with a status other than 0"
+share=/srv/kontorets-delade
+install -d -o root -g users -m 2775 "$share"
+adduser --quiet kontor users
+runuser -u kontor -- sh -c 'umask 022 && exec "$@"' member env HOME=/home/kontor \
+  MORVIK_BUILD_DIR=/home/kontor/journeys /usr/bin/python3 "$here/first_card.py" \
+  --code 1880 --name "Örebro kommun" --pdf-folder "$share" ||
+  fail "kontor could not print a card to PDF-fil into $share"
+pdf=$share/kort-kontor.pdf
+[[ -f $pdf ]] || fail "no $pdf"
+[[ $(stat -c '%U %G' "$pdf") == "kontor users" ]] || fail "$pdf is $(stat -c '%U %G' "$pdf")"
+(( ($(stat -c '0%a' "$pdf") & 8#022) == 0 )) ||
+  fail "$pdf is $(stat -c '%a' "$pdf"): writable by the group users or by everyone"
+say "kontor's card printed to PDF-fil into $share (root:users 2775) is $(stat -c '%a %U %G' "$pdf"):" \
+  "not writable by the group users"
+rm -rf "$share"
 
 # 5. The office's files outlive an upgrade, a removal and a purge.
 runuser -u kontor -- sh -c 'cd /var/lib/morvik && mkdir -p Db Layout &&

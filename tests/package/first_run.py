@@ -5,10 +5,14 @@ first-run box ("Du har inte lagt in någon användare ännu ..."), found
 through the accessibility tree. With --designer it goes on as the user of
 the designer's launcher does: OK in the box, OK in the login dialog, the
 layout manager "Layouter" with the permit card morvikFP chosen, its button
-"Ändra", and the designer's window on morvikFP.vxb. Saves a screenshot of
-the last window reached and ends everything it started, by process id.
+"Ändra", and the designer's window on morvikFP.vxb. With --denied GROUP it
+is the start of a user who may not use the program folder: the program's
+box names the folder /var/lib/morvik, the group GROUP to be in and the new
+login needed, and after its OK the program ends with a status other than
+0. Saves a screenshot of the last window reached and ends everything it
+started, by process id.
 
-    /usr/bin/python3 first_run.py <launcher> <screenshot.png> [--designer]
+    /usr/bin/python3 first_run.py <launcher> <screenshot.png> [--designer | --denied GROUP]
 
 Exit code 0 when every step was reached, 1 otherwise (with what the program
 showed). Needs Xvfb, dbus-run-session, at-spi2-core, python3-pyatspi and
@@ -141,9 +145,11 @@ def press(acc, bus_address):
 
 
 def main():
-    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["--designer"]):
-        fail("usage: first_run.py <launcher> <screenshot.png> [--designer]")
+    if len(sys.argv) not in (3, 4, 5) or not (sys.argv[3:] in ([], ["--designer"]) or
+                                             (len(sys.argv) == 5 and sys.argv[3] == "--denied")):
+        fail("usage: first_run.py <launcher> <screenshot.png> [--designer | --denied GROUP]")
     launcher, shot, designer = sys.argv[1], sys.argv[2], sys.argv[3:] == ["--designer"]
+    denied_group = sys.argv[4] if sys.argv[3:4] == ["--denied"] else None
     reexec_in_session()
     procs = []
     program = None
@@ -220,6 +226,25 @@ def main():
             return found
 
         from PIL import ImageGrab
+        if denied_group:
+            # The folder, the group and the new login, in one box.
+            wanted = [re.compile(re.escape(part)) for part in (
+                "Programmappen /var/lib/morvik får inte läsas och skrivas", f"gruppen {denied_group}",
+                "logga ut och logga in igen")]
+            box = reach(lambda w: all(any(p.search(text) for text in labels(w)) for p in wanted),
+                        f"the box naming /var/lib/morvik and the group {denied_group}")
+            print(f"first-run: {launcher} says {labels(box)[:2]}", flush=True)
+            image = ImageGrab.grab(xdisplay=display)
+            image.save(shot)
+            button(box, "OK")
+            try:
+                code = program.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                fail(f"{launcher} did not end after the box's OK")
+            if code == 0:
+                fail(f"{launcher} ended with exit code 0 after telling the user the folder may not be used")
+            print(f"first-run: {launcher} ended with exit code {code}", flush=True)
+            return
         box = reach(lambda w: any(FIRST_RUN_TEXT.search(text) for text in labels(w)), "the first-run box")
         print(f"first-run: {launcher} reached the first-run box", flush=True)
         last = box
