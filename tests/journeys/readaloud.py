@@ -80,20 +80,20 @@ class Reader:
         columns = t.nColumns
         if t.nRows < rows:
             raise JourneyError(f"{what} shows {t.nRows} rows, wanted at least {rows} to read")
+        # Into the table with a click amid its rows, then to its first row.
+        x, y, w, h = table.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+        j.key("ctrl+Home")
         self.focused.clear()
-        shown = [c for c in range(columns) if j._shown(t.getAccessibleAt(0, c))]
-        if not shown:
-            raise JourneyError(f"no cell of the first row of {what} is in sight")
-        j.click(t.getAccessibleAt(0, shown[0]))
         read = 0
         started = time.monotonic()
         for row in range(rows):
             if row > 0:
                 j.key("Down")
-            # The first row may have had the focus before the click.
-            j.wait_for(lambda: self.focused_row(table) == row or (row == 0 and j._a11y.STATE_FOCUSED in
-                                                                  t.getAccessibleAt(0, shown[0]).getState().getStates()),
-                       f"the focus on row {row} of {what}", interval=0.01)
+            # The first row may have had the focus before the keys.
+            j.wait_for(lambda: self.focused_row(table) == row or (row == 0 and any(
+                t.getAccessibleAt(0, c).getState().contains(j._a11y.STATE_FOCUSED) for c in range(columns))),
+                f"the focus on row {row} of {what}", interval=0.01)
             names = [t.getAccessibleAt(row, column).name for column in range(columns)]
             if not any(names):
                 raise JourneyError(f"row {row} of {what} reads as nothing")
@@ -132,7 +132,7 @@ def answers_again(j, window, main, limit, what):
 
 def check_filter_boxes(j, main):
     """Each filter box has the name of the caption shown above it."""
-    boxes = [box for box in j.find_all(main, "combo box") if box.queryComponent()]
+    boxes = j.find_all(main, "combo box")
     buttons = j.find_all(main, "push button")
 
     def extents(acc):
@@ -141,11 +141,13 @@ def check_filter_boxes(j, main):
     found = 0
     for box in boxes:
         x, y, w, h = extents(box)
-        above = [b for b in buttons if abs(extents(b)[0] - x) <= 2 and 0 <= y - (extents(b)[1] + extents(b)[3]) <= 4]
+        # The caption: the button whose middle is over the box, just above it.
+        above = [b for b in buttons if x <= extents(b)[0] + extents(b)[2] // 2 < x + w
+                 and 0 <= y - (extents(b)[1] + extents(b)[3]) <= 8]
         if len(above) != 1 or not above[0].name:
             continue
         caption = above[0].name
-        if j.find(main, "combo box", caption, timeout=5) != box:
+        if j.find(main, "combo box", caption, timeout=5).path != box.path:
             raise JourneyError(f'the filter box below "{caption}" is not found by that name; it is named "{box.name}"')
         found += 1
     if found != 3:
