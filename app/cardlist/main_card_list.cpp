@@ -497,6 +497,8 @@ void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button,
   }
   if (auto *filterBox = dynamic_cast<FilterComboBox *>(box)) filterBox->simpleEdit = fieldName.isEmpty();
   button->setText(EscapeHotkeyMarks(caption));
+  // A screen reader names the box by the caption shown above it.
+  box->setAccessibleName(caption);
   const int width = button->fontMetrics().horizontalAdvance(caption) + 20;
   button->resize(box->width() > 0 ? qMin(width, box->width()) : width, button->sizeHint().height());
   if (focus && form_.isVisible()) box->setFocus();

@@ -6,6 +6,7 @@
 #include "common/text/text_helpers.h"
 #include "database/record_set.h"
 #include "database/record_set_model.h"
+#include "database/ui/db_grid_accessible.h"
 
 // The set's model with the titles, title colours and alignments of the
 // grid's columns.
@@ -71,10 +72,13 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent) {
   connect(header, &QHeaderView::sectionMoved, this, [this] { takeViewOrder(); });
   connect(header, &QHeaderView::sectionResized, this,
           [this](int logical, int, int newSize) { takeWidth(logical, newSize); });
-  connect(header, &QHeaderView::sectionClicked, this, [this](int logical) {
-    const QString field = fieldOfSection(logical);
-    if (!field.isEmpty()) emit TitleClick(field);
-  });
+  connect(header, &QHeaderView::sectionClicked, this, [this](int logical) { ClickTitle(logical); });
+  InstallDbGridAccessible();
+}
+
+void DbGrid::ClickTitle(int logical) {
+  const QString field = fieldOfSection(logical);
+  if (!field.isEmpty()) emit TitleClick(field);
 }
 
 DbGrid::~DbGrid() {

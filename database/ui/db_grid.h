@@ -70,6 +70,11 @@ class DbGrid : public QTableView {
   // rows stay in sight and only the scroll bar moves.
   void followShiftedRows(int first, int last, int by);
 
+  // What a click on the title of the column shown for the model's column
+  // Logical does: TitleClick with its field. The titles' accessible action
+  // "Press" comes here.
+  void ClickTitle(int logical);
+
  signals:
   // The title of the column bound to FieldName was clicked.
   void TitleClick(const QString &fieldName);
