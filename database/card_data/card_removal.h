@@ -12,13 +12,16 @@ class RecordSet;
 // Removes the live card CardId when it meets Condition (program-built SQL
 // text, empty for none). The card's log row, edit, anonymising and note, and
 // the holder's step after it, run in one write transaction: any failure (a
-// row another workstation changed included) rolls it all back. True when the
-// card was removed.
+// row another workstation changed included) rolls it all back and is told
+// by its kind with "Inget togs bort.". True when the card was removed;
+// false when it failed or no live card meets the condition (not told).
 bool DeleteCard(DbConnection &connection, qint64 cardId, const QString &condition);
 
 // Removes every live card of the holder that meets Condition, each card in a
 // transaction of its own as DeleteCard, and shows how many live cards are
-// left when any is.
+// left when any is. A card that fails stays as it was while the others are
+// removed; the first failure is told by its kind, followed by "Inget togs
+// bort." when no card was removed, else by how many live cards are left.
 void DeletePersonCards(DbConnection &connection, qint64 personId, const QString &condition);
 
 // Empties the personal columns of the set's current row (in edit state):

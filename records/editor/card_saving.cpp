@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "database/card_data/card_log.h"
@@ -169,13 +170,78 @@ qint64 CurrentId(const RecordSet &cards, const char *column) {
   return field && !field->IsNull() ? field->AsInteger() : 0;
 }
 
-// The id of the log row the transaction wrote last (every save writes
-// one): on PostgreSQL the session's last value of the log's counter, which
-// the server never hands out again, even when the transaction rolls back.
-// 0 where a commit's answer cannot be lost (an SQLite file).
-qint64 WrittenLogId(DbConnection &connection) {
-  if (connection.backend() != DbBackend::PostgreSQL) return 0;
-  return connection.selectValue(QStringLiteral("SELECT currval(pg_get_serial_sequence('log', 'logid'))")).toLongLong();
+// What a save notes before its COMMIT, to find out later what became of
+// it when the answer is lost: the id of the log row the transaction wrote
+// last (every save writes one), on PostgreSQL the session's last value of
+// the log's counter, which the server never hands out again, even when the
+// transaction rolls back; and the server session that sends the COMMIT.
+// All 0 where a commit's answer cannot be lost (an SQLite file).
+struct CommitMarks {
+  qint64 logId = 0;
+  qint64 pid = 0;
+  qint64 since = 0;
+};
+
+// The moment a server session began, in whole microseconds: the same text
+// in every statement that names a session by its process id and start.
+const char *const kSessionSince = "CAST(extract(epoch FROM backend_start) * 1000000 AS bigint)";
+
+CommitMarks MarksBeforeCommit(DbConnection &connection) {
+  CommitMarks marks;
+  if (connection.backend() != DbBackend::PostgreSQL) return marks;
+  const DbRows rows = connection.select(
+      QStringLiteral("SELECT currval(pg_get_serial_sequence('log', 'logid')), pg_backend_pid(), (SELECT %1 FROM "
+                     "pg_stat_activity WHERE pid = pg_backend_pid())")
+          .arg(QLatin1String(kSessionSince)));
+  if (rows.rows.isEmpty()) return marks;
+  marks.logId = rows.rows.first().value(0).toLongLong();
+  marks.pid = rows.rows.first().value(1).toLongLong();
+  marks.since = rows.rows.first().value(2).toLongLong();
+  return marks;
+}
+
+int lostCommitWaitMs = kLostCommitWaitMs;
+
+// The session that had a COMMIT whose answer was lost, ended: the server
+// is asked to end it (a login may end its own sessions) and no longer
+// lists it. Until then its transaction may still be committing, and a log
+// row not found proves nothing. After a second the wait is shown with
+// "Avbryt". False when the server still lists the session at the limit or
+// the wait was cancelled. Throws DbError when the server cannot be asked.
+bool CommittingSessionEnded(DbConnection &connection, const SaveTrail &trail) {
+  if (trail.committingPid <= 0) return false;
+  const QString thatSession =
+      QStringLiteral(" FROM pg_stat_activity WHERE pid = ? AND %1 = ?").arg(QLatin1String(kSessionSince));
+  const QVariantList ids{trail.committingPid, trail.committingSince};
+  connection.select(QStringLiteral("SELECT pg_terminate_backend(pid)") + thatSession, ids);
+  QElapsedTimer waited;
+  waited.start();
+  bool shown = false;
+  struct Window {
+    bool &shown;
+    ~Window() {
+      if (shown) Progress().EndSteps();
+    }
+  } window{shown};
+  const int pauseMs = 100;
+  while (connection.selectValue(QStringLiteral("SELECT COUNT(*)") + thatSession, ids).toInt() > 0) {
+    if (waited.elapsed() >= lostCommitWaitMs) return false;
+    if (!shown && waited.elapsed() >= 1000) {
+      Progress().BeginCancellableSteps(QStringLiteral("Väntar på databasservern..."), lostCommitWaitMs / pauseMs,
+                                       QStringLiteral("Avbryt"));
+      shown = true;
+    }
+    if (shown) Progress().Step(QString());
+    if (Progress().CancelRequested()) return false;
+    QThread::msleep(pauseMs);
+  }
+  return true;
+}
+
+void ForgetLostCommit(SaveTrail &trail) {
+  trail.unresolvedLogId = 0;
+  trail.committingPid = 0;
+  trail.committingSince = 0;
 }
 
 bool LogRowStored(DbConnection &connection, qint64 logId) {
@@ -197,7 +263,7 @@ QString UnknownOutcomeText(const AppError &error) {
 // A try whose commit lost its answer is in the register after all: the
 // card set shows it, and the user is told.
 bool FoundSaved(RecordSet &cards, SaveTrail &trail) {
-  trail.unresolvedLogId = 0;
+  ForgetLostCommit(trail);
   trail.result = SaveTrail::Result::Saved;
   ReadAgain(cards, trail.cardId > 0 ? QVariant(trail.cardId) : QVariant());
   MsgInfo(QStringLiteral("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i "
@@ -227,7 +293,7 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
   int lostCommits = 0;
   for (int attempt = 0;; ++attempt) {
     PostWatch watch(cards);
-    qint64 logId = 0;
+    CommitMarks marks;
     try {
       // A connection lost in an earlier try (its server restarted) is
       // opened again, and a set it left closed is read again: OK once the
@@ -235,14 +301,17 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       Reconnect(connection);
       if (!cards.Active()) cards.Open();
       // An earlier try whose commit lost its answer: in the register or
-      // not, before anything is saved again.
+      // not, once its session has ended, before anything is saved again.
       if (state.unresolvedLogId > 0) {
+        if (!CommittingSessionEnded(connection, state))
+          throw DbError(QStringLiteral("Servern har inte avslutat sessionen som fick kortets COMMIT"),
+                        DbFailure::ServerGone);
         if (LogRowStored(connection, state.unresolvedLogId)) return FoundSaved(cards, state);
-        state.unresolvedLogId = 0;
+        ForgetLostCommit(state);
       }
       WriteTransaction transaction(connection);
       steps(connection);
-      logId = WrittenLogId(connection);
+      marks = MarksBeforeCommit(connection);
       state.cardId = CurrentId(cards, "ID_KORT");
       state.personId = CurrentId(cards, "ID_PERSON");
       transaction.commit();
@@ -253,12 +322,14 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       CancelPending(cards);
       CloseIfLost(connection);
       if (watch.posted) ReadAgain(cards, cardId);
-      if (answerLost && logId > 0) {
+      if (answerLost && marks.logId > 0) {
         LogDbError(QStringLiteral("Kortets COMMIT fick inget svar"), error);
-        state.unresolvedLogId = logId;
+        state.unresolvedLogId = marks.logId;
+        state.committingPid = marks.pid;
+        state.committingSince = marks.since;
         if (++lostCommits < kLostCommitTries) continue;
       }
-      if (state.unresolvedLogId > 0 || (answerLost && logId == 0)) {
+      if (state.unresolvedLogId > 0 || (answerLost && marks.logId == 0)) {
         // Neither found nor known to be missing: only a look at the
         // register can tell, once the server answers.
         state.result = SaveTrail::Result::Unknown;
@@ -336,6 +407,8 @@ class KeyOnlyUpdates {
 }  // namespace
 
 int CardSaveRetries() { return retriesSoFar.loadRelaxed(); }
+
+void SetLostCommitWaitLimit(int limitMs) { lostCommitWaitMs = limitMs; }
 
 void ApplyCardEntry(RecordSet &cards, const CardEntry &entry) {
   for (const auto &pair : entry.columns) SetText(cards, pair.first, pair.second);

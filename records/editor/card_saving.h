@@ -13,12 +13,16 @@
 //
 // On a server register the connection may break after the server got the
 // COMMIT and before its answer came: the save may or may not be in the
-// register. The save then connects again and looks for the card log row
-// the transaction wrote: found, the card is saved (and the user is told
-// so); not found, the save is made again. When the server cannot be
-// reached to look, the message says that it is not known whether the card
-// was saved; the SaveTrail keeps the try, and the next OK looks first, so
-// that a card is never stored twice.
+// register, and the server may still be committing it. The save then
+// connects again, ends the server session that had the COMMIT and waits
+// until the server no longer lists it (its transaction has ended either
+// way); only then does it look for the card log row the transaction wrote:
+// found, the card is saved (and the user is told so); not found, the save
+// is made again. When the server cannot be reached to look, or still lists
+// that session after the wait's limit, or the user cancels the wait, the
+// message says that it is not known whether the card was saved; the
+// SaveTrail keeps the try, and the next OK ends that session, waits and
+// looks first, so that a card is never stored twice.
 #pragma once
 
 #include <QHash>
@@ -63,10 +67,21 @@ struct SaveTrail {
   // The log row of a try whose commit lost its answer, not yet looked for
   // (0: none).
   qint64 unresolvedLogId = 0;
+  // The server session that had that COMMIT: its process id and when it
+  // began (microseconds since 1970), so that a later session that happens
+  // to get the same id is never taken for it.
+  qint64 committingPid = 0;
+  qint64 committingSince = 0;
   // The card and holder of the save that is in the register.
   qint64 cardId = 0;
   qint64 personId = 0;
 };
+
+// How long a save waits for the server to end the session whose COMMIT
+// lost its answer (30 s; the caseworker may cancel sooner). For the whole
+// process; tests shorten it.
+void SetLostCommitWaitLimit(int limitMs);
+constexpr int kLostCommitWaitMs = 30000;
 
 // Writes the entry's columns into the current record (in edit or insert
 // state): an empty text is NULL in a number column; "Layout" gets -1 and

@@ -7,6 +7,7 @@
 #include "database/card_data/card_removal.h"
 #include "database/card_data/notes.h"
 #include "database/card_data/person_images.h"
+#include "database/sql_helpers.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -140,10 +141,71 @@ TEST_P(removal, RollsBackACardThatCannotBeWritten) {
   EXPECT_EQ(db_->select(QStringLiteral("select id from Log where LogType = 9")).rows,
             (QList<QVariantList>{{31}}));
   EXPECT_EQ(ReadCardNote(*db_, 32), QStringLiteral("stannar"));
+  // The refusal is told, and what is left after the card that was removed.
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_EQ(ui.boxes().front().text,
-            QStringLiteral("Det finns fortfarande 2 kort som inte kunde tas bort på denna person."));
-  // DeleteCard of the refused card: false, nothing written.
+  EXPECT_TRUE(ui.boxes().front().text.endsWith(
+      QStringLiteral("\r\n\r\nDet finns fortfarande 2 kort som inte kunde tas bort på denna person.")))
+      << ui.boxes().front().text.toStdString();
+  // DeleteCard of the refused card: false, nothing written, and told.
+  ui.answerBox(1);
   EXPECT_FALSE(DeleteCard(*db_, 32, QString()));
   EXPECT_EQ(count(QStringLiteral("Log")), 1);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_TRUE(ui.boxes().back().text.endsWith(QStringLiteral("\r\n\r\nInget togs bort.")))
+      << ui.boxes().back().text.toStdString();
+}
+
+// A removal the register does not take is told by the failure's kind with
+// "Inget togs bort.", and nothing is removed: another workstation holds the
+// card table (both engines), or the server ended the session (PostgreSQL);
+// once the server answers again a removal connects again and gets through.
+// Before, nothing was said and the card simply stayed.
+TEST_P(removal, FailureIsToldByItsKind) {
+  cardRegister();
+  AddCard(*db_, 30, 20, 4, 1);
+  AddCard(*db_, 31, 20, 4, 0);
+  const QString locked = QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund.");
+  const QString gone = QStringLiteral("Databasservern svarar inte, eller förbindelsen med den bröts.");
+  struct Case {
+    const char *what;
+    bool holder;      // DeletePersonCards, else DeleteCard
+    bool serverGone;  // else locked
+  };
+  const Case cases[] = {
+      {"one card, locked", false, false},
+      {"the holder's cards, locked", true, false},
+      {"one card, server gone", false, true},
+      {"the holder's cards, server gone", true, true},
+  };
+  const bool pg = GetParam() == DbBackend::PostgreSQL;
+  for (const Case &c : cases) {
+    if (c.serverGone && !pg) continue;
+    SCOPED_TRACE(c.what);
+    Reconnect(*db_);
+    if (c.serverGone) {
+      other().selectValue(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                         "pg_backend_pid() AND datname = current_database()"));
+    } else {
+      db_->setBusyWait(false);
+      other().beginWrite();
+      if (pg) other().execute(QStringLiteral("LOCK TABLE QzData IN EXCLUSIVE MODE"));
+    }
+    UiRecorder ui;
+    ui.answerBox(1);
+    if (c.holder)
+      DeletePersonCards(*db_, 20, QString());
+    else
+      EXPECT_FALSE(DeleteCard(*db_, 30, QString()));
+    if (!c.serverGone) other().rollback();
+    QStringList boxes;
+    for (const auto &box : ui.boxes()) boxes << box.text;
+    EXPECT_EQ(boxes, QStringList{(c.serverGone ? gone : locked) + QStringLiteral("\r\n\r\nInget togs bort.")});
+    EXPECT_EQ(other().select(QStringLiteral("select ID_KORT, STATUS from QzData where ID_PERSON = 20 order by ID_KORT")).rows,
+              (QList<QVariantList>{{30, 4}, {31, 4}}));
+    EXPECT_EQ(other().selectValue(QStringLiteral("select count(*) from Log")).toInt(), 0);
+  }
+  db_->setBusyWait(true);
+  UiRecorder ui;
+  EXPECT_TRUE(DeleteCard(*db_, 30, QString()));
+  EXPECT_TRUE(ui.boxes().empty());
 }

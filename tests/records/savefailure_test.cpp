@@ -11,10 +11,14 @@
 #include <QToolButton>
 #include <QUuid>
 #include <atomic>
+#include <signal.h>
 #include <thread>
+
+#include <sys/types.h>
 
 #include "tests/records/card_set_fixture.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/progress_reporter.h"
 #include "database/card_data/card_numbers.h"
 #include "database/current_login.h"
 #include "database/record_set.h"
@@ -402,6 +406,207 @@ TEST_P(savefailure, PgUnknownOutcomeThenOkFindsTheCard) {
   EXPECT_EQ(ui.boxes().at(1).text, kFoundSaved);
   EXPECT_EQ(count(QStringLiteral("QzData")), 1);
   EXPECT_EQ(count(QStringLiteral("Log")), 1);
+}
+
+namespace {
+
+// A deferred trigger on the card log that keeps the first COMMIT after it
+// is made (or after ArmCommitStall) busy for Seconds, whatever cancel
+// reaches it: the server is still committing when the answer is lost.
+void MakeCommitStall(DbConnection &db, int seconds) {
+  db.execute(QStringLiteral("CREATE SEQUENCE commit_stall"));
+  db.execute(QStringLiteral(
+                 "CREATE FUNCTION stall_commit() RETURNS trigger AS $$ DECLARE until timestamptz := "
+                 "clock_timestamp() + interval '%1 seconds'; BEGIN IF nextval('commit_stall') = 1 THEN "
+                 "WHILE clock_timestamp() < until LOOP BEGIN PERFORM pg_sleep(0.05); EXCEPTION WHEN "
+                 "query_canceled THEN NULL; END; END LOOP; END IF; RETURN NULL; END $$ LANGUAGE plpgsql")
+                 .arg(seconds));
+  db.execute(QStringLiteral("CREATE CONSTRAINT TRIGGER stall_commit AFTER INSERT ON Log DEFERRABLE INITIALLY "
+                            "DEFERRED FOR EACH ROW EXECUTE FUNCTION stall_commit()"));
+}
+
+void ArmCommitStall(DbConnection &db) { db.selectValue(QStringLiteral("SELECT setval('commit_stall', 1, false)")); }
+
+}  // namespace
+
+// The connection breaks while the server is still committing the save (a
+// deferred trigger holds the COMMIT for 3 s and ignores a cancel): for a
+// new person, a new card of a holder and a change with new pictures, the
+// register holds the save once and the editor closes without a word of
+// failure. Before, the save connected again at once, did not find its log
+// row (not yet committed) and saved again: a second person, a second card
+// with a second permit number, and for the change the conflict message
+// although the register held the change.
+TEST_P(savefailure, PgAnswerLostWhileStillCommittingSavesOnce) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeCommitStall(*db_, 3);
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  enum class Flow { NewPerson, NewCard, Change };
+  struct Case {
+    const char *what;
+    Flow flow;
+    int cards;  // in the register afterwards
+  };
+  const Case cases[] = {
+      {"new person", Flow::NewPerson, 1},
+      {"new card of the holder", Flow::NewCard, 2},
+      {"change with new pictures", Flow::Change, 2},
+  };
+  int logRows = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ArmCommitStall(*db_);
+    const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+    cards->Last();
+    const int breaks = relay.breaks();
+    UiRecorder ui;
+    bool closedAtOnce = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      if (c.flow == Flow::NewPerson) Type(e);
+      if (c.flow == Flow::Change) e.Ejskrivkunnig1Click();
+      e.eUtadress->setText(QString::fromLatin1(c.what));
+      relay.setMode(PgRelay::Mode::BreakWhileCommitting);
+      e.btOKClick();
+      closedAtOnce = e.result() == QDialog::Accepted;
+      return e.result();
+    });
+    const bool saved = c.flow == Flow::NewPerson ? NewPersonCardOn(*cards)
+                       : c.flow == Flow::NewCard ? NewCardOn(*cards)
+                                                 : EditCard(*cards);
+    ++logRows;
+    EXPECT_EQ(relay.breaks(), breaks + 1) << "the relay broke no connection";
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(closedAtOnce);
+    QStringList boxes;
+    for (const auto &box : ui.boxes()) boxes << box.text;
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(count(QStringLiteral("QzData")), c.cards) << "a card was stored twice";
+    EXPECT_EQ(count(QStringLiteral("Log")), logRows) << "a save was stored twice";
+    EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = ?"),
+                               {QString::fromLatin1(c.what)})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 1")).toInt(), 1);
+  }
+}
+
+namespace {
+
+// Cancels the wait it is asked to show, and notes what it showed.
+class CancellingReporter : public ProgressReporter {
+ public:
+  void BeginCancellableSteps(const QString &caption, int, const QString &cancelText) override {
+    shown << caption + QStringLiteral(" / ") + cancelText;
+  }
+  bool CancelRequested() override { return !shown.isEmpty(); }
+  QStringList shown;
+};
+
+}  // namespace
+
+// The session that had the COMMIT does not end when it is asked to (its
+// server process is stopped while committing, as a server whose disk
+// stalls under the commit): the wait ends at its limit, or when the
+// caseworker presses "Avbryt" in the window that shows it, and the message
+// says that it is not known whether the card was saved; the editor keeps
+// what was typed. Once the session has ended, OK looks first and saves the
+// card once.
+TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeCommitStall(*db_, 60);
+  struct Case {
+    const char *what;
+    bool cancel;  // else the limit ends the wait
+  };
+  const Case cases[] = {{"limit", false}, {"cancelled", true}};
+  struct Back {
+    ~Back() {
+      SetLostCommitWaitLimit(kLostCommitWaitMs);
+      SetProgressReporter(nullptr);
+    }
+  } back;
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  int persons = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ArmCommitStall(*db_);
+    CancellingReporter reporter;
+    if (c.cancel)
+      SetProgressReporter(&reporter);
+    else
+      SetLostCommitWaitLimit(1500);
+    const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+    // Another workstation stops the committing server process and then
+    // breaks the connection.
+    std::atomic<qint64> stopped{0};
+    struct Resume {
+      std::atomic<qint64> &pid;
+      ~Resume() {
+        if (pid.load() > 0) ::kill(pid_t(pid.load()), SIGCONT);
+      }
+    } resume{stopped};
+    const QString server = scratchConnectionString();
+    std::thread stopper([&] {
+      DbConnection watcher;  // a connection belongs to the thread that opened it
+      try {
+        watcher.open(server);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+          const qint64 pid = watcher
+                                 .selectValue(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event = "
+                                                             "'PgSleep' AND datname = current_database()"))
+                                 .toLongLong();
+          if (pid > 0) {
+            ::kill(pid_t(pid), SIGSTOP);
+            stopped.store(pid);
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      } catch (const AppError &) {
+      }
+      relay.breakAll();
+    });
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    bool openAfterFirst = false;
+    bool closedAfterSecond = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      Type(e);
+      e.eUtadress->setText(QString::fromLatin1(c.what));
+      e.btOKClick();
+      openAfterFirst = StillAsTyped(e);
+      stopper.join();
+      if (stopped.load() > 0) ::kill(pid_t(stopped.load()), SIGCONT);
+      e.btOKClick();
+      closedAfterSecond = e.result() == QDialog::Accepted;
+      return e.result();
+    });
+    EXPECT_TRUE(NewPersonCardOn(*cards));
+    if (stopper.joinable()) stopper.join();
+    ++persons;
+    EXPECT_GT(stopped.load(), 0) << "no server process was stopped while committing";
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(closedAfterSecond);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes().at(0).text.startsWith(
+        kServerGone + QStringLiteral("\r\n\r\nDet går inte att veta om kortet sparades")))
+        << ui.boxes().at(0).text.toStdString();
+    const QStringList shown{QStringLiteral("Väntar på databasservern... / Avbryt")};
+    EXPECT_EQ(reporter.shown, c.cancel ? shown : QStringList());
+    EXPECT_EQ(count(QStringLiteral("QzData")), persons) << "a card was stored twice";
+    EXPECT_EQ(count(QStringLiteral("Log")), persons) << "a save was stored twice";
+    SetProgressReporter(nullptr);
+  }
 }
 
 // The server stops answering while the editor is open (the relay passes

@@ -270,6 +270,16 @@ void PgRelay::run() {
           c.broken = true;
           break;
         }
+        if (commit && now == Mode::BreakWhileCommitting) {
+          // The COMMIT reaches the server's socket before the break: the
+          // server reads it, and the end of the session only after it.
+          mode_.store(afterBreak_.load());
+          c.toServer += message;
+          while (!c.toServer.empty() && WriteFrom(c.server, c.toServer)) {
+          }
+          c.broken = true;
+          break;
+        }
         if (commit && now == Mode::BreakAfterCommit) {
           mode_.store(Mode::Pass);
           c.holdForCommit = true;

@@ -13,6 +13,10 @@
 //                      awaited and not passed on, and the connection is
 //                      closed on both sides (the server has committed; the
 //                      client never hears it). Then Pass again.
+//   BreakWhileCommitting  the next COMMIT is passed and the connection is
+//                      closed on both sides at once, before the server
+//                      answers: the server may still be committing (a
+//                      deferred trigger at work). Then Pass again.
 //   Stall              nothing passes, in either direction, on any
 //                      connection, old or new; connections stay open.
 //   Refuse             new connections are closed at once; old ones pass.
@@ -31,7 +35,7 @@
 
 class PgRelay {
  public:
-  enum class Mode { Pass, BreakBeforeCommit, BreakAfterCommit, Stall, Refuse, BreakAtRandom };
+  enum class Mode { Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom };
 
   // Upstream: the path of the server's socket (".../.s.PGSQL.<port>").
   explicit PgRelay(std::string upstream);
@@ -47,8 +51,9 @@ class PgRelay {
 
   void setMode(Mode mode) { mode_.store(mode); }
   Mode mode() const { return mode_.load(); }
-  // The mode BreakBeforeCommit and BreakAfterCommit leave after their
-  // break (Pass unless set; Refuse: the client cannot connect again).
+  // The mode BreakBeforeCommit, BreakAfterCommit and BreakWhileCommitting
+  // leave after their break (Pass unless set; Refuse: the client cannot
+  // connect again).
   void setModeAfterBreak(Mode mode) { afterBreak_.store(mode); }
   // Breaks every connection now, in any mode (then Pass).
   void breakAll() { breakAll_.store(true); }

@@ -40,6 +40,7 @@ const char *ModeName(PgRelay::Mode mode) {
     case PgRelay::Mode::Pass: return "pass";
     case PgRelay::Mode::BreakBeforeCommit: return "before-commit";
     case PgRelay::Mode::BreakAfterCommit: return "after-commit";
+    case PgRelay::Mode::BreakWhileCommitting: return "while-commit";
     case PgRelay::Mode::Stall: return "stall";
     case PgRelay::Mode::Refuse: return "refuse";
     case PgRelay::Mode::BreakAtRandom: return "random";
