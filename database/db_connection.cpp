@@ -27,6 +27,7 @@
 #include <QUrl>
 
 #include "common/messages/progress_reporter.h"
+#include "common/messages/wait_reporter.h"
 #include "common/files/file_utils.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
@@ -555,7 +556,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
   if (!finished()) {
     QElapsedTimer sinceCancel;
     bool shutDown = false;
-    Progress().WaitFor(
+    Waiting().WaitFor(
         DbWaitCaption::Current(),
         [&] {
           // A server that does not give the statement up is left.

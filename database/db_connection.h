@@ -140,7 +140,7 @@ class DbConnection {
   static constexpr int kBusyWaitMs = 10000;
 
   // A PostgreSQL statement that the main thread waits for runs on a thread
-  // of its own while the progress reporter's WaitFor keeps the windows
+  // of its own while the wait reporter (wait_reporter.h) keeps the windows
   // answering; after about a second a window says what the program waits
   // for (DbWaitCaption) with "Avbryt". There is no time limit of the
   // program's own: a server that answers is waited for, a server or network

@@ -1,8 +1,6 @@
 #include "common/messages/progress_reporter.h"
 
 #include <QAtomicInt>
-#include <chrono>
-#include <thread>
 
 #include "common/messages/end_request.h"
 
@@ -28,18 +26,6 @@ void ProgressReporter::BeginSteps(const QString &, int) {}
 void ProgressReporter::Step(const QString &) {}
 void ProgressReporter::EndSteps() {}
 bool ProgressReporter::CancelRequested() { return EndRequested(); }
-
-void ProgressReporter::WaitFor(const QString &, const std::function<bool()> &finished,
-                               const std::function<void()> &cancel) {
-  bool cancelled = false;
-  while (!finished()) {
-    if (!cancelled && EndRequested()) {
-      cancelled = true;
-      cancel();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 ProgressReporter &Progress() {
   static ProgressReporter silent;

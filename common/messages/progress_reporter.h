@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 class ProgressReporter {
  public:
@@ -26,15 +25,6 @@ class ProgressReporter {
   // True once the user asked to cancel the work under way, or the end of the
   // program was asked for.
   virtual bool CancelRequested();
-  // Waits on the calling thread until Finished answers true, while other
-  // work (a statement on a thread of its own) goes on. The program's
-  // reporter keeps the windows answering meanwhile, and after about a second
-  // a window says What (what the program waits for) with "Avbryt". Cancel is
-  // called once, when "Avbryt" is pressed or the end of the program is asked
-  // for; the wait goes on until Finished. The default shows nothing and
-  // cancels only at the end of the program.
-  virtual void WaitFor(const QString &what, const std::function<bool()> &finished,
-                       const std::function<void()> &cancel);
 };
 
 // The installed reporter, or the silent default.
@@ -44,8 +34,8 @@ ProgressReporter &Progress();
 void SetProgressReporter(ProgressReporter *reporter);
 
 // Whether a window that tells of long work (the status or the progress
-// window) is open: a statement run meanwhile is part of that work, which
-// that window tells of, and needs no waiting window of its own.
+// window) is open: a statement run meanwhile is part of that work and is
+// not held to the time limit of one a user waits for with nothing to see.
 bool LongWorkWindowShown();
 // Called by those windows as they are made (true) and destroyed (false).
 void NoteLongWorkWindow(bool made);

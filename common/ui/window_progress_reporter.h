@@ -12,13 +12,6 @@ class WindowProgressReporter : public ProgressReporter {
   void Step(const QString &text) override;
   void EndSteps() override;
   bool CancelRequested() override;
-  // Handles the events of every window but the end's signal (which waits
-  // until the statement has given way), and after a second shows a small
-  // window with What and "Avbryt": modal over the modal window open, if
-  // any (the editor that saves), else beside the main window, which goes on
-  // answering.
-  void WaitFor(const QString &what, const std::function<bool()> &finished,
-               const std::function<void()> &cancel) override;
 };
 
 // Installs one WindowProgressReporter for the rest of the process.

@@ -48,7 +48,7 @@
 #include "tests/support/ui_recorder.h"
 #include "tests/support/box_texts.h"
 #include "tests/support/wait_window.h"
-#include "common/ui/window_progress_reporter.h"
+#include "common/ui/window_wait_reporter.h"
 
 namespace {
 
@@ -332,9 +332,9 @@ void HoldNextListStatement(DbConnection &db, int seconds) {
 // without a word, and the second had no "Avbryt".
 CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   if (!onPg()) return;
-  InstallWindowProgressReporter();
+  InstallWindowWaitReporter();
   struct Back {
-    ~Back() { SetProgressReporter(nullptr); }
+    ~Back() { SetWaitReporter(nullptr); }
   } back;
   const auto listed = [this] {
     QStringList ids;

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "common/ui/status_windows.h"
-#include "common/ui/window_progress_reporter.h"
+#include "common/ui/window_wait_reporter.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
 #include "database/db_failure.h"
@@ -32,9 +32,9 @@ const QString kWaitCancelled = QStringLiteral("Väntan på databasservern avbrö
 
 class statementwait : public PgFixture {
  protected:
-  void SetUp() override { InstallWindowProgressReporter(); }
+  void SetUp() override { InstallWindowWaitReporter(); }
   void TearDown() override {
-    SetProgressReporter(nullptr);
+    SetWaitReporter(nullptr);
     PgFixture::TearDown();
   }
 };

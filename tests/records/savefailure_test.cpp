@@ -29,7 +29,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
 #include "tests/support/wait_window.h"
-#include "common/ui/window_progress_reporter.h"
+#include "common/ui/window_wait_reporter.h"
 
 namespace {
 
@@ -416,9 +416,9 @@ TEST_P(savefailure, PgUnknownOutcomeThenOkFindsTheCard) {
 TEST_P(savefailure, PgStalledServerEndsAtAvbryt) {
   if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
   MakeBerg();
-  InstallWindowProgressReporter();
+  InstallWindowWaitReporter();
   struct Back {
-    ~Back() { SetProgressReporter(nullptr); }
+    ~Back() { SetWaitReporter(nullptr); }
   } back;
   PgRelay relay(PgRelay::TestServerSocket());
   ASSERT_TRUE(relay.start());
