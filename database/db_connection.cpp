@@ -5,6 +5,13 @@
 #include <unistd.h>
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QMutex>
 #include <QSet>
 #include <QFile>
@@ -20,6 +27,7 @@
 #include <QUrl>
 
 #include "common/messages/progress_reporter.h"
+#include "common/messages/wait_reporter.h"
 #include "common/files/file_utils.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
@@ -43,8 +51,6 @@ const int kConnectTimeoutSeconds = 10;
 const char *const kPostgreSQLKeepalives =
     "keepalives=1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3;tcp_user_timeout=30000";
 
-QAtomicInt statementLimitMs(DbConnection::kStatementLimitMs);
-QAtomicInt statementGraceMs(DbConnection::kStatementGraceMs);
 
 QString NewConnectionName() {
   static QAtomicInt counter;
@@ -210,6 +216,12 @@ DbErrorEntry DbConnection::entryOf(const QSqlError &error) const {
   }
   QString text = error.databaseText().trimmed();
   if (text.isEmpty()) text = error.driverText().trimmed();
+  // A statement the user (or the end) cancelled whose server did not give
+  // it up: its connection was shut down, yet the cancel is what happened.
+  if (cancelled_ && driver == QLatin1String("QPSQL") && code != QLatin1String("57014")) {
+    entry.source = driver + QStringLiteral(" 57014");
+    text = QStringLiteral("Väntan avbröts, förbindelsen stängdes: ") + text;
+  }
   entry.description = scrub(text);
   entry.engine = true;
   return entry;
@@ -473,17 +485,97 @@ void DbConnection::openOdbc(bool sqlServer) {
   }
 }
 
-void DbConnection::setStatementLimit(int limitMs, int graceMs) {
-  statementLimitMs.storeRelaxed(limitMs);
-  statementGraceMs.storeRelaxed(graceMs);
+namespace {
+
+thread_local QString waitCaption;
+
+// How long a statement runs before the main thread hands the wait to the
+// progress reporter: most take far less, and never see an event loop.
+constexpr int kQuietWaitMs = 40;
+
+bool OnMainThread() {
+  const QCoreApplication *application = QCoreApplication::instance();
+  return application && QThread::currentThread() == application->thread();
+}
+
+}  // namespace
+
+DbWaitCaption::DbWaitCaption(const QString &text) : before_(waitCaption) { waitCaption = text; }
+DbWaitCaption::~DbWaitCaption() { waitCaption = before_; }
+QString DbWaitCaption::Current() {
+  return waitCaption.isEmpty() ? QStringLiteral("Väntar på databasservern...") : waitCaption;
 }
 
 bool DbConnection::watched(const std::function<bool()> &exec) {
-  if (backend_ != DbBackend::PostgreSQL || LongWorkWindowShown()) return exec();
+  cancelled_ = false;
+  // An event handled while this connection waits must not send a statement
+  // of its own into the one under way.
+  if (waiting_) fail(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."));
+  if (backend_ != DbBackend::PostgreSQL || LongWorkWindowShown() || !OnMainThread()) return exec();
   const QSqlDatabase db = database();
   if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QPSQL")) return exec();
-  const PgStatementWatch watch(db.driver()->handle(), statementLimitMs.loadRelaxed(), statementGraceMs.loadRelaxed());
-  return exec();
+
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool ok = false;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  // Taken before the statement goes out: the worker owns the session then.
+  PgStatementCancel cancel(db.driver()->handle());
+  waiting_ = true;
+  std::thread worker([outcome, &exec] {
+    const bool ok = exec();
+    const std::lock_guard<std::mutex> lock(outcome->mutex);
+    outcome->ok = ok;
+    outcome->finished = true;
+    outcome->done.notify_all();
+  });
+  // However the wait ends, the statement has ended before this returns.
+  struct Joined {
+    std::thread &worker;
+    PgStatementCancel &cancel;
+    bool &waiting;
+    ~Joined() {
+      if (worker.joinable()) {
+        cancel.Cancel();
+        worker.join();
+      }
+      waiting = false;
+    }
+  } joined{worker, cancel, waiting_};
+  const auto finished = [&outcome] {
+    const std::lock_guard<std::mutex> lock(outcome->mutex);
+    return outcome->finished;
+  };
+  {
+    std::unique_lock<std::mutex> lock(outcome->mutex);
+    outcome->done.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs), [&] { return outcome->finished; });
+  }
+  if (!finished()) {
+    QElapsedTimer sinceCancel;
+    bool shutDown = false;
+    Waiting().WaitFor(
+        DbWaitCaption::Current(),
+        [&] {
+          // A server that does not give the statement up is left.
+          if (sinceCancel.isValid() && !shutDown && sinceCancel.elapsed() >= kCancelGraceMs) {
+            shutDown = true;
+            cancel.ShutDown();
+          }
+          return finished();
+        },
+        [&] {
+          if (sinceCancel.isValid()) return;
+          sinceCancel.start();
+          cancel.Cancel();
+        });
+    cancelled_ = sinceCancel.isValid();
+  }
+  worker.join();
+  const std::lock_guard<std::mutex> lock(outcome->mutex);
+  return outcome->ok;
 }
 
 void DbConnection::runPlain(const QString &sql) {

@@ -139,15 +139,20 @@ class DbConnection {
   void setBusyWait(bool wait);
   static constexpr int kBusyWaitMs = 10000;
 
-  // A PostgreSQL statement whose answer has not come after the statement
-  // limit is cancelled, and after the grace time more its connection is
-  // shut down, so that the wait ends with the "server gone" failure. Not
-  // while a window tells of long work (LongWorkWindowShown): such work runs
-  // as long as the server answers, which the connection's TCP keepalives
-  // and user time-out watch. For the whole process; tests shorten it.
-  static void setStatementLimit(int limitMs, int graceMs);
-  static constexpr int kStatementLimitMs = 2 * kBusyWaitMs;
-  static constexpr int kStatementGraceMs = 5000;
+  // A PostgreSQL statement that the main thread waits for runs on a thread
+  // of its own while the wait reporter (wait_reporter.h) keeps the windows
+  // answering; after about a second a window says what the program waits
+  // for (DbWaitCaption) with "Avbryt". There is no time limit of the
+  // program's own: a server that answers is waited for, a server or network
+  // gone silent is noticed by the connection's TCP keepalives and user
+  // time-out. "Avbryt" (or the end of the program) asks the server to cancel
+  // the statement and, when it has not given it up kCancelGraceMs later,
+  // shuts the connection down; either way the statement fails as cancelled
+  // (SQLSTATE 57014). Not under a window that tells of long work
+  // (LongWorkWindowShown), whose statements run as they come. Another
+  // statement on this connection while one waits (an event handled during
+  // the wait) is refused with DbError.
+  static constexpr int kCancelGraceMs = 5000;
 
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of
@@ -195,8 +200,8 @@ class DbConnection {
   DbErrorEntry entryOf(const QSqlError &error) const;
   QString scrub(QString text) const;
   void refuseWhileCursorOpen();
-  // Runs Exec (which runs one statement on this connection) under the
-  // statement limit when that applies.
+  // Runs Exec (which runs one statement on this connection), on a thread of
+  // its own while the main thread waits when that applies.
   bool watched(const std::function<bool()> &exec);
 
   QString name_;
@@ -213,6 +218,25 @@ class DbConnection {
   friend class DbCursor;
   friend class DbStatement;
   DbCursor *cursor_ = nullptr;
+  // A statement of this connection runs on a thread of its own.
+  bool waiting_ = false;
+  // The last statement waited for was cancelled by the user or the end.
+  bool cancelled_ = false;
+};
+
+// What a window says while the main thread waits for a statement
+// (DbConnection): the text given by the innermost one of these alive on the
+// thread, or "Väntar på databasservern...".
+class DbWaitCaption {
+ public:
+  explicit DbWaitCaption(const QString &text);
+  ~DbWaitCaption();
+  DbWaitCaption(const DbWaitCaption &) = delete;
+  DbWaitCaption &operator=(const DbWaitCaption &) = delete;
+  static QString Current();
+
+ private:
+  QString before_;
 };
 
 // True when the connection's engine is Jet or ACE: an Access file opened as

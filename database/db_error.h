@@ -30,6 +30,7 @@ enum class DbFailure {
   ReadOnly,
   ServerGone,
   Locked,
+  Cancelled,
   TooLarge,
   Damaged,
   CannotOpen,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
@@ -54,7 +55,7 @@ DbFailure PostgreSQLKind(const QString &state, const QString &text) {
     DbFailure kind;
   } exact[] = {
       {"53100", DbFailure::DiskFull},      {"25006", DbFailure::ReadOnly},    {"55P03", DbFailure::Locked},
-      {"40P01", DbFailure::Locked},        {"40001", DbFailure::Locked},      {"57014", DbFailure::Locked},
+      {"40P01", DbFailure::Locked},        {"40001", DbFailure::Locked},      {"57014", DbFailure::Cancelled},
       {"54000", DbFailure::TooLarge},      {"54001", DbFailure::TooLarge},    {"22001", DbFailure::TooLarge},
       {"XX001", DbFailure::Damaged},       {"XX002", DbFailure::Damaged},     {"58030", DbFailure::DiskError},
       {"42501", DbFailure::NoPermission},  {"28P01", DbFailure::LoginRefused}, {"28000", DbFailure::LoginRefused},
@@ -75,6 +76,7 @@ QString KindName(DbFailure kind) {
     case DbFailure::ReadOnly: return QStringLiteral("read-only");
     case DbFailure::ServerGone: return QStringLiteral("server gone");
     case DbFailure::Locked: return QStringLiteral("locked");
+    case DbFailure::Cancelled: return QStringLiteral("cancelled");
     case DbFailure::TooLarge: return QStringLiteral("too large");
     case DbFailure::Damaged: return QStringLiteral("damaged");
     case DbFailure::CannotOpen: return QStringLiteral("cannot open");
@@ -136,6 +138,9 @@ QString DbFailureText(DbFailure kind) {
     case DbFailure::Locked:
       return LangText(QStringLiteral("The register is busy with another workstation. Try again in a while."),
                       QStringLiteral("Registret är upptaget av en annan arbetsstation. Försök igen om en stund."));
+    case DbFailure::Cancelled:
+      return LangText(QStringLiteral("The wait for the database server was cancelled before it had done the task."),
+                      QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden."));
     case DbFailure::TooLarge:
       return LangText(QStringLiteral("A value is too large for the register."),
                       QStringLiteral("Ett värde är för stort för registret."));
@@ -189,6 +194,9 @@ void LogDbError(const QString &context, const AppError &error) {
 
 void ShowDbFailure(const QString &context, const AppError &error, const QString &more) {
   LogDbError(context, error);
+  // A statement the end of the program broke off is not told: the program
+  // is on its way out.
+  if (EndRequested()) return;
   QString text = DbErrorText(error);
   if (!more.isEmpty()) text += QStringLiteral("\r\n\r\n") + more;
   MsgBoxEx(text, QString(), MB_ICONERROR | MB_OK, 0);

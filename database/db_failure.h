@@ -33,5 +33,6 @@ QString DbErrorText(const AppError &error);
 void LogDbError(const QString &context, const AppError &error);
 
 // Logs the error and shows DbErrorText in an error box with the program's
-// title, followed by More on a paragraph of its own when not empty.
+// title, followed by More on a paragraph of its own when not empty; once the
+// end of the program is asked for, only logs it.
 void ShowDbFailure(const QString &context, const AppError &error, const QString &more = QString());

@@ -29,7 +29,9 @@
 #include "common/text/tagged_records.h"
 #include "common/text/hotkey_marks.h"
 #include "database/dataset_utils.h"
+#include "database/db_connection.h"
 #include "database/db_error.h"
+#include "database/db_failure.h"
 #include "database/filter_clauses.h"
 #include "database/ui/filter_controls.h"
 #include "database/queries/card_codes.h"
@@ -525,9 +527,12 @@ void MainCardList::btSokClick() {
   }
   if (id == -1) mark = cards.GetBookmark();
   try {
+    const DbWaitCaption searching(QStringLiteral("Söker..."));
     BuildSearchWhere();
-  } catch (const DbError &) {
-    // The list stays closed; the grid shows nothing.
+  } catch (const DbError &error) {
+    // The list shows what it showed before; the user learns why the new one
+    // is not there.
+    ShowDbFailure(QStringLiteral("Sökningen"), error);
   }
   try {
     if (cards.Active()) {

@@ -247,16 +247,29 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
 
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen) {
   TfrmDB &module = DataModule();
-  State().lastWhere = where;
-  State().tally = CardListTally{};
+  const QString lastWhere = State().lastWhere;
+  const CardListTally lastTally = State().tally;
+  const bool listed = module.TKort.Active();
+  // A count that fails has changed nothing yet.
+  const CardListTally tally = TallyOf(module.ADOConnection1, where);
+  State().tally = tally;
   try {
-    State().tally = TallyOf(module.ADOConnection1, where);
+    OpenCardList(where, afterOpen, tally.cards);
   } catch (const DbError &) {
-    // The list's own WHERE text fails: as a failing list query.
+    // The list read before is read again: a failed or cancelled search
+    // shows what it showed, never an empty list as if nothing matched.
+    State().tally = lastTally;
+    State().lastWhere = lastWhere;
     module.TKort.Close();
+    if (listed) {
+      try {
+        OpenCardList(lastWhere, afterOpen, lastTally.cards);
+      } catch (const DbError &) {
+        module.TKort.Close();
+      }
+    }
     throw;
   }
-  OpenCardList(where, afterOpen, State().tally.cards);
 }
 
 const CardListTally &LastCardListTally() { return State().tally; }

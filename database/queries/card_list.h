@@ -62,7 +62,9 @@ constexpr int kCardListWindowRows = 1000;
 // the rows asked for): the tally first, whose count of cards is the list's
 // number of rows, then the first window. afterOpen (optional) runs once the
 // set is open. The message queue runs while the list is rebuilt. A failing
-// query throws DbError with TKort closed.
+// (or cancelled) query throws DbError with the list as it was: a failed
+// count leaves it alone, a failed read reads the last list again (TKort
+// stays closed only when that fails too, or none was open).
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
 // The tally counted by the list query last run.
 const CardListTally &LastCardListTally();

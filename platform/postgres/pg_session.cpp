@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <list>
 #include <mutex>
 #include <thread>
 
@@ -24,8 +23,6 @@ PGconn *ConnectionOf(const QVariant &handle) {
 PGresult *ResultOf(const QVariant &handle) {
   return NamedAs(handle, "pg_result*", "PGresult*") ? *static_cast<PGresult *const *>(handle.constData()) : nullptr;
 }
-
-using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -49,111 +46,34 @@ int PgSocketOf(const QVariant &connectionHandle) {
   return connection ? PQsocket(connection) : -1;
 }
 
-struct PgStatementWatch::Entry {
-  PGcancel *cancel = nullptr;
-  int socket = -1;
-  Clock::time_point due;
-  int graceMs = 0;
-  bool cancelled = false;  // the cancel request went out
-  bool shutDown = false;
-};
-
-namespace {
-
-// One thread for every watched statement of the process: it sleeps until
-// the nearest limit and acts on what is due. Made on first use and never
-// destroyed (a statement may be watched until the process ends).
-class Watchdog {
- public:
-  static Watchdog &instance() {
-    static Watchdog *watchdog = new Watchdog;
-    return *watchdog;
-  }
-
-  void add(PgStatementWatch::Entry *entry) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    entries_.push_back(entry);
-    wake_.notify_one();
-  }
-
-  // After this no action of the thread touches the entry.
-  void remove(PgStatementWatch::Entry *entry) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    entries_.remove(entry);
-  }
-
-  bool shutDown(const PgStatementWatch::Entry *entry) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return entry->shutDown;
-  }
-
- private:
-  Watchdog() { std::thread([this] { run(); }).detach(); }
-
-  void run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      Clock::time_point next = Clock::time_point::max();
-      for (const PgStatementWatch::Entry *entry : entries_)
-        if (!entry->shutDown && entry->due < next) next = entry->due;
-      if (next == Clock::time_point::max())
-        wake_.wait(lock);
-      else
-        wake_.wait_until(lock, next);
-      const Clock::time_point now = Clock::now();
-      for (PgStatementWatch::Entry *entry : entries_) {
-        if (entry->shutDown || entry->due > now) continue;
-        if (!entry->cancelled) {
-          entry->cancelled = true;
-          entry->due = now + std::chrono::milliseconds(entry->graceMs);
-          // The request opens a connection of its own, which a server that
-          // does not answer may hold for long: it goes from a thread of
-          // its own, which owns the cancel object from now on.
-          PGcancel *cancel = entry->cancel;
-          entry->cancel = nullptr;
-          if (cancel)
-            std::thread([cancel] {
-              char error[256];
-              PQcancel(cancel, error, sizeof error);
-              PQfreeCancel(cancel);
-            }).detach();
-        } else {
-          // The statement's thread is waiting on the socket: shutting it
-          // down ends that wait with a lost connection. The entry is still
-          // listed, so the socket is still the session's.
-          entry->shutDown = true;
-          if (entry->socket >= 0) ::shutdown(entry->socket, SHUT_RDWR);
-        }
-      }
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::list<PgStatementWatch::Entry *> entries_;
-};
-
-}  // namespace
-
-PgStatementWatch::PgStatementWatch(const QVariant &connectionHandle, int limitMs, int graceMs) {
+PgStatementCancel::PgStatementCancel(const QVariant &connectionHandle) {
   PGconn *connection = ConnectionOf(connectionHandle);
-  if (!connection || limitMs <= 0 || PQstatus(connection) != CONNECTION_OK) return;
-  entry_ = new Entry;
-  entry_->cancel = PQgetCancel(connection);
-  entry_->socket = PQsocket(connection);
-  entry_->due = Clock::now() + std::chrono::milliseconds(limitMs);
-  entry_->graceMs = graceMs > 0 ? graceMs : 0;
-  Watchdog::instance().add(entry_);
+  if (!connection || PQstatus(connection) != CONNECTION_OK) return;
+  cancel_ = PQgetCancel(connection);
+  socket_ = PQsocket(connection);
 }
 
-PgStatementWatch::~PgStatementWatch() {
-  if (!entry_) return;
-  Watchdog::instance().remove(entry_);
-  if (entry_->cancel) PQfreeCancel(entry_->cancel);
-  delete entry_;
+PgStatementCancel::~PgStatementCancel() {
+  if (cancel_) PQfreeCancel(static_cast<PGcancel *>(cancel_));
 }
 
-bool PgStatementWatch::shutDown() const { return entry_ && Watchdog::instance().shutDown(entry_); }
+void PgStatementCancel::Cancel() {
+  auto *cancel = static_cast<PGcancel *>(cancel_);
+  cancel_ = nullptr;
+  if (!cancel) return;
+  // The request opens a connection of its own, which a server that does not
+  // answer may hold for long: the thread owns the cancel object from now on.
+  std::thread([cancel] {
+    char error[256];
+    PQcancel(cancel, error, int(sizeof error));
+    PQfreeCancel(cancel);
+  }).detach();
+}
+
+void PgStatementCancel::ShutDown() {
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  socket_ = -1;
+}
 
 namespace {
 

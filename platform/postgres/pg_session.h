@@ -1,7 +1,6 @@
 // What libpq knows of a PostgreSQL session that Qt's driver does not tell:
 // the state of the open transaction, the command tag of a result, the
-// session's socket, and a watch that ends a statement whose answer does not
-// come. The handles are the QVariants that QSqlDriver::handle() (a PGconn)
+// session's socket, and ways to end a statement from another thread. The handles are the QVariants that QSqlDriver::handle() (a PGconn)
 // and QSqlResult::handle() (a PGresult) give; any other handle is ignored.
 #pragma once
 
@@ -20,25 +19,24 @@ QString PgCommandTag(const QVariant &resultHandle);
 // The session's socket; -1 when none.
 int PgSocketOf(const QVariant &connectionHandle);
 
-// While it lives, a statement of the session is watched: LimitMs after it
-// began the server is asked to cancel it, and GraceMs after that the
-// session's socket is shut down, so that a wait for an answer that never
-// comes (a hung server, a network that drops without a reset) ends in a
-// lost connection instead of lasting for ever. Made and destroyed on the
-// thread that runs the statement; a limit of 0 or less watches nothing.
-class PgStatementWatch {
+// Ends a statement of the session that another thread waits for: Cancel()
+// asks the server to cancel it (over a connection of its own, sent from a
+// thread of its own, so that a server that does not answer holds nobody),
+// ShutDown() shuts the session's socket down, which ends the other thread's
+// wait with a lost connection. Made while the session is open and destroyed
+// before it closes; any other handle does nothing.
+class PgStatementCancel {
  public:
-  PgStatementWatch(const QVariant &connectionHandle, int limitMs, int graceMs);
-  ~PgStatementWatch();
-  PgStatementWatch(const PgStatementWatch &) = delete;
-  PgStatementWatch &operator=(const PgStatementWatch &) = delete;
-  // True once the watch shut the socket down.
-  bool shutDown() const;
-
-  struct Entry;
+  explicit PgStatementCancel(const QVariant &connectionHandle);
+  ~PgStatementCancel();
+  PgStatementCancel(const PgStatementCancel &) = delete;
+  PgStatementCancel &operator=(const PgStatementCancel &) = delete;
+  void Cancel();
+  void ShutDown();
 
  private:
-  Entry *entry_ = nullptr;
+  void *cancel_ = nullptr;  // the PGcancel, until Cancel hands it on
+  int socket_ = -1;
 };
 
 // While it lives, a thread of its own asks the server to cancel the

@@ -844,6 +844,8 @@ void TdlgEditKort::btOKClick() {
     return;
   }
   if (!CheckDates()) return;
+  // What a window says should the server keep OK waiting.
+  const DbWaitCaption saving(QStringLiteral("Sparar..."));
   try {
     if (!CheckPermitNumber()) return;
   } catch (const AppError &error) {

@@ -46,6 +46,9 @@
 #include "tests/database/card_register_cases.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/box_texts.h"
+#include "tests/support/wait_window.h"
+#include "common/ui/window_wait_reporter.h"
 
 namespace {
 
@@ -306,6 +309,75 @@ CARD_LIST_CASE(cardlist, searchKeepsTheSelectedCard) {
 // Two double quotes typed in a search box stand for the empty value, as
 // "(Tomt)" does: on a text column the cards whose value is empty or NULL,
 // on a number column those whose value is NULL.
+// The server holds the next statement on the card table (a view in its
+// place whose one-shot gate sleeps), as a large register or a slow server
+// holds an "Alla fält" search.
+void HoldNextListStatement(DbConnection &db, int seconds) {
+  if (!db.selectValue(QStringLiteral("SELECT to_regclass('qzdata_held') IS NOT NULL")).toBool()) {
+    db.execute(QStringLiteral("CREATE TABLE held_once (n int)"));
+    db.execute(QStringLiteral(
+        "CREATE FUNCTION held_gate() RETURNS boolean AS $$ DECLARE s int; BEGIN DELETE FROM held_once RETURNING n "
+        "INTO s; IF s IS NOT NULL THEN PERFORM pg_sleep(s); END IF; RETURN true; END $$ LANGUAGE plpgsql"));
+    db.execute(QStringLiteral("ALTER TABLE QzData RENAME TO qzdata_held"));
+    db.execute(QStringLiteral("CREATE VIEW QzData AS SELECT * FROM qzdata_held WHERE (SELECT held_gate())"));
+  }
+  db.execute(QStringLiteral("DELETE FROM held_once"));
+  db.execute(QStringLiteral("INSERT INTO held_once VALUES (?)"), {seconds});
+}
+
+// An "Alla fält" search the server works on for longer than the program
+// once let a statement run (20 s) shows "Söker..." and then the cards
+// found; one cancelled with "Avbryt" leaves the list as it was and says so.
+// Before, the program cut the first off itself and showed an empty list
+// without a word, and the second had no "Avbryt".
+CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
+  if (!onPg()) return;
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  const auto listed = [this] {
+    QStringList ids;
+    RecordSet &set = cards();
+    if (!set.Active()) return ids;
+    const int id = set.FieldByName(QStringLiteral("Id_Kort"))->Index();
+    for (int row = 0; row < set.RecordCount(); ++row) ids << set.CellValue(row, id).toString();
+    return ids;
+  };
+  UiRecorder ui;
+  box(2)->setEditText(QStringLiteral("berg"));
+  list().btSokClick();
+  const QStringList found = listed();
+  ASSERT_FALSE(found.isEmpty());
+  ASSERT_LT(found.size(), 12);
+  box(2)->setEditText(QString());
+  list().btSokClick();
+  ASSERT_EQ(listed().size(), 12);
+
+  HoldNextListStatement(*db_, 22);
+  box(2)->setEditText(QStringLiteral("berg"));
+  {
+    const WaitWindowWatch watch(false);
+    list().btSokClick();
+    EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
+  }
+  EXPECT_EQ(listed(), found);
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+
+  HoldNextListStatement(*db_, 60);
+  box(2)->setEditText(QString());
+  {
+    const WaitWindowWatch watch(true);
+    list().btSokClick();
+    EXPECT_TRUE(watch.pressed());
+  }
+  EXPECT_EQ(listed(), found);
+  ASSERT_EQ(ui.boxes().size(), 1u) << BoxTexts(ui);
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden."));
+  db_->execute(QStringLiteral("DELETE FROM held_once"));
+}
+
 CARD_LIST_CASE(cardlist, twoQuotesSearchTheEmptyValue) {
   // An empty text, as the card editor saves a field left empty.
   db_->execute(QStringLiteral("update QzData set TELEFON = '' where ID_KORT = 9"));

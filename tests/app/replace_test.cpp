@@ -97,18 +97,12 @@ CARD_REGISTER_CASE_WITH(replace, HiddenValues, CommandsCase, CaseEngines::Both) 
 }
 
 // "Ersätt..." of the whole value is one statement, which on a large register
-// runs far longer than a statement may keep a user waiting with nothing to
-// see. The status window tells of the work, so the statement runs to its
-// end: on PostgreSQL, whose statements are held to that limit, the limit is
-// cut to a second and a trigger holds the statement three.
-CARD_REGISTER_CASE_WITH(replace, TheOneStatementRunsPastTheStatementLimit, CommandsCase, CaseEngines::Both) {
+// runs for long. The status window tells of the work, and the statement runs
+// to its end under it: on PostgreSQL a trigger holds it three seconds.
+CARD_REGISTER_CASE_WITH(replace, TheOneStatementRunsUnderTheStatusWindow, CommandsCase, CaseEngines::Both) {
   InstallWindowProgressReporter();
-  DbConnection::setStatementLimit(1000, 1000);
   struct Back {
-    ~Back() {
-      DbConnection::setStatementLimit(DbConnection::kStatementLimitMs, DbConnection::kStatementGraceMs);
-      SetProgressReporter(nullptr);
-    }
+    ~Back() { SetProgressReporter(nullptr); }
   } back;
   ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
   db_->execute(QStringLiteral("update QzData set POSTNRORT = 'Lund' where ID_KORT in (2, 4, 13)"));

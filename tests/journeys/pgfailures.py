@@ -16,16 +16,27 @@ back with psql.
    signature tells the full disk and "Inget sparades.", the editor stays
    open with the change, and the register holds the card as it was. With
    the trigger gone the same OK saves it.
-3. The relay passes nothing while a changed address is saved: within the
-   program's statement limit the box says that the server does not answer
-   and that nothing was saved, the editor stays open with the change; once
-   the relay passes again, OK saves it, once.
-4. "Ersätt..." of the address in one statement that the server holds longer
-   than the statement limit (a trigger sleeps in it): the status window
-   tells of the work, the statement runs to its end, the count of changed
-   cards is told and the register holds the new address.
+3. The relay passes nothing while a changed address is saved: "Sparar..."
+   shows with "Avbryt"; "Avbryt" ends the wait within seconds, the box says
+   that the wait was cancelled and that nothing was saved, the editor stays
+   open with the change; once the relay passes again, OK saves it, once.
+4. "Ersätt..." of the address in one statement that the server holds for a
+   while (a trigger sleeps in it): the status window tells of the work, the
+   statement runs to its end, the count of changed cards is told and the
+   register holds the new address.
 5. "Packa och reparera" twice: the second pack finds nothing to give back
    and says that the tables take as much room as before.
+6. A new person whose save the server holds 40 s (a trigger sleeps in it):
+   "Sparar..." with "Avbryt" shows within about a second, the editor
+   answers meanwhile, and the save completes after the 40 s with the person
+   once. The same with "Avbryt" pressed: the box says that the wait was
+   cancelled and that nothing was saved, the editor keeps what was typed,
+   and OK saves the person once after the trigger is dropped.
+7. A search in "Alla fält" that the server holds 40 s (a view in the card
+   table's place whose gate sleeps once): "Söker..." shows, the main window
+   answers meanwhile (its "Arkiv" menu opens), and then the list holds the
+   cards found. The same search with "Avbryt" pressed leaves the list as it
+   was and says that the wait was cancelled.
 """
 
 import os
@@ -41,13 +52,17 @@ from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  #
 
 RELAY = os.path.join(BUILD_DIR, "tests", "support", "pg_relay")
 
-# The program cancels a statement a user waits for after 20 s and shuts its
-# connection down 5 s later (DbConnection::kStatementLimitMs and
-# kStatementGraceMs); the rest is room for a busy machine.
-STATEMENT_LIMIT_S = 20 + 5
+# The program waits for the server as long as it works; "Avbryt" ends the
+# wait at once, or 5 s later when the server does not give the statement up
+# (DbConnection::kCancelGraceMs). The rest is room for a busy machine.
+CANCEL_GRACE_S = 5
 TOLD_WITHIN_S = 60
+# How long the server holds a save or a search in steps 6 and 7.
+HELD_S = 40
+# The window of a wait shows after about a second; a busy machine gets room.
+WAIT_SHOWN_WITHIN_S = 10
+CANCELLED = "Väntan på databasservern avbröts innan den hade utfört åtgärden."
 
-SERVER_GONE = "Databasservern svarar inte, eller förbindelsen med den bröts."
 FOUND_SAVED = ("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: "
                "det sparades.")
 DISK_FULL = "Disken är full: registret kan inte skrivas."
@@ -162,13 +177,59 @@ def import_menu_item(j, editor, item):
     j.wait_for(lambda: not j._shown(menu), 'the menu of "Importera" to close', 5)
 
 
+def wait_window(j, caption, began):
+    """The window of a wait for the database, with its "Avbryt", shown soon
+    after began."""
+    window = j.window(caption, timeout=WAIT_SHOWN_WITHIN_S + 5)
+    shown = time.time() - began
+    j.step(f'"{caption}" shown after {shown:.1f} s')
+    if shown > WAIT_SHOWN_WITHIN_S:
+        raise JourneyError(f'"{caption}" showed after {shown:.0f} s, wanted about a second')
+    j.find(window, "push button", "Avbryt")
+    return window
+
+
+def answers_within(j, what, read, seconds=5):
+    """Read() (an accessibility call into the program) answers within
+    seconds while the program waits for the server: its window thread runs."""
+    began = time.time()
+    value = read()
+    took = time.time() - began
+    j.step(f"{what} answered in {took:.1f} s")
+    if took > seconds:
+        raise JourneyError(f"{what} answered after {took:.0f} s while the program waited: its window did not answer")
+    return value
+
+
+def new_person(j, main, surname, first, number):
+    j.press(j.find(main, "push button", "Ny person"))
+    editor = j.window("Ny person")
+    j.set_text(j.find(editor, "text", "Efternamn"), surname)
+    j.set_text(j.find(editor, "text", "Förnamn"), first)
+    j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)
+    j.press(j.find(editor, "push button", "Förare"))
+    return editor
+
+
+def listed(j, main, surnames, timeout):
+    """Waits until the card list shows the cards of these surnames, no more."""
+    table = j.find(main, "table", "Kortlista")
+
+    def shown():
+        cells = table.queryTable()
+        names = sorted(cells.getAccessibleAt(row, column).name for row in range(cells.nRows)
+                       for column in range(cells.nColumns))
+        return all(name in names for name in surnames) and cells.nRows == len(surnames)
+    j.wait_for(shown, f"the card list to show the cards of {surnames}", timeout)
+
+
 def tally(j, main, count):
     line = j.find(main, "label", re.compile(r"Antal kort:"))
     j.wait_for(lambda: f"Antal kort: {count}" in j.text(line), f'the tally line "Antal kort: {count}"', 20)
 
 
 def main():
-    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=420) as j:
+    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=540) as j:
         relay = Relay(j)
         move_register_behind(j, relay.port)
         j.step(f"the program reaches the register through the relay on port {relay.port}")
@@ -251,15 +312,19 @@ def main():
         j.step("OK on the new address")
         began = time.time()
         j.press(j.find(editor, "push button", "OK"))
-        box = box_while_busy(j, SERVER_GONE, 120)
+        waiting = wait_window(j, "Sparar...", began)
+        j.shot("stalled-waiting", waiting)
+        j.step("Avbryt")
+        began = time.time()
+        j.press(j.find(waiting, "push button", "Avbryt"))
+        box = j.message_box(NOTHING_SAVED, timeout=TOLD_WITHIN_S)
         took = time.time() - began
         text = j.box_text(box)
         j.shot("stalled-told", box)
-        j.step(f"told after {took:.0f} s (statement limit {STATEMENT_LIMIT_S} s)")
-        if took > TOLD_WITHIN_S:
-            raise JourneyError(f"the stalled save was told after {took:.0f} s, more than {TOLD_WITHIN_S} s")
-        if not text.endswith(NOTHING_SAVED):
-            raise JourneyError(f"the message of the stalled save does not say that nothing was saved: {text!r}")
+        j.step(f"told {took:.0f} s after Avbryt (the cancel's grace {CANCEL_GRACE_S} s)")
+        if text != CANCELLED + "\n\n" + NOTHING_SAVED and text != CANCELLED + "\n" + NOTHING_SAVED:
+            raise JourneyError(f"the message of the cancelled save reads {text!r}, wanted the cancel and "
+                               f"{NOTHING_SAVED!r}")
         j.answer(box, "OK")
         if editor_text(j, editor, "Utdelningsadress") != "Lillgatan 2":
             raise JourneyError("the editor lost the new address after the failed save")
@@ -274,8 +339,8 @@ def main():
         tally(j, main_window, 1)
         j.shot("stalled-saved-after", main_window)
 
-        # 4: "Ersätt..." in one statement that runs past the statement limit.
-        held = STATEMENT_LIMIT_S + 3
+        # 4: "Ersätt..." in one statement that the server holds.
+        held = 8
         psql(j, f"CREATE FUNCTION slow_statement() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep({held}); "
                 "RETURN NULL; END $$ LANGUAGE plpgsql; CREATE TRIGGER slow_statement BEFORE UPDATE ON QzData "
                 "FOR EACH STATEMENT EXECUTE FUNCTION slow_statement()")
@@ -322,6 +387,103 @@ def main():
         if not re.search(r"; de tar lika mycket plats som förut: [\d\s]+ kB\.$", text):
             raise JourneyError(f"the second pack's message reads {text!r}; wanted the tables to take as much room "
                                "as before")
+
+        # 6: a save the server holds 40 s, waited for and then cancelled.
+        psql(j, f"CREATE FUNCTION held_save() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep({HELD_S}); "
+                "RETURN NULL; END $$ LANGUAGE plpgsql; CREATE TRIGGER held_save BEFORE INSERT ON QzData "
+                "FOR EACH STATEMENT EXECUTE FUNCTION held_save()")
+        j.step(f"the server holds every new card {HELD_S} s")
+        editor = new_person(j, main_window, "Holm", "Anna", personnr("710707", "242"))
+        j.step("OK on the new person")
+        began = time.time()
+        j.press(j.find(editor, "push button", "OK"))
+        waiting = wait_window(j, "Sparar...", began)
+        j.shot("held-save-waiting", waiting)
+        surname = answers_within(j, "the editor's surname", lambda: editor_text(j, editor, "Efternamn"))
+        if surname != "Holm":
+            raise JourneyError(f"the editor shows the surname {surname!r} while it saves, wanted Holm")
+        j.gone(editor, timeout=HELD_S + TOLD_WITHIN_S)
+        took = time.time() - began
+        j.step(f"the editor closed after {took:.0f} s")
+        if took < HELD_S:
+            raise JourneyError(f"the save ended after {took:.0f} s, before the server could have held it {HELD_S} s")
+        rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Holm'")
+        if rows != [["1"]]:
+            raise JourneyError(f"the register holds {rows[0][0]} cards of Anna Holm after the held save, wanted 1")
+        tally(j, main_window, 2)
+        j.shot("held-save-done", main_window)
+
+        editor = new_person(j, main_window, "Lind", "Per", personnr("550505", "133"))
+        j.step("OK on the new person, then Avbryt")
+        began = time.time()
+        j.press(j.find(editor, "push button", "OK"))
+        waiting = wait_window(j, "Sparar...", began)
+        j.press(j.find(waiting, "push button", "Avbryt"))
+        box = j.message_box(NOTHING_SAVED, timeout=TOLD_WITHIN_S)
+        text = j.box_text(box)
+        j.shot("held-save-cancelled", box)
+        if text != CANCELLED + "\n\n" + NOTHING_SAVED and text != CANCELLED + "\n" + NOTHING_SAVED:
+            raise JourneyError(f"the message of the cancelled save reads {text!r}, wanted the cancel and "
+                               f"{NOTHING_SAVED!r}")
+        j.answer(box, "OK")
+        if editor_text(j, editor, "Efternamn") != "Lind" or editor_text(j, editor, "Förnamn") != "Per":
+            raise JourneyError("the editor lost what was typed after the cancelled save")
+        j.shot("held-save-editor-kept", editor)
+        if register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Lind'") != [["0"]]:
+            raise JourneyError("the cancelled save stored Per Lind")
+        psql(j, "DROP TRIGGER held_save ON QzData")
+        j.step("the server takes new cards at once again: the same OK")
+        j.press(j.find(editor, "push button", "OK"))
+        j.gone(editor, timeout=TOLD_WITHIN_S)
+        rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Lind'")
+        if rows != [["1"]]:
+            raise JourneyError(f"the register holds {rows[0][0]} cards of Per Lind after OK again, wanted 1")
+        tally(j, main_window, 3)
+
+        # 7: a search in "Alla fält" the server holds 40 s, then cancelled.
+        psql(j, "CREATE TABLE held_once (n int); "
+                "CREATE FUNCTION held_gate() RETURNS boolean AS $$ DECLARE s int; BEGIN "
+                "DELETE FROM held_once RETURNING n INTO s; IF s IS NOT NULL THEN PERFORM pg_sleep(s); END IF; "
+                "RETURN true; END $$ LANGUAGE plpgsql; "
+                "ALTER TABLE QzData RENAME TO qzdata_held; "
+                "CREATE VIEW QzData AS SELECT * FROM qzdata_held WHERE (SELECT held_gate())")
+        search = j.find(main_window, "text", "Sökvärde 1")
+        fetch = j.find(main_window, "push button", "Hämta")
+        psql(j, f"INSERT INTO held_once VALUES ({HELD_S})")
+        j.step(f'the server holds the next search {HELD_S} s; "Alla fält" = "Lind"')
+        j.set_text(search, "Lind")
+        began = time.time()
+        j.press(fetch)
+        waiting = wait_window(j, "Söker...", began)
+        j.shot("held-search-waiting", waiting)
+        archive = answers_within(j, 'the "Arkiv" menu', lambda: j.menu(main_window, "Arkiv"))
+        leave = j.find(archive, None, "Avsluta", showing=False)
+        j.wait_for(lambda: j._shown(leave), 'the "Arkiv" menu to open while the search waits', 5)
+        j.shot("held-search-menu-open")
+        j.key("Escape")
+        listed(j, main_window, ["Lind"], HELD_S + TOLD_WITHIN_S)
+        took = time.time() - began
+        j.step(f"the list holds the card found after {took:.0f} s")
+        if took < HELD_S:
+            raise JourneyError(f"the search ended after {took:.0f} s, before the server could have held it {HELD_S} s")
+        j.wait_for(lambda: not j._shown(waiting), 'the "Söker..." window to close', 10)
+        j.shot("held-search-found", main_window)
+
+        psql(j, f"INSERT INTO held_once VALUES ({HELD_S})")
+        j.step(f'the server holds the next search {HELD_S} s; "Alla fält" empty, then Avbryt')
+        j.set_text(search, "")
+        began = time.time()
+        j.press(fetch)
+        waiting = wait_window(j, "Söker...", began)
+        j.press(j.find(waiting, "push button", "Avbryt"))
+        box = j.message_box(CANCELLED, timeout=TOLD_WITHIN_S)
+        j.shot("held-search-cancelled", box)
+        j.answer(box, "OK")
+        # The list is the one of "Lind" still, not all three cards, nor none.
+        listed(j, main_window, ["Lind"], 5)
+        tally(j, main_window, 1)
+        j.shot("held-search-list-kept", main_window)
+        psql(j, "DELETE FROM held_once")
 
 
 if __name__ == "__main__":

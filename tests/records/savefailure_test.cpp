@@ -32,6 +32,8 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/wait_window.h"
+#include "common/ui/window_wait_reporter.h"
 
 namespace {
 
@@ -611,24 +613,25 @@ TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
 
 // The server stops answering while the editor is open (the relay passes
 // nothing, and keeps the connection: no reset, as a hung server or a
-// network that drops packets). OK ends within the statement limit with the
-// "server gone" message and "Inget sparades.", the editor open with the
-// change; once the server answers, OK saves. Before, OK waited without end
-// (here: until the relay broke the connection after 40 s).
-TEST_P(savefailure, PgStalledServerIsToldWithinTheLimit) {
+// network that drops packets). OK shows "Sparar..." with "Avbryt"; "Avbryt"
+// ends the wait within the cancel's grace time, told as cancelled with
+// "Inget sparades.", the editor open with the change; once the server
+// answers, OK saves. Before, the program's own limit cut the save off by
+// itself after 25 s and told a server gone.
+TEST_P(savefailure, PgStalledServerEndsAtAvbryt) {
   if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
   MakeBerg();
-  DbConnection::setStatementLimit(1500, 1000);
+  InstallWindowWaitReporter();
   struct Back {
-    ~Back() { DbConnection::setStatementLimit(DbConnection::kStatementLimitMs, DbConnection::kStatementGraceMs); }
+    ~Back() { SetWaitReporter(nullptr); }
   } back;
   PgRelay relay(PgRelay::TestServerSocket());
   ASSERT_TRUE(relay.start());
   DbConnection station;
   station.open(relayConnectionString(relay.port()));
   const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
-  // Without a limit of the program's own the wait would not end: the relay
-  // then breaks the connection after 40 s, so the test ends either way.
+  // Should "Avbryt" not end the wait, the relay breaks the connection after
+  // 40 s, so the test ends either way.
   std::atomic<bool> done{false};
   std::thread guard([&] {
     QElapsedTimer waited;
@@ -641,13 +644,18 @@ TEST_P(savefailure, PgStalledServerIsToldWithinTheLimit) {
   qint64 okTook = -1;
   bool openWithChange = false;
   bool savedSecond = false;
+  QString waitText;
   ui.answerDialog([&](QDialog *dialog) {
     auto &e = *static_cast<TdlgEditKort *>(dialog);
     e.eUtadress->setText(QStringLiteral("Lillgatan 2"));
     relay.setMode(PgRelay::Mode::Stall);
     QElapsedTimer took;
     took.start();
-    e.btOKClick();
+    {
+      const WaitWindowWatch watch(true);
+      e.btOKClick();
+      waitText = watch.text();
+    }
     okTook = took.elapsed();
     openWithChange = e.result() != QDialog::Accepted && e.eUtadress->text() == QStringLiteral("Lillgatan 2");
     relay.setMode(PgRelay::Mode::Pass);
@@ -658,11 +666,14 @@ TEST_P(savefailure, PgStalledServerIsToldWithinTheLimit) {
   EditCard(*cards);
   done.store(true);
   guard.join();
-  // Limit and grace are 2.5 s; a busy machine gets ample room beyond them.
-  EXPECT_LT(okTook, 20000) << "OK waited until the relay broke the connection";
+  EXPECT_EQ(waitText, QStringLiteral("Sparar..."));
+  // A second to the window and the cancel's grace; a busy machine gets ample
+  // room beyond them.
+  EXPECT_LT(okTook, 30000) << "OK waited until the relay broke the connection";
   EXPECT_TRUE(openWithChange);
   ASSERT_EQ(ui.boxes().size(), 1u);
-  EXPECT_EQ(ui.boxes().front().text, kServerGone + QStringLiteral("\r\n\r\nInget sparades."));
+  EXPECT_EQ(ui.boxes().front().text,
+            QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden.\r\n\r\nInget sparades."));
   EXPECT_TRUE(savedSecond);
   EXPECT_EQ(db_->selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
 }

@@ -1,0 +1,78 @@
+#include "common/ui/window_wait_reporter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "common/messages/end_request.h"
+
+namespace {
+
+// How long a wait goes on before its window shows.
+constexpr int kWaitWindowAfterMs = 1000;
+
+// The window of a wait: what the program waits for, and "Avbryt".
+class TdlgWait : public QWidget {
+ public:
+  explicit TdlgWait(const QString &what)
+      : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("dlgWait"));
+    setWindowTitle(what);
+    if (QApplication::activeModalWidget()) setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(this);
+    lText = new QLabel(what, this);
+    lText->setMinimumWidth(260);
+    layout->addWidget(lText);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btAbort = new QPushButton(QStringLiteral("Avbryt"), this);
+    buttons->addWidget(btAbort);
+    layout->addLayout(buttons);
+    QObject::connect(btAbort, &QPushButton::clicked, this, [this] {
+      aborted = true;
+      btAbort->setEnabled(false);
+    });
+  }
+  QLabel *lText;
+  QPushButton *btAbort;
+  bool aborted = false;
+};
+
+}  // namespace
+
+void WindowWaitReporter::WaitFor(const QString &what, const std::function<bool()> &finished,
+                                     const std::function<void()> &cancel) {
+  QElapsedTimer waited;
+  waited.start();
+  std::unique_ptr<TdlgWait> window;
+  bool cancelled = false;
+  // Wakes the loop below to look at the statement again.
+  QTimer tick;
+  tick.start(10);
+  while (!finished()) {
+    if (!cancelled && (EndRequested() || (window && window->aborted))) {
+      cancelled = true;
+      cancel();
+    }
+    if (!window && !cancelled && waited.elapsed() >= kWaitWindowAfterMs) {
+      window = std::make_unique<TdlgWait>(what);
+      window->show();
+      window->raise();
+      window->activateWindow();
+    }
+    // The end's signal comes through a socket notifier: its handler closes
+    // the windows and the register, which must wait until the statement,
+    // cancelled by now, has given way.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeSocketNotifiers);
+  }
+}
+
+void InstallWindowWaitReporter() {
+  static WindowWaitReporter reporter;
+  SetWaitReporter(&reporter);
+}

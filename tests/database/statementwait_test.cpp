@@ -1,0 +1,181 @@
+// A PostgreSQL statement the user waits for: it runs as long as the server
+// works on it while the windows go on answering, a window says what the
+// program waits for with "Avbryt", and "Avbryt" ends the wait as a cancel
+// (not as a busy register), also when the server never answers. The
+// connection's TCP keepalives and user time-out are set.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "common/ui/status_windows.h"
+#include "common/ui/window_wait_reporter.h"
+#include "database/db_connection.h"
+#include "database/db_error.h"
+#include "database/db_failure.h"
+#include "pg_fixture.h"
+#include "platform/postgres/pg_session.h"
+#include "tests/support/pg_relay.h"
+#include "tests/support/wait_window.h"
+
+namespace {
+
+const QString kWaitCancelled = QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden.");
+
+class statementwait : public PgFixture {
+ protected:
+  void SetUp() override { InstallWindowWaitReporter(); }
+  void TearDown() override {
+    SetWaitReporter(nullptr);
+    PgFixture::TearDown();
+  }
+};
+
+int SocketOption(int socket, int level, int name) {
+  int value = -1;
+  socklen_t size = sizeof value;
+  return getsockopt(socket, level, name, &value, &size) == 0 ? value : -1;
+}
+
+struct WaitFailure {
+  bool thrown = false;
+  DbFailure kind = DbFailure::Unclassified;
+  bool busy = false;
+  QString text;
+};
+
+WaitFailure WaitFailureOf(DbConnection &db, const QString &sql) {
+  WaitFailure failure;
+  try {
+    db.selectValue(sql);
+  } catch (const DbError &error) {
+    failure.thrown = true;
+    failure.kind = DbFailureOf(error);
+    failure.busy = IsBusyDbError(db, error);
+    failure.text = DbErrorText(error);
+  }
+  return failure;
+}
+
+}  // namespace
+
+// A statement that takes its time is waited for to its end; after about a
+// second a window says what the program waits for, and the events of the
+// program run meanwhile. Before, the wait held the thread with nothing to see.
+TEST_F(statementwait, PgLongStatementRunsWithTheWindowAnswering) {
+  MORVIK_REQUIRE_PG();
+  DbConnection &db = pg();
+  const WaitWindowWatch watch(false);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(100);
+  QVariant value;
+  {
+    const DbWaitCaption caption(QStringLiteral("Söker..."));
+    value = db.selectValue(QStringLiteral("SELECT 7 FROM pg_sleep(3)"));
+  }
+  EXPECT_EQ(value.toInt(), 7);
+  EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
+  EXPECT_GE(watch.shownAfter(), 500);
+  EXPECT_LT(watch.shownAfter(), 2900) << "the window came late or not at all";
+  EXPECT_GE(ticks, 10) << "the events did not run while the statement ran";
+  // The window is gone with the wait.
+  for (QWidget *window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window->objectName() == QLatin1String("dlgWait") && window->isVisible());
+}
+
+// "Avbryt" cancels the statement at once: the failure is a cancel, told as
+// such, never the busy register (which would be tried again), and the
+// connection goes on. Another statement that an event handler tries on the
+// connection meanwhile is refused rather than sent into the one under way.
+TEST_F(statementwait, PgAvbrytIsToldAsCancelledNotBusy) {
+  MORVIK_REQUIRE_PG();
+  DbConnection &db = pg();
+  const WaitWindowWatch watch(true);
+  bool nestedRefused = false;
+  QTimer::singleShot(200, [&] {
+    try {
+      db.selectValue(QStringLiteral("SELECT 1"));
+    } catch (const DbError &) {
+      nestedRefused = true;
+    }
+  });
+  QElapsedTimer took;
+  took.start();
+  const WaitFailure failure = WaitFailureOf(db, QStringLiteral("SELECT pg_sleep(60)"));
+  EXPECT_LT(took.elapsed(), 20000);
+  EXPECT_TRUE(watch.pressed());
+  EXPECT_EQ(watch.text(), QStringLiteral("Väntar på databasservern..."));
+  EXPECT_TRUE(nestedRefused);
+  ASSERT_TRUE(failure.thrown);
+  EXPECT_EQ(failure.kind, DbFailure::Cancelled);
+  EXPECT_FALSE(failure.busy);
+  EXPECT_EQ(failure.text, kWaitCancelled);
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT 8")).toInt(), 8);
+}
+
+// The relay keeps the connection and passes nothing, so the cancel never
+// reaches the server: a few seconds after "Avbryt" the connection is shut
+// down and the wait ends, told as cancelled. Before, the program's own limit
+// cut the statement off by itself and told a server gone.
+TEST_F(statementwait, PgAvbrytEndsTheWaitOnAStalledServer) {
+  MORVIK_REQUIRE_PG();
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection db;
+  db.open(relayConnectionString(relay.port()));
+  const int socket = PgSocketOf(db.database().driver()->handle());
+  ASSERT_GE(socket, 0);
+  EXPECT_EQ(SocketOption(socket, SOL_SOCKET, SO_KEEPALIVE), 1);
+  EXPECT_EQ(SocketOption(socket, IPPROTO_TCP, TCP_KEEPIDLE), 10);
+  EXPECT_EQ(SocketOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT), 30000);
+
+  relay.setMode(PgRelay::Mode::Stall);
+  // Should the wait not end, the relay breaks the connection after 40 s.
+  std::atomic<bool> done{false};
+  std::thread guard([&] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!done.load()) relay.breakAll();
+  });
+  const WaitWindowWatch watch(true);
+  QElapsedTimer waited;
+  waited.start();
+  const WaitFailure failure = WaitFailureOf(db, QStringLiteral("SELECT 1"));
+  const qint64 took = waited.elapsed();
+  done.store(true);
+  guard.join();
+  EXPECT_TRUE(watch.pressed());
+  EXPECT_EQ(failure.kind, DbFailure::Cancelled);
+  EXPECT_FALSE(failure.busy);
+  // A second to the window, the grace after the cancel, and ample room.
+  EXPECT_GE(took, DbConnection::kCancelGraceMs);
+  EXPECT_LT(took, 30000) << "the wait ended only when the relay broke the connection";
+}
+
+// Work under a window that tells of it (the progress window) runs its
+// statements as they come: no window of a wait over it.
+TEST_F(statementwait, PgLongWorkUnderAProgressWindowShowsNoWait) {
+  MORVIK_REQUIRE_PG();
+  DbConnection &db = pg();
+  const WaitWindowWatch watch(false);
+  ShowProgressDlg(QStringLiteral("Packar"), 10);
+  QTimer ticker;
+  int ticks = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(100);
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT 3 FROM pg_sleep(2)")).toInt(), 3);
+  CloseProgressDlg();
+  EXPECT_EQ(watch.shownAfter(), -1);
+  EXPECT_EQ(ticks, 0);
+}
