@@ -170,9 +170,13 @@ def check_title_press(j, main, table):
     if before == first:
         raise JourneyError(f"the list starts with first name {first!r} before it is sorted by first name")
     title = t.getColumnHeader(titles["Förnamn"])
-    press = [name for name in j.actions(title) if name.lower() == "press"]
+    try:
+        actions = j.actions(title)
+    except NotImplementedError:
+        actions = []
+    press = [name for name in actions if name.lower() == "press"]
     if not press:
-        raise JourneyError(f'the title "Förnamn" offers the actions {j.actions(title)}, wanted "press"')
+        raise JourneyError(f'the title "Förnamn" offers the actions {actions}, wanted "press"')
     j.step('the title "Förnamn" pressed through its action')
     j.press(title, press[0])
     j.wait_for(lambda: t.getAccessibleAt(0, titles["Förnamn"]).name == first,
