@@ -261,13 +261,18 @@ void CheckRefusedRegister(const QString &description) {
 
 // A register in a write-protected folder whose journal holds what its file
 // does not show: a rollback-journal register whose last writer died inside
-// its save (a hot "-journal": the file holds the save half-written), and a
-// register in WAL mode whose "-wal" file holds a save the file does not
-// (carried without its "-shm" index, as a copy of the two files is). Each
-// is refused until a workstation that may write opens it, which plays the
-// journal back (nothing of the unfinished save) or takes the save in.
-// Before, each was read as its file alone: the first with most of the
-// unfinished changes shown as cards, the second without the save.
+// its save (a hot "-journal": the file holds the save half-written), the
+// same beside a file whose header says WAL mode (bytes 18 and 19 are 2, as
+// the save that turns a register to WAL mode leaves them when its writer
+// dies before its journal is gone; set here by hand), and a register in WAL
+// mode whose "-wal" file holds a save the file does not (carried without
+// its "-shm" index, as a copy of the two files is). Each is refused until a
+// workstation that may write opens it, which plays the journal back
+// (nothing of the unfinished save) or takes the save in. Before, each was
+// read as its file alone: the first with most of the unfinished changes
+// shown as cards, the last without the save. A WAL register is otherwise
+// read as its file alone there, so the second shows that a hot journal
+// beside it is looked for too.
 TEST_F(registerfile, HalfWrittenRegisterIsRefused) {
   const QString inner = qEnvironmentVariable(kRefusedRegister);
   if (!inner.isEmpty()) {
@@ -282,15 +287,20 @@ TEST_F(registerfile, HalfWrittenRegisterIsRefused) {
     QString name;        // the cards it names ...
     int ignoringJournal;  // ... that the file alone shows (-1: most of the cards)
     int afterwards;       // ... that a writable opening shows
+    bool walHeader;       // the file's header then says WAL mode
   } cases[] = {
       {"hot rollback journal", QStringLiteral("-journal"),
        QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; "
                       "UPDATE QzData SET ENAMN = 'Osparad';"),
-       QStringLiteral("Osparad"), -1, 0},
+       QStringLiteral("Osparad"), -1, 0, false},
+      {"hot rollback journal beside a WAL header", QStringLiteral("-journal"),
+       QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; "
+                      "UPDATE QzData SET ENAMN = 'Osparad';"),
+       QStringLiteral("Osparad"), -1, 0, true},
       {"WAL file holding a save", QStringLiteral("-wal"),
        QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN) "
                       "VALUES (9999, 9999, 1, 1, 'Sparad i WAL');"),
-       QStringLiteral("Sparad i WAL"), 0, 1},
+       QStringLiteral("Sparad i WAL"), 0, 1, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -309,6 +319,12 @@ TEST_F(registerfile, HalfWrittenRegisterIsRefused) {
     }
     ASSERT_TRUE(DieInsideSave(file, c.unfinished));
     QFile::remove(file + QStringLiteral("-shm"));
+    if (c.walHeader) {
+      QFile header(file);
+      ASSERT_TRUE(header.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(header.seek(18));
+      ASSERT_EQ(header.write("\x02\x02", 2), 2);
+    }
     ASSERT_GT(QFileInfo(file + c.journal).size(), 0);
     // The file alone: most of the unfinished update, or none of the save.
     const int ignoring = CardsReadIgnoringJournals(file, c.name);

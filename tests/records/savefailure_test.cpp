@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUuid>
 #include <atomic>
@@ -24,6 +26,7 @@
 #include "database/record_set.h"
 #include "database/register/register_schema.h"
 #include "database/sqlite_journal.h"
+#include "database/ui/attachment_page.h"
 #include "records/editor/card_flows.h"
 #include "records/editor/card_saving.h"
 #include "tests/records/editor_answers.h"
@@ -307,6 +310,88 @@ const QString kFoundSaved = QStringLiteral(
 
 }  // namespace
 
+// The connection breaks at the very statement with which OK asks whether
+// the permit number is free, and the server cannot be reached again until
+// the test lets it: a changed card's own number, a new person's typed
+// number (counter off), and a new card's drawn number (from a card ready
+// for production). The failure is told with "Inget sparades." and the
+// editor stays open; never a question whether to use a number the register
+// could not be asked about. Where the next number is read from a counter
+// file, such a question could be put without the register. OK once the
+// server answers saves.
+TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeBerg();
+  db_->execute(QStringLiteral("UPDATE QzData SET STATUS = 2"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString counterFile = dir.filePath(QStringLiteral("lopnr.txt"));
+  struct NoCounterFile {
+    ~NoCounterFile() { SetPermitCounterFile(QString()); }
+  } noCounterFile;
+  enum class Flow { Change, NewPerson, NewCard };
+  struct Case {
+    const char *what;
+    Flow flow;
+    bool counterOn;
+    bool counterInFile;
+  };
+  const Case cases[] = {
+      {"changed card", Flow::Change, true, true},
+      {"new person with a typed number", Flow::NewPerson, false, true},
+      {"new card from a card ready for production", Flow::NewCard, true, false},
+  };
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    NewCardSettingsState().counterOn = c.counterOn;
+    if (c.counterInFile) ASSERT_TRUE(WriteFileBytes(counterFile, "00040"));
+    SetPermitCounterFile(c.counterInFile ? counterFile : QString());
+    const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+    ASSERT_TRUE(cards->LocateRow(QStringLiteral("ID_KORT"), 1));
+    const int breaks = relay.breaks();
+    UiRecorder ui;
+    ui.answerBox(IDOK);
+    bool openAfterFirst = false;
+    bool savedSecond = false;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      if (c.flow == Flow::NewPerson) {
+        Type(e);
+        e.eTillstnr->setText(QStringLiteral("00077"));
+      }
+      e.eUtadress->setText(QString::fromLatin1(c.what));
+      relay.setModeAfterBreak(PgRelay::Mode::Refuse);
+      relay.breakAtStatement("tillstnr");
+      e.btOKClick();
+      openAfterFirst = e.result() != QDialog::Accepted && e.eUtadress->text() == QString::fromLatin1(c.what);
+      relay.setMode(PgRelay::Mode::Pass);
+      e.btOKClick();
+      savedSecond = e.result() == QDialog::Accepted;
+      return e.result();
+    });
+    const bool saved = c.flow == Flow::Change      ? EditCard(*cards)
+                       : c.flow == Flow::NewPerson ? NewPersonCardOn(*cards)
+                                                   : NewCardOn(*cards);
+    relay.setModeAfterBreak(PgRelay::Mode::Pass);
+    relay.setMode(PgRelay::Mode::Pass);
+    EXPECT_EQ(relay.breaks(), breaks + 1) << "the number was not asked about";
+    EXPECT_TRUE(openAfterFirst);
+    QStringList boxes;
+    for (const auto &box : ui.boxes()) boxes << box.text;
+    EXPECT_EQ(boxes, QStringList{kServerGone + QStringLiteral("\r\n\r\nInget sparades.")});
+    EXPECT_TRUE(savedSecond);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = ?"),
+                               {QString::fromLatin1(c.what)})
+                  .toInt(),
+              1);
+  }
+}
+
 // The connection breaks while the server has the save's COMMIT: after it
 // committed, before its answer came (the relay passes COMMIT, holds the
 // answer and closes), or before it got it. The save connects again and
@@ -366,6 +451,54 @@ TEST_P(savefailure, PgLostCommitAnswerSavesOnce) {
                   .toInt(),
               1);
   }
+}
+
+// A new person with a chosen file, saved while the list shows only Berg's
+// cards (a filter that leaves the new card out), and the answer to the
+// COMMIT lost: the save finds the person in the register and reads the list
+// again, which then stands on Berg's card. The file is the new person's,
+// not Berg's.
+TEST_P(savefailure, PgChosenFileBelongsToTheNewPersonOutsideTheList) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeBerg();
+  CardEditorPages() = EditorPages{true, true, true};
+  struct PagesBack {
+    ~PagesBack() { CardEditorPages() = EditorPages(); }
+  } pagesBack;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString letter = dir.filePath(QStringLiteral("ansökan.txt"));
+  ASSERT_TRUE(WriteFileBytes(letter, "ansökan"));
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  const auto cards = OpenCards(station, QStringLiteral("select * from QzData where ENAMN = 'Berg' order by ID_KORT"));
+  UiRecorder ui;
+  ui.answerBox(IDOK);
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    e.PageControl1->setCurrentWidget(e.tsAttachments);
+    ui.answerFiles({letter});
+    e.Attachments->btAttachAdd->click();
+    relay.setMode(PgRelay::Mode::BreakAfterCommit);
+    e.btOKClick();
+    return e.result();
+  });
+  ASSERT_TRUE(NewPersonCardOn(*cards));
+  EXPECT_EQ(relay.breaksAfterCommit(), 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_EQ(ui.boxes().front().text, kFoundSaved);
+  EXPECT_EQ(cards->FieldByName(QStringLiteral("ENAMN"))->AsString(), QStringLiteral("Berg"));
+  const qint64 berg = db_->selectValue(QStringLiteral("select ID_PERSON from QzData where ENAMN = 'Berg'")).toLongLong();
+  const qint64 added = db_->selectValue(QStringLiteral("select ID_PERSON from QzData where ENAMN = 'Fel'")).toLongLong();
+  ASSERT_NE(berg, added);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select PersonID from Attachments where FileName = ?"),
+                             {QStringLiteral("ansökan.txt")})
+                .toLongLong(),
+            added);
+  EXPECT_EQ(count(QStringLiteral("Attachments")), 1);
 }
 
 // The answer to the COMMIT is lost and the server cannot be reached to look

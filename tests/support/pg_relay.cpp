@@ -43,6 +43,18 @@ bool IsCommit(const std::string &message) {
   return word == "COMMIT" || word == "END" || word == "COMMITTRANSACTION" || word == "COMMITWORK";
 }
 
+std::string Lower(std::string text) {
+  for (char &c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// True for a simple query ('Q') or a statement being prepared ('P') whose
+// text holds Words (lower case).
+bool StatementHolds(const std::string &message, const std::string &words) {
+  if (message.empty() || (message[0] != 'Q' && message[0] != 'P')) return false;
+  return Lower(message.substr(5)).find(words) != std::string::npos;
+}
+
 struct Connection {
   int client = -1;
   int server = -1;  // made when the first byte may pass
@@ -67,6 +79,7 @@ struct PgRelay::State {
   std::mt19937 random{12345};
   int perMillion = 2000;
   std::mutex randomLock;
+  std::string breakWords;  // BreakAtStatement's, lower case; under randomLock
 };
 
 PgRelay::PgRelay(std::string upstream) : upstream_(std::move(upstream)), state_(std::make_unique<State>()) {}
@@ -77,6 +90,14 @@ void PgRelay::setRandomBreaks(int perMillion, unsigned seed) {
   const std::lock_guard<std::mutex> lock(state_->randomLock);
   state_->perMillion = perMillion;
   state_->random.seed(seed);
+}
+
+void PgRelay::breakAtStatement(const std::string &words) {
+  {
+    const std::lock_guard<std::mutex> lock(state_->randomLock);
+    state_->breakWords = Lower(words);
+  }
+  mode_.store(Mode::BreakAtStatement);
 }
 
 bool PgRelay::start(int port) {
@@ -265,6 +286,18 @@ void PgRelay::run() {
         }
         const bool commit = IsCommit(message);
         Mode now = mode_.load();
+        if (now == Mode::BreakAtStatement) {
+          std::string words;
+          {
+            const std::lock_guard<std::mutex> lock(state_->randomLock);
+            words = state_->breakWords;
+          }
+          if (StatementHolds(message, words)) {
+            mode_.store(afterBreak_.load());
+            c.broken = true;
+            break;
+          }
+        }
         if (commit && now == Mode::BreakBeforeCommit) {
           mode_.store(afterBreak_.load());
           c.broken = true;

@@ -23,6 +23,10 @@
 //   BreakAtRandom      each message a client sends breaks its connection
 //                      with a small chance: before it passes, or for a
 //                      COMMIT also after the server answered it.
+//   BreakAtStatement   the next statement a client sends (a simple query or
+//                      one it prepares) whose text holds the words of
+//                      breakAtStatement() is not passed; its connection is
+//                      closed on both sides. Then the mode after a break.
 //
 // The relay runs on a thread of its own from start() until it is destroyed
 // (or stop()), and closes every connection then.
@@ -35,7 +39,10 @@
 
 class PgRelay {
  public:
-  enum class Mode { Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom };
+  enum class Mode {
+    Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom,
+    BreakAtStatement
+  };
 
   // Upstream: the path of the server's socket (".../.s.PGSQL.<port>").
   explicit PgRelay(std::string upstream);
@@ -51,10 +58,13 @@ class PgRelay {
 
   void setMode(Mode mode) { mode_.store(mode); }
   Mode mode() const { return mode_.load(); }
-  // The mode BreakBeforeCommit, BreakAfterCommit and BreakWhileCommitting
-  // leave after their break (Pass unless set; Refuse: the client cannot
-  // connect again).
+  // The mode BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting and
+  // BreakAtStatement leave after their break (Pass unless set; Refuse: the
+  // client cannot connect again).
   void setModeAfterBreak(Mode mode) { afterBreak_.store(mode); }
+  // BreakAtStatement with the words (compared without regard to case) that
+  // the statement to break at holds.
+  void breakAtStatement(const std::string &words);
   // Breaks every connection now, in any mode (then Pass).
   void breakAll() { breakAll_.store(true); }
   // BreakAtRandom's chance per message, in parts per million, and the seed

@@ -44,6 +44,7 @@ const char *ModeName(PgRelay::Mode mode) {
     case PgRelay::Mode::Stall: return "stall";
     case PgRelay::Mode::Refuse: return "refuse";
     case PgRelay::Mode::BreakAtRandom: return "random";
+    case PgRelay::Mode::BreakAtStatement: return "at-statement";
   }
   return "?";
 }
