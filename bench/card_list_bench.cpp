@@ -2,8 +2,10 @@
 // caseworker meets them on a large register. The program's own main window,
 // offscreen, on the register its ini file names (in MORVIK_PROGRAM_FOLDER),
 // logged in through its login dialog and then driven by clicks on column
-// titles, keys, the scroll bar and the commands "Statistik...",
-// "Ersätt...", a report to an .xlsx file and "Packa och reparera". Each
+// titles, keys, the scroll bar, searches (one of them over every field,
+// "Alla fält") and the commands "Statistik...", "Ersätt...",
+// "Synkronisera personer...", a report to an .xlsx file and "Packa och
+// reparera". Each
 // action is timed from the input to the window having painted its rows (a
 // command: to its end); then the event loop runs a moment (the card view
 // loads 200 ms after the selection stops). Each line of the output is
@@ -17,7 +19,9 @@
 // the place of the card kept ("read"); for the statistics window opened,
 // the statements that counted the year it shows ("read"); for a command
 // that writes, what the
-// engine's own tools do for it ("write"); for the report, the query whose
+// engine's own tools do for it ("write"); for "Synkronisera personer...",
+// the client's one ordered read of the rows it goes through ("read"); for
+// the report, the query whose
 // rows the client hands to libxlsxwriter ("xlsx"). The info panel's figures,
 // counted in the background from the log-in on, are one line of their own
 // (their statements those of the counting thread, the CPU time the
@@ -39,6 +43,8 @@
 #include <QHeaderView>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QMap>
 #include <QMenu>
 #include <QMutex>
@@ -60,6 +66,7 @@
 #include "database/queries/card_list.h"
 #include "database/register_conversion.h"
 #include "records/replace/change_value.h"
+#include "records/register_dialogs/person_match_dialogs.h"
 #include "reports/report_unit.h"
 #include "reports/statistics.h"
 #include "reports/ui/statistics_window.h"
@@ -509,6 +516,20 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
 
+  // The search over every field ("Alla fält"): a word no card holds, a
+  // word many cards hold, and two words.
+  form.CardList->SetFilterField(QString(), form.btFilter[0], false);
+  bench.action(QStringLiteral("Alla fält, rare word"), form, [&] { TypeSearch(form, QStringLiteral("qqq")); });
+  std::printf("#\tAlla fält, rare word qqq: %d cards\n", Cards().RecordCount());
+  bench.action(QStringLiteral("Alla fält, common word"), form, [&] { TypeSearch(form, QStringLiteral("Lars")); });
+  std::printf("#\tAlla fält, common word Lars: %d cards\n", Cards().RecordCount());
+  bench.action(QStringLiteral("Alla fält, two words"), form,
+               [&] { TypeSearch(form, QStringLiteral("Lars Storgatan")); });
+  std::printf("#\tAlla fält, two words Lars Storgatan: %d cards\n", Cards().RecordCount());
+  TypeSearch(form, QString());
+  RunEvents(400);
+  form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);
+
   // A card far down, selected by a click, and a search that keeps it.
   ClickRowAt(form, 0.99);
   bench.action(QStringLiteral("search keeping a card far down"), form, [&] { form.btSok->click(); });
@@ -623,6 +644,42 @@ int main(int argc, char *argv[]) {
                                            .arg(db.selectValue(QStringLiteral("SELECT COUNT(*) FROM QzData WHERE SIGNATUR = ?"), {to})
                                                     .toLongLong())
                                            .arg(to)));
+
+    // "Synkronisera personer..." on surname, first name, personal number
+    // and telephone, merging without asking: the whole register read in
+    // the key columns' order. The yardstick is the client's one ordered
+    // read of the same rows.
+    const QStringList syncColumns{QStringLiteral("Enamn"), QStringLiteral("Fnamn"), QStringLiteral("Personnr"),
+                                  QStringLiteral("Telefon")};
+    answerDialog = [&](QDialog *dialog) {
+      auto *choice = dynamic_cast<TdlgSetFindPerson *>(dialog);
+      if (!choice) return int(QDialog::Rejected);
+      QStringList captions;
+      for (const QString &column : syncColumns) captions << GetFieldCaption(column);
+      for (int i = 0; i < choice->cklbFields->count(); ++i) {
+        QListWidgetItem *item = choice->cklbFields->item(i);
+        item->setCheckState(captions.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+      }
+      choice->rbSure->setChecked(true);
+      RunEvents(50);
+      bench.start();
+      return int(QDialog::Accepted);
+    };
+    answerOk = true;
+    form.Command(QStringLiteral("miSynchronizePersons"))->trigger();
+    answerOk = false;
+    answerDialog = nullptr;
+    bench.finish(QStringLiteral("Synkronisera personer"), form, [&] {
+      QStringList nonEmpty, order;
+      for (const QString &column : syncColumns) {
+        nonEmpty << column + QStringLiteral(" <> ''");
+        order << QStringLiteral("UPPER(%1)").arg(column);
+      }
+      return Yardstick{QStringLiteral("read"),
+                       {QStringLiteral("SELECT id_kort, id_person, %1 FROM QzData WHERE %2 ORDER BY %3, id_kort DESC")
+                            .arg(syncColumns.join(QStringLiteral(", ")), nonEmpty.join(QStringLiteral(" AND ")),
+                                 order.join(QStringLiteral(", ")))}};
+    });
 
     // A report of every card to an Excel workbook.
     QAction *report = BenchReport(form);

@@ -79,13 +79,17 @@ program_folder() {  # folder, ini text
   printf '%b' "$2" >"$1/card-list-bench.ini"
 }
 
-# The goal of an action, "<seconds>|<MB>": its time in seconds ("-": none,
-# the ratio only; empty: no time at all) and its most resident memory. The
+# The goal of an action, "<seconds>|<MB>[|-]": its time in seconds ("-":
+# none, the ratio only; empty: no time at all), its most resident memory,
+# and "-" when its time is held to the seconds alone, not to the client's
+# ratio (the synchronisation does more than its yardstick's one read). The
 # commands and a column without a sort index are held to 100 MB, the card
 # list's other actions to 150 MB.
 goal_of() {
   case $1 in
     log-in*) echo "1.0|150" ;;
+    "Alla fält"*) echo "1.0|150" ;;
+    Synkronisera*) echo "300|100|-" ;;
     "scroll bar"*) echo "0.2|150" ;;
     info*) echo "|150" ;;
     "header click Telefon"*) echo "0.5|100" ;;
@@ -109,7 +113,7 @@ rows=()
 notes=()
 add_rows() {  # build engine size < bench output
   local build=$1 engine=$2 size=$3 name
-  local action value cpu waited resident statements kind client ratio goal time memory holds
+  local action value cpu waited resident statements kind client ratio goal time memory ratio_goal holds
   name=$(build_name "$build")
   # Read with a separator that is not white space: a tab is, and read would
   # run two tabs around an empty field into one.
@@ -125,15 +129,16 @@ add_rows() {  # build engine size < bench output
     fi
     client=$(client_seconds "$build" "$engine" "${kind:-read}" "$statements")
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
-    IFS='|' read -r time memory <<<"$(goal_of "$action")"
+    IFS='|' read -r time memory ratio_goal <<<"$(goal_of "$action")"
     if [[ -z $time ]]; then
       # No time asked of these: only their memory.
       holds=$(awk -v m="$resident" -v g="$memory" 'BEGIN { print (m <= g) ? "holds" : "misses" }')
       goal="≤ $memory MB"
     else
-      holds=$(awk -v p="$value" -v g="$time" -v r="$ratio" -v m="$resident" -v l="$memory" \
-        'BEGIN { ok = (g == "-" || p <= g) && m <= l && (r == "-" || r <= 1.5); print ok ? "holds" : "misses" }')
+      holds=$(awk -v p="$value" -v g="$time" -v r="$ratio" -v m="$resident" -v l="$memory" -v n="${ratio_goal:-}" \
+        'BEGIN { ok = (g == "-" || p <= g) && m <= l && (n == "-" || r == "-" || r <= 1.5); print ok ? "holds" : "misses" }')
       goal="≤ 1.5×, ≤ $memory MB"
+      [[ ${ratio_goal:-} == "-" ]] && goal="≤ $memory MB"
       [[ $time != "-" ]] && goal="≤ $time s, $goal"
     fi
     rows+=("| $action | $name | $engine | $size | $value | $cpu | $waited | $client | $ratio | $resident | $goal | $holds |")

@@ -17,6 +17,7 @@
 #include "database/sqlite_journal.h"
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
+#include "database/register/word_index.h"
 #include "database/stored_values.h"
 
 void ConversionObserver::TableBegun(const QString &) {}
@@ -343,7 +344,14 @@ void CreateRegisterIndexes(DbConnection &target, const QStringList &tables) {
     create.replace(match.capturedStart(0), 12, QStringLiteral("CREATE INDEX IF NOT EXISTS"));
     target.execute(create);
   }
-  if (!FindTable(tables, QStringLiteral("QzData")).isEmpty()) EnsureCardListIndexes(target);
+  if (FindTable(tables, QStringLiteral("QzData")).isEmpty()) return;
+  EnsureCardListIndexes(target);
+  // The word index where the target can take it; the register is searched
+  // without it where it cannot (no pg_trgm on the server).
+  if (!target.inTransaction()) try {
+      EnsureCardWordIndex(target);
+    } catch (const DbError &) {
+    }
 }
 
 void ShowOpenErrors(const DbConnection &target, const DbError &error) {

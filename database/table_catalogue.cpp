@@ -134,12 +134,25 @@ TableNameLists ListTables(DbConnection &connection) {
   TableNameLists lists;
   if (connection.backend() == DbBackend::SQLite) {
     const DbRows rows = connection.select(
-        QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"));
+        QStringLiteral("SELECT name, type, sql FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"));
+    // A virtual table (the word index) and the tables that keep its data
+    // belong to the engine, as the engine's own tables do.
+    QStringList virtualTables;
+    for (const QVariantList &row : rows.rows)
+      if (row.at(2).toString().simplified().startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+        virtualTables.append(row.at(0).toString());
+    const auto keptByVirtualTable = [&virtualTables](const QString &name) {
+      for (const QString &table : virtualTables)
+        if (name.compare(table, Qt::CaseInsensitive) == 0 ||
+            name.startsWith(table + QLatin1Char('_'), Qt::CaseInsensitive))
+          return true;
+      return false;
+    };
     for (const QVariantList &row : rows.rows) {
       const QString name = row.at(0).toString();
       if (row.at(1).toString() == QLatin1String("view"))
         lists.views.append(name);
-      else if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+      else if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || keptByVirtualTable(name))
         lists.systemTables.append(name);
       else
         lists.tables.append(name);

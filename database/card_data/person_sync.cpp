@@ -1,6 +1,7 @@
 #include "database/card_data/person_sync.h"
 
 #include "common/messages/message_boxes.h"
+#include "common/text/errors.h"
 #include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
@@ -12,6 +13,40 @@ namespace {
 // Rows read at a time: a batch is read whole before its groups are merged on
 // the same connection.
 constexpr int kSyncBatchRows = 500;
+
+// The session's table of the run's order: each card's place (from 1) and id.
+const char *const kSyncOrderTable = "MorvikSyncOrder";
+
+// Numbers the cards that pass Where in the order OrderBy, in a temporary
+// table of the session, dropped again at the end of the run.
+class SyncOrderTable {
+ public:
+  SyncOrderTable(DbConnection &connection, const QString &where, const QString &orderBy)
+      : connection_(connection) {
+    const QString table = QString::fromLatin1(kSyncOrderTable);
+    connection_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    connection_.execute(QStringLiteral("CREATE TEMPORARY TABLE ") + table +
+                        QStringLiteral(" (n INTEGER PRIMARY KEY, id_kort INTEGER NOT NULL)"));
+    connection_.execute(QStringLiteral("INSERT INTO ") + table +
+                        QStringLiteral(" (n, id_kort) SELECT row_number() OVER (ORDER BY ") + orderBy +
+                        QStringLiteral("), id_kort FROM [QzData] WHERE ") + where);
+    count_ = connection_.selectValue(QStringLiteral("SELECT max(n) FROM ") + table).toLongLong();
+  }
+  ~SyncOrderTable() {
+    try {
+      connection_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(kSyncOrderTable));
+    } catch (const AppError &) {
+      // A connection that broke took the session's table with it.
+    }
+  }
+  SyncOrderTable(const SyncOrderTable &) = delete;
+  SyncOrderTable &operator=(const SyncOrderTable &) = delete;
+  qint64 count() const { return count_; }
+
+ private:
+  DbConnection &connection_;
+  qint64 count_ = 0;
+};
 
 QList<qint64> IdList(const QString &ids) {
   QList<qint64> list;
@@ -131,17 +166,26 @@ PersonSyncResult SyncUniquePersons(DbConnection &connection, const QString &keys
       nonEmpty.append(column + QStringLiteral(" <> ''"));
       order.append(QStringLiteral("UPPER(%1)").arg(column));
     }
-    const QString sql = QStringLiteral("Select id_kort, id_person, ") + columns.join(QLatin1Char(',')) +
-                        QStringLiteral(" from [QzData] where ") + nonEmpty.join(QStringLiteral(" and ")) +
-                        QStringLiteral(" order by ") + order.join(QLatin1Char(',')) +
-                        QStringLiteral(",id_kort desc LIMIT ? OFFSET ?");
+    const QString where = nonEmpty.join(QStringLiteral(" and "));
     const qint64 rows =
-        connection.selectValue(QStringLiteral("select count(*) from [QzData] where ") + nonEmpty.join(QStringLiteral(" and ")))
-            .toLongLong();
+        connection.selectValue(QStringLiteral("select count(*) from [QzData] where ") + where).toLongLong();
     ProgressPass progress(QStringLiteral("Synkroniserar unika personer"), int(rows), QStringLiteral("Avbryt"));
+    // The run's order is taken once: the cards' places in it are numbered
+    // in a table of the session, and each batch is the next range of
+    // places, read with the cards' values as they are then (the merges of
+    // the batches before have moved cards to other holders). A batch costs
+    // the same wherever it lies in the order.
+    SyncOrderTable places(connection, where, order.join(QLatin1Char(',')) + QStringLiteral(",id_kort desc"));
+    QStringList qualified;
+    for (const QString &column : columns) qualified.append(QStringLiteral("q.") + column);
+    const QString sql = QStringLiteral("Select q.id_kort, q.id_person, ") + qualified.join(QLatin1Char(',')) +
+                        QStringLiteral(" from ") + QString::fromLatin1(kSyncOrderTable) +
+                        QStringLiteral(" s join [QzData] q on q.id_kort = s.id_kort where s.n > ? and s.n <= ? order by s.n");
     bool going = true;
-    for (qint64 offset = 0; going; offset += kSyncBatchRows) {
-      const DbRows batch = connection.select(sql, {kSyncBatchRows, offset});
+    qint64 last = 0;
+    while (going && last < places.count()) {
+      const DbRows batch = connection.select(sql, {last, last + kSyncBatchRows});
+      last += kSyncBatchRows;
       for (const QVariantList &row : batch.rows) {
         QStringList values;
         for (int i = 2; i < row.size(); ++i) values.append(row.at(i).toString());
@@ -151,7 +195,6 @@ PersonSyncResult SyncUniquePersons(DbConnection &connection, const QString &keys
           break;
         }
       }
-      if (batch.rows.size() < kSyncBatchRows) break;
     }
     if (going) run.closeGroup();
   }

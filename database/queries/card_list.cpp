@@ -5,6 +5,7 @@
 #include "common/text/errors.h"
 #include "common/text/format_text.h"
 #include "common/text/log_file.h"
+#include "common/text/odd_characters.h"
 
 #include "database/dataset_utils.h"
 #include "database/db_error.h"
@@ -224,6 +225,13 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     if (ColumnListHas(QString::fromLatin1(kDateColumns), column)) column.prepend(QStringLiteral("Date:"));
     columns << column;
     values << value;
+    // A word search over the search fields also names the cards the word
+    // index holds its words for, so that the engine tests only those.
+    if (column.isEmpty() && !value.isEmpty()) {
+      const QString narrowed =
+          CardWordIndexCondition(unit.WordIndex, CleanSearchValue(value), GetSearchFieldCaptions());
+      if (!narrowed.isEmpty()) ranges << QLatin1Char('(') + narrowed + QLatin1Char(')');
+    }
     if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {
       const QString range = database::BuildPrefixRangeCondition(column, value, rangeCollation);
       if (!range.isEmpty()) ranges << QLatin1Char('(') + range + QLatin1Char(')');

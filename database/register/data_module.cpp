@@ -72,6 +72,25 @@ void AddCardListIndexes(DbConnection &connection) {
   }
 }
 
+// The word index of the search over every search field, made the same way
+// once; a register that cannot take it (no pg_trgm on the server, a login
+// that may not add it) is searched without it.
+void AddCardWordIndex(DbConnection &connection) {
+  QString line;
+  try {
+    if (EnsureCardWordIndex(connection)) line = QStringLiteral("Registret fick index för sökning i alla fält.");
+  } catch (const DbError &error) {
+    line = QStringLiteral("Index för sökning i alla fält saknas och kunde inte skapas, sökningen görs utan det: ") +
+           error.message();
+  }
+  if (line.isEmpty()) return;
+  try {
+    AppendLog(line, true);
+  } catch (const AppError &) {
+    // A log that cannot be written does not stop the opening.
+  }
+}
+
 void EnableCompactCommand(TfrmDB &module) {
   if (module.Packaochreparera1) module.Packaochreparera1->setEnabled(RegisterUnit().CanCompactRegister);
 }
@@ -172,10 +191,12 @@ bool OpenDatabase() {
     MsgInfo(readOnly);
   } else {
     AddCardListIndexes(connection);
+    AddCardWordIndex(connection);
   }
   unit.CardTextColumns = GetTextFieldNames(*probe);
   unit.HasEmailColumn = DataSetHasField(QStringLiteral("Epost"), probe.get());
   unit.PrefixRangeSeek = CardListRangeSeek(connection);
+  unit.WordIndex = ReadCardWordIndex(connection);
   return true;
 }
 

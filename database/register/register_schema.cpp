@@ -10,6 +10,7 @@
 #include "database/db_error.h"
 #include "database/sql_helpers.h"
 #include "database/table_catalogue.h"
+#include "database/register/word_index.h"
 
 QString RegisterDdl(DbBackend backend) {
   QString resource;
@@ -214,5 +215,11 @@ bool CreateRegister(DbConnection &connection) {
   for (const QString &statement : SqlScriptStatements(ddl)) connection.execute(statement);
   EnsureCardListIndexes(connection);
   transaction.commit();
+  // Outside the register's transaction: a server that cannot give the word
+  // index (no pg_trgm) leaves the register without it, searched without it.
+  if (!connection.inTransaction()) try {
+      EnsureCardWordIndex(connection);
+    } catch (const DbError &) {
+    }
   return true;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "database/register/word_index.h"
+
 class RecordSet;
 
 // The built-in lists of the card grids (TAB-separated).
@@ -40,6 +42,8 @@ struct RegisterUnitState {
   // A prefix search also names the range of the sort index that holds its
   // cards (CardListRangeSeek).
   bool PrefixRangeSeek = false;
+  // The word index that narrows the word search over the search fields.
+  CardWordIndex WordIndex;
   // The column settings ("Fältnamn", "Ordning", "Dolda", "Extrafält", "Bredd").
   QString UserFieldCaptions;  // tagged record column=caption
   QString ColumnOrder = QString::fromUtf8(kDefaultColumnOrder);

@@ -139,6 +139,118 @@ TEST_P(personsync, GroupAcrossReadBatches) {
             (QList<QVariantList>{{600}, {600}}));
 }
 
+namespace {
+
+// A register of Cards cards whose holders, names and numbers are drawn so
+// that many holders share a key (in other letter cases) and a holder's
+// cards lie under several keys: a merge moves cards that later groups read.
+void AddDrawnCards(DbConnection &db, int cards) {
+  const QStringList last{QStringLiteral("Åberg"), QStringLiteral("ÅBERG"), QStringLiteral("åberg"),
+                         QStringLiteral("Öst"),   QStringLiteral("öst"),   QStringLiteral("Lind"),
+                         QStringLiteral("LIND"),  QStringLiteral("Ek"),    QStringLiteral("Ängel"),
+                         QStringLiteral("ängel"), QStringLiteral("Berg"),  QStringLiteral("Bergman")};
+  const QStringList first{QStringLiteral("Per"), QStringLiteral("per"), QStringLiteral("Åsa"),
+                          QStringLiteral("ÅSA"), QStringLiteral("Eva")};
+  quint32 seed = 12345;
+  const auto draw = [&seed](quint32 below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  WriteTransaction transaction(db);
+  for (int i = 0; i < cards; ++i) {
+    const quint32 key = draw(300);
+    QString number = QStringLiteral("19%1-1234").arg(key % 40, 2, 10, QLatin1Char('0'));
+    if (key % 37 == 0) number.clear();
+    AddCard(db, 10000 + i, int(draw(900)) + 1, last.at(int(key % last.size())),
+            first.at(int((key / 12) % first.size())), number);
+  }
+  transaction.commit();
+}
+
+// The run as it read the register before: batches of 500 rows by their
+// place in the whole order, mode 1.
+PersonSyncResult SyncPagedByPlace(DbConnection &db, const QStringList &columns) {
+  QStringList nonEmpty, order;
+  for (const QString &column : columns) {
+    nonEmpty.append(column + QStringLiteral(" <> ''"));
+    order.append(QStringLiteral("UPPER(%1)").arg(column));
+  }
+  const QString sql = QStringLiteral("Select id_kort, id_person, ") + columns.join(QLatin1Char(',')) +
+                      QStringLiteral(" from [QzData] where ") + nonEmpty.join(QStringLiteral(" and ")) +
+                      QStringLiteral(" order by ") + order.join(QLatin1Char(',')) +
+                      QStringLiteral(",id_kort desc LIMIT ? OFFSET ?");
+  PersonSyncResult result;
+  qint64 holder = -1;
+  QString key;
+  QList<qint64> others;
+  const auto close = [&] {
+    if (holder < 0 || others.isEmpty()) return;
+    QStringList ids{QString::number(holder)};
+    for (qint64 id : others) ids.append(QString::number(id));
+    if (MergePersonIds(db, holder, ids.join(QLatin1Char('\t'))) < 1)
+      result.failed.append(ids.join(QStringLiteral(", ")));
+    else
+      ++result.synchronised;
+    others.clear();
+  };
+  for (qint64 offset = 0;; offset += 500) {
+    const DbRows batch = db.select(sql, {500, offset});
+    for (const QVariantList &row : batch.rows) {
+      QStringList values;
+      for (int i = 2; i < row.size(); ++i) values.append(row.at(i).toString());
+      const qint64 person = row.at(1).toLongLong();
+      if (holder >= 0 && person == holder) continue;
+      const QString rowKey = values.join(QLatin1Char('\t'));
+      if (holder >= 0 && rowKey.compare(key, Qt::CaseInsensitive) == 0) {
+        if (!others.contains(person)) others.append(person);
+        continue;
+      }
+      close();
+      holder = person;
+      key = rowKey;
+    }
+    if (batch.rows.size() < 500) break;
+  }
+  close();
+  return result;
+}
+
+}  // namespace
+
+TEST_P(personsync, OnePassMergesAsPagingByPlaceDid) {
+  emptyRegister();
+  UiRecorder ui;
+  const int cards = 3000;
+  AddDrawnCards(*db_, cards);
+  const PersonSyncResult before =
+      SyncPagedByPlace(*db_, {QStringLiteral("ENAMN"), QStringLiteral("FNAMN"), QStringLiteral("PERSONNR")});
+  const QString stateSql = QStringLiteral("select ID_KORT, ID_PERSON, PFILTER from QzData order by ID_KORT");
+  const QList<QVariantList> expected = db_->select(stateSql).rows;
+  ASSERT_GT(before.synchronised, 50);
+
+  db_->execute(QStringLiteral("delete from QzData"));
+  AddDrawnCards(*db_, cards);
+  QStringList statements;
+  db_->setStatementObserver([&statements](const QString &sql, const QVariantList &) { statements << sql; });
+  ui.answerBox(1);
+  const PersonSyncResult result = SyncUniquePersons(*db_, kNamesAndNumber, 1, nullptr);
+  db_->setStatementObserver({});
+
+  EXPECT_EQ(result.synchronised, before.synchronised);
+  EXPECT_EQ(result.failed.size(), before.failed.size());
+  EXPECT_EQ(db_->select(stateSql).rows, expected);
+  // No statement of the run skips rows to reach a batch's place: a batch
+  // is read by a range of places.
+  for (const QString &sql : statements) EXPECT_FALSE(sql.contains(QLatin1String("offset"), Qt::CaseInsensitive)) << sql.toStdString();
+  int batches = 0;
+  for (const QString &sql : statements)
+    if (sql.contains(QLatin1String("s.n > ?"), Qt::CaseInsensitive)) ++batches;
+  const int read = value(QStringLiteral("select count(*) from QzData where ENAMN <> '' and FNAMN <> '' and "
+                                        "PERSONNR <> ''"))
+                       .toInt();
+  EXPECT_EQ(batches, (read + 499) / 500);
+}
+
 TEST_P(personsync, FailedMergeIsListed) {
   cardRegister();
   UiRecorder ui;

@@ -20,6 +20,7 @@
 #include "database/queries/card_list.h"
 #include "database/register/data_module.h"
 #include "database/register/register_schema.h"
+#include "database/register/word_index.h"
 #include "database/register/register_unit.h"
 #include "database/table_catalogue.h"
 #include "pg_fixture.h"
@@ -178,14 +179,18 @@ REGISTER_CASE(CreatesTablesColumnsAndIndexes) {
   for (QString &table : tables) table = table.toUpper();
   tables.removeAll(QStringLiteral("SQLITE_SEQUENCE"));
   EXPECT_EQ(tables, (QStringList{"ATTACHMENTS", "IMAGES", "LOG", "NOTES", "QZDATA", "SETTINGS"}));
-  // The DDL's indexes and the card list's sort indexes (the engines order
-  // "_" differently).
+  // The DDL's indexes, the card list's sort indexes (the engines order "_"
+  // differently) and the word index (on SQLite a table of its own, which
+  // the table list leaves out as the engine's).
   QStringList indexes = indexNames();
   indexes.sort();
-  EXPECT_EQ(indexes, (QStringList{"IDX_ATTACH_PERSON", "IDX_ID_PERSON", "IDX_LOG_ID", "IDX_NOTES",
-                                  "IDX_SETTINGS", "IDX_SORT_ENAMN", "IDX_SORT_FNAMN", "IDX_SORT_GILTIGTFRM",
-                                  "IDX_SORT_GILTIGTTOM", "IDX_SORT_PERSONNR", "IDX_SORT_SENAST", "IDX_SORT_SKAPAT",
-                                  "IDX_SORT_TILLSTNR", "IDX_SORT_UTFARDAT", "IDX_SORT_UTSKRIVET", "IDX_TILLSTNR"}));
+  QStringList expected{"IDX_ATTACH_PERSON", "IDX_ID_PERSON", "IDX_LOG_ID", "IDX_NOTES",
+                       "IDX_SETTINGS", "IDX_SORT_ENAMN", "IDX_SORT_FNAMN", "IDX_SORT_GILTIGTFRM",
+                       "IDX_SORT_GILTIGTTOM", "IDX_SORT_PERSONNR", "IDX_SORT_SENAST", "IDX_SORT_SKAPAT",
+                       "IDX_SORT_TILLSTNR", "IDX_SORT_UTFARDAT", "IDX_SORT_UTSKRIVET", "IDX_TILLSTNR"};
+  if (db_->backend() == DbBackend::PostgreSQL) expected << QStringLiteral("QZWORDS");
+  EXPECT_EQ(indexes, expected);
+  EXPECT_TRUE(ReadCardWordIndex(*db_).present);
   EXPECT_EQ(columnNames(QStringLiteral("Notes")),
             (QStringList{"NOTEID", "NOTETYPE", "ID", "DATA", "NOTEDATE", "NOTEUSER"}));
   EXPECT_EQ(columnNames(QStringLiteral("Attachments")).size(), 9);

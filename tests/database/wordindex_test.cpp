@@ -1,0 +1,179 @@
+// The word index behind the search over every search field: on a register of
+// awkward values the card list finds with it exactly the cards it finds
+// without it, in the same order, on both engines; the index is made on a
+// register that lacks it when the register opens, and stays right while
+// cards are added, changed and removed (on SQLite also by Debian's sqlite3
+// writing beside the program).
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "card_register_cases.h"
+#include "database/queries/card_list.h"
+#include "database/register/word_index.h"
+
+namespace {
+
+// The values drawn for the cards' fields; a null QVariant is NULL.
+const QVariantList kLast{QStringLiteral("Åström"),    QStringLiteral("ÅSTRÖM"),      QStringLiteral("åström"),
+                         QStringLiteral("Ängel-Öst"), QStringLiteral("O'Brien"),     QStringLiteral("d'Artagnan"),
+                         QStringLiteral("Lars-Erik"), QStringLiteral("Larsson"),     QStringLiteral("LARSSON"),
+                         QStringLiteral("Per_Olof"),  QStringLiteral("100%"),        QStringLiteral("Back\\slash"),
+                         QStringLiteral("\"Citat\""), QStringLiteral("Öberg"),       QStringLiteral("Perolof"),
+                         QString(""),                 QVariant()};
+const QVariantList kFirst{QStringLiteral("Lars"), QStringLiteral("lars"),       QStringLiteral("ÅSA"),
+                          QStringLiteral("Åsa"),  QStringLiteral("Eva-Lena"),   QStringLiteral("Ann Marie"),
+                          QStringLiteral("Anna  Berg"), QStringLiteral("Ö"),     QString(""),
+                          QVariant()};
+const QVariantList kCo{QStringLiteral("c/o Öst"), QStringLiteral("C/O ÅS"), QStringLiteral("50% rabatt"),
+                       QStringLiteral("a_b"),     QString(""),              QVariant()};
+const QVariantList kStreet{QStringLiteral("Storgatan 12"), QStringLiteral("STORGATAN 1"), QStringLiteral("Box 909 39"),
+                           QStringLiteral("Ängsvägen 3 B"), QStringLiteral("Väg_1"),      QString(""),
+                           QVariant()};
+const QVariantList kTown{QStringLiteral("909 39 Umeå"), QStringLiteral("123 45 STOCKHOLM"), QStringLiteral("12345 Malmö"),
+                         QString(""), QVariant()};
+const QVariantList kPhone{QStringLiteral("08-123 45 67"), QStringLiteral("070 909 39 00"), QStringLiteral("+46 (0)8 1"),
+                          QVariant()};
+const QVariantList kFile{QStringLiteral("2018/1234"), QStringLiteral("D 1%"), QString(""), QVariant()};
+const QVariantList kMail{QStringLiteral("a_b@x.se"), QStringLiteral("lars.o'brien@ex.se"), QVariant()};
+const QVariantList kExtra{QStringLiteral("Ja"), QStringLiteral("nej"), QStringLiteral("x%y"), QVariant()};
+const QVariantList kDate{QStringLiteral("2018-06-12"), QStringLiteral("2019-01-31"), QString(""), QVariant()};
+const QVariantList kPermit{QStringLiteral("00123"), QStringLiteral("909 39"), QVariant()};
+const QVariantList kSign{QStringLiteral("LO"), QStringLiteral("ÅÄÖ"), QVariant()};
+const QVariantList kLayout{0, 1, -1, QVariant()};
+
+// Typed into the search over every field: words of every length, in other
+// cases, with Swedish letters, digits with blanks, quotes, "%", "_", a
+// backslash, several blanks in a row, and words no card holds.
+const char *const kTyped[] = {
+    "lars",      "LARS",       "Lar",         "la",          "x",          "åst",        "ÅSTRÖM",
+    "öst",       "ängel-öst",  "o'brien",     "'bri",        "909 39",     "909",        "123 45",
+    "100%",      "0%",         "%",           "_",           "a_b",        "per_",       "_ol",
+    "per_olof",  "back\\",     "\"cit",       "cit\"",       "  lars",     "lars  ",     "zzz",
+    "08-123",    "2018/12",    "@x.s",        "ström lars",  "storgatan 1 umeå", "2018-06", "ann marie",
+    "anna  berg", "Åsa öberg", "c/o",         "qvist",       "zäta",       "nyström",    "ÖSTERBERG"};
+
+class WordIndexCase : public CardRegisterCase {
+ public:
+  using CardRegisterCase::CardRegisterCase;
+
+ protected:
+  bool withCards() const override { return false; }
+
+  // Count cards with drawn values, ids from First on, through the second
+  // connection (another workstation).
+  void addCards(int first, int count) {
+    WriteTransaction transaction(*db_);
+    for (int i = first; i < first + count; ++i) {
+      const auto pick = [this](const QVariantList &pool) { return pool.at(int(draw() % quint32(pool.size()))); };
+      db_->execute(
+          QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, LAYOUT, TILLSTNR, "
+                         "ENAMN, FNAMN, PERSONNR, COADRESS, UTADRESS, POSTNRORT, TELEFON, DIARIENR, UTFARDAT, "
+                         "GILTIGTTOM, SIGNATUR, EXTRA1, Epost) values (?, ?, 1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                         "?, ?, ?, ?, ?, ?)"),
+          {i, i, int(draw() % 2), int(draw() % 3), pick(kLayout), pick(kPermit), pick(kLast), pick(kFirst),
+           QStringLiteral("19%1-1234").arg(i % 100, 2, 10, QLatin1Char('0')), pick(kCo), pick(kStreet),
+           pick(kTown), pick(kPhone), pick(kFile), pick(kDate), pick(kDate), pick(kSign), pick(kExtra),
+           pick(kMail)});
+    }
+    transaction.commit();
+  }
+
+  quint32 draw() {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return seed_ >> 8;
+  }
+
+  void dropIndex() {
+    if (onPg()) {
+      db_->execute(QStringLiteral("DROP INDEX QzWords"));
+    } else {
+      for (const char *trigger : {"QzWords_ai", "QzWords_ad", "QzWords_au"})
+        db_->execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(trigger));
+      db_->execute(QStringLiteral("DROP TABLE QzWords"));
+    }
+  }
+
+  // The ids of the cards the list finds for the typed text, in the list's
+  // order, with the word index given (none: the search as it is without).
+  QList<QVariantList> found(const QString &typed, const CardWordIndex &index, QString *where = nullptr) {
+    RegisterUnit().WordIndex = index;
+    const CardListWhere built = BuildCardListWhere(QString(), {CardListFilter{QString(), typed}});
+    if (where) *where = built.where;
+    return frmDB()
+        ->ADOConnection1
+        .select(QStringLiteral("Select ID_KORT From QzData Where ") + built.where + QStringLiteral(" Order By ") +
+                CurrentCardListOrderBy())
+        .rows;
+  }
+
+  quint32 seed_ = 4711;
+};
+
+#define WORD_INDEX_CASE(Name) CARD_REGISTER_CASE_WITH(wordindex, Name, WordIndexCase, CaseEngines::Both)
+
+}  // namespace
+
+WORD_INDEX_CASE(SameCardsAsWithout) {
+  // Cards from before the index, which the opening makes it for.
+  addCards(1, 300);
+  dropIndex();
+  CloseDatabase();
+  ASSERT_TRUE(OpenDatabase());
+  const CardWordIndex index = RegisterUnit().WordIndex;
+  ASSERT_TRUE(index.present);
+  for (const char *column : {"ENAMN", "FNAMN", "TILLSTNR", "POSTNRORT", "Epost", "LAYOUT", "PASSAGE", "UTSKRIVET"})
+    EXPECT_TRUE(index.columns.contains(QString::fromLatin1(column), Qt::CaseInsensitive)) << column;
+
+  // Cards added, changed and removed afterwards.
+  addCards(301, 150);
+  db_->execute(QStringLiteral("update QzData set ENAMN = 'Nyström', UTADRESS = 'Qvistgränd 2' where ID_KORT < 60"));
+  db_->execute(QStringLiteral("update QzData set FNAMN = 'ÖSTERBERG' where ID_KORT > 400"));
+  db_->execute(QStringLiteral("update QzData set ID_KORT = ID_KORT + 1000 where ID_KORT between 200 and 210"));
+  db_->execute(QStringLiteral("delete from QzData where ID_KORT between 100 and 130"));
+  SetCardSortField(QStringLiteral("Enamn"));
+
+  int narrowed = 0;
+  for (const char *typed : kTyped) {
+    const QString text = QString::fromUtf8(typed);
+    QString with;
+    QString without;
+    const QList<QVariantList> withIndex = found(text, index, &with);
+    const QList<QVariantList> withoutIndex = found(text, CardWordIndex{}, &without);
+    EXPECT_EQ(withIndex, withoutIndex) << typed << "\n" << with.toStdString();
+    if (with != without) ++narrowed;
+  }
+  // The index took part wherever a word has three characters to look for.
+  EXPECT_GE(narrowed, 30);
+  EXPECT_FALSE(found(QStringLiteral("Lars"), index).isEmpty());
+  EXPECT_FALSE(found(QStringLiteral("909 39"), index).isEmpty());
+  EXPECT_FALSE(found(QStringLiteral("nyström"), index).isEmpty());
+  EXPECT_FALSE(found(QStringLiteral("österberg"), index).isEmpty());
+  EXPECT_FALSE(found(QStringLiteral("per_olof"), index).isEmpty());
+  EXPECT_TRUE(found(QStringLiteral("zzz"), index).isEmpty());
+}
+
+// Debian's sqlite3 writes the file with the program's extension loaded (the
+// sort indexes need its collation); the triggers keep the index right.
+CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngines::SQLiteOnly) {
+  addCards(1, 50);
+  const CardWordIndex index = ReadCardWordIndex(*db_);
+  ASSERT_TRUE(index.present);
+  QProcess shell;
+  shell.start(QStringLiteral(MORVIK_SQLITE3),
+              {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".load " MORVIK_SQLITE_EXTENSION_FILE),
+               sqliteFile(),
+               QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN) values "
+                              "(900, 900, 1, 1, 'Zäta', 'Qvist');"
+                              "update QzData set ENAMN = 'Qvistberg' where ID_KORT = 5;"
+                              "update QzData set ENAMN = 'Zätasson' where ID_KORT = 900;"
+                              "delete from QzData where ID_KORT = 6;")});
+  ASSERT_TRUE(shell.waitForFinished(60000));
+  ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  for (const char *typed : {"qvist", "zäta", "Zätasson", "qvistberg"}) {
+    const QString text = QString::fromUtf8(typed);
+    EXPECT_EQ(found(text, index), found(text, CardWordIndex{})) << typed;
+  }
+  EXPECT_EQ(found(QStringLiteral("zätas"), index), (QList<QVariantList>{{900}}));
+  EXPECT_EQ(found(QStringLiteral("qvistb"), index), (QList<QVariantList>{{5}}));
+}
