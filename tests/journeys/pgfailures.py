@@ -63,7 +63,6 @@ HELD_S = 40
 WAIT_SHOWN_WITHIN_S = 10
 CANCELLED = "Väntan på databasservern avbröts innan den hade utfört åtgärden."
 
-SERVER_GONE = "Databasservern svarar inte, eller förbindelsen med den bröts."
 FOUND_SAVED = ("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: "
                "det sparades.")
 DISK_FULL = "Disken är full: registret kan inte skrivas."
