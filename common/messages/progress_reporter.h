@@ -34,8 +34,8 @@ ProgressReporter &Progress();
 void SetProgressReporter(ProgressReporter *reporter);
 
 // Whether a window that tells of long work (the status or the progress
-// window) is open: a statement run meanwhile is part of that work and is
-// not held to the time limit of one a user waits for with nothing to see.
+// window) is open: a statement run meanwhile is part of that work, which
+// that window tells of, and gets no window of a wait of its own.
 bool LongWorkWindowShown();
 // Called by those windows as they are made (true) and destroyed (false).
 void NoteLongWorkWindow(bool made);
