@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QSaveFile>
 
 #include "common/files/file_utils.h"
+#include "common/files/save_file.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/format_text.h"
 #include "common/text/program_folder.h"
@@ -13,6 +16,7 @@
 #include "database/card_data/person_images.h"
 #include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
+#include "database/stop_on_end.h"
 #include "database/table_catalogue.h"
 
 const char *const kImageFileMasks = "*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.ping;*.tif;*.tiff";
@@ -55,32 +59,51 @@ bool StartsWithPrefix(const QString &name, const QString &prefix) {
 }
 
 // The holder of the first card whose column equals Key ignoring case; -1.
+// The end of the program breaks the look-up off with an error.
 qint64 HolderOf(DbConnection &connection, const QString &column, const QString &key) {
+  const StopOnEnd stop(connection);
   const DbRows rows = connection.select(
       QStringLiteral("select ID_PERSON from QzData where UPPER(%1) = ? order by ID_KORT").arg(column),
       {key.toUpper()});
   return rows.rows.isEmpty() ? -1 : rows.rows.first().value(0).toLongLong();
 }
 
-// The picture into the file tree and the holder's Images row.
-bool StorePicture(DbConnection &connection, qint64 personId, const QString &file, bool signature) {
+enum class Stored { Yes, Failed, Ended };
+
+// The picture into the file tree and the holder's Images row, as one unit:
+// the file is written beside the holder's picture file and takes its place
+// only once the row has committed. The end of the program breaks the row's
+// statement off; the unit is then rolled back, neither file nor row.
+Stored StorePicture(DbConnection &connection, qint64 personId, const QString &file, bool signature) {
   QImageReader reader(file);
   reader.setDecideFormatFromContent(true);
   QImage image = reader.read();
-  if (image.isNull()) return false;
+  if (image.isNull()) return Stored::Failed;
   image = image.convertToFormat(QImage::Format_RGB888);
   const QString target = ImageFileName(personId, signature ? QStringLiteral("s") : QString());
-  if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
-  if (!image.save(target, "JPEG", kPhotoJpegQuality)) return false;
-  ShareWithOfficeGroup(target);
+  if (!QDir().mkpath(QFileInfo(target).absolutePath())) return Stored::Failed;
+  ShareWithOfficeGroup(QFileInfo(target).absolutePath());
+  // Discarded unless committed.
+  QSaveFile picture(target);
+  if (!picture.open(QIODevice::WriteOnly) || !image.save(&picture, "JPEG", kPhotoJpegQuality))
+    return Stored::Failed;
   try {
-    return signature ? SavePersonImages(connection, personId, QImage(), image)
-                     : SavePersonImages(connection, personId, image, QImage());
+    WriteTransaction transaction(connection);
+    bool written = false;
+    {
+      // Ends before the rollback, which no cancel may reach.
+      const StopOnEnd stop(connection);
+      written = signature ? SavePersonImages(connection, personId, QImage(), image)
+                          : SavePersonImages(connection, personId, image, QImage());
+    }
+    if (EndRequested()) return Stored::Ended;
+    if (!written) return Stored::Failed;
+    transaction.commit();
   } catch (const AppError &) {
-    return false;
+    return EndRequested() ? Stored::Ended : Stored::Failed;
   }
+  return CommitSaveFile(picture) ? Stored::Yes : Stored::Failed;
 }
-
 }  // namespace
 
 QString DefaultImageImportSettings() {
@@ -124,6 +147,9 @@ void ImportImagesFromFolder(DbConnection &connection, const QString &record) {
   ProgressPass progress(QStringLiteral("Importerar bilder"), int(files.size()));
   for (const QString &file : files) {
     progress.Step(file);
+    // A program that is ending stops before its next picture and tells
+    // nothing: nobody is there to read it.
+    if (EndRequested()) return;
     const QString name = QFileInfo(file).completeBaseName();
     bool signature = false;
     QString key = name;
@@ -146,16 +172,20 @@ void ImportImagesFromFolder(DbConnection &connection, const QString &record) {
     } catch (const AppError &) {
       holder = -1;
     }
+    if (EndRequested()) return;
     if (holder < 0) {
       notFound.append(file);
       continue;
     }
-    if (!StorePicture(connection, holder, folder.filePath(file), signature)) {
+    const Stored stored = StorePicture(connection, holder, folder.filePath(file), signature);
+    if (stored == Stored::Ended) return;
+    if (stored == Stored::Failed) {
       failed.append(file);
       continue;
     }
     ++(signature ? signatures : photos);
   }
+  if (EndRequested()) return;
   if (!failed.isEmpty())
     MsgInfo(FormatText(QStringLiteral("Dessa %d filer gick inte att importera\r\n\r\n"), {int(failed.size())}) +
             failed.join(kTab));

@@ -21,5 +21,7 @@ extern const char *const kImageFileMasks;
 // that card holder's photo or signature: the picture-file tree below the
 // image folder (JPEG, quality 80) and the holder's Images row. Asks before
 // it starts, lists the files it could not read or place, and tells the
-// counts.
+// counts. Each picture is one unit: its file and its row, or neither. The
+// end of the program (a logout: end_request.h) stops the import within
+// moments, the picture under way rolled back, and tells nothing.
 void ImportImagesFromFolder(DbConnection &connection, const QString &settings);

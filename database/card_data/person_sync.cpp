@@ -1,11 +1,13 @@
 #include "database/card_data/person_sync.h"
 
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
 #include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
+#include "database/stop_on_end.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -243,10 +245,23 @@ QString ResolveFieldName(const QString &column, const RecordSet *dataSet) {
   return dataSet->FindField(numbered) ? numbered : QString();
 }
 
-qint64 FixPFilter(DbConnection &connection) {
+std::optional<qint64> FixPFilter(DbConnection &connection) {
   const StatusPass status(QStringLiteral("fixa pfilter"));
   WriteTransaction transaction(connection);
-  const qint64 count = connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0"));
+  qint64 count = 0;
+  {
+    // The end of the program breaks the statement off; the transaction then
+    // rolls back, after the stop has ended, so that no cancel reaches the
+    // rollback.
+    const StopOnEnd stop(connection);
+    try {
+      count = connection.execute(QStringLiteral("UPDATE QzData SET PFILTER = 0"));
+    } catch (const AppError &) {
+      if (EndRequested()) return std::nullopt;
+      throw;
+    }
+  }
+  if (EndRequested()) return std::nullopt;
   transaction.commit();
   return count;
 }

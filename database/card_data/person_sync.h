@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class DbConnection;
 class RecordSet;
@@ -41,8 +42,11 @@ qint64 MergePersonIds(DbConnection &connection, qint64 kept, const QString &ids)
 // has that, else empty.
 QString ResolveFieldName(const QString &column, const RecordSet *dataSet);
 
-// PFILTER 0 on every card; the number of cards.
-qint64 FixPFilter(DbConnection &connection);
+// PFILTER 0 on every card, in one transaction; the number of cards. The end
+// of the program (a logout: end_request.h) asked for before the commit
+// breaks the statement off within moments and rolls it back: no value then,
+// and no card is changed.
+std::optional<qint64> FixPFilter(DbConnection &connection);
 // PFILTER 1 on the latest card (largest ID_KORT) of each holder that lacks
 // it; the number of cards changed.
 qint64 FixLatestCardFlags(DbConnection &connection);

@@ -156,20 +156,45 @@ qint64 SizeOf(const QList<PgTable> &tables) {
 
 PackReport PackPostgreSQL(DbConnection &connection) {
   PackReport report;
+  // The end of the program cancels the statement under way and stops the
+  // work: the marks' transaction rolls back, a table's vacuum broken off
+  // leaves the table as it was.
+  const auto interrupted = [&report] {
+    if (!EndRequested()) return false;
+    report.outcome = PackReport::Outcome::Interrupted;
+    return true;
+  };
   try {
-    const QList<PgTable> before = PgProgramTables(connection);
+    QList<PgTable> before;
+    {
+      const StopOnEnd stop(connection);
+      try {
+        before = PgProgramTables(connection);
+      } catch (const DbError &) {
+        if (!EndRequested()) throw;
+      }
+    }
+    if (interrupted()) return report;
     ProgressSteps progress(kCaption, 1 + int(before.size()));
-    // The end of the program stops the work before its next statement.
-    const auto interrupted = [&report] {
-      if (!EndRequested()) return false;
-      report.outcome = PackReport::Outcome::Interrupted;
-      return true;
-    };
     progress.Step(QStringLiteral("Kontrollerar personer..."));
     if (interrupted()) return report;
-    FixLatestCardFlags(connection);
+    {
+      WriteTransaction marks(connection);
+      {
+        // Ends before the rollback, which no cancel may reach.
+        const StopOnEnd stop(connection);
+        try {
+          FixLatestCardFlags(connection);
+        } catch (const DbError &) {
+          if (!EndRequested()) throw;
+        }
+      }
+      if (interrupted()) return report;
+      marks.commit();
+    }
     report.marked = true;
     report.sizeBefore = SizeOf(before);
+    const StopOnEnd stop(connection);
     for (const PgTable &table : before) {
       if (!table.owned) {
         report.notOwned << table.name;
@@ -181,8 +206,10 @@ PackReport PackPostgreSQL(DbConnection &connection) {
       connection.execute(QStringLiteral("VACUUM (ANALYZE) ") + table.name);
       report.tables << table.name;
     }
+    if (interrupted()) return report;
     report.sizeAfter = SizeOf(PgProgramTables(connection));
   } catch (const DbError &error) {
+    if (interrupted()) return report;
     StepRefused(report, connection, error);
     return report;
   }

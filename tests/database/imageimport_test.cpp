@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include "card_data_fixture.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "database/card_data/image_import.h"
 #include "database/card_data/person_images.h"
@@ -111,4 +114,58 @@ TEST_P(imageimport, DefaultSettingsAreKeptEmpty) {
   EXPECT_TRUE(KeptImageImportSettings(DefaultImageImportSettings()).isEmpty());
   const QString changed = Settings(QStringLiteral("/tmp/bilder"), 0, QStringLiteral("id_person"));
   EXPECT_EQ(KeptImageImportSettings(changed), changed);
+}
+
+// A logout during the import of a photo for every holder, each picture's row
+// slowed to a second or so (a trigger on Images: pg_sleep on PostgreSQL, a
+// large join on SQLite). The end is asked for as the first row goes to the
+// engine: the import stops well before it could end, that picture is rolled
+// back (no row, no file), none after it is read, and nothing is told after
+// the question. One case per process: an end asked for is not taken back.
+TEST_P(imageimport, EndStopsTheImportAndRollsBackThePictureUnderWay) {
+  const DbRows holders = db_->select(QStringLiteral("select distinct ID_PERSON from QzData"));
+  ASSERT_GE(holders.rows.size(), 10);
+  for (const QVariantList &row : holders.rows)
+    WritePicture(source_.filePath(QStringLiteral("p%1.jpg").arg(row.value(0).toLongLong())), Qt::red);
+  if (GetParam() == DbBackend::PostgreSQL) {
+    db_->execute(QStringLiteral("CREATE FUNCTION slow_picture() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(1); "
+                                "RETURN NEW; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral("CREATE TRIGGER slow_picture BEFORE INSERT OR UPDATE ON Images FOR EACH ROW "
+                                "EXECUTE FUNCTION slow_picture()"));
+  } else {
+    db_->execute(QStringLiteral("CREATE TABLE Slow (X INTEGER)"));
+    db_->execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400) "
+                                "INSERT INTO Slow SELECT x FROM c"));
+    for (const char *event : {"INSERT", "UPDATE"})
+      db_->execute(QStringLiteral("CREATE TRIGGER slow_picture_%1 BEFORE %1 ON Images BEGIN "
+                                  "SELECT count(*) FROM Slow a, Slow b, Slow c; END")
+                       .arg(QLatin1String(event)));
+  }
+  bool asked = false;
+  db_->setStatementObserver([&](const QString &sql, const QVariantList &) {
+    if (!asked && sql.contains(QLatin1String("Images"), Qt::CaseInsensitive) &&
+        (sql.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
+         sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive))) {
+      asked = true;
+      RequestEnd();
+    }
+  });
+  QElapsedTimer timer;
+  timer.start();
+  const QStringList boxes = run(Settings(source_.path(), 0, QStringLiteral("id_person")), 1);
+  const qint64 elapsed = timer.elapsed();
+  db_->setStatementObserver({});
+  EXPECT_TRUE(asked);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Hittade %1 filer").arg(holders.rows.size())));
+  // One picture's row alone takes a second: the whole import, many times this.
+  EXPECT_LT(elapsed, 5000);
+  EXPECT_EQ(count(QStringLiteral("Images")), 0);
+  QStringList written;
+  for (QDirIterator it(dir_.filePath(QStringLiteral("Image")), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+       it.hasNext();)
+    written << it.next();
+  EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
+  EXPECT_FALSE(db_->inTransaction());
 }

@@ -5,10 +5,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
@@ -349,3 +351,71 @@ TEST_P(packEnd, LeavesTheRegisterAsItWas) {
 INSTANTIATE_TEST_SUITE_P(pack, packEnd,
                          ::testing::Values(EndCase{"PRAGMA integrity_check", false},
                                            EndCase{"UPDATE QzData SET PFILTER", false}, EndCase{"VACUUM", true}));
+
+namespace {
+
+// A logout during a pack of a PostgreSQL register: the end is asked for as
+// the pack hands the named statement to the server, and that statement is
+// held there for many seconds (by HoldStatement). The statement is cancelled,
+// the pack stops well before it could end, nothing is told and the cards are
+// as they were. One case per process: an end asked for is not taken back.
+class packPgEnd : public pack {
+ protected:
+  void endDuring(const QString &at, bool marked, const std::function<void()> &holdStatement) {
+    LoadCardRegister(pg());
+    pg().execute(QStringLiteral("update QzData set PFILTER = 0"));
+    // One card of each holder changed by the marks, a second each: many seconds.
+    ASSERT_GE(pg().selectValue(QStringLiteral("select count(distinct ID_PERSON) from QzData")).toInt(), 8);
+    if (marked) FixLatestCardFlags(pg());
+    holdStatement();
+    const QString cards = TableChecksum(pg(), QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
+    bool asked = false;
+    pg().setStatementObserver([&](const QString &sql, const QVariantList &) {
+      if (!asked && sql.startsWith(at, Qt::CaseInsensitive)) {
+        asked = true;
+        RequestEnd();
+      }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(DoPackTables(pg()));
+    const qint64 elapsed = timer.elapsed();
+    pg().setStatementObserver({});
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().front().text.toStdString();
+    EXPECT_LT(elapsed, 5000);
+    // The session is outside any transaction, and reads.
+    EXPECT_FALSE(pg().inTransaction());
+    EXPECT_EQ(TableChecksum(pg(), QStringLiteral("QzData"), QStringLiteral("ID_KORT")), cards);
+  }
+};
+
+}  // namespace
+
+// The marks' statement, each card's change slowed to a second: cancelled and
+// rolled back, every mark as it was.
+TEST_F(packPgEnd, PgEndDuringTheMarks) {
+  MORVIK_REQUIRE_PG();
+  endDuring(QStringLiteral("UPDATE QzData SET PFILTER"), false, [this] {
+    pg().execute(QStringLiteral("CREATE FUNCTION slow_change() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(1); "
+                                "RETURN NEW; END $$ LANGUAGE plpgsql"));
+    pg().execute(QStringLiteral(
+        "CREATE TRIGGER slow_change BEFORE UPDATE ON QzData FOR EACH ROW EXECUTE FUNCTION slow_change()"));
+  });
+  EXPECT_EQ(pg().selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 1")).toInt(), 0);
+}
+
+// A table's vacuum, held by another session's lock on every table until the
+// lock wait is over: cancelled at once instead, and not told as busy.
+TEST_F(packPgEnd, PgEndDuringTheVacuum) {
+  MORVIK_REQUIRE_PG();
+  DbConnection other;
+  endDuring(QStringLiteral("VACUUM"), true, [this, &other] {
+    other.open(scratchConnectionString());
+    other.beginWrite();
+    for (const QVariantList &row :
+         other.select(QStringLiteral("select tablename from pg_tables where schemaname = current_schema()")).rows)
+      other.execute(QStringLiteral("LOCK TABLE %1 IN SHARE UPDATE EXCLUSIVE MODE").arg(row.value(0).toString()));
+  });
+  other.rollback();
+}
