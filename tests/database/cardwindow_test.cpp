@@ -733,10 +733,13 @@ WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
     QCoreApplication::processEvents();
     const int top = grid.rowAt(0);
     const int scrolled = grid.verticalScrollBar()->value();
+    // The count runs on another thread and may come back within the events
+    // above: the grid then never showed the estimate.
+    ASSERT_FALSE(set.PlaceKnown()) << "the count came back before the grid showed the card at its estimate";
     ASSERT_GE(top, 0);
     ASSERT_TRUE(WaitForExactPlace(set));
     // The grid follows on later events (its layout is redone on a timer).
-    QTest::qWaitFor([&] { return grid.rowAt(0) == top + c.place - c.estimate; }, 60000);
+    (void)QTest::qWaitFor([&] { return grid.rowAt(0) == top + c.place - c.estimate; }, 60000);
     EXPECT_EQ(grid.currentIndex().row(), c.place);
     EXPECT_EQ(grid.rowAt(0), top + c.place - c.estimate);
     EXPECT_NE(grid.verticalScrollBar()->value(), scrolled);
