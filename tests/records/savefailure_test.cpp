@@ -631,14 +631,18 @@ TEST_P(savefailure, PgAnswerLostWhileStillCommittingSavesOnce) {
 
 namespace {
 
-// Cancels the wait it is asked to show, and notes what it showed.
+// Cancels the wait while it shows it, as "Avbryt" pressed at once, and
+// notes what it showed.
 class CancellingReporter : public ProgressReporter {
  public:
   void BeginCancellableSteps(const QString &caption, int, const QString &cancelText) override {
     shown << caption + QStringLiteral(" / ") + cancelText;
+    open = true;
   }
-  bool CancelRequested() override { return !shown.isEmpty(); }
+  void EndSteps() override { open = false; }
+  bool CancelRequested() override { return open; }
   QStringList shown;
+  bool open = false;
 };
 
 }  // namespace
