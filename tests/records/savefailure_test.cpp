@@ -347,6 +347,7 @@ TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
   station.open(relayConnectionString(relay.port()));
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+    const QString address = QString::fromLatin1(c.what).left(20);  // within the column
     NewCardSettingsState().counterOn = c.counterOn;
     if (c.counterInFile) ASSERT_TRUE(WriteFileBytes(counterFile, "00040"));
     SetPermitCounterFile(c.counterInFile ? counterFile : QString());
@@ -363,11 +364,11 @@ TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
         Type(e);
         e.eTillstnr->setText(QStringLiteral("00077"));
       }
-      e.eUtadress->setText(QString::fromLatin1(c.what));
+      e.eUtadress->setText(address);
       relay.setModeAfterBreak(PgRelay::Mode::Refuse);
       relay.breakAtStatement("tillstnr");
       e.btOKClick();
-      openAfterFirst = e.result() != QDialog::Accepted && e.eUtadress->text() == QString::fromLatin1(c.what);
+      openAfterFirst = e.result() != QDialog::Accepted && e.eUtadress->text() == address;
       relay.setMode(PgRelay::Mode::Pass);
       e.btOKClick();
       savedSecond = e.result() == QDialog::Accepted;
@@ -386,7 +387,7 @@ TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
     EXPECT_TRUE(savedSecond);
     EXPECT_TRUE(saved);
     EXPECT_EQ(db_->selectValue(QStringLiteral("select count(*) from QzData where UTADRESS = ?"),
-                               {QString::fromLatin1(c.what)})
+                               {address})
                   .toInt(),
               1);
   }
