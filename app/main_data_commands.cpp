@@ -59,12 +59,13 @@ void TForm1::Ersttvrdeglobalt1Click() {
       settings.Set(kSpecial, kImageImport, KeptImageImportSettings(importSettings));
       ImportImagesFromFolder(connection, importSettings);
     }
-    CardList->btSokClick();
+    // A program that is ending shows no list again.
+    if (!EndRequested()) CardList->btSokClick();
     return;
   }
   if (request.from.compare(QLatin1String("!!special"), Qt::CaseInsensitive) == 0) {
     FixPFilter(connection);
-    CardList->btSokClick();
+    if (!EndRequested()) CardList->btSokClick();
     return;
   }
   const QString question = QStringLiteral("Ersätt i fältet ") + Quoted(request.column) + QStringLiteral("\r\n\r\n") +

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +52,51 @@ TEST(endsignals, EverySignalRunsTheEnd) {
   EXPECT_TRUE(EndRequested());
   ASSERT_EQ(::raise(SIGHUP), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, kEndWaitMs)) << ends << " ends for two signals";
+}
+
+// A signal that comes while the end runs, as it closes a dialog that runs
+// an event loop of its own, is covered by the end under way: the end does
+// not run again inside itself. A signal after the end has run runs it again.
+TEST(endsignals, SignalDuringTheEndRunsItOnce) {
+  int ends = 0;
+  int depth = 0;
+  int deepest = 0;
+  InstallEndSignals([&] {
+    ++ends;
+    deepest = std::max(deepest, ++depth);
+    if (ends == 1) {
+      // The second signal's byte is written before raise() returns; the
+      // event loop below then sees it as soon as it looks at its sockets.
+      // A notifier of the test's own, written after it, tells when the loop
+      // has looked: both are ready in the same pass.
+      int pair[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+      ASSERT_EQ(::raise(SIGTERM), 0);
+      ASSERT_EQ(::write(pair[1], "x", 1), 1);
+      QEventLoop dialogLoop;
+      QSocketNotifier looked(pair[0], QSocketNotifier::Read);
+      QObject::connect(&looked, &QSocketNotifier::activated, &dialogLoop, [&dialogLoop] { dialogLoop.quit(); });
+      QTimer limit;
+      limit.setSingleShot(true);
+      QObject::connect(&limit, &QTimer::timeout, &dialogLoop, [&dialogLoop] { dialogLoop.exit(1); });
+      limit.start(kEndWaitMs);
+      EXPECT_EQ(dialogLoop.exec(), 0) << "the loop never saw the signal";
+      // A few more passes, for a late activation to show.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      ::close(pair[0]);
+      ::close(pair[1]);
+    }
+    --depth;
+  });
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ends >= 1 && depth == 0; }, kEndWaitMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ends, 1) << "the end ran again inside itself";
+  EXPECT_EQ(deepest, 1);
+  ASSERT_EQ(::raise(SIGHUP), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, kEndWaitMs)) << ends << " ends";
+  EXPECT_EQ(deepest, 1);
 }
 
 // After SIGTERM the main window's settings are in the register, as

@@ -150,11 +150,8 @@ class ReplaceEndCase : public CommandsCase {
   using CommandsCase::CommandsCase;
 
  protected:
-  void replaceUntilTheEnd(bool rowByRow) {
-    ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
-    db_->execute(QStringLiteral("update QzData set POSTNRORT = 'Lund'"));
-    const qint64 cardCount = count(QStringLiteral("select count(*) from QzData"));
-    ASSERT_GE(cardCount, 10);
+  // Every change of a card takes a second or so.
+  void slowCardChanges() {
     if (onPg()) {
       db_->execute(QStringLiteral("CREATE FUNCTION slow_change() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(1); "
                                   "RETURN NEW; END $$ LANGUAGE plpgsql"));
@@ -167,6 +164,35 @@ class ReplaceEndCase : public CommandsCase {
       db_->execute(QStringLiteral("CREATE TRIGGER slow_change BEFORE UPDATE ON QzData BEGIN "
                                   "SELECT count(*) FROM Slow a, Slow b, Slow c; END"));
     }
+  }
+
+  // The end asked for as the command hands its first change of the cards
+  // (an UPDATE of QzData) to the engine; the command's time.
+  qint64 runUntilTheEnd() {
+    DbConnection &connection = frmDB()->ADOConnection1;
+    bool asked = false;
+    connection.setStatementObserver([&](const QString &sql, const QVariantList &) {
+      if (!asked && sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
+          sql.contains(QLatin1String("QzData"), Qt::CaseInsensitive)) {
+        asked = true;
+        RequestEnd();
+      }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
+    const qint64 elapsed = timer.elapsed();
+    connection.setStatementObserver({});
+    EXPECT_TRUE(asked);
+    return elapsed;
+  }
+
+  void replaceUntilTheEnd(bool rowByRow) {
+    ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
+    db_->execute(QStringLiteral("update QzData set POSTNRORT = 'Lund'"));
+    const qint64 cardCount = count(QStringLiteral("select count(*) from QzData"));
+    ASSERT_GE(cardCount, 10);
+    slowCardChanges();
     form_->CardList->btSokClick();
     const QString before = TableChecksum(*db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
 
@@ -183,21 +209,8 @@ class ReplaceEndCase : public CommandsCase {
       return d.result();
     });
     recorder_->answerBox(IDOK);
+    const qint64 elapsed = runUntilTheEnd();
     DbConnection &connection = frmDB()->ADOConnection1;
-    bool asked = false;
-    connection.setStatementObserver([&](const QString &sql, const QVariantList &) {
-      if (!asked && sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
-          sql.contains(QLatin1String("QzData"), Qt::CaseInsensitive)) {
-        asked = true;
-        RequestEnd();
-      }
-    });
-    QElapsedTimer timer;
-    timer.start();
-    form_->Command(QStringLiteral("Ersttvrdeglobalt1"))->trigger();
-    const qint64 elapsed = timer.elapsed();
-    connection.setStatementObserver({});
-    EXPECT_TRUE(asked);
     // The question only: no count of changed cards, no error.
     EXPECT_EQ(BoxTexts(*recorder_).size(), 1) << BoxTexts(*recorder_).join(QLatin1Char('|')).toStdString();
     // Every card's change takes a second or more: one statement run to its
@@ -220,4 +233,25 @@ CARD_REGISTER_CASE_WITH(replace, EndBreaksOffTheStatement, ReplaceEndCase, CaseE
 
 CARD_REGISTER_CASE_WITH(replace, EndBreaksOffTheCardByCardChange, ReplaceEndCase, CaseEngines::Both) {
   replaceUntilTheEnd(true);
+}
+
+// "!!special" clears every card's latest-card mark in one statement: the end
+// breaks it off the same way, and every mark stays.
+CARD_REGISTER_CASE_WITH(replace, EndBreaksOffTheMarkReset, ReplaceEndCase, CaseEngines::Both) {
+  ASSERT_TRUE(form_->CardList->SelectStatusTabByCaption(QStringLiteral("Alla")));
+  db_->execute(QStringLiteral("update QzData set PFILTER = 1"));
+  const qint64 cardCount = count(QStringLiteral("select count(*) from QzData"));
+  ASSERT_GE(cardCount, 10);
+  slowCardChanges();
+  form_->CardList->btSokClick();
+  const QString before = TableChecksum(*db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
+  AnswerReplace(*recorder_, QStringLiteral("Efternamn"), QStringLiteral("!!special"), QString());
+  const qint64 elapsed = runUntilTheEnd();
+  EXPECT_TRUE(recorder_->boxes().empty()) << BoxTexts(*recorder_).join(QLatin1Char('|')).toStdString();
+  EXPECT_LT(elapsed, 5000);
+  EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where PFILTER = 1")), cardCount);
+  EXPECT_EQ(TableChecksum(*db_, QStringLiteral("QzData"), QStringLiteral("ID_KORT")), before);
+  DbConnection &connection = frmDB()->ADOConnection1;
+  EXPECT_FALSE(connection.inTransaction());
+  EXPECT_EQ(connection.selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 0")).toInt(), 0);
 }

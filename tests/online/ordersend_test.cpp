@@ -385,6 +385,66 @@ CARD_REGISTER_CASE_WITH(ordersend, PrintModeToPdfFileStopsAtTheEnd, OrderSendCas
   Engine().resetForTests();
 }
 
+namespace {
+
+// The progress of a run that asks for the end of the program (a logout) at
+// its second step: the first card's order file is then made, the second
+// card's not yet.
+class EndAtSecondStep : public ProgressReporter {
+ public:
+  EndAtSecondStep() { SetProgressReporter(this); }
+  ~EndAtSecondStep() override { SetProgressReporter(nullptr); }
+  void Step(const QString &) override {
+    if (++steps_ == 2) RequestEnd();
+  }
+
+ private:
+  int steps_ = 0;
+};
+
+// A logout while "Skicka" makes the order files of two cards: the making
+// stops, nothing goes to the producer, no card is marked sent or logged and
+// nothing is told. (One case per process: the end is not taken back.)
+class OrderEndCase : public OrderSendCase {
+ public:
+  using OrderSendCase::OrderSendCase;
+
+ protected:
+  void sendUntilTheEnd() {
+    ASSERT_TRUE(SavePersonImages(*db_, 8, photo_, QImage()));  // Karin (card 15) gets a photo too
+    const QList<RecordSet::Bookmark> marks = readyCards({4, 15});
+    recorder_->clear();
+    {
+      const EndAtSecondStep end;
+      EXPECT_FALSE(SendCardOrders(ready(), marks));
+    }
+    EXPECT_TRUE(recorder_->boxes().empty()) << recorder_->boxes().front().text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(GetTempFolder() + kEriksFile));
+    EXPECT_FALSE(QFileInfo::exists(GetTempFolder() + kKarinsFile));
+    for (const qint64 card : {4, 15}) {
+      EXPECT_EQ(cardState(card), QStringLiteral("2|")) << card;
+      EXPECT_EQ(logRows(card, 4), 0) << card;
+    }
+  }
+};
+
+}  // namespace
+
+CARD_REGISTER_CASE_WITH(ordersend, HttpSendsNothingAfterTheEnd, OrderEndCase, CaseEngines::SQLiteOnly) {
+  ASSERT_TRUE(startProducer());
+  sendUntilTheEnd();
+  EXPECT_TRUE(peer_->requests().isEmpty());
+  EXPECT_TRUE(QDir(uploads_.path()).isEmpty());
+}
+
+CARD_REGISTER_CASE_WITH(ordersend, FolderCopySendsNothingAfterTheEnd, OrderEndCase, CaseEngines::SQLiteOnly) {
+  OrderSettings().SendMethod = SendMethodCode::Copy;
+  const QString folder = dir_.filePath(QStringLiteral("ut"));
+  OrderSettings().CopyFolder = folder;
+  sendUntilTheEnd();
+  EXPECT_TRUE(!QFileInfo::exists(folder) || QDir(folder).isEmpty());
+}
+
 CARD_REGISTER_CASE_WITH(ordersend, HttpKeepsFolder, KeptFolderCase, CaseEngines::SQLiteOnly) {
   ASSERT_TRUE(startProducer());
   QStringList boxes;
