@@ -259,9 +259,6 @@ QWidget *TForm1::BuildCardList() {
     cbFilter[i] = new FilterComboBox(area);
     cbFilter[i]->setObjectName(QStringLiteral("cbFilter") + QString::fromLatin1(number));
     cbFilter[i]->setEditable(true);
-    // The box's edit field has no caption of its own (the button above it
-    // names the column, and changes with it).
-    cbFilter[i]->lineEdit()->setAccessibleName(QStringLiteral("Sökvärde %1").arg(i + 1));
   }
   area->setFixedHeight(btFilter[0]->sizeHint().height() + cbFilter[0]->sizeHint().height());
   area->setMinimumWidth(3 * 24);

@@ -499,8 +499,10 @@ void MainCardList::SetFilterField(const QString &fieldName, QPushButton *button,
   }
   if (auto *filterBox = dynamic_cast<FilterComboBox *>(box)) filterBox->simpleEdit = fieldName.isEmpty();
   button->setText(EscapeHotkeyMarks(caption));
-  // A screen reader names the box by the caption shown above it.
+  // A screen reader names the box, and its edit field, by the caption shown
+  // above it.
   box->setAccessibleName(caption);
+  if (box->lineEdit()) box->lineEdit()->setAccessibleName(caption);
   const int width = button->fontMetrics().horizontalAdvance(caption) + 20;
   button->resize(box->width() > 0 ? qMin(width, box->width()) : width, button->sizeHint().height());
   if (focus && form_.isVisible()) box->setFocus();

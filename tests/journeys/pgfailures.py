@@ -447,7 +447,7 @@ def main():
                 "RETURN true; END $$ LANGUAGE plpgsql; "
                 "ALTER TABLE QzData RENAME TO qzdata_held; "
                 "CREATE VIEW QzData AS SELECT * FROM qzdata_held WHERE (SELECT held_gate())")
-        search = j.find(main_window, "text", "Sökvärde 1")
+        search = j.find(main_window, "text", "Alla fält")
         fetch = j.find(main_window, "push button", "Hämta")
         psql(j, f"INSERT INTO held_once VALUES ({HELD_S})")
         j.step(f'the server holds the next search {HELD_S} s; "Alla fält" = "Lind"')
