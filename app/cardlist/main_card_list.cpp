@@ -533,8 +533,11 @@ void MainCardList::btSokClick() {
     BuildSearchWhere();
   } catch (const DbError &error) {
     // The list shows what it showed before; the user learns why the new one
-    // is not there.
-    ShowDbFailure(QStringLiteral("Sökningen"), error);
+    // is not there. Without an open register (one the start could not open
+    // has said why already) there is nothing to search.
+    TfrmDB *module = frmDB();
+    if (module && module->ADOConnection1.isOpen()) ShowDbFailure(QStringLiteral("Sökningen"), error);
+    else LogDbError(QStringLiteral("Sökningen"), error);
   }
   try {
     if (cards.Active()) {

@@ -211,7 +211,9 @@ QString ProgramFolderAccessProblem(const QString &folder, const QList<ProgramFol
   if (folder.isEmpty()) return QString();
   QString shown = QDir::cleanPath(folder);
   const QByteArray path = QFile::encodeName(shown);
-  const QString user = GetUserNameStr();
+  QString user = GetUserNameStr();
+  // An account without a name in the user database is named by its number.
+  if (user.isEmpty()) user = QString::number(::geteuid());
   struct stat status {};
   if (::stat(path.constData(), &status) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return QString();

@@ -29,6 +29,7 @@
 #include "app/cardlist/status_tabs.h"
 #include "app/main_settings.h"
 #include "app/main_window.h"
+#include "common/messages/message_boxes.h"
 #include "common/text/hotkey_marks.h"
 #include "common/ui/caption_dump.h"
 #include "common/users/current_user.h"
@@ -366,6 +367,7 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
 
   HoldNextListStatement(*db_, 60);
   box(2)->setEditText(QString());
+  ui.answerBox(IDOK);
   {
     const WaitWindowWatch watch(true);
     list().btSokClick();

@@ -21,6 +21,8 @@
 #include "app/users/login_dialog.h"
 #include "app/users/user_list.h"
 #include "common/files/file_utils.h"
+#include "common/files/save_file.h"
+#include "common/messages/message_boxes.h"
 #include "common/text/program_folder.h"
 #include "database/db_connection.h"
 #include "database/register/data_module.h"
@@ -195,7 +197,8 @@ void RunSharedFolderMember(int member) {
       EXPECT_EQ(CardsOnRegister(), QList<int>({1}));
       ASSERT_NO_THROW(SaveCardOnRegister(2));
       QSaveFile layout(folder + QStringLiteral("Layout/Eget.vxb"));
-      ASSERT_TRUE(layout.open(QIODevice::WriteOnly) && layout.write("andra") == 5 && layout.commit());
+      // Written as the program writes its files.
+      ASSERT_TRUE(layout.open(QIODevice::WriteOnly) && layout.write("andra") == 5 && CommitSaveFile(layout));
       break;
     }
     case 3: {
@@ -310,6 +313,7 @@ const char *const kOutsider = "MORVIK_TEST_OUTSIDER_FOLDER";
 // the Swedish box, no login, a non-zero status. Box: what the message holds.
 void ExpectStartDenied(const QStringList &box) {
   UiRecorder ui;
+  ui.answerBox(IDOK);
   ProgramStart start = StartProgram(StartOptions{});
   EXPECT_EQ(start.outcome, StartOutcome::FolderDenied);
   EXPECT_NE(start.exitCode, 0);
@@ -401,6 +405,7 @@ TEST(filemodes, AFileOfTheProgramFolderThatCannotBeRead) {
     ASSERT_TRUE(QFile::remove(list) && QFile::remove(keys));
   }
   UiRecorder ui;
+  ui.answerBox(IDOK);
   ProgramStart start = StartProgram(StartOptions{});
   EXPECT_EQ(start.outcome, StartOutcome::LoginRefused);
   ASSERT_FALSE(ui.boxes().empty());

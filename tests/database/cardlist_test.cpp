@@ -268,9 +268,10 @@ CARD_LIST_CASE(FailingQuery) {
   BuildSearchWhere();
   ASSERT_EQ(cards().RecordCount(), 12);
   db_->execute(QStringLiteral("ALTER TABLE QzData RENAME TO QzGone"));
+  // A search that fails leaves the list as it was.
   EXPECT_THROW(BuildSearchWhere(), DbError);
-  EXPECT_FALSE(cards().Active());
-  EXPECT_EQ(grid_->model()->rowCount(), 0);
+  EXPECT_TRUE(cards().Active());
+  EXPECT_EQ(grid_->model()->rowCount(), 12);
   EXPECT_THROW(LoadEarlierCards(1, 1), DbError);
   EXPECT_FALSE(frmDB()->TKortTidigare.Active());
   EXPECT_TRUE(ui_.boxes().empty());

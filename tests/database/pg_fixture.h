@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QUuid>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
+#include "common/messages/wait_reporter.h"
 #include "database/connection_string.h"
 #include "database/db_connection.h"
 
@@ -67,6 +71,19 @@ class PgFixture : public ::testing::Test {
   void TearDown() override {
     pg_.reset();
     if (admin_ && !scratchName_.isEmpty()) {
+      // A test that asked for the program's end leaves it asked for; the
+      // scratch database goes all the same.
+      struct Patient : WaitReporter {
+        void WaitFor(const QString &, const std::function<bool()> &finished, const std::function<void()> &) override {
+          while (!finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      } patient;
+      WaitReporter &before = Waiting();
+      SetWaitReporter(&patient);
+      struct Back {
+        WaitReporter *reporter;
+        ~Back() { SetWaitReporter(reporter); }
+      } back{&before};
       try {
         admin_->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratchName_));
       } catch (const DbError &e) {

@@ -322,7 +322,7 @@ def main():
         text = j.box_text(box)
         j.shot("stalled-told", box)
         j.step(f"told {took:.0f} s after Avbryt (the cancel's grace {CANCEL_GRACE_S} s)")
-        if text != CANCELLED + "\n\n" + NOTHING_SAVED and text != CANCELLED + "\n" + NOTHING_SAVED:
+        if text.replace("\r\n", "\n") not in (CANCELLED + "\n\n" + NOTHING_SAVED, CANCELLED + "\n" + NOTHING_SAVED):
             raise JourneyError(f"the message of the cancelled save reads {text!r}, wanted the cancel and "
                                f"{NOTHING_SAVED!r}")
         j.answer(box, "OK")
@@ -422,7 +422,7 @@ def main():
         box = j.message_box(NOTHING_SAVED, timeout=TOLD_WITHIN_S)
         text = j.box_text(box)
         j.shot("held-save-cancelled", box)
-        if text != CANCELLED + "\n\n" + NOTHING_SAVED and text != CANCELLED + "\n" + NOTHING_SAVED:
+        if text.replace("\r\n", "\n") not in (CANCELLED + "\n\n" + NOTHING_SAVED, CANCELLED + "\n" + NOTHING_SAVED):
             raise JourneyError(f"the message of the cancelled save reads {text!r}, wanted the cancel and "
                                f"{NOTHING_SAVED!r}")
         j.answer(box, "OK")
