@@ -217,9 +217,14 @@ def listed(j, main, surnames, timeout):
 
     def shown():
         cells = table.queryTable()
-        names = sorted(cells.getAccessibleAt(row, column).name for row in range(cells.nRows)
-                       for column in range(cells.nColumns))
-        return all(name in names for name in surnames) and cells.nRows == len(surnames)
+        rows = cells.nRows
+        found = [cells.getAccessibleAt(row, column) for row in range(rows) for column in range(cells.nColumns)]
+        # A cell that is gone by the time it is asked for: the list is
+        # changing under the look; look again.
+        if any(cell is None for cell in found):
+            return False
+        names = sorted(cell.name for cell in found)
+        return all(name in names for name in surnames) and rows == len(surnames)
     j.wait_for(shown, f"the card list to show the cards of {surnames}", timeout)
 
 
