@@ -214,6 +214,19 @@ void RunSharedFolderMember(int member) {
   ReleaseSingleInstance();
 }
 
+// The office's program folder as the package makes it, in Base (which
+// other users may pass through): "office", 2770, of the office's group.
+void MakeOfficeFolder(const QTemporaryDir &base, QString *office) {
+  ASSERT_TRUE(base.isValid());
+  ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ExeGroup | QFile::ExeOther));
+  *office = base.filePath(QStringLiteral("office"));
+  const QByteArray officeName = QFile::encodeName(*office);
+  ASSERT_EQ(::mkdir(officeName.constData(), 0700), 0);
+  ASSERT_EQ(::chown(officeName.constData(), 0, kOfficeGroup), 0);
+  ASSERT_EQ(::chmod(officeName.constData(), 02770), 0);
+}
+
 }  // namespace
 
 // The program folder as the package makes it (set-group-ID, the group's to
@@ -231,14 +244,8 @@ TEST(filemodes, SharedFolderTwoMembers) {
   }
   if (geteuid() != 0) GTEST_SKIP() << "runs the members as other users, which needs root";
   QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
-  ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ExeGroup | QFile::ExeOther));
-  const QString office = base.filePath(QStringLiteral("office"));
-  const QByteArray officeName = QFile::encodeName(office);
-  ASSERT_EQ(::mkdir(officeName.constData(), 0700), 0);
-  ASSERT_EQ(::chown(officeName.constData(), 0, kOfficeGroup), 0);
-  ASSERT_EQ(::chmod(officeName.constData(), 02770), 0);
+  QString office;
+  ASSERT_NO_FATAL_FAILURE(MakeOfficeFolder(base, &office));
   // What the package puts there: the key file and the ini file with the
   // issuer, the group's to read and write.
   const QString keys = office + QStringLiteral("/Keys.ini");
@@ -342,14 +349,8 @@ TEST(filemodes, ACaseworkerOutsideTheGroupIsToldWhy) {
   }
   if (geteuid() != 0) GTEST_SKIP() << "runs the caseworker as another user, which needs root";
   QTemporaryDir base;
-  ASSERT_TRUE(base.isValid());
-  ASSERT_TRUE(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ExeGroup | QFile::ExeOther));
-  const QString office = base.filePath(QStringLiteral("office"));
-  const QByteArray officeName = QFile::encodeName(office);
-  ASSERT_EQ(::mkdir(officeName.constData(), 0700), 0);
-  ASSERT_EQ(::chown(officeName.constData(), 0, kOfficeGroup), 0);
-  ASSERT_EQ(::chmod(officeName.constData(), 02770), 0);
+  QString office;
+  ASSERT_NO_FATAL_FAILURE(MakeOfficeFolder(base, &office));
   ASSERT_TRUE(QFile::copy(QStringLiteral(MORVIK_SOURCE_DIR "/data/Keys.ini"), office + QStringLiteral("/Keys.ini")));
   const uid_t caseworker = 64303;
   const QString home = base.filePath(QStringLiteral("home"));
