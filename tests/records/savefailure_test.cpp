@@ -310,6 +310,22 @@ const QString kFoundSaved = QStringLiteral(
 
 }  // namespace
 
+namespace {
+
+// The three ways the editor opens on a card for a save.
+enum class Flow { Change, NewPerson, NewCard };
+
+bool OpenEditorFor(Flow flow, RecordSet &cards) {
+  switch (flow) {
+    case Flow::Change: return EditCard(cards);
+    case Flow::NewPerson: return NewPersonCardOn(cards);
+    case Flow::NewCard: return NewCardOn(cards);
+  }
+  return false;
+}
+
+}  // namespace
+
 // The connection breaks at the very statement with which OK asks whether
 // the permit number is free, and the server cannot be reached again until
 // the test lets it: a changed card's own number, a new person's typed
@@ -329,7 +345,6 @@ TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
   struct NoCounterFile {
     ~NoCounterFile() { SetPermitCounterFile(QString()); }
   } noCounterFile;
-  enum class Flow { Change, NewPerson, NewCard };
   struct Case {
     const char *what;
     Flow flow;
@@ -374,9 +389,7 @@ TEST_P(savefailure, PgServerGoneWhileTheNumberIsChecked) {
       savedSecond = e.result() == QDialog::Accepted;
       return e.result();
     });
-    const bool saved = c.flow == Flow::Change      ? EditCard(*cards)
-                       : c.flow == Flow::NewPerson ? NewPersonCardOn(*cards)
-                                                   : NewCardOn(*cards);
+    const bool saved = OpenEditorFor(c.flow, *cards);
     relay.setModeAfterBreak(PgRelay::Mode::Pass);
     relay.setMode(PgRelay::Mode::Pass);
     EXPECT_EQ(relay.breaks(), breaks + 1) << "the number was not asked about";
@@ -580,7 +593,6 @@ TEST_P(savefailure, PgAnswerLostWhileStillCommittingSavesOnce) {
   ASSERT_TRUE(relay.start());
   DbConnection station;
   station.open(relayConnectionString(relay.port()));
-  enum class Flow { NewPerson, NewCard, Change };
   struct Case {
     const char *what;
     Flow flow;
@@ -610,9 +622,7 @@ TEST_P(savefailure, PgAnswerLostWhileStillCommittingSavesOnce) {
       closedAtOnce = e.result() == QDialog::Accepted;
       return e.result();
     });
-    const bool saved = c.flow == Flow::NewPerson ? NewPersonCardOn(*cards)
-                       : c.flow == Flow::NewCard ? NewCardOn(*cards)
-                                                 : EditCard(*cards);
+    const bool saved = OpenEditorFor(c.flow, *cards);
     ++logRows;
     EXPECT_EQ(relay.breaks(), breaks + 1) << "the relay broke no connection";
     EXPECT_TRUE(saved);
