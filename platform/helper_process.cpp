@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -85,6 +86,22 @@ bool HelperProcess::start(const QString &program, const QStringList &arguments, 
   std::vector<char *> argv;
   for (QByteArray &word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment is made before the fork: the child of a program with
+  // threads may not allocate.
+  QList<QByteArray> environment;
+  for (char **variable = environ; *variable; ++variable) environment.append(QByteArray(*variable));
+  if (limits.LargePages) {
+    const QByteArray hugePages("glibc.malloc.hugetlb=1");
+    auto tunables = std::find_if(environment.begin(), environment.end(),
+                                 [](const QByteArray &variable) { return variable.startsWith("GLIBC_TUNABLES="); });
+    if (tunables == environment.end())
+      environment.append("GLIBC_TUNABLES=" + hugePages);
+    else if (!tunables->contains("glibc.malloc.hugetlb="))
+      *tunables += (tunables->endsWith('=') ? "" : ":") + hugePages;
+  }
+  std::vector<char *> envp;
+  for (QByteArray &variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   int input[2] = {-1, -1}, output[2] = {-1, -1}, errors[2] = {-1, -1}, exec[2] = {-1, -1};
   const auto closeAll = [&] {
@@ -127,11 +144,14 @@ bool HelperProcess::start(const QString &program, const QStringList &arguments, 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     const int failure = errno;
     (void)!::write(exec[1], &failure, sizeof failure);
     _exit(127);
   }
+  // A pipe of 1 MB where the system allows it: a helper that writes a large
+  // picture hands it over in fewer, larger pieces.
+  fcntl(output[0], F_SETPIPE_SZ, 1 << 20);
   CloseFd(input[0]);
   CloseFd(output[1]);
   CloseFd(errors[1]);

@@ -23,6 +23,11 @@ struct HelperLimits {
   // The time the caller spends waiting for the helper (for its output, for
   // room for its input and for its end), in all.
   int WallMilliseconds = 30000;
+  // A helper that fills hundreds of megabytes (a page's picture) has its
+  // large allocations on huge pages: a few hundred page faults instead of a
+  // hundred thousand, which on a virtual machine cost more CPU time than the
+  // work itself.
+  bool LargePages = false;
 };
 
 enum class HelperEnd {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <sys/mman.h>
 
 #include "platform/helper_program.h"
 #include "platform/pdf_renderer.h"
@@ -48,6 +49,15 @@ QString LimitOf(const HelperProcess &process, const PdfPageHelperLimits &limits)
     default:
       return QString();
   }
+}
+
+// A picture of hundreds of megabytes filled on huge pages where the system
+// has them: a few hundred page faults instead of a hundred thousand.
+void HugePagesFor(uchar *bits, qsizetype size) {
+  constexpr quintptr kHuge = 2 << 20;
+  const quintptr from = (quintptr(bits) + kHuge - 1) & ~(kHuge - 1);
+  const quintptr to = (quintptr(bits) + quintptr(size)) & ~(kHuge - 1);
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -101,6 +111,7 @@ PdfPageResult PdfPageRun::render(const QString &fileName, int page, double dpi, 
     // the helper writes them.
     image = QImage(width, height, QImage::Format_RGB32);
     bool whole = !image.isNull();
+    if (whole) HugePagesFor(image.bits(), image.sizeInBytes());
     if (whole && image.bytesPerLine() == qsizetype(width) * 4)
       whole = process.read(image.bits(), image.sizeInBytes());
     else
@@ -139,7 +150,9 @@ int RunPdfPageHelper(int argc, char **argv, FILE *out, FILE *err) {
   const QByteArray head = QByteArray::number(count) + ' ' + QByteArray::number(image.width()) + ' ' +
                           QByteArray::number(image.height()) + '\n';
   std::fwrite(head.constData(), 1, size_t(head.size()), out);
-  for (int y = 0; y < image.height(); ++y) std::fwrite(image.constScanLine(y), 4, size_t(image.width()), out);
+  // The rows lie one after the other (RGB32 rows need no padding): one
+  // write hands the whole picture over.
+  std::fwrite(image.constBits(), 1, size_t(image.sizeInBytes()), out);
   return std::fflush(out) == 0 ? 0 : 1;
 }
 

@@ -23,6 +23,7 @@ struct PdfPageHelperLimits : HelperLimits {
     AddressSpaceBytes = 2LL << 30;
     OutputBytes = kMaxPdfPagePixels * 4 + 4096;
     WallMilliseconds = 30000;
+    LargePages = true;
   }
 };
 

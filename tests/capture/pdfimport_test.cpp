@@ -141,7 +141,7 @@ TEST_F(pdfimport, OnePageAtTheAskedResolution) {
   UiRecorder recorder;  // a chooser would fail the test
   QImage bitmap;
   QString params = Params(file);
-  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
   EXPECT_NEAR(bitmap.width(), 2480, 1);
   EXPECT_NEAR(bitmap.height(), 3508, 1);
   EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
@@ -169,7 +169,7 @@ TEST_F(pdfimport, ChooserForSeveralPages) {
   });
   QImage bitmap;
   QString params = Params(file, QStringLiteral("150"));
-  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
   // The chosen page at the rendered size, not the preview.
   EXPECT_NEAR(bitmap.width(), 1240, 1);
   EXPECT_TRUE(MiddleIs(bitmap, kPageColours[1]));
@@ -198,7 +198,7 @@ TEST_F(pdfimport, EachPageIsOneHelperRun) {
   QImage bitmap;
   for (int page = 1; page <= 2; ++page) {
     QString params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=%1\t").arg(page);
-    ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+    ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
     EXPECT_EQ(GetTagValue(QStringLiteral("PageCount"), params), QStringLiteral("2"));
   }
   EXPECT_EQ(platform::PdfPageHelperRuns() - runs, 2);
@@ -208,7 +208,7 @@ TEST_F(pdfimport, EachPageIsOneHelperRun) {
   // Unloading forgets the count: the helper runs again.
   UnloadPdfPlugin();
   QString params = Params(file, QStringLiteral("20")) + QStringLiteral("Page=1\t");
-  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
   EXPECT_EQ(platform::PdfPageHelperRuns() - runs, 3);
 }
 
@@ -303,7 +303,7 @@ TEST_F(pdfimport, AHugePageTakesNoMoreMemoryThanOnePicture) {
   const qint64 before = PeakMemoryBytes();
   QImage bitmap;
   QString params = Params(file);
-  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
   const qint64 grown = PeakMemoryBytes() - before;
   EXPECT_GT(qint64(bitmap.width()) * bitmap.height(), kMaxPdfPagePixels * 9 / 10);
   EXPECT_LT(grown, kMaxPdfPagePixels * 4 + (48LL << 20)) << grown / (1 << 20) << " MB";
@@ -358,7 +358,7 @@ TEST_F(pdfimport, HugePageStaysUnderThePixelLimit) {
   const QString file = MakePdf(path("huge.pdf"), 1, QPageSize(QSizeF(5000, 5000), QPageSize::Millimeter));
   QImage bitmap;
   QString params = Params(file);
-  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params));
+  ASSERT_TRUE(LoadPdfPageToBitmap(bitmap, params)) << LastPdfRefusal().toStdString();
   EXPECT_LE(qint64(bitmap.width()) * bitmap.height(), kMaxPdfPagePixels);
   EXPECT_GT(qint64(bitmap.width()) * bitmap.height(), kMaxPdfPagePixels * 9 / 10);
 }

@@ -78,6 +78,41 @@ TEST(helpers, CpuAndAddressSpaceAreTheHelpersLimits) {
   EXPECT_EQ(answer.trimmed(), QByteArray("7 ") + QByteArray::number(300LL << 20));
 }
 
+// A helper asked to use large pages has its allocator told so, and keeps
+// whatever else the caller's environment tells the allocator.
+TEST(helpers, LargePagesReachTheHelpersAllocator) {
+  const QByteArray saved = qgetenv("GLIBC_TUNABLES");
+  const bool wasSet = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+  struct Case {
+    const char *given;  // nullptr: not set
+    bool largePages;
+    const char *seen;
+  } cases[] = {
+      {nullptr, true, "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.check=0", true, "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlb=0", true, "glibc.malloc.hugetlb=0"},
+      {nullptr, false, ""},
+      {"glibc.malloc.check=0", false, "glibc.malloc.check=0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.given ? c.given : "(not set)");
+    if (c.given)
+      qputenv("GLIBC_TUNABLES", c.given);
+    else
+      qunsetenv("GLIBC_TUNABLES");
+    HelperLimits limits = SmallLimits();
+    limits.LargePages = c.largePages;
+    HelperProcess helper;
+    ASSERT_TRUE(helper.start(QStringLiteral("/bin/sh"), Shell("printf %s \"$GLIBC_TUNABLES\""), limits));
+    EXPECT_EQ(helper.readAll(), QByteArray(c.seen));
+    EXPECT_EQ(helper.finish(), HelperEnd::Exited);
+  }
+  if (wasSet)
+    qputenv("GLIBC_TUNABLES", saved);
+  else
+    qunsetenv("GLIBC_TUNABLES");
+}
+
 // Input, output and error pass whole, the input while the output is read
 // (a helper that answers as it reads cannot stall on a full pipe).
 TEST(helpers, InputOutputAndErrorPassWhole) {
