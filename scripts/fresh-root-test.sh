@@ -24,6 +24,7 @@
 # then proves the suite on a machine that carries them too (a web browser,
 # a desktop's MIME data), e.g.
 #   FRESH_ROOT_EXTRA_PACKAGES="lynx xdg-utils shared-mime-info desktop-file-utils" make test-fresh
+# FRESH_ROOT_TEST_RUNS=2 runs `make test` twice in a row in the root.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -114,23 +115,33 @@ in_root() {
     CI="${CI:-}" "${cache_env[@]}" bash -c "$2" >>"$log" 2>&1
 }
 
-phase "make test"
-in_root "$root" "cd '$tree' && make test JOBS=$jobs"
-rc=$?
-summary=$(grep -E "tests passed|tests failed" "$log" | tail -1)
-[[ -n "$summary" ]] || summary="no test summary: $(tail -1 "$log")"
-# `make test` has passed on this machine before: a test that fails here once
-# and passes when it is run again alone is named in the line as unsteady
-# instead of failing the run; one that fails again fails it.
-failed_once=$(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$log" |
-  sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' | paste -sd ' ')
-if [[ $rc -ne 0 && -n $failed_once && -f "$root$tree/build/CTestTestfile.cmake" ]]; then
-  phase "the failed tests once more: $failed_once"
-  if in_root "$root" "cd '$tree' && QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir build --rerun-failed --output-on-failure"; then
-    rc=0
-    summary="$summary; unsteady (failed once, passed when run again): $failed_once"
+# FRESH_ROOT_TEST_RUNS (default 1) runs `make test` that many times in a row
+# in the same root: the later runs prove that a run leaves nothing behind
+# that fails the next one.
+runs=${FRESH_ROOT_TEST_RUNS:-1}
+rc=0
+summary=""
+for ((run = 1; run <= runs && rc == 0; run++)); do
+  phase "make test (run $run of $runs)"
+  in_root "$root" "cd '$tree' && make test JOBS=$jobs"
+  rc=$?
+  section=$(sed -n '/^== make test (run '"$run"' of/,$p' "$log")
+  this=$(grep -E "tests passed|tests failed" <<<"$section" | tail -1)
+  [[ -n "$this" ]] || this="no test summary: $(tail -1 "$log")"
+  # `make test` has passed on this machine before: a test that fails here
+  # once and passes when it is run again alone is named in the line as
+  # unsteady instead of failing the run; one that fails again fails it.
+  failed_once=$(sed -n '/The following tests FAILED:/,/^Errors while running/p' <<<"$section" |
+    sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' | paste -sd ' ')
+  if [[ $rc -ne 0 && -n $failed_once && -f "$root$tree/build/CTestTestfile.cmake" ]]; then
+    phase "the failed tests once more: $failed_once"
+    if in_root "$root" "cd '$tree' && QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir build --rerun-failed --output-on-failure"; then
+      rc=0
+      this="$this; unsteady (failed once, passed when run again): $failed_once"
+    fi
   fi
-fi
+  if ((runs > 1)); then summary="${summary:+$summary; }run $run: $this"; else summary=$this; fi
+done
 
 package="not built"
 if [[ $rc -eq 0 ]]; then

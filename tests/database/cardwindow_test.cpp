@@ -730,12 +730,12 @@ WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
     const QModelIndex shown = grid.model()->index(set.RecNo() - 1, id);
     grid.setCurrentIndex(shown);
     grid.scrollTo(shown, QAbstractItemView::PositionAtCenter);
-    QCoreApplication::processEvents();
+    // Read before any event is handled: the count runs on another thread and
+    // its answer, handled with the events, would move the grid before the
+    // estimate was seen.
     const int top = grid.rowAt(0);
     const int scrolled = grid.verticalScrollBar()->value();
-    // The count runs on another thread and may come back within the events
-    // above: the grid then never showed the estimate.
-    ASSERT_FALSE(set.PlaceKnown()) << "the count came back before the grid showed the card at its estimate";
+    ASSERT_FALSE(set.PlaceKnown());
     ASSERT_GE(top, 0);
     ASSERT_TRUE(WaitForExactPlace(set));
     // The grid follows on later events (its layout is redone on a timer).
