@@ -68,6 +68,26 @@ WaitFailure WaitFailureOf(DbConnection &db, const QString &sql) {
   return failure;
 }
 
+// A search of about 3 s that gives 7 (sql) is waited for to its end with
+// "Söker..." after about a second, the program's events running meanwhile.
+void ExpectAnsweringWait(DbConnection &db, const QString &sql) {
+  const WaitWindowWatch watch(false);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(100);
+  QVariant value;
+  {
+    const DbWaitCaption caption(QStringLiteral("Söker..."));
+    value = db.selectValue(sql);
+  }
+  EXPECT_EQ(value.toInt(), 7);
+  EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
+  EXPECT_GE(watch.shownAfter(), 500);
+  EXPECT_LT(watch.shownAfter(), 2900) << "the window came late or not at all";
+  EXPECT_GE(ticks, 10) << "the events did not run while the statement ran";
+}
+
 // An SQLite register with a function that takes its time, as a search
 // through a large register does: slow_ms(n) sleeps n ms and gives 0. The
 // engine looks for an interrupt between its calls.
@@ -107,22 +127,7 @@ class SlowSqlite {
 // program run meanwhile. Before, the wait held the thread with nothing to see.
 TEST_F(statementwait, PgLongStatementRunsWithTheWindowAnswering) {
   MORVIK_REQUIRE_PG();
-  DbConnection &db = pg();
-  const WaitWindowWatch watch(false);
-  int ticks = 0;
-  QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-  ticker.start(100);
-  QVariant value;
-  {
-    const DbWaitCaption caption(QStringLiteral("Söker..."));
-    value = db.selectValue(QStringLiteral("SELECT 7 FROM pg_sleep(3)"));
-  }
-  EXPECT_EQ(value.toInt(), 7);
-  EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
-  EXPECT_GE(watch.shownAfter(), 500);
-  EXPECT_LT(watch.shownAfter(), 2900) << "the window came late or not at all";
-  EXPECT_GE(ticks, 10) << "the events did not run while the statement ran";
+  ExpectAnsweringWait(pg(), QStringLiteral("SELECT 7 FROM pg_sleep(3)"));
   // The window is gone with the wait.
   for (QWidget *window : QApplication::topLevelWidgets())
     EXPECT_FALSE(window->objectName() == QLatin1String("dlgWait") && window->isVisible());
@@ -220,21 +225,7 @@ TEST_F(statementwait, PgLongWorkUnderAProgressWindowShowsNoWait) {
 // thread ran it and nothing else happened until it ended.
 TEST_F(statementwait, SqliteLongStatementRunsWithTheWindowAnswering) {
   SlowSqlite register_;
-  const WaitWindowWatch watch(false);
-  int ticks = 0;
-  QTimer ticker;
-  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-  ticker.start(100);
-  QVariant value;
-  {
-    const DbWaitCaption caption(QStringLiteral("Söker..."));
-    value = register_.db.selectValue(SlowSqlite::Taking(30));
-  }
-  EXPECT_EQ(value.toInt(), 7);
-  EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
-  EXPECT_GE(watch.shownAfter(), 500);
-  EXPECT_LT(watch.shownAfter(), 2900) << "the window came late or not at all";
-  EXPECT_GE(ticks, 10) << "the events did not run while the statement ran";
+  ExpectAnsweringWait(register_.db, SlowSqlite::Taking(30));
 }
 
 // "Avbryt" interrupts an SQLite statement: told as cancelled, never as a

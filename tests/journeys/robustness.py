@@ -37,7 +37,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND, capture_from_files, new_person  # noqa: E402
+from cards import KUND, capture_from_files, filled_new_person, new_person  # noqa: E402
 from harness import (BUILD_DIR, SOURCE_DIR, STEP_LIMIT, Journey, JourneyError, declared_png, personnr,  # noqa: E402
                      register_rows, scaled)
 
@@ -184,12 +184,7 @@ def robustness():
 
         # 1: the disk fills while a new person is saved.
         open(flag, "w").close()
-        j.press(j.find(main, "push button", "Ny person"))
-        editor = j.window("Ny person")
-        j.set_text(j.find(editor, "text", "Efternamn"), "Ask")
-        j.set_text(j.find(editor, "text", "Förnamn"), "Stina")
-        j.set_text(j.find(editor, "text", "Personnr/Födelseår"), personnr("750505", "246"))
-        j.press(j.find(editor, "push button", "Förare"))
+        editor = filled_new_person(j, main, "Ask", "Stina", personnr("750505", "246"))
         j.step("OK on a full disk")
         j.press(j.find(editor, "push button", "OK"))
         box = j.message_box("Disken är full")
@@ -228,12 +223,7 @@ def robustness():
         # Another program writing to the register while a save waits for it.
         j.step(f'another program writes to the register for {HELD_S} s; OK on a new person: "Sparar..." with '
                f'"Avbryt", the editor answers, then one card')
-        j.press(j.find(main, "push button", "Ny person"))
-        editor = j.window("Ny person")
-        j.set_text(j.find(editor, "text", "Efternamn"), "Holm")
-        j.set_text(j.find(editor, "text", "Förnamn"), "Anna")
-        j.set_text(j.find(editor, "text", "Personnr/Födelseår"), personnr("710707", "242"))
-        j.press(j.find(editor, "push button", "Förare"))
+        editor = filled_new_person(j, main, "Holm", "Anna", personnr("710707", "242"))
         holder = hold_register(register, HELD_S)
         began = time.time()
         j.press(j.find(editor, "push button", "OK"))
