@@ -16,9 +16,7 @@ WaitReporter *&Installed() {
 
 void WaitReporter::WaitFor(const QString &, const std::function<bool()> &finished,
                            const std::function<void()> &cancel) {
-  // Work begun after the end was asked for is the end's own (a rollback,
-  // the last writes): it runs to its end.
-  bool cancelled = EndRequested();
+  bool cancelled = false;
   while (!finished()) {
     if (!cancelled && EndRequested()) {
       cancelled = true;
