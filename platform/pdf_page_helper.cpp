@@ -149,11 +149,12 @@ int RunPdfPageHelper(int argc, char **argv, FILE *out, FILE *err) {
   }
   const QByteArray head = QByteArray::number(count) + ' ' + QByteArray::number(image.width()) + ' ' +
                           QByteArray::number(image.height()) + '\n';
-  std::fwrite(head.constData(), 1, size_t(head.size()), out);
+  bool written = std::fwrite(head.constData(), 1, size_t(head.size()), out) == size_t(head.size());
   // The rows lie one after the other (RGB32 rows need no padding): one
   // write hands the whole picture over.
-  std::fwrite(image.constBits(), 1, size_t(image.sizeInBytes()), out);
-  return std::fflush(out) == 0 ? 0 : 1;
+  const size_t bytes = size_t(image.sizeInBytes());
+  written = written && (bytes == 0 || std::fwrite(image.constBits(), 1, bytes, out) == bytes);
+  return written && std::fflush(out) == 0 ? 0 : 1;
 }
 
 }  // namespace platform

@@ -735,7 +735,7 @@ WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
     // estimate was seen.
     const int top = grid.rowAt(0);
     const int scrolled = grid.verticalScrollBar()->value();
-    ASSERT_FALSE(set.PlaceKnown());
+    ASSERT_FALSE(set.PlaceKnown()) << "the count came back before the grid's top row was read";
     ASSERT_GE(top, 0);
     ASSERT_TRUE(WaitForExactPlace(set));
     // The grid follows on later events (its layout is redone on a timer).
