@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <QMutex>
 #include <QSet>
@@ -506,14 +507,50 @@ QString DbWaitCaption::Current() {
   return waitCaption.isEmpty() ? QStringLiteral("Väntar på databasservern...") : waitCaption;
 }
 
+namespace {
+
+// Stops a statement that runs on another thread: PostgreSQL's cancel
+// request and, when the server does not give the statement up, the socket
+// shut down; SQLite's interrupt, which the engine heeds between the steps of
+// its program (a statement interrupted inside a transaction takes the
+// transaction back with it).
+class StatementStop {
+ public:
+  explicit StatementStop(const QSqlDatabase &db) {
+    if (db.driverName() == QLatin1String("QPSQL"))
+      pg_.emplace(db.driver()->handle());
+    else
+      sqlite_ = SQLiteHandle(db);
+  }
+  void Cancel() {
+    if (pg_)
+      pg_->Cancel();
+    else if (sqlite_)
+      sqlite3_interrupt(sqlite_);
+  }
+  void ShutDown() {
+    if (pg_) pg_->ShutDown();
+  }
+
+ private:
+  std::optional<PgStatementCancel> pg_;
+  sqlite3 *sqlite_ = nullptr;
+};
+
+}  // namespace
+
 bool DbConnection::watched(const std::function<bool()> &exec) {
   cancelled_ = false;
   // An event handled while this connection waits must not send a statement
   // of its own into the one under way.
   if (waiting_) fail(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."));
-  if (backend_ != DbBackend::PostgreSQL || LongWorkWindowShown() || !OnMainThread()) return exec();
+  if ((backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite) || LongWorkWindowShown() ||
+      !OnMainThread())
+    return exec();
   const QSqlDatabase db = database();
-  if (!db.isValid() || !db.driver() || db.driverName() != QLatin1String("QPSQL")) return exec();
+  if (!db.isValid() || !db.driver() ||
+      (db.driverName() != QLatin1String("QPSQL") && db.driverName() != QLatin1String("QSQLITE")))
+    return exec();
 
   struct Outcome {
     std::mutex mutex;
@@ -523,7 +560,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
   };
   const auto outcome = std::make_shared<Outcome>();
   // Taken before the statement goes out: the worker owns the session then.
-  PgStatementCancel cancel(db.driver()->handle());
+  StatementStop cancel(db);
   waiting_ = true;
   std::thread worker([outcome, &exec] {
     const bool ok = exec();
@@ -535,7 +572,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
   // However the wait ends, the statement has ended before this returns.
   struct Joined {
     std::thread &worker;
-    PgStatementCancel &cancel;
+    StatementStop &cancel;
     bool &waiting;
     ~Joined() {
       if (worker.joinable()) {
@@ -825,6 +862,8 @@ void DbConnection::rollback() {
     return;
   }
   rollbackOnly_ = false;
+  // An interrupted SQLite write has taken its transaction back already.
+  if (backend_ == DbBackend::SQLite && !StillInTransaction(*this, 0)) return;
   runPlain(QStringLiteral("ROLLBACK"));
 }
 

@@ -139,16 +139,18 @@ class DbConnection {
   void setBusyWait(bool wait);
   static constexpr int kBusyWaitMs = 10000;
 
-  // A PostgreSQL statement that the main thread waits for runs on a thread
-  // of its own while the wait reporter (wait_reporter.h) keeps the windows
-  // answering; after about a second a window says what the program waits
-  // for (DbWaitCaption) with "Avbryt". There is no time limit of the
-  // program's own: a server that answers is waited for, a server or network
-  // gone silent is noticed by the connection's TCP keepalives and user
-  // time-out. "Avbryt" (or the end of the program) asks the server to cancel
-  // the statement and, when it has not given it up kCancelGraceMs later,
-  // shuts the connection down; either way the statement fails as cancelled
-  // (SQLSTATE 57014). Not under a window that tells of long work
+  // A statement (PostgreSQL or SQLite) that the main thread waits for runs
+  // on a thread of its own while the wait reporter (wait_reporter.h) keeps
+  // the windows answering; after about a second a window says what the
+  // program waits for (DbWaitCaption) with "Avbryt". There is no time limit
+  // of the program's own: a server that answers is waited for, a server or
+  // network gone silent is noticed by the connection's TCP keepalives and
+  // user time-out. "Avbryt" (or the end of the program) asks the server to
+  // cancel the statement and, when it has not given it up kCancelGraceMs
+  // later, shuts the connection down; either way the statement fails as
+  // cancelled (SQLSTATE 57014). SQLite's statement is interrupted and fails
+  // as cancelled too; inside a transaction the engine has then taken the
+  // transaction back. Not under a window that tells of long work
   // (LongWorkWindowShown), whose statements run as they come. Another
   // statement on this connection while one waits (an event handled during
   // the wait) is refused with DbError.

@@ -21,6 +21,8 @@ DbFailure SQLiteKind(qint64 code, int systemError) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return DbFailure::Locked;
+    case SQLITE_INTERRUPT:
+      return DbFailure::Cancelled;
     case SQLITE_TOOBIG:
       return DbFailure::TooLarge;
     case SQLITE_CORRUPT:

@@ -16,7 +16,9 @@ WaitReporter *&Installed() {
 
 void WaitReporter::WaitFor(const QString &, const std::function<bool()> &finished,
                            const std::function<void()> &cancel) {
-  bool cancelled = false;
+  // Work begun after the end was asked for is the end's own (a rollback,
+  // the last writes): it runs to its end.
+  bool cancelled = EndRequested();
   while (!finished()) {
     if (!cancelled && EndRequested()) {
       cancelled = true;

@@ -13,8 +13,9 @@ class WaitReporter {
   virtual ~WaitReporter() = default;
   // Returns once Finished answers true. What says what the program waits
   // for ("Söker...", "Sparar..."). Cancel is called once, when the user asks
-  // to stop waiting or the end of the program is asked for; the wait goes
-  // on until Finished. The default shows nothing, runs no events and
+  // to stop waiting or the end of the program is asked for (a wait begun
+  // after that is the end's own work and is not cancelled for it); the wait
+  // goes on until Finished. The default shows nothing, runs no events and
   // cancels only at the end of the program.
   virtual void WaitFor(const QString &what, const std::function<bool()> &finished,
                        const std::function<void()> &cancel);

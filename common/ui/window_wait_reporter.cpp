@@ -50,12 +50,15 @@ void WindowWaitReporter::WaitFor(const QString &what, const std::function<bool()
   QElapsedTimer waited;
   waited.start();
   std::unique_ptr<TdlgWait> window;
+  // A wait begun after the end was asked for is the end's own work: only
+  // "Avbryt" cancels it.
+  const bool endedBefore = EndRequested();
   bool cancelled = false;
   // Wakes the loop below to look at the statement again.
   QTimer tick;
   tick.start(10);
   while (!finished()) {
-    if (!cancelled && (EndRequested() || (window && window->aborted))) {
+    if (!cancelled && ((!endedBefore && EndRequested()) || (window && window->aborted))) {
       cancelled = true;
       cancel();
     }

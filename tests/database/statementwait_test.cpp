@@ -1,8 +1,8 @@
-// A PostgreSQL statement the user waits for: it runs as long as the server
-// works on it while the windows go on answering, a window says what the
-// program waits for with "Avbryt", and "Avbryt" ends the wait as a cancel
-// (not as a busy register), also when the server never answers. The
-// connection's TCP keepalives and user time-out are set.
+// A statement the user waits for: it runs as long as the server (or the
+// embedded register) works on it while the windows go on answering, a
+// window says what the program waits for with "Avbryt", and "Avbryt" ends
+// the wait as a cancel (not as a busy register), also when the server never
+// answers. The connection's TCP keepalives and user time-out are set.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -10,9 +10,12 @@
 #include <sys/socket.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTimer>
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
@@ -65,14 +68,9 @@ WaitFailure WaitFailureOf(DbConnection &db, const QString &sql) {
   return failure;
 }
 
-}  // namespace
-
-// A statement that takes its time is waited for to its end; after about a
-// second a window says what the program waits for, and the events of the
-// program run meanwhile. Before, the wait held the thread with nothing to see.
-TEST_F(statementwait, PgLongStatementRunsWithTheWindowAnswering) {
-  MORVIK_REQUIRE_PG();
-  DbConnection &db = pg();
+// A search of about 3 s that gives 7 (sql) is waited for to its end with
+// "Söker..." after about a second, the program's events running meanwhile.
+void ExpectAnsweringWait(DbConnection &db, const QString &sql) {
   const WaitWindowWatch watch(false);
   int ticks = 0;
   QTimer ticker;
@@ -81,13 +79,55 @@ TEST_F(statementwait, PgLongStatementRunsWithTheWindowAnswering) {
   QVariant value;
   {
     const DbWaitCaption caption(QStringLiteral("Söker..."));
-    value = db.selectValue(QStringLiteral("SELECT 7 FROM pg_sleep(3)"));
+    value = db.selectValue(sql);
   }
   EXPECT_EQ(value.toInt(), 7);
   EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
   EXPECT_GE(watch.shownAfter(), 500);
   EXPECT_LT(watch.shownAfter(), 2900) << "the window came late or not at all";
   EXPECT_GE(ticks, 10) << "the events did not run while the statement ran";
+}
+
+// An SQLite register with a function that takes its time, as a search
+// through a large register does: slow_ms(n) sleeps n ms and gives 0. The
+// engine looks for an interrupt between its calls.
+class SlowSqlite {
+ public:
+  SlowSqlite() {
+    db.open(QStringLiteral("Provider=SQLite;Data Source=\"%1\";").arg(dir_.filePath(QStringLiteral("kort.db3"))),
+            DbConnection::OpenMode::Create);
+    db.execute(QStringLiteral("CREATE TABLE QzData (ID integer primary key, Enamn text)"));
+    db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (1, 'Öberg')"));
+    const QVariant handle = db.database().driver()->handle();
+    sqlite3 *sqlite = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3_create_function(
+        sqlite, "slow_ms", 1, SQLITE_UTF8, nullptr,
+        [](sqlite3_context *context, int, sqlite3_value **values) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(sqlite3_value_int(values[0])));
+          sqlite3_result_int(context, 0);
+        },
+        nullptr, nullptr);
+  }
+  // A statement of `steps` calls of slow_ms(100) that gives 7.
+  static QString Taking(int steps) {
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "SELECT 7 + sum(slow_ms(100)) FROM n")
+        .arg(steps);
+  }
+  DbConnection db;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace
+
+// A statement that takes its time is waited for to its end; after about a
+// second a window says what the program waits for, and the events of the
+// program run meanwhile. Before, the wait held the thread with nothing to see.
+TEST_F(statementwait, PgLongStatementRunsWithTheWindowAnswering) {
+  MORVIK_REQUIRE_PG();
+  ExpectAnsweringWait(pg(), QStringLiteral("SELECT 7 FROM pg_sleep(3)"));
   // The window is gone with the wait.
   for (QWidget *window : QApplication::topLevelWidgets())
     EXPECT_FALSE(window->objectName() == QLatin1String("dlgWait") && window->isVisible());
@@ -178,4 +218,54 @@ TEST_F(statementwait, PgLongWorkUnderAProgressWindowShowsNoWait) {
   CloseProgressDlg();
   EXPECT_EQ(watch.shownAfter(), -1);
   EXPECT_EQ(ticks, 0);
+}
+
+// The embedded register waits the same way: a slow statement runs while the
+// windows answer, with "Söker..." after about a second. Before, the window
+// thread ran it and nothing else happened until it ended.
+TEST_F(statementwait, SqliteLongStatementRunsWithTheWindowAnswering) {
+  SlowSqlite register_;
+  ExpectAnsweringWait(register_.db, SlowSqlite::Taking(30));
+}
+
+// "Avbryt" interrupts an SQLite statement: told as cancelled, never as a
+// busy register. A write interrupted inside a transaction leaves nothing
+// behind: the engine has taken the transaction back, the rollback that
+// follows fails no more, and the connection goes on writing.
+TEST_F(statementwait, SqliteAvbrytInterruptsTheStatement) {
+  SlowSqlite register_;
+  DbConnection &db = register_.db;
+  {
+    const WaitWindowWatch watch(true);
+    QElapsedTimer took;
+    took.start();
+    const WaitFailure failure = WaitFailureOf(db, SlowSqlite::Taking(600));
+    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_TRUE(watch.pressed());
+    ASSERT_TRUE(failure.thrown);
+    EXPECT_EQ(failure.kind, DbFailure::Cancelled);
+    EXPECT_FALSE(failure.busy);
+    EXPECT_EQ(failure.text, kWaitCancelled);
+  }
+  {
+    const WaitWindowWatch watch(true);
+    db.beginWrite();
+    db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (2, 'Åkesson')"));
+    DbFailure kind = DbFailure::Unclassified;
+    try {
+      db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) ") +
+                 SlowSqlite::Taking(600).replace(QStringLiteral("SELECT 7 + sum(slow_ms(100))"),
+                                                 QStringLiteral("SELECT i + 10, slow_ms(100)")));
+    } catch (const DbError &error) {
+      kind = DbFailureOf(error);
+    }
+    EXPECT_TRUE(watch.pressed());
+    EXPECT_EQ(kind, DbFailure::Cancelled);
+    EXPECT_NO_THROW(db.rollback());
+  }
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(), 1);
+  db.beginWrite();
+  db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (3, 'Ek')"));
+  db.commit();
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(), 2);
 }

@@ -49,6 +49,17 @@ def capture_from_files(j, main):
     j.gone(capture)
 
 
+def filled_new_person(j, main, surname, first, number):
+    """The card editor of a new person, a driver, filled in and not saved."""
+    j.press(j.find(main, "push button", "Ny person"))
+    editor = j.window("Ny person")
+    j.set_text(j.find(editor, "text", "Efternamn"), surname)
+    j.set_text(j.find(editor, "text", "Förnamn"), first)
+    j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)
+    j.press(j.find(editor, "push button", "Förare"))
+    return editor
+
+
 def new_person(j, main, surname, first, number, pictures=None, note=None, code=KOMMUNKOD, phone=None):
     j.press(j.find(main, "push button", "Ny person"))
     editor = j.window("Ny person")

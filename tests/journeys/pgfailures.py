@@ -47,7 +47,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND  # noqa: E402
+from cards import KUND, filled_new_person  # noqa: E402
 from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 RELAY = os.path.join(BUILD_DIR, "tests", "support", "pg_relay")
@@ -199,16 +199,6 @@ def answers_within(j, what, read, seconds=5):
     if took > seconds:
         raise JourneyError(f"{what} answered after {took:.0f} s while the program waited: its window did not answer")
     return value
-
-
-def new_person(j, main, surname, first, number):
-    j.press(j.find(main, "push button", "Ny person"))
-    editor = j.window("Ny person")
-    j.set_text(j.find(editor, "text", "Efternamn"), surname)
-    j.set_text(j.find(editor, "text", "Förnamn"), first)
-    j.set_text(j.find(editor, "text", "Personnr/Födelseår"), number)
-    j.press(j.find(editor, "push button", "Förare"))
-    return editor
 
 
 def listed(j, main, surnames, timeout):
@@ -398,7 +388,7 @@ def main():
                 "RETURN NULL; END $$ LANGUAGE plpgsql; CREATE TRIGGER held_save BEFORE INSERT ON QzData "
                 "FOR EACH STATEMENT EXECUTE FUNCTION held_save()")
         j.step(f"the server holds every new card {HELD_S} s")
-        editor = new_person(j, main_window, "Holm", "Anna", personnr("710707", "242"))
+        editor = filled_new_person(j, main_window, "Holm", "Anna", personnr("710707", "242"))
         j.step("OK on the new person")
         began = time.time()
         j.press(j.find(editor, "push button", "OK"))
@@ -418,7 +408,7 @@ def main():
         tally(j, main_window, 2)
         j.shot("held-save-done", main_window)
 
-        editor = new_person(j, main_window, "Lind", "Per", personnr("550505", "133"))
+        editor = filled_new_person(j, main_window, "Lind", "Per", personnr("550505", "133"))
         j.step("OK on the new person, then Avbryt")
         began = time.time()
         j.press(j.find(editor, "push button", "OK"))

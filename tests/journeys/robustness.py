@@ -33,10 +33,11 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cards import KUND, capture_from_files, new_person  # noqa: E402
+from cards import KUND, capture_from_files, filled_new_person, new_person  # noqa: E402
 from harness import (BUILD_DIR, SOURCE_DIR, STEP_LIMIT, Journey, JourneyError, declared_png, personnr,  # noqa: E402
                      register_rows, scaled)
 
@@ -44,6 +45,9 @@ SQLITE3 = "/usr/bin/sqlite3"
 EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
 FULL_DISK = os.path.join(BUILD_DIR, "tests", "support", "full-disk.so")
 PROGRAM = os.path.realpath(os.path.join(BUILD_DIR, "app", "morvik"))
+# How long another program holds the register: within the program's own wait
+# for a busy register (10 s), past the second after which it shows its wait.
+HELD_S = 5
 
 
 def shell(register, sql):
@@ -53,6 +57,25 @@ def shell(register, sql):
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
     return out.stdout.strip()
+
+
+def hold_register(register, seconds):
+    """Another program that holds the register's write lock (a write
+    transaction of its own) for seconds, returned once it holds it."""
+    holder = subprocess.Popen(
+        ["/usr/bin/python3", "-c",
+         "import sqlite3, sys, time\n"
+         "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+         "db.execute('BEGIN IMMEDIATE')\n"
+         "db.execute(\"INSERT INTO Settings (Workstation, Section, Name, Value) VALUES ('python3', '', 'lås', 'x')\")\n"
+         "print('held', flush=True)\n"
+         "time.sleep(float(sys.argv[2]))\n"
+         "db.execute('COMMIT')\n"
+         "db.close()\n", register, str(seconds)],
+        stdout=subprocess.PIPE, text=True)
+    if holder.stdout.readline().strip() != "held":
+        raise JourneyError("the other program could not take the register for itself")
+    return holder
 
 
 def tally(j, main):
@@ -161,12 +184,7 @@ def robustness():
 
         # 1: the disk fills while a new person is saved.
         open(flag, "w").close()
-        j.press(j.find(main, "push button", "Ny person"))
-        editor = j.window("Ny person")
-        j.set_text(j.find(editor, "text", "Efternamn"), "Ask")
-        j.set_text(j.find(editor, "text", "Förnamn"), "Stina")
-        j.set_text(j.find(editor, "text", "Personnr/Födelseår"), personnr("750505", "246"))
-        j.press(j.find(editor, "push button", "Förare"))
+        editor = filled_new_person(j, main, "Ask", "Stina", personnr("750505", "246"))
         j.step("OK on a full disk")
         j.press(j.find(editor, "push button", "OK"))
         box = j.message_box("Disken är full")
@@ -202,6 +220,35 @@ def robustness():
         shell(register, "INSERT INTO Settings (Workstation, Section, Name, Value) "
                         "VALUES ('sqlite3', '', 'efter omstart', 'x');")
 
+        # Another program writing to the register while a save waits for it.
+        j.step(f'another program writes to the register for {HELD_S} s; OK on a new person: "Sparar..." with '
+               f'"Avbryt", the editor answers, then one card')
+        editor = filled_new_person(j, main, "Holm", "Anna", personnr("710707", "242"))
+        holder = hold_register(register, HELD_S)
+        began = time.time()
+        j.press(j.find(editor, "push button", "OK"))
+        waiting = j.window("Sparar...", timeout=HELD_S)
+        j.step(f'"Sparar..." shown after {time.time() - began:.1f} s')
+        j.find(waiting, "push button", "Avbryt")
+        j.shot("held-register-waiting", waiting)
+        asked = time.time()
+        surname = editor_text(j, editor, "Efternamn")
+        j.step(f"the editor's surname read in {time.time() - asked:.1f} s while the save waited")
+        if surname != "Holm":
+            raise JourneyError(f"the editor shows the surname {surname!r} while it saves, wanted Holm")
+        if holder.poll() is not None:
+            raise JourneyError("the other program let the register go before the editor was read")
+        holder.wait(timeout=scaled(STEP_LIMIT))
+        j.gone(editor)
+        took = time.time() - began
+        if took < HELD_S - 1:
+            raise JourneyError(f"the save ended after {took:.1f} s, while the register was held {HELD_S} s")
+        j.step(f"the editor closed after {took:.1f} s")
+        if register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Holm'") != [["1"]]:
+            raise JourneyError("the held save did not store Anna Holm exactly once")
+        wait_tally(j, main, 5)
+        j.shot("held-register-saved", main)
+
         # The register carried to PostgreSQL.
         server = re.search(r"PgSqlServer=([^;]*)", os.environ["MORVIK_TEST_PG"]).group(1)
         database = "journey_robustness_pg"
@@ -224,11 +271,11 @@ def robustness():
         j.shot("to-postgresql", choose)
         j.press(j.find(choose, "push button", "OK"))
         j.gone(choose, timeout=120)
-        wait_tally(j, main, 4)
+        wait_tally(j, main, 5)
         j.shot("on-postgresql", main)
         rows = subprocess.run(["psql", "-d", database, "-At", "-c", "SELECT ENAMN FROM QzData ORDER BY ID_KORT"],
                               capture_output=True, text=True, check=True).stdout.split()
-        if rows != ["Ek", "Alm", "Ask", "Lind"]:
+        if rows != ["Ek", "Alm", "Ask", "Lind", "Holm"]:
             raise JourneyError(f"the cards on PostgreSQL: {rows}")
 
         j.menu(main, "Arkiv", "Avsluta")
@@ -238,7 +285,7 @@ def robustness():
         if check != "ok":
             raise JourneyError(f"the SQLite register after the run: {check}")
         cards = shell(register, "SELECT ENAMN FROM QzData NOT INDEXED ORDER BY ID_KORT;").split()
-        if cards != ["Ek", "Alm", "Ask", "Lind"]:
+        if cards != ["Ek", "Alm", "Ask", "Lind", "Holm"]:
             raise JourneyError(f"the cards in the SQLite register after the run: {cards}")
         written = shell(register, "SELECT COUNT(*) FROM Settings WHERE Workstation = 'sqlite3';")
         if written != "4":
