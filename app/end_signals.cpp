@@ -9,13 +9,18 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <memory>
 
 #include "common/messages/end_request.h"
+#include "common/ui/window_wait_reporter.h"
 
 namespace {
 
 int gPipe[2] = {-1, -1};
+
+// How often an end put off by a statement under way looks again.
+constexpr int kEndRetryMs = 20;
 
 void OnEndSignal(int) {
   const int saved = errno;
@@ -32,18 +37,40 @@ void InstallEndSignals(std::function<void()> end) {
   if (gPipe[0] >= 0) return;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0) return;
   auto *notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-  auto running = std::make_shared<bool>(false);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [running, end = std::move(end)] {
-    char bytes[16];
-    while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
-    }
+  struct State {
+    std::function<void()> end;
+    bool asked = false;
+    bool running = false;
+  };
+  auto state = std::make_shared<State>();
+  state->end = std::move(end);
+  // Runs the end asked for, once the main thread no longer waits for a
+  // statement (the wait has cancelled it and waits for it to give way):
+  // until then the end tries again a moment later.
+  auto runEnd = std::make_shared<std::function<void()>>();
+  *runEnd = [notifier, state, weakRun = std::weak_ptr<std::function<void()>>(runEnd)] {
     // A signal that comes while End runs (it closes windows, which may run
     // event loops of their own) is covered by the End under way; every later
     // one runs it again.
-    if (*running) return;
-    *running = true;
-    end();
-    *running = false;
+    if (!state->asked || state->running) return;
+    if (WindowWaitUnderWay()) {
+      QTimer::singleShot(kEndRetryMs, notifier, [weakRun] {
+        if (const auto run = weakRun.lock()) (*run)();
+      });
+      return;
+    }
+    state->asked = false;
+    state->running = true;
+    state->end();
+    state->running = false;
+  };
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [state, runEnd] {
+    char bytes[16];
+    while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (state->running) return;
+    state->asked = true;
+    (*runEnd)();
   });
   struct sigaction action {};
   action.sa_handler = OnEndSignal;

@@ -13,6 +13,8 @@
 
 namespace {
 
+int waitsUnderWay = 0;
+
 // How long a wait goes on before its window shows.
 constexpr int kWaitWindowAfterMs = 1000;
 
@@ -47,6 +49,11 @@ class TdlgWait : public QWidget {
 
 void WindowWaitReporter::WaitFor(const QString &what, const std::function<bool()> &finished,
                                      const std::function<void()> &cancel) {
+  // Seen by the end's signal handler, which waits for the statement.
+  ++waitsUnderWay;
+  struct Ended {
+    ~Ended() { --waitsUnderWay; }
+  } ended;
   QElapsedTimer waited;
   waited.start();
   std::unique_ptr<TdlgWait> window;
@@ -68,12 +75,15 @@ void WindowWaitReporter::WaitFor(const QString &what, const std::function<bool()
       window->raise();
       window->activateWindow();
     }
-    // The end's signal comes through a socket notifier: its handler closes
-    // the windows and the register, which must wait until the statement,
-    // cancelled by now, has given way.
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeSocketNotifiers);
+    // Every event, also the end's signal: its handler, which closes the
+    // windows and the register, puts itself off while WindowWaitUnderWay()
+    // (the event dispatcher of GLib, the program's, does not leave socket
+    // notifiers out when asked to).
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
+
+bool WindowWaitUnderWay() { return waitsUnderWay > 0; }
 
 void InstallWindowWaitReporter() {
   static WindowWaitReporter reporter;

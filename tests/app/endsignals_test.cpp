@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTest>
@@ -22,6 +23,8 @@
 #include "app/startup.h"
 #include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/wait_reporter.h"
+#include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
 #include "database/ui/db_grid.h"
 #include "tests/app/startup_fixture.h"
@@ -97,6 +100,31 @@ TEST(endsignals, SignalDuringTheEndRunsItOnce) {
   ASSERT_EQ(::raise(SIGHUP), 0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, kEndWaitMs)) << ends << " ends";
   EXPECT_EQ(deepest, 1);
+}
+
+// A signal that comes while the main thread waits for a statement cancels
+// the wait's statement, but the end (which closes the windows and the
+// register, saving settings into it) runs only once the wait is over: inside
+// it the register is still the statement's, and the settings it saves would
+// be refused with a box that nobody closes.
+TEST(endsignals, TheEndWaitsForTheStatementUnderWay) {
+  InstallWindowWaitReporter();
+  int ends = 0;
+  InstallEndSignals([&ends] { ++ends; });
+  bool cancelled = false;
+  QElapsedTimer sinceCancel;
+  QTimer::singleShot(50, [] { ASSERT_EQ(::raise(SIGTERM), 0); });
+  Waiting().WaitFor(
+      QStringLiteral("Söker..."),
+      // The statement gives way a while after its cancel.
+      [&] { return cancelled && sinceCancel.elapsed() >= 300; },
+      [&] {
+        cancelled = true;
+        sinceCancel.start();
+      });
+  EXPECT_TRUE(cancelled) << "the end did not cancel the statement";
+  EXPECT_EQ(ends, 0) << "the end ran inside the wait for the statement";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, kEndWaitMs)) << ends << " ends after the wait";
 }
 
 // After SIGTERM the main window's settings are in the register, as
