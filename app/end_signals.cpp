@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <memory>
 
 #include "common/messages/end_request.h"
@@ -18,9 +17,6 @@
 namespace {
 
 int gPipe[2] = {-1, -1};
-
-// How often an end put off by a statement under way looks again.
-constexpr int kEndRetryMs = 20;
 
 void OnEndSignal(int) {
   const int saved = errno;
@@ -44,33 +40,23 @@ void InstallEndSignals(std::function<void()> end) {
   };
   auto state = std::make_shared<State>();
   state->end = std::move(end);
-  // Runs the end asked for, once the main thread no longer waits for a
-  // statement (the wait has cancelled it and waits for it to give way):
-  // until then the end tries again a moment later.
-  auto runEnd = std::make_shared<std::function<void()>>();
-  *runEnd = [notifier, state, weakRun = std::weak_ptr<std::function<void()>>(runEnd)] {
-    // A signal that comes while End runs (it closes windows, which may run
-    // event loops of their own) is covered by the End under way; every later
-    // one runs it again.
-    if (!state->asked || state->running) return;
-    if (WindowWaitUnderWay()) {
-      QTimer::singleShot(kEndRetryMs, notifier, [weakRun] {
-        if (const auto run = weakRun.lock()) (*run)();
-      });
-      return;
-    }
-    state->asked = false;
-    state->running = true;
-    state->end();
-    state->running = false;
-  };
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [state, runEnd] {
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, state] {
     char bytes[16];
     while (::read(gPipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (state->running) return;
+    // A signal that comes while End runs (it closes windows, which may run
+    // event loops of their own) is covered by the End under way; every later
+    // one runs it again.
+    if (state->running || state->asked) return;
     state->asked = true;
-    (*runEnd)();
+    // Not inside a wait for a statement (the wait has cancelled it), but
+    // once the statement has given way.
+    AfterWindowWait(notifier, [state] {
+      state->asked = false;
+      state->running = true;
+      state->end();
+      state->running = false;
+    });
   });
   struct sigaction action {};
   action.sa_handler = OnEndSignal;

@@ -22,8 +22,10 @@
 #include "app/main_window.h"
 #include "app/users/rights.h"
 #include "common/config/issuer_configuration.h"
+#include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/ui_guard.h"
+#include "common/ui/window_wait_reporter.h"
 #include "common/text/date_time_value.h"
 #include "common/text/dates.h"
 #include "common/text/format_text.h"
@@ -70,7 +72,7 @@ void WireStatusMenu(TForm1 *form, const char *name, void (TForm1::*handler)(int)
   if (!submenu || !submenu->menu()) return;
   for (QAction *action : submenu->menu()->actions())
     QObject::connect(action, &QAction::triggered, form, [form, handler, action] {
-      GuardUi([&] { (form->*handler)(action->data().toInt()); });
+      form->RunCommand([form, handler, action] { (form->*handler)(action->data().toInt()); });
     });
 }
 
@@ -176,7 +178,15 @@ void TForm1::Bestllinstllningar1Click() {
 
 void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {
   if (QAction *action = Command(QString::fromLatin1(name)))
-    connect(action, &QAction::triggered, this, [this, handler] { GuardUi([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::RunCommand(std::function<void()> command) {
+  const bool putOff = WindowWaitUnderWay();
+  AfterWindowWait(this, [putOff, command = std::move(command)] {
+    if (putOff && EndRequested()) return;
+    GuardUi(command);
+  });
 }
 
 void TForm1::btNewClick() {

@@ -80,7 +80,8 @@ void TForm1::ConnectPrintCommands() {
   ConnectCommand("btReport", &TForm1::btReportClick);
   ConnectCommand("Rapporter1", &TForm1::Rapporter1Click);
   if (QAction *manager = Command(QStringLiteral("Rapporthanterare1")))
-    connect(manager, &QAction::triggered, this, [this, manager] { GuardUi([&] { Rapporthanterare1Click(manager); }); });
+    connect(manager, &QAction::triggered, this,
+            [this, manager] { RunCommand([this, manager] { Rapporthanterare1Click(manager); }); });
   ConnectCommand("Statistik1", &TForm1::Statistik1Click);
   ConnectCommand("miPrint", &TForm1::btPrintClick);
   ConnectCommand("miPrintOnlyCard", &TForm1::miPrintOnlyCardClick);
@@ -94,7 +95,7 @@ void TForm1::ConnectPrintCommands() {
   ConnectCommand("btPrintDoc", &TForm1::miPrintDocClick);
   if (QAction *handler = Command(QStringLiteral("miPrintDocHandler")))
     connect(handler, &QAction::triggered, this,
-            [this, handler] { GuardUi([&] { miPrintDocHandlerClick(handler); }); });
+            [this, handler] { RunCommand([this, handler] { miPrintDocHandlerClick(handler); }); });
 }
 
 bool TForm1::PrintSelectedCard(int mode, int what) {
@@ -180,7 +181,7 @@ void TForm1::BuildDocumentMenu() {
     item->setProperty(kTemplateItem, true);
     item->setData(name);  // the item's hint: the template it previews
     item->setToolTip(name);
-    connect(item, &QAction::triggered, this, [this, item] { GuardUi([&] { miPrintDocHandlerClick(item); }); });
+    connect(item, &QAction::triggered, this, [this, item] { RunCommand([this, item] { miPrintDocHandlerClick(item); }); });
     menu->insertAction(before, item);
   }
 }

@@ -62,7 +62,7 @@ void TForm1::BuildReportMenu() {
     item->setData(name);  // the item's hint: the report it runs
     item->setToolTip(name);
     item->setIcon(ReportIcon(GetReportOutputKind(name) == 1));
-    connect(item, &QAction::triggered, this, [this, item] { GuardUi([&] { Rapporthanterare1Click(item); }); });
+    connect(item, &QAction::triggered, this, [this, item] { RunCommand([this, item] { Rapporthanterare1Click(item); }); });
     menu->insertAction(before, item);
   }
 }

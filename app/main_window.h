@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <functional>
 
 class AttachmentPage;
 struct AttachmentItem;
@@ -218,6 +219,13 @@ class TForm1 : public QMainWindow {
   void pmAttachImportPopup();
   void miAttachTwainDummyClick(const QString &source);
 
+  // Runs a command chosen in a menu or on the toolbar, inside the UI guard.
+  // One chosen while the window waits for a statement (its menus answer
+  // meanwhile) begins once the statement has ended, rather than finding
+  // the register refused; one still put off when the end of the program
+  // is asked for is dropped.
+  void RunCommand(std::function<void()> command);
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -234,7 +242,7 @@ class TForm1 : public QMainWindow {
   void ConnectMaintenanceCommands();
   void ConnectDataCommands();
   void ConnectAdminCommands();
-  // Sends the triggers of the command Name to Handler, inside the UI guard.
+  // Sends the triggers of the command Name to Handler through RunCommand.
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.
   void AfterCardWritten(bool edited);

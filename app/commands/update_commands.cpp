@@ -35,7 +35,7 @@ bool RunOnlineUpdateCommand(const QString &programFile) {
 
 void ConnectOnlineUpdateCommand(TForm1 &form) {
   QObject::connect(form.Uppdateraonline1, &QAction::triggered, &form, [&form] {
-    GuardUi([&] {
+    form.RunCommand([&form] {
       const QString program = RestartProgramFile();
       if (RunOnlineUpdateCommand(program)) RestartProgram(form, program, QCoreApplication::arguments().mid(1));
     });

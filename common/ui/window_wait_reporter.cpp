@@ -15,6 +15,9 @@ namespace {
 
 int waitsUnderWay = 0;
 
+// How often work put off by a wait looks again.
+constexpr int kAfterWaitRetryMs = 20;
+
 // How long a wait goes on before its window shows.
 constexpr int kWaitWindowAfterMs = 1000;
 
@@ -75,15 +78,24 @@ void WindowWaitReporter::WaitFor(const QString &what, const std::function<bool()
       window->raise();
       window->activateWindow();
     }
-    // Every event, also the end's signal: its handler, which closes the
-    // windows and the register, puts itself off while WindowWaitUnderWay()
-    // (the event dispatcher of GLib, the program's, does not leave socket
-    // notifiers out when asked to).
+    // Every event, also the end's signal: what needs the register puts
+    // itself off (AfterWindowWait; the event dispatcher of GLib, the
+    // program's, does not leave socket notifiers out when asked to).
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 
 bool WindowWaitUnderWay() { return waitsUnderWay > 0; }
+
+void AfterWindowWait(QObject *context, std::function<void()> work) {
+  if (!WindowWaitUnderWay()) {
+    work();
+    return;
+  }
+  QTimer::singleShot(kAfterWaitRetryMs, context, [context, work = std::move(work)]() mutable {
+    AfterWindowWait(context, std::move(work));
+  });
+}
 
 void InstallWindowWaitReporter() {
   static WindowWaitReporter reporter;

@@ -5,7 +5,11 @@
 // window, which goes on answering.
 #pragma once
 
+#include <functional>
+
 #include "common/messages/wait_reporter.h"
+
+class QObject;
 
 class WindowWaitReporter : public WaitReporter {
  public:
@@ -13,10 +17,16 @@ class WindowWaitReporter : public WaitReporter {
                const std::function<void()> &cancel) override;
 };
 
-// True while the main thread waits in WindowWaitReporter::WaitFor: the end
-// of the program (end_signals.h), which closes the windows and the register,
-// waits until the statement, cancelled by then, has given way.
+// True while the main thread waits in WindowWaitReporter::WaitFor.
 bool WindowWaitUnderWay();
+
+// Runs Work now or, while the main thread waits for a statement
+// (WindowWaitUnderWay), once that wait is over: work that needs the
+// register (a command chosen in a menu that answered meanwhile, the end of
+// the program, which closes the windows and the register) then finds it
+// free instead of refused. Until then it looks again every few
+// milliseconds; Context's end drops it.
+void AfterWindowWait(QObject *context, std::function<void()> work);
 
 // Installs one WindowWaitReporter for the rest of the process.
 void InstallWindowWaitReporter();

@@ -10,12 +10,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 
 #include "app/cardlist/status_tabs.h"
 #include "app/main_settings.h"
 #include "commands_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
+#include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
 #include "records/block/block_reason.h"
 #include "records/register_dialogs/person_match_dialogs.h"
@@ -140,6 +143,40 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisePersonsStoresItsChoice, Commands
   EXPECT_EQ(recorder_->boxes().front().text, QStringLiteral("1 personer har synkroniserats."));
   // Holder 8's latest card 15 is the larger: holder 6's cards join him.
   EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where ID_PERSON = 8")), 5);
+}
+
+// A command chosen while the window waits for a statement (its menus answer
+// meanwhile) begins once the statement has ended and finds the register
+// free. Before, it ran inside the wait and its first statement was refused
+// by the connection still waiting.
+CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, CommandsCase, CaseEngines::Both) {
+  InstallWindowWaitReporter();
+  DbConnection &connection = frmDB()->ADOConnection1;
+  // About a second of the engine's work, waited for on the window thread.
+  const QString slow = onPg() ? QStringLiteral("SELECT pg_sleep(1)")
+                              : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                               "WHERE i < 3000000) SELECT COUNT(*) FROM n");
+  bool statementEnded = false;
+  bool boxAfterTheStatement = false;
+  recorder_->answerBoxWith([&] {
+    boxAfterTheStatement = statementEnded;
+    return 1;
+  });
+  bool chosen = false;
+  QTimer::singleShot(100, form_.get(), [&] {
+    chosen = WindowWaitUnderWay();
+    form_->Command(QStringLiteral("Packaochreparera1"))->trigger();
+  });
+  connection.select(slow);
+  statementEnded = true;
+  ASSERT_TRUE(chosen) << "the command was not chosen during the wait";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, 60000)) << "the pack never told its end";
+  const UiRecorder::Call box = recorder_->boxes().front();
+  EXPECT_TRUE(boxAfterTheStatement) << "the pack ran inside the wait";
+  EXPECT_EQ(box.flags & 0xf0, unsigned(MB_ICONINFORMATION)) << box.text.toStdString();
+  EXPECT_TRUE(box.text.startsWith(onPg() ? QStringLiteral("Databasen är packad.")
+                                         : QStringLiteral("Databasen är kontrollerad och packad.")))
+      << box.text.toStdString();
 }
 
 CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairReportsWhatItDid, CommandsCase, CaseEngines::Both) {
