@@ -3,11 +3,13 @@
 // are what each passes and what it refreshes afterwards.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/commands/block_service_commands.h"
 #include "app/commands/order_commands.h"
@@ -48,6 +50,9 @@
 #include "records/editor/card_flows.h"
 
 namespace {
+
+// How often a command put off by a wait looks again whether it may begin.
+constexpr int kPutOffRetryMs = 20;
 
 const QString kLook = QStringLiteral("Utseende");
 const QString kEditorWidth = QStringLiteral("Ändra anteckning - bredd");
@@ -182,10 +187,29 @@ void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {
 }
 
 void TForm1::RunCommand(std::function<void()> command) {
-  const bool putOff = WindowWaitUnderWay();
-  AfterWindowWait(this, [putOff, command = std::move(command)] {
-    if (putOff && EndRequested()) return;
+  if (!WindowWaitUnderWay()) {
     GuardUi(command);
+    return;
+  }
+  if (commandPutOff_) {
+    QApplication::beep();
+    return;
+  }
+  commandPutOff_ = true;
+  RunPutOffCommand(std::move(command));
+}
+
+void TForm1::RunPutOffCommand(std::function<void()> command) {
+  AfterWindowWait(this, [this, command = std::move(command)]() mutable {
+    // The wait has ended; the handler that waited may still be running
+    // (its boxes and dialogs answer events).
+    if (GuardedBodyUnderWay()) {
+      QTimer::singleShot(kPutOffRetryMs, this,
+                         [this, command = std::move(command)]() mutable { RunPutOffCommand(std::move(command)); });
+      return;
+    }
+    commandPutOff_ = false;
+    if (!EndRequested()) GuardUi(command);
   });
 }
 

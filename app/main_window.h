@@ -221,9 +221,12 @@ class TForm1 : public QMainWindow {
 
   // Runs a command chosen in a menu or on the toolbar, inside the UI guard.
   // One chosen while the window waits for a statement (its menus answer
-  // meanwhile) begins once the statement has ended, rather than finding
-  // the register refused; one still put off when the end of the program
-  // is asked for is dropped.
+  // meanwhile) begins once the statement and the command or handler that
+  // waited for it have ended, rather than finding the register refused or
+  // running inside the other; one still put off when the end of the
+  // program is asked for is dropped. Only one is put off at a time: a
+  // second chosen meanwhile (a repeated click on a menu that seemed not to
+  // answer) is dropped with a beep, so nothing runs twice.
   void RunCommand(std::function<void()> command);
 
  protected:
@@ -246,9 +249,13 @@ class TForm1 : public QMainWindow {
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.
   void AfterCardWritten(bool edited);
+  // Runs the command RunCommand put off once it may begin.
+  void RunPutOffCommand(std::function<void()> command);
 
   InfoPanelCounts *infoCounts_ = nullptr;
   InfoPanelCounts *yearCounts_ = nullptr;
+  // A command put off by RunCommand is waiting for its wait to end.
+  bool commandPutOff_ = false;
 };
 
 // The design captions of the three year labels followed by Year, Year - 1

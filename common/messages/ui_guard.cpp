@@ -9,6 +9,8 @@
 
 namespace {
 
+int guardedBodies = 0;
+
 QString ExceptionMessage(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -42,6 +44,10 @@ void ShowExceptionBox(std::exception_ptr error) {
 }
 
 bool GuardUiCall(const std::function<void()> &body) {
+  struct UnderWay {
+    UnderWay() { ++guardedBodies; }
+    ~UnderWay() { --guardedBodies; }
+  } underWay;
   try {
     body();
     return true;
@@ -50,3 +56,5 @@ bool GuardUiCall(const std::function<void()> &body) {
   }
   return false;
 }
+
+bool GuardedBodyUnderWay() { return guardedBodies > 0; }

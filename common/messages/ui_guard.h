@@ -17,6 +17,10 @@ void ShowExceptionBox(std::exception_ptr error);
 // Runs body; returns false when it threw (after showing the error box).
 bool GuardUiCall(const std::function<void()> &body);
 
+// True while a guarded body runs (one of its dialogs or waits may be
+// answering events meanwhile).
+bool GuardedBodyUnderWay();
+
 template <typename Body>
 bool GuardUi(Body &&body) {
   return GuardUiCall(std::function<void()>(std::forward<Body>(body)));

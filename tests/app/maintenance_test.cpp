@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "commands_fixture.h"
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
+#include "common/messages/ui_guard.h"
 #include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
 #include "records/block/block_reason.h"
@@ -146,9 +148,10 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisePersonsStoresItsChoice, Commands
 }
 
 // A command chosen while the window waits for a statement (its menus answer
-// meanwhile) begins once the statement has ended and finds the register
-// free. Before, it ran inside the wait and its first statement was refused
-// by the connection still waiting.
+// meanwhile) begins once the statement, and the handler that waited for it,
+// have ended, and finds the register free. Before, it ran inside the wait
+// and its first statement was refused by the connection still waiting. A
+// second click during the same wait does not run it twice.
 CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, CommandsCase, CaseEngines::Both) {
   InstallWindowWaitReporter();
   DbConnection &connection = frmDB()->ADOConnection1;
@@ -156,23 +159,32 @@ CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, Com
   const QString slow = onPg() ? QStringLiteral("SELECT pg_sleep(1)")
                               : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                                "WHERE i < 3000000) SELECT COUNT(*) FROM n");
-  bool statementEnded = false;
-  bool boxAfterTheStatement = false;
+  bool handlerEnded = false;
+  bool boxAfterTheHandler = false;
   recorder_->answerBoxWith([&] {
-    boxAfterTheStatement = statementEnded;
+    boxAfterTheHandler = handlerEnded;
     return 1;
   });
   bool chosen = false;
   QTimer::singleShot(100, form_.get(), [&] {
     chosen = WindowWaitUnderWay();
-    form_->Command(QStringLiteral("Packaochreparera1"))->trigger();
+    QAction *pack = form_->Command(QStringLiteral("Packaochreparera1"));
+    pack->trigger();
+    pack->trigger();
   });
-  connection.select(slow);
-  statementEnded = true;
+  // The handler goes on answering events a while after its statement, as
+  // one that shows a box does.
+  GuardUi([&] {
+    connection.select(slow);
+    QTest::qWait(300);
+  });
+  handlerEnded = true;
   ASSERT_TRUE(chosen) << "the command was not chosen during the wait";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, 60000)) << "the pack never told its end";
+  QTest::qWait(500);
+  ASSERT_EQ(recorder_->boxes().size(), 1u) << "the pack ran twice";
   const UiRecorder::Call box = recorder_->boxes().front();
-  EXPECT_TRUE(boxAfterTheStatement) << "the pack ran inside the wait";
+  EXPECT_TRUE(boxAfterTheHandler) << "the pack ran inside the wait or the handler that waited";
   EXPECT_EQ(box.flags & 0xf0, unsigned(MB_ICONINFORMATION)) << box.text.toStdString();
   EXPECT_TRUE(box.text.startsWith(onPg() ? QStringLiteral("Databasen är packad.")
                                          : QStringLiteral("Databasen är kontrollerad och packad.")))
