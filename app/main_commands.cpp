@@ -188,10 +188,13 @@ void TForm1::ConnectCommand(const char *name, void (TForm1::*handler)()) {
 
 void TForm1::RunCommand(std::function<void()> command) {
   if (!WindowWaitUnderWay()) {
-    GuardUi(command);
+    RunCommandNow(command);
     return;
   }
-  if (commandPutOff_) {
+  // The wait is a command's the caseworker chose (its window offers
+  // "Avbryt"), or another is already put off: a repeated click is not run
+  // again afterwards.
+  if (commandsUnderWay_ > 0 || commandPutOff_) {
     QApplication::beep();
     return;
   }
@@ -199,18 +202,22 @@ void TForm1::RunCommand(std::function<void()> command) {
   RunPutOffCommand(std::move(command));
 }
 
+void TForm1::RunCommandNow(const std::function<void()> &command) {
+  ++commandsUnderWay_;
+  GuardUi(command);
+  --commandsUnderWay_;
+}
+
 void TForm1::RunPutOffCommand(std::function<void()> command) {
-  AfterWindowWait(this, [this, command = std::move(command)]() mutable {
-    // The wait has ended; the handler that waited may still be running
-    // (its boxes and dialogs answer events).
-    if (GuardedBodyUnderWay()) {
-      QTimer::singleShot(kPutOffRetryMs, this,
-                         [this, command = std::move(command)]() mutable { RunPutOffCommand(std::move(command)); });
-      return;
-    }
-    commandPutOff_ = false;
-    if (!EndRequested()) GuardUi(command);
-  });
+  // The handler that waited may still be running after its wait (its boxes
+  // and dialogs answer events).
+  if (WindowWaitUnderWay() || GuardedBodyUnderWay()) {
+    QTimer::singleShot(kPutOffRetryMs, this,
+                       [this, command = std::move(command)]() mutable { RunPutOffCommand(std::move(command)); });
+    return;
+  }
+  commandPutOff_ = false;
+  if (!EndRequested()) RunCommandNow(command);
 }
 
 void TForm1::btNewClick() {

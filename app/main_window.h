@@ -220,13 +220,15 @@ class TForm1 : public QMainWindow {
   void miAttachTwainDummyClick(const QString &source);
 
   // Runs a command chosen in a menu or on the toolbar, inside the UI guard.
-  // One chosen while the window waits for a statement (its menus answer
-  // meanwhile) begins once the statement and the command or handler that
-  // waited for it have ended, rather than finding the register refused or
-  // running inside the other; one still put off when the end of the
-  // program is asked for is dropped. Only one is put off at a time: a
-  // second chosen meanwhile (a repeated click on a menu that seemed not to
-  // answer) is dropped with a beep, so nothing runs twice.
+  // The menus answer while the window waits for a statement. A command
+  // chosen during the wait of another command (whose wait window offers
+  // "Avbryt") is not taken: the computer beeps, and a repeated click never
+  // runs a command again afterwards. One chosen during another wait (a
+  // list read again, a button's handler) begins once the statement and the
+  // handler that waited for it have ended, rather than finding the
+  // register refused or running inside the other; only one is put off at a
+  // time, and one still put off when the end of the program is asked for
+  // is dropped.
   void RunCommand(std::function<void()> command);
 
  protected:
@@ -249,6 +251,7 @@ class TForm1 : public QMainWindow {
   void ConnectCommand(const char *name, void (TForm1::*handler)());
   // What follows a card written by the editor.
   void AfterCardWritten(bool edited);
+  void RunCommandNow(const std::function<void()> &command);
   // Runs the command RunCommand put off once it may begin.
   void RunPutOffCommand(std::function<void()> command);
 
@@ -256,6 +259,8 @@ class TForm1 : public QMainWindow {
   InfoPanelCounts *yearCounts_ = nullptr;
   // A command put off by RunCommand is waiting for its wait to end.
   bool commandPutOff_ = false;
+  // Commands run by RunCommand that have not ended (one of them waits).
+  int commandsUnderWay_ = 0;
 };
 
 // The design captions of the three year labels followed by Year, Year - 1

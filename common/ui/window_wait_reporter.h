@@ -22,10 +22,9 @@ bool WindowWaitUnderWay();
 
 // Runs Work now or, while the main thread waits for a statement
 // (WindowWaitUnderWay), once that wait is over: work that needs the
-// register (a command chosen in a menu that answered meanwhile, the end of
-// the program, which closes the windows and the register) then finds it
-// free instead of refused. Until then it looks again every few
-// milliseconds; Context's end drops it.
+// register (the end of the program, which closes the windows and the
+// register) then finds it free instead of refused. Until then it looks
+// again every few milliseconds; Context's end drops it.
 void AfterWindowWait(QObject *context, std::function<void()> work);
 
 // Installs one WindowWaitReporter for the rest of the process.

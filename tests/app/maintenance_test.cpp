@@ -147,6 +147,17 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisePersonsStoresItsChoice, Commands
   EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where ID_PERSON = 8")), 5);
 }
 
+namespace {
+
+// About a second of the engine's work, waited for on the window thread.
+QString ASecondsWork(bool pg) {
+  return pg ? QStringLiteral("SELECT pg_sleep(1)")
+            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 3000000) SELECT COUNT(*) FROM n");
+}
+
+}  // namespace
+
 // A command chosen while the window waits for a statement (its menus answer
 // meanwhile) begins once the statement, and the handler that waited for it,
 // have ended, and finds the register free. Before, it ran inside the wait
@@ -155,10 +166,7 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisePersonsStoresItsChoice, Commands
 CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, CommandsCase, CaseEngines::Both) {
   InstallWindowWaitReporter();
   DbConnection &connection = frmDB()->ADOConnection1;
-  // About a second of the engine's work, waited for on the window thread.
-  const QString slow = onPg() ? QStringLiteral("SELECT pg_sleep(1)")
-                              : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                               "WHERE i < 3000000) SELECT COUNT(*) FROM n");
+  const QString slow = ASecondsWork(onPg());
   bool handlerEnded = false;
   bool boxAfterTheHandler = false;
   recorder_->answerBoxWith([&] {
@@ -189,6 +197,39 @@ CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, Com
   EXPECT_TRUE(box.text.startsWith(onPg() ? QStringLiteral("Databasen är packad.")
                                          : QStringLiteral("Databasen är kontrollerad och packad.")))
       << box.text.toStdString();
+}
+
+// A command chosen while another command waits (its wait window offers
+// "Avbryt") is not taken, so a repeated click does not run it again once
+// the first has ended; chosen after it, it runs.
+CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAnotherCommandsWaitIsNotTaken, CommandsCase,
+                        CaseEngines::Both) {
+  InstallWindowWaitReporter();
+  DbConnection &connection = frmDB()->ADOConnection1;
+  const QString slow = ASecondsWork(onPg());
+  recorder_->answerBoxWith([] { return 1; });
+  QAction *pack = form_->Command(QStringLiteral("Packaochreparera1"));
+  bool chosen = false;
+  QTimer::singleShot(100, form_.get(), [&] {
+    chosen = WindowWaitUnderWay();
+    pack->trigger();
+  });
+  bool ran = false;
+  form_->RunCommand([&] {
+    connection.select(slow);
+    ran = true;
+  });
+  ASSERT_TRUE(ran);
+  ASSERT_TRUE(chosen) << "the pack was not chosen during the command's wait";
+  QTest::qWait(500);
+  EXPECT_TRUE(recorder_->boxes().empty()) << "the pack chosen during another command's wait ran after it: "
+                                          << recorder_->boxes().front().text.toStdString();
+  recorder_->clear();
+  pack->trigger();
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  EXPECT_TRUE(recorder_->boxes().front().text.startsWith(onPg() ? QStringLiteral("Databasen är packad.")
+                                                                : QStringLiteral("Databasen är kontrollerad och packad.")))
+      << recorder_->boxes().front().text.toStdString();
 }
 
 CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairReportsWhatItDid, CommandsCase, CaseEngines::Both) {
