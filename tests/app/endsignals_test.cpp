@@ -28,12 +28,13 @@
 #include "database/settings/settings_store.h"
 #include "database/ui/db_grid.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/support/time_scale.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
 
 // Generous: the waits below end as soon as what they wait for is there.
-constexpr int kEndWaitMs = 20000;
+const int kEndWaitMs = ScaledMs(20000);
 
 DbGridColumn EndTestColumn(const char *name, int width) {
   DbGridColumn column;

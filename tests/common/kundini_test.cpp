@@ -31,6 +31,7 @@
 #include "common/config/ini_file.h"
 #include "platform/codecs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ Run Shell(const QString &command, const QString &argument, const QList<std::pair
   shell.start(QStringLiteral("/bin/sh"),
               {QStringLiteral("-c"), QStringLiteral(". \"$0\"; ") + command, kScript, argument,
                QStringLiteral("%1:%2").arg(QString::number(getuid()), QString::number(getgid()))});
-  EXPECT_TRUE(shell.waitForFinished(30000));
+  EXPECT_TRUE(shell.waitForFinished(ScaledMs(30000)));
   return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
           QString::fromUtf8(shell.readAllStandardError())};
 }
@@ -497,7 +498,7 @@ class KundDebconf {
     QProcess process;
     process.setProcessEnvironment(Environment(QStringLiteral("noninteractive")));
     process.start(postinst, {QStringLiteral("configure")});
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(60000)));
     errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
@@ -513,7 +514,7 @@ class KundDebconf {
     process.start(QStringLiteral("/usr/bin/python3"),
                   QStringList{QStringLiteral(MORVIK_SOURCE_DIR "/tests/package/tty_answers.py")} + prompts +
                       QStringList{QStringLiteral("--"), postinst, QStringLiteral("configure")});
-    EXPECT_TRUE(process.waitForFinished(300000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(300000)));
     *transcript = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << transcript->toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
@@ -526,7 +527,7 @@ class KundDebconf {
     process.start(QStringLiteral("debconf-set-selections"));
     process.write(lines);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(60000)));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   }
 
