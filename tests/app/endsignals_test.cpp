@@ -128,6 +128,49 @@ TEST(endsignals, TheEndWaitsForTheStatementUnderWay) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, kEndWaitMs)) << ends << " ends after the wait";
 }
 
+// Two signals while the end is put off by one wait (SIGTERM, then SIGHUP as
+// a session manager sends it): the end runs once after the wait, not once
+// for each. Work put off after both, by the same means, runs after the
+// ends put off before it: once it has run, every end has.
+TEST(endsignals, TwoSignalsDuringOneWaitRunTheEndOnce) {
+  InstallWindowWaitReporter();
+  int ends = 0;
+  InstallEndSignals([&ends] { ++ends; });
+  // A byte on a socket of the test's own, written after each raise: when
+  // its notifier fires, the loop has looked at the end's socket too, in the
+  // same pass (so the second signal comes after the first was taken).
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  QSocketNotifier looked(pair[0], QSocketNotifier::Read);
+  int passes = 0;
+  bool putOff = false, lastRan = false;
+  const auto signalAndMark = [&pair](int number) {
+    ASSERT_EQ(::raise(number), 0);
+    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+  };
+  QObject::connect(&looked, &QSocketNotifier::activated, [&] {
+    char byte;
+    if (::read(pair[0], &byte, 1) != 1) return;
+    ++passes;
+    if (passes == 1) {
+      signalAndMark(SIGHUP);
+    } else if (passes == 2) {
+      // One pass more, so that the end's notifier has taken the second signal.
+      ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    } else if (passes == 3) {
+      AfterWindowWait(&looked, [&lastRan] { lastRan = true; });
+      putOff = true;
+    }
+  });
+  QTimer::singleShot(50, [&] { signalAndMark(SIGTERM); });
+  Waiting().WaitFor(QStringLiteral("Söker..."), [&] { return putOff; }, [] {});
+  EXPECT_EQ(ends, 0) << "the end ran inside the wait for the statement";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastRan; }, kEndWaitMs));
+  EXPECT_EQ(ends, 1) << "two signals during one wait ran the end " << ends << " times";
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
 // After SIGTERM the main window's settings are in the register, as
 // "Avsluta" leaves them.
 TEST(endsignals, MainWindowSettingsSaved) {
