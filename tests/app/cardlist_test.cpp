@@ -50,6 +50,7 @@
 #include "tests/support/box_texts.h"
 #include "tests/support/wait_window.h"
 #include "common/ui/window_wait_reporter.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ class CardListWindow : public CardRegisterCase {
     QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    while (list().timOpenKort.isActive() && clock.elapsed() < 60000)
+    while (list().timOpenKort.isActive() && clock.elapsed() < ScaledMs(60000))
       QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 

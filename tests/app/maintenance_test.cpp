@@ -25,6 +25,7 @@
 #include "records/block/block_reason.h"
 #include "records/register_dialogs/person_match_dialogs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, Com
   });
   handlerEnded = true;
   ASSERT_TRUE(chosen) << "the command was not chosen during the wait";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, 60000)) << "the pack never told its end";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, ScaledMs(60000))) << "the pack never told its end";
   QTest::qWait(500);
   ASSERT_EQ(recorder_->boxes().size(), 1u) << "the pack ran twice";
   const UiRecorder::Call box = recorder_->boxes().front();

@@ -27,6 +27,7 @@
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ REGISTER_CASE(MissingOrForeignFilesAreReported, {DbBackend::SQLite}) {
   QProcess shell;
   shell.start(QStringLiteral(MORVIK_SQLITE3),
               {foreign, QStringLiteral("CREATE TABLE Kund (Nr INT); INSERT INTO Kund VALUES (1);")});
-  ASSERT_TRUE(shell.waitForFinished(60000) && shell.exitCode() == 0);
+  ASSERT_TRUE(shell.waitForFinished(ScaledMs(60000)) && shell.exitCode() == 0);
   const QByteArray foreignBytes = ReadFileBytes(foreign);
   const struct {
     QString description;

@@ -28,6 +28,7 @@
 #include "platform/postgres/pg_session.h"
 #include "tests/support/pg_relay.h"
 #include "tests/support/wait_window.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(statementwait, PgAvbrytEndsTheWaitOnAStalledServer) {
   std::thread guard([&] {
     QElapsedTimer waited;
     waited.start();
-    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!done.load() && waited.elapsed() < ScaledMs(40000)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!done.load()) relay.breakAll();
   });
   const WaitWindowWatch watch(true);

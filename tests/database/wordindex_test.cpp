@@ -11,6 +11,7 @@
 #include "card_register_cases.h"
 #include "database/queries/card_list.h"
 #include "database/register/word_index.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngine
                               "update QzData set ENAMN = 'Qvistberg' where ID_KORT = 5;"
                               "update QzData set ENAMN = 'Zätasson' where ID_KORT = 900;"
                               "delete from QzData where ID_KORT = 6;")});
-  ASSERT_TRUE(shell.waitForFinished(60000));
+  ASSERT_TRUE(shell.waitForFinished(ScaledMs(60000)));
   ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
   for (const char *typed : {"qvist", "zäta", "Zätasson", "qvistberg"}) {
     const QString text = QString::fromUtf8(typed);

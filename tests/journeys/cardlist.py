@@ -234,7 +234,7 @@ def main():
 
         j.step(f"{MANY} more cards: the last card kept across a click on a column title")
         j.program.terminate()
-        j.program.wait(timeout=20)
+        j.program.wait(timeout=scaled(20))
         j.program = None
         import_many_cards(j)
         main_window = j.start()

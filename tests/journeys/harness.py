@@ -369,10 +369,10 @@ class Journey:
                 proc.terminate()
         for proc in procs:
             try:
-                proc.wait(timeout=5)
+                proc.wait(timeout=scaled(5))
             except subprocess.TimeoutExpired:
                 proc.kill()
-                proc.wait(timeout=5)
+                proc.wait(timeout=scaled(5))
         self.procs = []
         self.program = None
         self.others = []

@@ -48,7 +48,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, filled_new_person  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows, scaled  # noqa: E402
 
 RELAY = os.path.join(BUILD_DIR, "tests", "support", "pg_relay")
 
@@ -134,7 +134,7 @@ def psql(j, sql):
     """Statements on the journey's register as its owner (beside the program)."""
     database = "journey_" + re.sub(r"\W", "_", j.name)
     out = subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql], capture_output=True,
-                         text=True, timeout=60)
+                         text=True, timeout=scaled(60))
     if out.returncode != 0:
         raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
 

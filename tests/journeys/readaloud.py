@@ -35,7 +35,7 @@ MEASURE_LIMIT = 300
 def register_sql(j, sql):
     out = subprocess.run(["sqlite3", "-batch", "-separator", "\t", "-readonly",
                           os.path.join(j.folder, "Db", "Morvik.sqlite"), "-cmd", f".load {EXTENSION}"],
-                         input=sql, text=True, check=True, capture_output=True, timeout=120)
+                         input=sql, text=True, check=True, capture_output=True, timeout=scaled(120))
     return [line.split("\t") for line in out.stdout.splitlines() if line]
 
 

@@ -52,8 +52,9 @@ HELD_S = 5
 
 def shell(register, sql):
     """Debian's sqlite3 with the extension: the statements, then its end."""
-    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
-                          register, sql], capture_output=True, text=True, timeout=scaled(STEP_LIMIT))
+    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
+                          f".timeout {round(scaled(10000))}", register, sql],
+                         capture_output=True, text=True, timeout=scaled(STEP_LIMIT))
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
     return out.stdout.strip()
@@ -65,13 +66,13 @@ def hold_register(register, seconds):
     holder = subprocess.Popen(
         ["/usr/bin/python3", "-c",
          "import sqlite3, sys, time\n"
-         "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+         "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=float(sys.argv[3]))\n"
          "db.execute('BEGIN IMMEDIATE')\n"
          "db.execute(\"INSERT INTO Settings (Workstation, Section, Name, Value) VALUES ('python3', '', 'lås', 'x')\")\n"
          "print('held', flush=True)\n"
          "time.sleep(float(sys.argv[2]))\n"
          "db.execute('COMMIT')\n"
-         "db.close()\n", register, str(seconds)],
+         "db.close()\n", register, str(seconds), str(scaled(30))],
         stdout=subprocess.PIPE, text=True)
     if holder.stdout.readline().strip() != "held":
         raise JourneyError("the other program could not take the register for itself")

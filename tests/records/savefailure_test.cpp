@@ -37,6 +37,7 @@
 #include "tests/support/ui_recorder.h"
 #include "tests/support/wait_window.h"
 #include "common/ui/window_wait_reporter.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -709,7 +710,7 @@ TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
         watcher.open(server);
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 20000) {
+        while (waited.elapsed() < ScaledMs(20000)) {
           const qint64 pid = watcher
                                  .selectValue(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event = "
                                                              "'PgSleep' AND datname = current_database()"))
@@ -784,7 +785,7 @@ TEST_P(savefailure, PgStalledServerEndsAtAvbryt) {
   std::thread guard([&] {
     QElapsedTimer waited;
     waited.start();
-    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!done.load() && waited.elapsed() < ScaledMs(40000)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!done.load()) relay.breakAll();
   });
   UiRecorder ui;

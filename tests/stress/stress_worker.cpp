@@ -55,6 +55,7 @@
 #include "records/editor/card_saving.h"
 #include "records/editor/save_retries.h"
 #include "platform/c_numbers.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void WaitForFile(const QString &file) {
   QElapsedTimer waited;
   waited.start();
   while (!QFile::exists(file)) {
-    if (waited.elapsed() > 120000) throw AppError(QStringLiteral("no start file: ") + file);
+    if (waited.elapsed() > ScaledMs(120000)) throw AppError(QStringLiteral("no start file: ") + file);
     QThread::msleep(5);
   }
 }

@@ -61,13 +61,14 @@ struct Connection {
   bool startup = true;        // the client's messages carry no type byte yet
   int serverOwesBytes = 0;    // answers of one byte to an SSL or GSS request
   bool holdForCommit = false; // the server's answer to a COMMIT is held, then the connection broken
+  bool holdAnswer = false;    // the server's answer to a statement is held until passHeldAnswer()
   bool afterCommit = false;
   bool modeAfter = false;     // the break then sets the mode after a break
   std::string fromClient;     // read, not yet whole messages
   std::string fromServer;
   std::string toServer;       // whole messages not yet written
   std::string toClient;
-  std::string held;           // the answer held for a COMMIT
+  std::string held;           // the answer held for a COMMIT or a statement
   bool broken = false;        // to be closed as a break
   bool closed = false;        // to be closed (a side ended)
 };
@@ -80,6 +81,7 @@ struct PgRelay::State {
   int perMillion = 2000;
   std::mutex randomLock;
   std::string breakWords;  // BreakAtStatement's, lower case; under randomLock
+  std::string holdWords;   // HoldAnswer's, lower case; under randomLock
 };
 
 PgRelay::PgRelay(std::string upstream) : upstream_(std::move(upstream)), state_(std::make_unique<State>()) {}
@@ -98,6 +100,21 @@ void PgRelay::breakAtStatement(const std::string &words) {
     state_->breakWords = Lower(words);
   }
   mode_.store(Mode::BreakAtStatement);
+}
+
+void PgRelay::holdAnswerTo(const std::string &words) {
+  {
+    const std::lock_guard<std::mutex> lock(state_->randomLock);
+    state_->holdWords = Lower(words);
+  }
+  answerHeld_.store(false);
+  mode_.store(Mode::HoldAnswer);
+}
+
+void PgRelay::passHeldAnswer() {
+  passHeld_.store(true);
+  const char byte = 0;
+  (void)!::write(wakeWrite_, &byte, 1);
 }
 
 bool PgRelay::start(int port) {
@@ -261,6 +278,15 @@ void PgRelay::run() {
       char drain[16];
       (void)!::read(wakeRead_, drain, sizeof drain);
     }
+    if (passHeld_.exchange(false)) {
+      for (Connection &c : connections) {
+        if (!c.holdAnswer) continue;
+        c.holdAnswer = false;
+        c.toClient += c.held;
+        c.held.clear();
+      }
+      answerHeld_.store(false);
+    }
     if (breakAll_.exchange(false)) {
       for (Connection &c : connections) c.broken = true;
       mode_.store(Mode::Pass);
@@ -296,6 +322,17 @@ void PgRelay::run() {
             mode_.store(afterBreak_.load());
             c.broken = true;
             break;
+          }
+        }
+        if (now == Mode::HoldAnswer) {
+          std::string words;
+          {
+            const std::lock_guard<std::mutex> lock(state_->randomLock);
+            words = state_->holdWords;
+          }
+          if (StatementHolds(message, words)) {
+            mode_.store(Mode::Pass);
+            c.holdAnswer = true;
           }
         }
         if (commit && now == Mode::BreakBeforeCommit) {
@@ -342,6 +379,11 @@ void PgRelay::run() {
           continue;
         }
         if (c.serverOwesBytes > 0 || !NextMessage(c.fromServer, false, message)) break;
+        if (c.holdAnswer) {
+          c.held += message;
+          if (message[0] == 'Z') answerHeld_.store(true);
+          continue;
+        }
         if (c.holdForCommit) {
           c.held += message;
           if (message[0] == 'Z') {

@@ -27,6 +27,10 @@
 //                      one it prepares) whose text holds the words of
 //                      breakAtStatement() is not passed; its connection is
 //                      closed on both sides. Then the mode after a break.
+//   HoldAnswer         the next statement a client sends whose text holds
+//                      the words of holdAnswerTo() passes, and the server's
+//                      answer to it is held, whole (answerHeld()), until
+//                      passHeldAnswer(); everything else passes.
 //
 // The relay runs on a thread of its own from start() until it is destroyed
 // (or stop()), and closes every connection then.
@@ -41,7 +45,7 @@ class PgRelay {
  public:
   enum class Mode {
     Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom,
-    BreakAtStatement
+    BreakAtStatement, HoldAnswer
   };
 
   // Upstream: the path of the server's socket (".../.s.PGSQL.<port>").
@@ -65,6 +69,14 @@ class PgRelay {
   // BreakAtStatement with the words (compared without regard to case) that
   // the statement to break at holds.
   void breakAtStatement(const std::string &words);
+  // HoldAnswer with the words (compared without regard to case) that the
+  // statement whose answer is held holds.
+  void holdAnswerTo(const std::string &words);
+  // True once the server's whole answer to that statement (up to its
+  // ReadyForQuery) is held.
+  bool answerHeld() const { return answerHeld_.load(); }
+  // Passes the held answer on to the client (then Pass).
+  void passHeldAnswer();
   // Breaks every connection now, in any mode (then Pass).
   void breakAll() { breakAll_.store(true); }
   // BreakAtRandom's chance per message, in parts per million, and the seed
@@ -94,6 +106,8 @@ class PgRelay {
   std::atomic<int> breaksAfterCommit_{0};
   std::atomic<Mode> afterBreak_{Mode::Pass};
   std::atomic<bool> breakAll_{false};
+  std::atomic<bool> answerHeld_{false};
+  std::atomic<bool> passHeld_{false};
   std::atomic<bool> stopping_{false};
   std::unique_ptr<State> state_;
   std::thread thread_;

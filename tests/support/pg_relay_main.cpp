@@ -45,6 +45,7 @@ const char *ModeName(PgRelay::Mode mode) {
     case PgRelay::Mode::Refuse: return "refuse";
     case PgRelay::Mode::BreakAtRandom: return "random";
     case PgRelay::Mode::BreakAtStatement: return "at-statement";
+    case PgRelay::Mode::HoldAnswer: return "hold-answer";
   }
   return "?";
 }

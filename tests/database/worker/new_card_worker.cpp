@@ -12,6 +12,7 @@
 #include "database/db_connection.h"
 #include "database/record_set.h"
 #include "platform/c_numbers.h"
+#include "tests/support/time_scale.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
@@ -29,7 +30,7 @@ int main(int argc, char **argv) {
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(args.at(4))) {
-      if (waited.elapsed() > 60000) throw AppError(QStringLiteral("no start"));
+      if (waited.elapsed() > ScaledMs(60000)) throw AppError(QStringLiteral("no start"));
       QThread::msleep(5);
     }
     for (int i = 0; i < count; ++i) {
