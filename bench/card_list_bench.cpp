@@ -177,8 +177,14 @@ class StatementLog {
                                                        : statements;
     const QString path = put(file + QStringLiteral(".sql"), chosen);
     if (chosen != statements) put(file + QStringLiteral(".sent.sql"), statements);
+    if (!background) lastSent_ = statements;
     statements.clear();
     return path;
+  }
+  // The statements the last action sent on the main thread.
+  QStringList lastSent() {
+    const QMutexLocker lock(&mutex_);
+    return lastSent_;
   }
 
  private:
@@ -186,6 +192,7 @@ class StatementLog {
   QMutex mutex_;
   QStringList main_;
   QStringList other_;
+  QStringList lastSent_;
 };
 
 double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
@@ -302,6 +309,25 @@ class Bench {
                 StatusMegabytes("VmHWM"), qPrintable(file));
     std::fflush(stdout);
   }
+
+  // Statements run again by themselves through the program's connection,
+  // timed, as an action of their own whose yardstick is the client running
+  // the same statements.
+  void statements(const QString &name, DbConnection &db, const QStringList &sql) {
+    RunEvents(50);
+    start();
+    for (const QString &statement : sql) db.select(statement);
+    const double wall = clock_.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds(false) - cpu_;
+    const double waited = WaitingSeconds() - waited_;
+    const double peak = StatusMegabytes("VmHWM");
+    mostResident_ = std::max(mostResident_, peak);
+    const QString file = log_.write(folder_, fileName(name), false, sql);
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tread\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file));
+    std::fflush(stdout);
+  }
+
+  QStringList lastSent() { return log_.lastSent(); }
 
   // The most resident memory of any action.
   void peak() const { std::printf("peak memory\t%.0f\n", std::max(mostResident_, StatusMegabytes("VmHWM"))); }
@@ -516,16 +542,29 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
 
-  // The search over every field ("Alla fält"): a word no card holds, a
-  // word many cards hold, and two words.
+  // The search over every field ("Alla fält"): words no card holds, rare
+  // and common words, one that begins every card's town or street, pieces
+  // that begin no word, one and two letters, and two words. Each through
+  // the window (the list shown), then its statements again by themselves:
+  // those that find the first cards (the word index asked how many cards
+  // the words begin, the list's first window) and the count.
   form.CardList->SetFilterField(QString(), form.btFilter[0], false);
-  bench.action(QStringLiteral("Alla fält, rare word"), form, [&] { TypeSearch(form, QStringLiteral("qqq")); });
-  std::printf("#\tAlla fält, rare word qqq: %d cards\n", Cards().RecordCount());
-  bench.action(QStringLiteral("Alla fält, common word"), form, [&] { TypeSearch(form, QStringLiteral("Lars")); });
-  std::printf("#\tAlla fält, common word Lars: %d cards\n", Cards().RecordCount());
-  bench.action(QStringLiteral("Alla fält, two words"), form,
-               [&] { TypeSearch(form, QStringLiteral("Lars Storgatan")); });
-  std::printf("#\tAlla fält, two words Lars Storgatan: %d cards\n", Cards().RecordCount());
+  const QStringList everyField{QStringLiteral("zzz"),     QStringLiteral("Abel"),      QStringLiteral("älmhult"),
+                               QStringLiteral("909 39"),  QStringLiteral("Lars"),      QStringLiteral("ÖBERG"),
+                               QStringLiteral("Lars Storgatan"), QStringLiteral("Växjö"), QStringLiteral("Storgatan"),
+                               QStringLiteral("torgatan"), QStringLiteral("äxjö"),     QStringLiteral("q"),
+                               QStringLiteral("zq"),      QStringLiteral("an"),        QStringLiteral("Ö")};
+  for (const QString &text : everyField) {
+    const QString name = QStringLiteral("Alla fält \"%1\"").arg(text);
+    bench.action(name, form, [&] { TypeSearch(form, text); });
+    std::printf("#\t%s: %d cards\n", qPrintable(name), Cards().RecordCount());
+    QStringList first;
+    QStringList count;
+    for (const QString &statement : bench.lastSent())
+      (statement.contains(QLatin1String("SELECT COUNT(*), SUM(")) ? count : first) << statement;
+    bench.statements(name + QStringLiteral(": first cards (statements)"), db, first);
+    bench.statements(name + QStringLiteral(": count (statement)"), db, count);
+  }
   TypeSearch(form, QString());
   RunEvents(400);
   form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);
