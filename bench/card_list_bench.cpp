@@ -27,10 +27,11 @@
 // (their statements those of the counting thread, the CPU time the
 // process's). The last line is "peak memory\t<MB>".
 //
-//   card-list-bench --statements FOLDER [--light]
+//   card-list-bench --statements FOLDER [--light] [--searches]
 //
 // --light leaves out the commands that write (the untimed first run of
-// bench/run.sh, which brings the register's pages into memory).
+// bench/run.sh, which brings the register's pages into memory); --searches
+// runs the log-in and the searches over every field only.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -469,10 +470,11 @@ int main(int argc, char *argv[]) {
   InstallWindowProgressReporter();
   const QStringList args = application.arguments();
   const bool light = args.contains(QStringLiteral("--light"));
+  const bool searchesOnly = args.contains(QStringLiteral("--searches"));
   const int at = args.indexOf(QStringLiteral("--statements"));
   const QString folder = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
   if (folder.isEmpty()) {
-    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER [--light]\n");
+    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER [--light] [--searches]\n");
     return 2;
   }
   QDir().mkpath(folder);
@@ -515,6 +517,41 @@ int main(int argc, char *argv[]) {
   bench.finish(QStringLiteral("log-in to list shown"), form);
   bench.infoFigures(form);
 
+  // The search over every field ("Alla fält"): words no card holds, rare
+  // and common words, one that begins every card's town or street, pieces
+  // that begin no word, one and two letters, and two words. Each through
+  // the window (the list shown), then its statements again by themselves:
+  // those that find the first cards (the word index asked how many cards
+  // the words begin, the list's first window) and the count.
+  const auto searchEveryField = [&] {
+    form.CardList->SetFilterField(QString(), form.btFilter[0], false);
+    const QStringList everyField{QStringLiteral("zzz"),     QStringLiteral("Abel"),      QStringLiteral("älmhult"),
+                                 QStringLiteral("909 39"),  QStringLiteral("Lars"),      QStringLiteral("ÖBERG"),
+                                 QStringLiteral("Lars Storgatan"), QStringLiteral("Växjö"), QStringLiteral("Storgatan"),
+                                 QStringLiteral("torgatan"), QStringLiteral("äxjö"),     QStringLiteral("q"),
+                                 QStringLiteral("zq"),      QStringLiteral("an"),        QStringLiteral("Ö")};
+    for (const QString &text : everyField) {
+      const QString name = QStringLiteral("Alla fält \"%1\"").arg(text);
+      bench.action(name, form, [&] { TypeSearch(form, text); });
+      std::printf("#\t%s: %d cards\n", qPrintable(name), Cards().RecordCount());
+      QStringList first;
+      QStringList count;
+      for (const QString &statement : bench.lastSent())
+        (statement.contains(QLatin1String("SELECT COUNT(*), SUM(")) ? count : first) << statement;
+      bench.statements(name + QStringLiteral(": first cards (statements)"), db, first);
+      bench.statements(name + QStringLiteral(": count (statement)"), db, count);
+    }
+  };
+
+  if (searchesOnly) {
+    Resorted(form, QStringLiteral("ENAMN"));
+    searchEveryField();
+    bench.peak();
+    started.window.reset();
+    CloseDatabase();
+    return 0;
+  }
+
   const auto window = [] { return SortedWindowAtPlace(false); };
   bench.action(QStringLiteral("header click Förnamn"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); }, window);
   std::printf("#\t%s\n", qPrintable(Place("after the header click")));
@@ -542,29 +579,7 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
 
-  // The search over every field ("Alla fält"): words no card holds, rare
-  // and common words, one that begins every card's town or street, pieces
-  // that begin no word, one and two letters, and two words. Each through
-  // the window (the list shown), then its statements again by themselves:
-  // those that find the first cards (the word index asked how many cards
-  // the words begin, the list's first window) and the count.
-  form.CardList->SetFilterField(QString(), form.btFilter[0], false);
-  const QStringList everyField{QStringLiteral("zzz"),     QStringLiteral("Abel"),      QStringLiteral("älmhult"),
-                               QStringLiteral("909 39"),  QStringLiteral("Lars"),      QStringLiteral("ÖBERG"),
-                               QStringLiteral("Lars Storgatan"), QStringLiteral("Växjö"), QStringLiteral("Storgatan"),
-                               QStringLiteral("torgatan"), QStringLiteral("äxjö"),     QStringLiteral("q"),
-                               QStringLiteral("zq"),      QStringLiteral("an"),        QStringLiteral("Ö")};
-  for (const QString &text : everyField) {
-    const QString name = QStringLiteral("Alla fält \"%1\"").arg(text);
-    bench.action(name, form, [&] { TypeSearch(form, text); });
-    std::printf("#\t%s: %d cards\n", qPrintable(name), Cards().RecordCount());
-    QStringList first;
-    QStringList count;
-    for (const QString &statement : bench.lastSent())
-      (statement.contains(QLatin1String("SELECT COUNT(*), SUM(")) ? count : first) << statement;
-    bench.statements(name + QStringLiteral(": first cards (statements)"), db, first);
-    bench.statements(name + QStringLiteral(": count (statement)"), db, count);
-  }
+  searchEveryField();
   TypeSearch(form, QString());
   RunEvents(400);
   form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);

@@ -150,9 +150,13 @@ add_rows() {  # build engine size < bench output
 # Runs the bench twice on the folder's register, the first time untimed and
 # without the commands that write: the register's pages are then in the
 # system's memory, as they are for the client that runs after it.
+# BENCH_SEARCHES=1 runs only the log-in and the searches over every field.
 run_bench() {  # build folder statements-folder output-file
-  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" --light >/dev/null
-  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" >"$4"
+  local only=()
+  [[ -n ${BENCH_SEARCHES:-} ]] && only=(--searches)
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" --light \
+    "${only[@]}" >/dev/null
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" "${only[@]}" >"$4"
 }
 
 for size in $sizes; do
