@@ -28,13 +28,12 @@ QString UpdateTrigger(const QString &name = kName) { return name + QStringLitera
 // that begins with the typed start begins with its first characters too.
 constexpr qsizetype kLongestStart = 100;
 
-// A search whose words begin more cards than this is read in the list's
-// order without the index: its cards lie so close together that the first
-// window is found after a few thousand cards, while the index would hand the
-// engine every card to look up and sort. Below it the cards the index names
-// are read and sorted. Both cost about the same here (for a window of 1,000
-// rows at 1,000,000 cards, the root of their product), at most some
-// 30,000 cards read either way.
+// SQLite: up to this many cards that the typed starts begin, the engine
+// reads the cards the index names and sorts them; beyond it, it reads the
+// list in its sort order and tests each card against the index's cards
+// (held in memory) before it reads the card itself: the first window is
+// then found among cards that lie close together, or, where they lie at
+// one end of the order, after a walk through the sort index alone.
 constexpr int kNarrowMost = 30000;
 
 QString SqlQuoted(QString text) {
@@ -255,19 +254,22 @@ QString CardWordIndexCondition(DbConnection &connection, const CardWordIndex &in
   const QStringList starts = WordStarts(words);
   if (starts.isEmpty()) return QString();
   const QString match = IndexMatch(index, starts);
-  // How many cards the starts begin, counted up to the most the index is
-  // worth using for.
-  const QString probe = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3) AS found")
-                            .arg(index.backend == DbBackend::PostgreSQL ? QStringLiteral("QzData") : kName, match)
+  // PostgreSQL's planner weighs the index against the list's sort order by
+  // the words' figures (ANALYZE) by itself.
+  if (index.backend == DbBackend::PostgreSQL) return match;
+  // How many cards the starts begin, counted up to kNarrowMost.
+  const QString probe = QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIMIT %3)")
+                            .arg(kName, match)
                             .arg(kNarrowMost + 1);
+  qint64 begun = 0;
   try {
-    const qint64 begun = connection.selectValue(probe).toLongLong();
-    if (begun > kNarrowMost) return QString();
+    begun = connection.selectValue(probe).toLongLong();
   } catch (const DbError &) {
     // Searched without the index, to the same cards.
     return QString();
   }
-  return index.backend == DbBackend::PostgreSQL
-             ? match
-             : QStringLiteral("ID_KORT IN (SELECT rowid FROM %1 WHERE %2)").arg(kName, match);
+  // The unary plus keeps the engine from reading the cards by the index's
+  // list: it tests them against it.
+  return QStringLiteral("%1ID_KORT IN (SELECT rowid FROM %2 WHERE %3)")
+      .arg(begun > kNarrowMost ? QStringLiteral("+") : QString(), kName, match);
 }

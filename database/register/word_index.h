@@ -41,9 +41,9 @@ CardWordIndex ReadCardWordIndex(DbConnection &connection);
 // BuildLikeCondition(Words, SearchFields, on) finds, which the index answers:
 // the start of every typed word (up to a "%", "_" or backslash) begins a
 // word of the card's search fields. Empty when the index does not cover
-// every search field, when no word has such a start, or when the starts
-// begin so many cards that the list is read faster in its own order without
-// the index (the connection is asked how many, up to that number): the
-// search then runs without it.
+// every search field or when no word has such a start: the search then runs
+// without it. On SQLite the connection is asked how many cards the starts
+// begin (up to a limit), which decides whether the engine reads the index's
+// cards or tests the list's cards against them.
 QString CardWordIndexCondition(DbConnection &connection, const CardWordIndex &index, const QString &words,
                                const QString &searchFields);
