@@ -212,6 +212,7 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
   // reading every card through the Like function (SQLite, and PostgreSQL
   // where the database sorts in Swedish).
   QStringList ranges;
+  QStringList narrowing;
   const bool seek = unit.PrefixRangeSeek;
   const QString rangeCollation =
       module.ADOConnection1.backend() == DbBackend::SQLite ? QStringLiteral("SWEDISH") : QString();
@@ -231,7 +232,7 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
       const QString narrowed =
           CardWordIndexCondition(module.ADOConnection1, unit.WordIndex, CleanSearchValue(value),
                                  GetSearchFieldCaptions());
-      if (!narrowed.isEmpty()) ranges << QLatin1Char('(') + narrowed + QLatin1Char(')');
+      if (!narrowed.isEmpty()) narrowing << QLatin1Char('(') + narrowed + QLatin1Char(')');
     }
     if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {
       const QString range = database::BuildPrefixRangeCondition(column, value, rangeCollation);
@@ -243,6 +244,9 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
                                                         database::WordStart::On);
   if (!search.isEmpty()) {
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    // The word index's cards before the search's own condition: a statement
+    // that reads the whole table (the count) tests them first.
+    for (const QString &narrowed : narrowing) where += narrowed + QStringLiteral(" AND ");
     where += QLatin1Char('(') + search + QLatin1Char(')');
   }
   if (!where.contains(QStringLiteral("( Status < 0 )"), Qt::CaseInsensitive)) {

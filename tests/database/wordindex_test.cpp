@@ -239,3 +239,30 @@ CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngine
   EXPECT_EQ(found(QStringLiteral("zätas"), index), (QList<QVariantList>{{900}}));
   EXPECT_EQ(found(QStringLiteral("qvistb"), index), (QList<QVariantList>{{5}}));
 }
+
+// Words that begin more cards than the index is read for (30,000): the list
+// is read in its order with each card tested against the index's cards; two
+// words that begin fewer together have their cards read. Either way the
+// same cards as without the index.
+CARD_REGISTER_CASE_WITH(wordindex, ManyCardsBegun, WordIndexCase, CaseEngines::SQLiteOnly) {
+  db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, UTADRESS) "
+                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 31000) "
+                              "select i, i, 1, i % 3, 'Lars' || (i % 7), 'Per ' || i, 'Väg-' || (i % 11) from n"));
+  const CardWordIndex index = ReadCardWordIndex(*db_);
+  ASSERT_TRUE(index.present);
+  SetCardSortField(QStringLiteral("Fnamn"));
+  const struct {
+    const char *typed;
+    bool tested;  // the list's cards tested against the index's
+  } cases[] = {{"per", true}, {"v", true}, {"per 3", false}, {"LARS5 per 29", false}};
+  for (const auto &[typed, tested] : cases) {
+    const QString text = QString::fromUtf8(typed);
+    QString with;
+    const QList<QVariantList> withIndex = found(text, index, &with);
+    EXPECT_TRUE(with.contains(QLatin1String("ID_KORT IN (SELECT rowid FROM QzWordStarts")))
+        << typed << "\n" << with.toStdString();
+    EXPECT_EQ(with.contains(QLatin1String("+ID_KORT IN")), tested) << typed;
+    EXPECT_EQ(withIndex, found(text, CardWordIndex{})) << typed;
+    EXPECT_FALSE(withIndex.isEmpty()) << typed;
+  }
+}
