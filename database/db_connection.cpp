@@ -255,6 +255,8 @@ void DbConnection::open(const QString &connectionString, OpenMode mode) {
   close();
   errors_.clear();
   commitAnswerLost_ = false;
+  commitCancelled_ = false;
+  commitServerSilent_ = false;
   readOnly_ = mode == OpenMode::ReadOnly;
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
@@ -531,6 +533,8 @@ class StatementStop {
   void ShutDown() {
     if (pg_) pg_->ShutDown();
   }
+  // A request to cancel that the server has not yet answered.
+  bool Pending() const { return pg_ && pg_->Pending(); }
 
  private:
   std::optional<PgStatementCancel> pg_;
@@ -596,12 +600,17 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
     Waiting().WaitFor(
         DbWaitCaption::Current(),
         [&] {
-          // A server that does not give the statement up is left.
-          if (sinceCancel.isValid() && !shutDown && sinceCancel.elapsed() >= kCancelGraceMs) {
+          // A server that does not give the statement up, or answers not
+          // even the request to cancel it, is left.
+          if (sinceCancel.isValid() && !shutDown && sinceCancel.elapsed() >= kCancelGraceMs &&
+              (!finished() || cancel.Pending())) {
             shutDown = true;
             cancel.ShutDown();
           }
-          return finished();
+          // A cancel still on its way could reach the session's next
+          // statement: nothing more is sent until the server has answered
+          // it, or the session is shut down.
+          return finished() && (shutDown || !cancel.Pending());
         },
         [&] {
           if (sinceCancel.isValid()) return;
@@ -609,6 +618,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
           cancel.Cancel();
         });
     cancelled_ = sinceCancel.isValid();
+    cancelUnanswered_ = cancel.Pending();
   }
   worker.join();
   const std::lock_guard<std::mutex> lock(outcome->mutex);
@@ -806,6 +816,8 @@ void DbConnection::commit() {
   }
   transactionDepth_ = 0;
   commitAnswerLost_ = false;
+  commitCancelled_ = false;
+  commitServerSilent_ = false;
   const bool libpq = backend_ == DbBackend::PostgreSQL && database().driverName() == QLatin1String("QPSQL");
   // A failed statement leaves a PostgreSQL transaction failed, whether its
   // caller took note or not: it can only be rolled back.
@@ -832,6 +844,10 @@ void DbConnection::commit() {
       // The connection broke with the COMMIT on its way or its answer:
       // the server may have committed.
       commitAnswerLost_ = libpq && (!database().isOpen() || PgConnectionLost(database().driver()->handle()));
+      // The user's cancel that the server did not take in time shut the
+      // connection down: the COMMIT may have gone through all the same.
+      commitCancelled_ = commitAnswerLost_ && cancelled_;
+      commitServerSilent_ = commitCancelled_ && cancelUnanswered_;
       failWith(query.lastError());
     }
     if (libpq && PgCommandTag(query.result()->handle()).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)

@@ -229,7 +229,8 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     // index holds its words for, so that the engine tests only those.
     if (column.isEmpty() && !value.isEmpty()) {
       const QString narrowed =
-          CardWordIndexCondition(unit.WordIndex, CleanSearchValue(value), GetSearchFieldCaptions());
+          CardWordIndexCondition(module.ADOConnection1, unit.WordIndex, CleanSearchValue(value),
+                                 GetSearchFieldCaptions());
       if (!narrowed.isEmpty()) ranges << QLatin1Char('(') + narrowed + QLatin1Char(')');
     }
     if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {

@@ -189,7 +189,7 @@ REGISTER_CASE(CreatesTablesColumnsAndIndexes) {
                        "IDX_SETTINGS", "IDX_SORT_ENAMN", "IDX_SORT_FNAMN", "IDX_SORT_GILTIGTFRM",
                        "IDX_SORT_GILTIGTTOM", "IDX_SORT_PERSONNR", "IDX_SORT_SENAST", "IDX_SORT_SKAPAT",
                        "IDX_SORT_TILLSTNR", "IDX_SORT_UTFARDAT", "IDX_SORT_UTSKRIVET", "IDX_TILLSTNR"};
-  if (db_->backend() == DbBackend::PostgreSQL) expected << QStringLiteral("QZWORDS");
+  if (db_->backend() == DbBackend::PostgreSQL) expected << QStringLiteral("QZWORDSTARTS");
   EXPECT_EQ(indexes, expected);
   EXPECT_TRUE(ReadCardWordIndex(*db_).present);
   EXPECT_EQ(columnNames(QStringLiteral("Notes")),

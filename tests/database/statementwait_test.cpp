@@ -270,3 +270,74 @@ TEST_F(statementwait, SqliteAvbrytInterruptsTheStatement) {
   db.commit();
   EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(), 2);
 }
+
+// "Avbryt" pressed while a statement ends, with the request to cancel it
+// slow to reach the server (the relay holds new connections, as a slow
+// network does): the next statement of the same work runs to its end, for
+// the wait of the first ends only once the server has answered the cancel
+// request. Another connection watches the session and lets the request
+// through as soon as the session runs the next statement, or after it has
+// been idle for a second. Before, the request went out from a thread that
+// nobody waited for, and cancelled the next statement.
+TEST_F(statementwait, PgLateCancelNeverReachesTheNextStatement) {
+  MORVIK_REQUIRE_PG();
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection db;
+  db.open(relayConnectionString(relay.port()));
+  const qint64 pid = db.selectValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+  relay.setMode(PgRelay::Mode::HoldNew);
+  const QString server = scratchConnectionString();
+  std::atomic<bool> done{false};
+  std::atomic<bool> sawNext{false};
+  std::thread releaser([&] {
+    try {
+      DbConnection watcher;  // a connection belongs to the thread that opened it
+      watcher.open(server);
+      QElapsedTimer idle;
+      QElapsedTimer waited;
+      waited.start();
+      while (!done.load() && waited.elapsed() < 30000) {
+        const DbRows rows = watcher.select(
+            QStringLiteral("SELECT state, query FROM pg_stat_activity WHERE pid = ?"), {pid});
+        const QString state = rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+        const QString query = rows.rows.isEmpty() ? QString() : rows.rows.first().value(1).toString();
+        if (state == QLatin1String("active") && query.contains(QLatin1String("next_statement"))) {
+          sawNext.store(true);
+          break;
+        }
+        if (state != QLatin1String("idle")) {
+          idle.invalidate();
+        } else if (!idle.isValid()) {
+          idle.start();
+        } else if (idle.elapsed() >= 1000) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } catch (const AppError &) {
+    }
+    relay.setMode(PgRelay::Mode::Pass);
+  });
+  QVariant first;
+  bool pressed = false;
+  {
+    const WaitWindowWatch watch(true);
+    first = db.selectValue(QStringLiteral("SELECT 4 FROM pg_sleep(2.5)"));
+    pressed = watch.pressed();
+  }
+  QString nextFailed;
+  QVariant next;
+  try {
+    next = db.selectValue(QStringLiteral("SELECT 5 AS next_statement FROM pg_sleep(1.5)"));
+  } catch (const DbError &error) {
+    nextFailed = DbErrorText(error);
+  }
+  done.store(true);
+  releaser.join();
+  EXPECT_TRUE(pressed) << "the statement ended before Avbryt could be pressed";
+  EXPECT_EQ(first.toInt(), 4);
+  EXPECT_EQ(nextFailed, QString()) << "the cancel reached the next statement";
+  EXPECT_EQ(next.toInt(), 5);
+  EXPECT_FALSE(sawNext.load()) << "the next statement began while the cancel was still on its way";
+}

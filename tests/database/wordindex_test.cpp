@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "card_register_cases.h"
 #include "database/queries/card_list.h"
@@ -21,11 +22,12 @@ const QVariantList kLast{QStringLiteral("Åström"),    QStringLiteral("ÅSTRÖM
                          QStringLiteral("Lars-Erik"), QStringLiteral("Larsson"),     QStringLiteral("LARSSON"),
                          QStringLiteral("Per_Olof"),  QStringLiteral("100%"),        QStringLiteral("Back\\slash"),
                          QStringLiteral("\"Citat\""), QStringLiteral("Öberg"),       QStringLiteral("Perolof"),
-                         QString(""),                 QVariant()};
+                         QStringLiteral("Müller"),    QStringLiteral("Ros/Lund"),    QString(""),
+                         QVariant()};
 const QVariantList kFirst{QStringLiteral("Lars"), QStringLiteral("lars"),       QStringLiteral("ÅSA"),
                           QStringLiteral("Åsa"),  QStringLiteral("Eva-Lena"),   QStringLiteral("Ann Marie"),
-                          QStringLiteral("Anna  Berg"), QStringLiteral("Ö"),     QString(""),
-                          QVariant()};
+                          QStringLiteral("Anna  Berg"), QStringLiteral("Ö"),     QStringLiteral("ÉMILE"),
+                          QString(""),                  QVariant()};
 const QVariantList kCo{QStringLiteral("c/o Öst"), QStringLiteral("C/O ÅS"), QStringLiteral("50% rabatt"),
                        QStringLiteral("a_b"),     QString(""),              QVariant()};
 const QVariantList kStreet{QStringLiteral("Storgatan 12"), QStringLiteral("STORGATAN 1"), QStringLiteral("Box 909 39"),
@@ -43,16 +45,23 @@ const QVariantList kPermit{QStringLiteral("00123"), QStringLiteral("909 39"), QV
 const QVariantList kSign{QStringLiteral("LO"), QStringLiteral("ÅÄÖ"), QVariant()};
 const QVariantList kLayout{0, 1, -1, QVariant()};
 
-// Typed into the search over every field: words of every length, in other
-// cases, with Swedish letters, digits with blanks, quotes, "%", "_", a
-// backslash, several blanks in a row, and words no card holds.
+// Typed into the search over every field: words of every length (one and
+// two letters too), in other cases, with Swedish and other folded letters,
+// digits with blanks, quotes, "%", "_", a backslash, several blanks in a
+// row, words no card holds, pieces that begin no word (inside a word, after
+// a hyphen or a slash), a word every card holds (the personal number's
+// century), and two or more words.
 const char *const kTyped[] = {
     "lars",      "LARS",       "Lar",         "la",          "x",          "åst",        "ÅSTRÖM",
     "öst",       "ängel-öst",  "o'brien",     "'bri",        "909 39",     "909",        "123 45",
     "100%",      "0%",         "%",           "_",           "a_b",        "per_",       "_ol",
     "per_olof",  "back\\",     "\"cit",       "cit\"",       "  lars",     "lars  ",     "zzz",
     "08-123",    "2018/12",    "@x.s",        "ström lars",  "storgatan 1 umeå", "2018-06", "ann marie",
-    "anna  berg", "Åsa öberg", "c/o",         "qvist",       "zäta",       "nyström",    "ÖSTERBERG"};
+    "anna  berg", "Åsa öberg", "c/o",         "qvist",       "zäta",       "nyström",    "ÖSTERBERG",
+    "ö",         "Ö",          "l",           "q",           "zq",         "an",         "ÅS",
+    "arsson",    "torgatan",   "strö",        "rien",        "1234",       "erik",       "lena",
+    "lund",      "o",          "19",          "19 lars",     "émile",      "MÜLL",       "l_rs",
+    "la%on",     "%rik",       "storgatan_1", "ros/l",       "ängsv 3",    "o öst",      "öst-"};
 
 class WordIndexCase : public CardRegisterCase {
  public:
@@ -87,12 +96,43 @@ class WordIndexCase : public CardRegisterCase {
 
   void dropIndex() {
     if (onPg()) {
-      db_->execute(QStringLiteral("DROP INDEX QzWords"));
+      db_->execute(QStringLiteral("DROP INDEX QzWordStarts"));
     } else {
-      for (const char *trigger : {"QzWords_ai", "QzWords_ad", "QzWords_au"})
+      for (const char *trigger : {"QzWordStarts_ai", "QzWordStarts_ad", "QzWordStarts_au"})
         db_->execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(trigger));
-      db_->execute(QStringLiteral("DROP TABLE QzWords"));
+      db_->execute(QStringLiteral("DROP TABLE QzWordStarts"));
     }
+  }
+
+  // The trigram index an earlier version made, on the same fields.
+  void addEarlierIndex() {
+    const QString fields = QStringLiteral("(coalesce(ENAMN, '') || ' ' || coalesce(FNAMN, ''))");
+    if (onPg()) {
+      db_->execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+      db_->execute(QStringLiteral("CREATE INDEX QzWords ON QzData USING gin (%1 gin_trgm_ops)").arg(fields));
+      return;
+    }
+    db_->execute(QStringLiteral("CREATE VIRTUAL TABLE QzWords USING fts5(words, content='', detail='none', "
+                                "columnsize=0, tokenize='trigram')"));
+    db_->execute(QStringLiteral("INSERT INTO QzWords (rowid, words) SELECT ID_KORT, %1 FROM QzData").arg(fields));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_ai AFTER INSERT ON QzData BEGIN INSERT INTO QzWords (rowid, "
+                                "words) VALUES (new.ID_KORT, new.ENAMN); END"));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_ad AFTER DELETE ON QzData BEGIN INSERT INTO QzWords "
+                                "(QzWords, rowid, words) VALUES ('delete', old.ID_KORT, old.ENAMN); END"));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_au AFTER UPDATE OF ENAMN ON QzData BEGIN INSERT INTO QzWords "
+                                "(QzWords, rowid, words) VALUES ('delete', old.ID_KORT, old.ENAMN); END"));
+  }
+
+  // The names of the register's word indexes (tables and indexes), in lower
+  // case.
+  QStringList wordIndexNames() {
+    const QString sql = onPg() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'qzdata' AND "
+                                                "indexname LIKE 'qzword%' ORDER BY 1")
+                               : QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE lower(name) LIKE 'qzword%' "
+                                                "AND type IN ('table', 'trigger') ORDER BY 1");
+    QStringList names;
+    for (const QVariantList &row : db_->select(sql).rows) names << row.value(0).toString();
+    return names;
   }
 
   // The ids of the cards the list finds for the typed text, in the list's
@@ -152,6 +192,27 @@ WORD_INDEX_CASE(SameCardsAsWithout) {
   EXPECT_FALSE(found(QStringLiteral("österberg"), index).isEmpty());
   EXPECT_FALSE(found(QStringLiteral("per_olof"), index).isEmpty());
   EXPECT_TRUE(found(QStringLiteral("zzz"), index).isEmpty());
+}
+
+// A register whose earlier version made the trigram index opens with the
+// word index in its place; the earlier one, table and triggers, is gone.
+WORD_INDEX_CASE(ReplacesTheEarlierIndex) {
+  addCards(1, 40);
+  dropIndex();
+  addEarlierIndex();
+  CloseDatabase();
+  ASSERT_TRUE(OpenDatabase());
+  const CardWordIndex index = RegisterUnit().WordIndex;
+  ASSERT_TRUE(index.present);
+  const QStringList names = wordIndexNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("qzwordstarts"))) << names.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^qzwords($|_)"))).isEmpty())
+      << names.join(QLatin1Char(' ')).toStdString();
+  addCards(41, 10);
+  for (const char *typed : {"lars", "åström", "ö", "909 39"}) {
+    const QString text = QString::fromUtf8(typed);
+    EXPECT_EQ(found(text, index), found(text, CardWordIndex{})) << typed;
+  }
 }
 
 // Debian's sqlite3 writes the file with the program's extension loaded (the

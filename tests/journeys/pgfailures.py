@@ -37,6 +37,13 @@ back with psql.
    answers meanwhile (its "Arkiv" menu opens), and then the list holds the
    cards found. The same search with "Avbryt" pressed leaves the list as it
    was and says that the wait was cancelled.
+8. A new person whose COMMIT the server holds past the cancel's grace (a
+   deferred trigger that ignores a cancel, its server process stopped):
+   "Avbryt" is pressed; once the server process goes on again and ends the
+   session, the box says within seconds that the wait was cancelled and
+   that nothing was saved, the editor keeps what was typed, and the
+   register holds no card of the person (the program did not save it again
+   on its own). OK then saves the person once.
 """
 
 import os
@@ -62,6 +69,9 @@ HELD_S = 40
 # The window of a wait shows after about a second; a busy machine gets room.
 WAIT_SHOWN_WITHIN_S = 10
 CANCELLED = "Väntan på databasservern avbröts innan den hade utfört åtgärden."
+# How soon after the server ends a held session the outcome of a cancelled
+# COMMIT is told.
+TOLD_AFTER_RELEASE_S = 10
 
 FOUND_SAVED = ("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: "
                "det sparades.")
@@ -479,6 +489,89 @@ def main():
         tally(j, main_window, 1)
         j.shot("held-search-list-kept", main_window)
         psql(j, "DELETE FROM held_once")
+        psql(j, "DROP VIEW QzData; ALTER TABLE qzdata_held RENAME TO QzData")
+
+        # 8: "Avbryt" during a COMMIT that the server holds past the grace.
+        cancelled_commit(j, main_window)
+
+
+def held_commit_process(j, timeout):
+    """The server process of the journey's register that sleeps in a
+    COMMIT's trigger."""
+    found = []
+
+    def sleeping():
+        rows = register_rows(j, "SELECT pid FROM pg_stat_activity WHERE wait_event = 'PgSleep' "
+                                "AND datname = current_database()")
+        found[:] = [int(row[0]) for row in rows]
+        return len(found) == 1
+    j.wait_for(sleeping, "the server process that holds the COMMIT", timeout)
+    return found[0]
+
+
+def cancelled_commit(j, main_window):
+    # The first COMMIT that writes a log row from now on sleeps in a
+    # trigger deferred to it, and sleeps on when asked to cancel. The
+    # sequence counts also in a transaction that is taken back: a second try
+    # is not held.
+    psql(j, "CREATE SEQUENCE commit_held; "
+            "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ DECLARE "
+            "until timestamptz := clock_timestamp() + interval '120 seconds'; BEGIN "
+            "IF nextval('commit_held') = 1 THEN "
+            "WHILE clock_timestamp() < until LOOP BEGIN PERFORM pg_sleep(0.05); "
+            "EXCEPTION WHEN query_canceled THEN NULL; END; END LOOP; END IF; RETURN NULL; END $$ "
+            "LANGUAGE plpgsql; CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON Log DEFERRABLE "
+            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION hold_commit()")
+    j.step("the server holds the next COMMIT and ignores a cancel of it")
+    editor = filled_new_person(j, main_window, "Sjöberg", "Karin", personnr("640404", "355"))
+    j.step("OK on the new person")
+    began = time.time()
+    j.press(j.find(editor, "push button", "OK"))
+    waiting = wait_window(j, "Sparar...", began)
+    held = held_commit_process(j, 30)
+    # The server process stops where it is, as one whose disk stalls under
+    # the commit: it answers neither the cancel nor the end of its session
+    # until it goes on.
+    os.kill(held, signal.SIGSTOP)
+    j.step(f"the server process {held} that holds the COMMIT is stopped")
+    try:
+        j.shot("held-commit-waiting", waiting)
+        j.step("Avbryt")
+        j.press(j.find(waiting, "push button", "Avbryt"))
+        time.sleep(CANCEL_GRACE_S + 3)
+        j.shot("held-commit-after-grace")
+        if register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'") != [["0"]]:
+            raise JourneyError("Karin Sjöberg was stored while the server held her COMMIT")
+    finally:
+        os.kill(held, signal.SIGCONT)
+    released = time.time()
+    j.step(f"the server process {held} goes on, and ends its session as it was asked to")
+    box = box_while_busy(j, NOTHING_SAVED, TOLD_WITHIN_S)
+    took = time.time() - released
+    text = j.box_text(box)
+    j.shot("held-commit-told", box)
+    j.step(f"told {took:.1f} s after the server process went on")
+    if text.replace("\r\n", "\n") not in (CANCELLED + "\n\n" + NOTHING_SAVED, CANCELLED + "\n" + NOTHING_SAVED):
+        raise JourneyError(f"the message of the cancelled COMMIT reads {text!r}, wanted the cancel and "
+                           f"{NOTHING_SAVED!r}")
+    if took > TOLD_AFTER_RELEASE_S:
+        raise JourneyError(f"the cancelled COMMIT was told {took:.0f} s after the server ended its session, "
+                           f"wanted within {TOLD_AFTER_RELEASE_S} s")
+    j.answer(box, "OK")
+    if editor_text(j, editor, "Efternamn") != "Sjöberg" or editor_text(j, editor, "Förnamn") != "Karin":
+        raise JourneyError("the editor lost what was typed after the cancelled COMMIT")
+    j.shot("held-commit-editor-kept", editor)
+    rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'")
+    if rows != [["0"]]:
+        raise JourneyError(f"the register holds {rows[0][0]} cards of Karin Sjöberg after the cancelled COMMIT, "
+                           "wanted none")
+    psql(j, "DROP TRIGGER hold_commit ON Log")
+    j.step("the same OK once the server commits at once again")
+    j.press(j.find(editor, "push button", "OK"))
+    j.gone(editor, timeout=TOLD_WITHIN_S)
+    rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'")
+    if rows != [["1"]]:
+        raise JourneyError(f"the register holds {rows[0][0]} cards of Karin Sjöberg after OK again, wanted 1")
 
 
 if __name__ == "__main__":

@@ -62,6 +62,7 @@ struct Connection {
   int serverOwesBytes = 0;    // answers of one byte to an SSL or GSS request
   bool holdForCommit = false; // the server's answer to a COMMIT is held, then the connection broken
   bool holdAnswer = false;    // the server's answer to a statement is held until passHeldAnswer()
+  bool muted = false;         // nothing the server sends passes on any more (HoldCommitAnswer)
   bool afterCommit = false;
   bool modeAfter = false;     // the break then sets the mode after a break
   std::string fromClient;     // read, not yet whole messages
@@ -249,11 +250,12 @@ void PgRelay::run() {
     polled.push_back({listener_, POLLIN, 0});
     polled.push_back({wakeRead_, POLLIN, 0});
     for (Connection &c : connections) {
-      if (!stalled && c.server < 0) {
+      if (!stalled && mode != Mode::HoldNew && c.server < 0) {
         c.server = ConnectUpstream(upstream_);
         if (c.server < 0) c.closed = true;
       }
-      if (stalled || c.closed || c.broken) continue;
+      // A held connection has no server side yet: nothing to wait for.
+      if (stalled || c.closed || c.broken || c.server < 0) continue;
       polled.push_back({c.client, short(POLLIN | (c.toClient.empty() ? 0 : POLLOUT)), 0});
       polled.push_back({c.server, short(POLLIN | (c.toServer.empty() ? 0 : POLLOUT)), 0});
     }
@@ -350,6 +352,17 @@ void PgRelay::run() {
           c.broken = true;
           break;
         }
+        if (commit && now == Mode::StallAtCommit) {
+          // Back in front of what the client sent after it: it passes, in
+          // order, once the relay passes again.
+          c.fromClient.insert(0, message);
+          mode_.store(Mode::Stall);
+          break;
+        }
+        if (commit && now == Mode::HoldCommitAnswer) {
+          mode_.store(Mode::Pass);
+          c.muted = true;
+        }
         if (commit && now == Mode::BreakAfterCommit) {
           mode_.store(Mode::Pass);
           c.holdForCommit = true;
@@ -382,6 +395,10 @@ void PgRelay::run() {
         if (c.holdAnswer) {
           c.held += message;
           if (message[0] == 'Z') answerHeld_.store(true);
+          continue;
+        }
+        if (c.muted) {
+          c.held += message;
           continue;
         }
         if (c.holdForCommit) {

@@ -31,6 +31,17 @@
 //                      the words of holdAnswerTo() passes, and the server's
 //                      answer to it is held, whole (answerHeld()), until
 //                      passHeldAnswer(); everything else passes.
+//   HoldNew            connections made from now on are taken and held:
+//                      nothing passes on them until the mode changes; old
+//                      ones pass (a cancel request that is slow to arrive).
+//   StallAtCommit      the next COMMIT a client sends is kept in the relay,
+//                      and from then on nothing passes (Stall), as if the
+//                      network stopped under the COMMIT; once the mode
+//                      changes, the COMMIT passes on.
+//   HoldCommitAnswer   the next COMMIT passes and the server commits, but
+//                      nothing the server sends on that connection reaches
+//                      the client any more; the connection stays open until
+//                      the client ends it. Then Pass for the others.
 //
 // The relay runs on a thread of its own from start() until it is destroyed
 // (or stop()), and closes every connection then.
@@ -45,7 +56,7 @@ class PgRelay {
  public:
   enum class Mode {
     Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom,
-    BreakAtStatement, HoldAnswer
+    BreakAtStatement, HoldAnswer, HoldNew, StallAtCommit, HoldCommitAnswer
   };
 
   // Upstream: the path of the server's socket (".../.s.PGSQL.<port>").
