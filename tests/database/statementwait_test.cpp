@@ -297,7 +297,7 @@ TEST_F(statementwait, PgLateCancelNeverReachesTheNextStatement) {
       QElapsedTimer idle;
       QElapsedTimer waited;
       waited.start();
-      while (!done.load() && waited.elapsed() < 30000) {
+      while (!done.load() && waited.elapsed() < ScaledMs(30000)) {
         const DbRows rows = watcher.select(
             QStringLiteral("SELECT state, query FROM pg_stat_activity WHERE pid = ?"), {pid});
         const QString state = rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
@@ -310,7 +310,7 @@ TEST_F(statementwait, PgLateCancelNeverReachesTheNextStatement) {
           idle.invalidate();
         } else if (!idle.isValid()) {
           idle.start();
-        } else if (idle.elapsed() >= 1000) {
+        } else if (idle.elapsed() >= ScaledMs(1000)) {
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

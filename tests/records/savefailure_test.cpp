@@ -864,7 +864,7 @@ TEST_P(savefailure, PgAvbrytDuringTheCommitTriesNothingMore) {
       gone.start();
       while (db_->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {session})
                      .toInt() > 0 &&
-             gone.elapsed() < 20000)
+             gone.elapsed() < ScaledMs(20000))
         QThread::msleep(20);
       e.btOKClick();
       return e.result();
