@@ -177,6 +177,10 @@ QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name
 bool DbConnection::isOpen() const { return backend_ != DbBackend::None && database().isOpen(); }
 
 void DbConnection::close() {
+  // The statement's thread works on the handle until the wait has ended:
+  // closing it under that thread would pull it away mid-statement. What
+  // asked (an event handler during the wait) finds it open.
+  if (waiting_) return;
   if (cursor_) cursor_->close();
   if (QSqlDatabase::contains(name_)) {
     QSqlDatabase db = database();
@@ -251,7 +255,14 @@ void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
   throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description, errors_, QString());
 }
 
+void DbConnection::refuseWhileWaiting() const {
+  if (waiting_)
+    throw DbError(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."),
+                  DbFailure::StillWaiting);
+}
+
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
+  refuseWhileWaiting();
   close();
   errors_.clear();
   commitAnswerLost_ = false;
@@ -544,10 +555,11 @@ class StatementStop {
 }  // namespace
 
 bool DbConnection::watched(const std::function<bool()> &exec) {
-  cancelled_ = false;
   // An event handled while this connection waits must not send a statement
-  // of its own into the one under way.
-  if (waiting_) fail(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."));
+  // of its own into the one under way; the refusal leaves the connection's
+  // errors and the wait's outcome to the statement under way.
+  refuseWhileWaiting();
+  cancelled_ = false;
   if ((backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite) || LongWorkWindowShown() ||
       !OnMainThread())
     return exec();
@@ -661,6 +673,8 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
       if (!watched([&] { return query.exec(); })) failWith(query.lastError());
     }
   } catch (const DbError &failed) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (failed.givenKind() != DbFailure::Unclassified) throw;
     // The statement and the engine's report go with the error, for the
     // message that says what failed and the log that keeps the details.
     throw DbError(failed.message(), errors_, sql);
@@ -786,6 +800,9 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
 }
 
 void DbConnection::beginWrite() {
+  // Joining the transaction of the statement under way would leave it to a
+  // rollback of whatever asked.
+  refuseWhileWaiting();
   if (transactionDepth_ == 0) {
     if (!isOpen()) failNotOpen();
     refuseWhileCursorOpen();

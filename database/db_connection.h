@@ -107,8 +107,14 @@ class DbConnection {
   // it in errors()) when the provider is not one this program opens, the file
   // or server cannot be reached, or the file is no SQLite database. The
   // connection string, which holds the password, never goes into an error.
+  // While a statement of the connection is under way (statementUnderWay)
+  // open() and beginWrite() are refused (DbFailure::StillWaiting), as
+  // every statement then is, and close() does nothing.
   void open(const QString &connectionString, OpenMode mode = OpenMode::Existing);
   void close();
+  // True while a statement of this connection runs on its own thread and
+  // the window thread waits for it.
+  bool statementUnderWay() const { return waiting_; }
   bool isOpen() const;
   DbBackend backend() const { return backend_; }
 
@@ -236,6 +242,7 @@ class DbConnection {
   DbCursor *cursor_ = nullptr;
   // A statement of this connection runs on a thread of its own.
   bool waiting_ = false;
+  void refuseWhileWaiting() const;
   // The last statement waited for was cancelled by the user or the end.
   bool cancelled_ = false;
   // ... and the server had not answered the request to cancel it when the

@@ -393,6 +393,8 @@ DbRows SelectFor(DbConnection &connection, const QString &sql, const QVariantLis
   try {
     return connection.select(sql, values);
   } catch (const DbError &error) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (error.givenKind() != DbFailure::Unclassified) throw;
     throw DbError(error.message(), connection.errors(), statement);
   }
 }
@@ -414,6 +416,8 @@ void RecordSet::Open() {
     else
       result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
   } catch (const DbError &error) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (error.givenKind() != DbFailure::Unclassified) throw;
     throw DbError(error.message(), connection_->errors(), sql_);
   }
 
@@ -670,6 +674,12 @@ const RecordSet::Row *RecordSet::cellRow(int row) const {
   try {
     hold(row);
   } catch (const DbError &error) {
+    // Refused while the connection waits for another statement: empty
+    // until asked again once the wait has ended.
+    if (error.givenKind() == DbFailure::StillWaiting) {
+      rowsPutOff_ = true;
+      return nullptr;
+    }
     readError_ = error.message();
     return nullptr;
   }

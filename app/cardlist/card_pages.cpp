@@ -10,6 +10,7 @@
 #include "app/cardlist/grid_cells.h"
 #include "app/main_window.h"
 #include "common/text/paths.h"
+#include "common/ui/window_wait_reporter.h"
 #include "database/card_data/notes.h"
 #include "database/db_error.h"
 #include "database/ui/card_list_controls.h"
@@ -112,6 +113,16 @@ void CardPages::SetNotesIcon() {
 }
 
 void CardPages::LoadCardView() {
+  if (WindowWaitUnderWay()) {
+    if (!loadPutOff_) {
+      loadPutOff_ = true;
+      AfterWindowWait(&form_, [this] {
+        loadPutOff_ = false;
+        LoadCardView();
+      });
+    }
+    return;
+  }
   TfrmDB *module = frmDB();
   if (!module || !ListHasCard(module->TKort)) return;
   RecordSet &cards = module->TKort;
@@ -210,6 +221,16 @@ void CardPages::OpenCardLog() {
 
 void CardPages::PageControl1Change() {
   if (!pages_) return;
+  if (WindowWaitUnderWay()) {
+    if (!pageChangePutOff_) {
+      pageChangePutOff_ = true;
+      AfterWindowWait(&form_, [this] {
+        pageChangePutOff_ = false;
+        PageControl1Change();
+      });
+    }
+    return;
+  }
   if (pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
   if (AttachmentsShown()) form_.UpdateAttachments(-1);
 }

@@ -129,6 +129,9 @@ void GiveSortColumnItsIndex(DbConnection &connection, const QStringList &columns
     if (EnsureCardSortIndex(connection, column, ColumnListHas(RegisterUnit().CardTextColumns, column)))
       LogLine(FormatText(QStringLiteral("Registret fick index för kortlistans sortering på %s."), {column}));
   } catch (const DbError &error) {
+    // Refused only because the connection waited for another statement:
+    // asked again next time.
+    if (error.givenKind() == DbFailure::StillWaiting) throw;
     state.refused << column;
     LogLine(FormatText(QStringLiteral("Index för kortlistans sortering på %s kunde inte skapas, listan sorteras utan "
                                       "det: %s"),

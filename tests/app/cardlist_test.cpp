@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/cardlist/card_marks.h"
@@ -30,6 +32,7 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/hotkey_marks.h"
 #include "common/ui/caption_dump.h"
 #include "common/users/current_user.h"
@@ -37,6 +40,7 @@
 #include "database/settings/settings_store.h"
 #include "database/card_data/person_images.h"
 #include "database/ui/card_list_controls.h"
+#include "database/queries/card_list.h"
 #include "database/sql_helpers.h"
 #include "database/ui/db_grid.h"
 #include "layout_engine/images/image_control.h"
@@ -804,3 +808,103 @@ CARD_LIST_CASE(cardview, issuerLogoRefreshedWhenItsPathChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// About two seconds of the engine's work, waited for on the window thread
+// as the list's own search is.
+QString TwoSecondsWork(bool pg) {
+  return pg ? QStringLiteral("SELECT pg_sleep(2)")
+            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 5000000) SELECT COUNT(*) FROM n");
+}
+
+}  // namespace
+
+// A title click and a click on another row while the register's connection
+// waits: the click on the title is set aside (the list keeps its order and
+// its cards), the row chosen stays chosen, and once the wait has ended the
+// card view shows that holder's data. Before, the title click closed the
+// list and its refused search left it empty; the card view loaded inside
+// the wait, had every read refused and showed the holder without his note
+// and cards (or the program crashed closing the connection under its
+// statement).
+CARD_LIST_CASE(cardlist, clicksDuringAWaitLeaveTheListAndLoadTheChosenCard) {
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  UiRecorder ui;
+  ASSERT_EQ(ExecSql(QStringLiteral("insert into Notes (NoteType, id, Data) values (1, 1, 'Ringer före besök')"), *db_,
+                    true),
+            1);
+  selectCard(3);
+  waitForCardView();
+  auto *person = form_->findChild<QPlainTextEdit *>(QStringLiteral("mPerson"));
+  auto *count = form_->findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"));
+  ASSERT_EQ(person->toPlainText(), QString());
+  const auto listed = [this] {
+    QStringList ids;
+    RecordSet &set = cards();
+    if (!set.Active()) return ids;
+    const int id = set.FieldByName(QStringLiteral("Id_Kort"))->Index();
+    for (int row = 0; row < set.RecordCount(); ++row) ids << set.CellValue(row, id).toString();
+    return ids;
+  };
+  const QStringList before = listed();
+  ASSERT_EQ(before.size(), 12);
+  const QString sort = GetCardSortField();
+
+  bool during = false;
+  QTimer::singleShot(200, form_.get(), [&] {
+    during = WindowWaitUnderWay();
+    QHeaderView *titles = form_->DBGrid1->horizontalHeader();
+    const int enamn = cards().FieldByName(QStringLiteral("Enamn"))->Index();
+    const QPoint onTitle(titles->sectionViewportPosition(titles->visualIndex(enamn)) + 5, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onTitle);
+    // As a click that reaches the handler itself (an accessibility action).
+    list().DBGrid1TitleClick(QStringLiteral("Enamn"));
+    selectCard(2);  // holder 1
+  });
+  GuardUi([&] { frmDB()->ADOConnection1.select(TwoSecondsWork(onPg())); });
+  ASSERT_TRUE(during);
+  EXPECT_EQ(listed(), before) << "the list lost its cards or its order";
+  EXPECT_EQ(GetCardSortField(), sort);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return person->toPlainText() == QStringLiteral("Ringer före besök"); }, 20000))
+      << "the card view shows the holder without his note: " << person->toPlainText().toStdString();
+  waitForCardView();
+  EXPECT_EQ(list().CurrentCardId(), QStringLiteral("2"));
+  EXPECT_EQ(count->text(), QString::number(frmDB()->TKortTidigare.RecordCount()));
+  EXPECT_GT(frmDB()->TKortTidigare.RecordCount(), 0);
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+}
+
+// The main window's close request (its close button, Alt+F4) during a wait
+// closes it once the wait has ended, and its place and size are saved then.
+// Before, it saved them inside the wait, where the register refused them.
+CARD_LIST_CASE(cardlist, closeDuringAWaitSavesTheWindowAfterIt) {
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  UiRecorder ui;
+  form_->resize(1010, 690);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  // As the window took it (it keeps a least height of its own).
+  const QSize size = form_->size();
+  ASSERT_NE(size, kMainWindowDesignSize);
+  bool during = false;
+  QTimer::singleShot(200, form_.get(), [&] {
+    during = WindowWaitUnderWay();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form_->windowHandle(), &close);
+  });
+  GuardUi([&] { frmDB()->ADOConnection1.select(TwoSecondsWork(onPg())); });
+  ASSERT_TRUE(during);
+  EXPECT_TRUE(form_->isVisible()) << "the window closed inside the wait";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 20000)) << "the close request was dropped";
+  const MainSettings stored = ReadMainSettings(MainSettingsContext{kMainWindowDesignSize, false, false});
+  EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Width")), size.width());
+  EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Height")), size.height());
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+}

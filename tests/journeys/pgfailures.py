@@ -37,7 +37,12 @@ back with psql.
    answers meanwhile (its "Arkiv" menu opens), and then the list holds the
    cards found. The same search with "Avbryt" pressed leaves the list as it
    was and says that the wait was cancelled.
-8. A new person whose COMMIT the server holds past the cancel's grace (a
+8. A search the server holds a few seconds, with a click on the title
+   "Förnamn" and a click on another row while it waits: both are set
+   aside, the list holds every card in the order the same search gives
+   unheld, and the holder's cards beside the list are the selected card's
+   holder's.
+9. A new person whose COMMIT the server holds past the cancel's grace (a
    deferred trigger that ignores a cancel, its server process stopped):
    "Avbryt" is pressed; once the server process goes on again and ends the
    session, the box says within seconds that the wait was cancelled and
@@ -55,7 +60,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, filled_new_person  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows, scaled  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
 
 RELAY = os.path.join(BUILD_DIR, "tests", "support", "pg_relay")
 
@@ -144,7 +149,7 @@ def psql(j, sql):
     """Statements on the journey's register as its owner (beside the program)."""
     database = "journey_" + re.sub(r"\W", "_", j.name)
     out = subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", sql], capture_output=True,
-                         text=True, timeout=scaled(60))
+                         text=True, timeout=60)
     if out.returncode != 0:
         raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
 
@@ -234,7 +239,7 @@ def tally(j, main, count):
 
 
 def main():
-    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=540) as j:
+    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=600) as j:
         relay = Relay(j)
         move_register_behind(j, relay.port)
         j.step(f"the program reaches the register through the relay on port {relay.port}")
@@ -488,10 +493,54 @@ def main():
         listed(j, main_window, ["Lind"], 5)
         tally(j, main_window, 1)
         j.shot("held-search-list-kept", main_window)
+        # 8: a title click and a click on another row during a held search.
+        table = j.find(main_window, "table", "Kortlista")
+        cells = table.queryTable()
+        titles = {cells.getColumnHeader(c).name: c for c in range(cells.nColumns)}
+        first_name_title = cells.getColumnHeader(titles["Förnamn"])
+        surname_column = titles["Efternamn"]
+        row_cell = cells.getAccessibleAt(0, surname_column)
+        clicks_held = 6
+        psql(j, f"INSERT INTO held_once VALUES ({clicks_held})")
+        j.step(f'the server holds the next search {clicks_held} s; "Alla fält" empty; a click on "Förnamn" '
+               "and on a row meanwhile")
+        j.set_text(search, "")
+        began = time.time()
+        j.press(fetch)
+        time.sleep(0.5)
+        j.click(first_name_title)
+        j.click(row_cell)
+        if time.time() - began > clicks_held:
+            raise JourneyError("the clicks came after the held search could have ended")
+        listed(j, main_window, ["Holm", "Lind", "Nordin"], clicks_held + TOLD_WITHIN_S)
+        j.shot("held-search-clicked", main_window)
+
+        def order():
+            t = table.queryTable()
+            return [t.getAccessibleAt(row, surname_column).name for row in range(t.nRows)]
+
+        held_order = order()
+        j.press(fetch)
+        j.wait_for(lambda: order() == held_order, f"the unheld search's order to be the held one's {held_order}", 20)
+
+        def selected_surname():
+            rows = table.queryTable().getSelectedRows()
+            return table.queryTable().getAccessibleAt(rows[0], surname_column).name if len(rows) == 1 else None
+
+        holders_cards = j.find(main_window, "table", "Personens kort")
+
+        def card_view_shows_the_holder():
+            surname = selected_surname()
+            t = holders_cards.queryTable()
+            names = [t.getAccessibleAt(row, c).name for row in range(t.nRows) for c in range(t.nColumns)]
+            return surname is not None and t.nRows > 0 and surname in names
+        j.wait_for(card_view_shows_the_holder, "the holder's cards beside the list to be the selected card's "
+                   "holder's", 20)
+        j.shot("held-search-card-view", main_window)
         psql(j, "DELETE FROM held_once")
         psql(j, "DROP VIEW QzData; ALTER TABLE qzdata_held RENAME TO QzData")
 
-        # 8: "Avbryt" during a COMMIT that the server holds past the grace.
+        # 9: "Avbryt" during a COMMIT that the server holds past the grace.
         cancelled_commit(j, main_window)
 
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <atomic>
@@ -983,6 +984,54 @@ TEST_P(savefailure, PgSaveAfterTheServerDroppedTheConnectionConnectsAgain) {
   EXPECT_TRUE(SaveEditedCard(*cards, entry, opening, PermitCounterRule()));
   EXPECT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(db_->selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
+}
+
+// OK pressed again (a double-click, Enter twice) while the first OK's save
+// waits for the register, outside its transaction (SQLite: another program
+// holds the write lock at BEGIN) or inside it (PostgreSQL: a slow COMMIT):
+// the second is not taken, the first saves one card and closes the editor,
+// no box. Before, the second checked the permit number, was refused, and
+// said "Löpnumret kunde inte kontrolleras. Inget sparades." while the card
+// was saved, or closed the connection under the first save's statement.
+TEST_P(savefailure, OkAgainDuringTheSavesWaitIsNotTaken) {
+  if (!ready()) return;
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  DbConnection holder;
+  if (GetParam() == DbBackend::SQLite) {
+    holder.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    holder.beginWrite();
+  } else {
+    db_->execute(QStringLiteral("CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(2); "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON QzData DEFERRABLE "
+                                "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()"));
+  }
+  UiRecorder ui;
+  bool during = false;
+  bool saved = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    QTimer::singleShot(500, [&] {
+      during = WindowWaitUnderWay();
+      e.btOKClick();
+      e.btOKClick();
+      // The holder lets the first save go on.
+      if (holder.inTransaction()) holder.commit();
+    });
+    e.btOKClick();
+    saved = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EXPECT_TRUE(NewPersonCardOn(*cards_));
+  EXPECT_TRUE(during) << "the second OK did not come during the first one's wait";
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+  EXPECT_EQ(count(QStringLiteral("QzData")), 1);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select ENAMN from QzData")).toString(), QStringLiteral("Fel"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);
