@@ -870,7 +870,7 @@ CARD_LIST_CASE(cardlist, clicksDuringAWaitLeaveTheListAndLoadTheChosenCard) {
   ASSERT_TRUE(during);
   EXPECT_EQ(listed(), before) << "the list lost its cards or its order";
   EXPECT_EQ(GetCardSortField(), sort);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return person->toPlainText() == QStringLiteral("Ringer före besök"); }, 20000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return person->toPlainText() == QStringLiteral("Ringer före besök"); }, ScaledMs(20000)))
       << "the card view shows the holder without his note: " << person->toPlainText().toStdString();
   waitForCardView();
   EXPECT_EQ(list().CurrentCardId(), QStringLiteral("2"));
@@ -902,7 +902,7 @@ CARD_LIST_CASE(cardlist, closeDuringAWaitSavesTheWindowAfterIt) {
   GuardUi([&] { frmDB()->ADOConnection1.select(TwoSecondsWork(onPg())); });
   ASSERT_TRUE(during);
   EXPECT_TRUE(form_->isVisible()) << "the window closed inside the wait";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 20000)) << "the close request was dropped";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, ScaledMs(20000))) << "the close request was dropped";
   const MainSettings stored = ReadMainSettings(MainSettingsContext{kMainWindowDesignSize, false, false});
   EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Width")), size.width());
   EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Height")), size.height());

@@ -18,6 +18,7 @@
 #include "common/messages/ui_guard.h"
 #include "common/messages/wait_reporter.h"
 #include "common/ui/window_wait_reporter.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(waitinput, InputToOtherWindowsIsSetAsideDuringAWait) {
   EXPECT_GT(main.paints, paintsBefore) << "the main window did not paint during the wait";
   EXPECT_EQ(cancels, 0);
   EXPECT_EQ(main.closes, 0) << "the main window closed inside the wait";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return main.closes > 0; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main.closes > 0; }, ScaledMs(10000)))
       << "the main window's close request was not taken up after the wait";
   EXPECT_FALSE(main.closedDuringWait);
   EXPECT_EQ(main.closes, 1);
@@ -161,7 +162,7 @@ TEST_F(waitinput, OuterAvbrytAnswersDuringAnInnerWait) {
       innerDone = true;
       outerDone = true;
     }
-    if (since.elapsed() > 15000) innerDone = outerDone = true;
+    if (since.elapsed() > ScaledMs(15000)) innerDone = outerDone = true;
     if (outerCancelled) return;
     if (QWidget *outer = WaitWindowTitled(QStringLiteral("Yttre")))
       if (QPushButton *avbryt = AvbrytOf(outer); avbryt && avbryt->isEnabled())
