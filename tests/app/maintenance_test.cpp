@@ -22,6 +22,7 @@
 #include "common/messages/ui_guard.h"
 #include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
+#include "database/sqlite_functions.h"
 #include "records/block/block_reason.h"
 #include "records/register_dialogs/person_match_dialogs.h"
 #include "tests/support/test_support.h"
@@ -305,6 +306,8 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairStopsAtAFault, CommandsCase, C
     // Another program's SWEDISH: the reverse order.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    // It has the word index's tokenizer, as the extension gives any program.
+    ASSERT_TRUE(RegisterUnicodeFunctions(other));
     sqlite3_create_collation(other, "SWEDISH", SQLITE_UTF8, nullptr,
                              [](void *, int na, const void *a, int nb, const void *b) {
                                return -QByteArray(static_cast<const char *>(a), na)

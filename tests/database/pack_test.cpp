@@ -319,7 +319,8 @@ TEST_P(packEnd, LeavesTheRegisterAsItWas) {
                   {1000 + i, 1000 + i});
     transaction.commit();
   }
-  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000 and ID_KORT % 2 = 0"));
+  // Half of them in one run, so that whole pages come free.
+  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000 and ID_KORT < 3500"));
   db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
   // An end after the marking finds the marks as that step left them: right.
   if (GetParam().marked) FixLatestCardFlags(db_);

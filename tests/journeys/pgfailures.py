@@ -493,6 +493,8 @@ def main():
         listed(j, main_window, ["Lind"], 5)
         tally(j, main_window, 1)
         j.shot("held-search-list-kept", main_window)
+        psql(j, "DELETE FROM held_once")
+
         # 8: a title click and a click on another row during a held search.
         table = j.find(main_window, "table", "Kortlista")
         cells = table.queryTable()
