@@ -78,6 +78,7 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
     (name[1] == 'F' ? pbFront_ : pbBack_) = box;
   }
   if (dbgLog_) dbgLog_->setItemDelegate(new LogCellDelegate(dbgLog_));
+  attachments_ = form.Attachments;
   if (form.Attachments)
     form.Attachments->Options().pageIcon = [this](int icon) {
       SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAttachments")), icon);
@@ -86,7 +87,7 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
 
 CardPages::~CardPages() {
   if (dbgLog_) dbgLog_->SetDataSet(nullptr);
-  if (form_.Attachments) form_.Attachments->Options().pageIcon = nullptr;
+  if (attachments_) attachments_->Options().pageIcon = nullptr;
 }
 
 int CardPages::PageIcon(const QWidget *page) const {

@@ -10,6 +10,7 @@
 
 #include "layout_engine/view/card_outline.h"
 
+class AttachmentPage;
 class DbGrid;
 class QLabel;
 class QPlainTextEdit;
@@ -75,6 +76,8 @@ class CardPages {
   QPointer<QLabel> imFoto_;
   QPointer<QLabel> imSign_;
   QPointer<DbGrid> dbgLog_;
+  // The pages are deleted before the card list when the main window ends.
+  QPointer<AttachmentPage> attachments_;
   int loads_ = 0;
   bool loadPutOff_ = false;
   bool pageChangePutOff_ = false;
