@@ -295,7 +295,14 @@ void AttachmentPage::AddAttachment(const QString &fileName, bool saveNow) {
     return;
   }
   DbConnection *connection = Connection();
-  if (!connection) return;
+  if (!connection) {
+    // The register's session was lost (its server went away) or never
+    // opened: the file is not stored, and the user hears of it.
+    MsgBoxEx(FormatText(QStringLiteral("Bilagan %s sparades inte: programmet har ingen förbindelse med registret."),
+                        {QFileInfo(fileName).fileName()}),
+             QString(), MB_ICONERROR | MB_OK, 0);
+    return;
+  }
   AttachmentItem stored;
   if (StoreAttachmentFile(*connection, PersonId(), fileName, AttachmentStoring::Added, &stored))
     AddAttachToList(stored);

@@ -1,6 +1,7 @@
 #include "records/editor/attachment_scan.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include "capture/ui/method_icons.h"
 #include "capture/ui/save_scan_dialog.h"
 #include "common/messages/message_boxes.h"
+#include "common/text/format_text.h"
 #include "common/text/hotkey_marks.h"
 #include "common/text/system_names.h"
 #include "common/text/tagged_records.h"
@@ -91,5 +93,9 @@ QString WriteScanPdf(const AttachmentScan &scan, const QString &options) {
   const QString file = GetTempFolder() + scan.name;
   QString result;
   SaveImagesToPdf(scan.image, file, options, result);
-  return result.isEmpty() ? QString() : file;
+  if (!result.isEmpty()) return file;
+  MsgBoxEx(FormatText(QStringLiteral("Den skannade sidan kunde inte sparas som PDF-filen %s. Bilagan lades inte till."),
+                      {QDir::toNativeSeparators(file)}),
+           QString(), MB_ICONERROR | MB_OK, 0);
+  return QString();
 }

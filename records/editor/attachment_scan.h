@@ -45,5 +45,5 @@ AttachmentScan::Outcome ScanDocument(const QString &source, AttachmentScan &scan
 
 // Writes the scanned picture with Options as a PDF into the process's
 // temporary folder under the accepted name; the file's path, or empty when
-// it could not be written.
+// it could not be written (the user is told so in an error box).
 QString WriteScanPdf(const AttachmentScan &scan, const QString &options);

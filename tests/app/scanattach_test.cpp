@@ -121,4 +121,43 @@ SCAN_ATTACH_CASE(namedStoredOnceAndWrittenBack) {
   EXPECT_EQ(GetTagKeys(storedParams()), QStringLiteral("ColorBit\tSaveScanSettingsAdvanced"));
 }
 
+// A scan that cannot be stored is told, never dropped without a word: a
+// PDF that cannot be written (a folder in its place), and, on PostgreSQL,
+// the register's session lost (its server ended it) while the scanner ran.
+SCAN_ATTACH_CASE(failureIsTold) {
+  ScannerSources scanners("default");
+  UiRecorder ui;
+  selectCard(2);  // holder 1
+  showPage();
+  const QString inTheWay = GetTempFolder() + QStringLiteral("Intyg.pdf");
+  ASSERT_TRUE(QDir().mkpath(inTheWay));
+  ui.answerDialog(SaveScanAnswer(QStringLiteral("Intyg")));
+  ui.answerBox(IDOK);
+  scan();
+  ASSERT_EQ(ui.boxes().size(), 1u) << BoxTexts(ui);
+  EXPECT_EQ(ui.boxes()[0].text, QStringLiteral("Den skannade sidan kunde inte sparas som PDF-filen %1. "
+                                               "Bilagan lades inte till.")
+                                    .arg(QDir::toNativeSeparators(inTheWay)));
+  EXPECT_EQ(ui.boxes()[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+  EXPECT_EQ(rows(QStringLiteral("PersonID = 1")), 0);
+  EXPECT_TRUE(captions().isEmpty());
+  ASSERT_TRUE(QDir(inTheWay).removeRecursively());
+  EXPECT_TRUE(TemporaryFiles().isEmpty()) << TemporaryFiles().join(QLatin1Char(' ')).toStdString();
+  if (!onPg()) return;
+
+  ui.clear();
+  db_->selectValue(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                                  "pg_backend_pid() AND datname = current_database()"));
+  ui.answerDialog(SaveScanAnswer(QStringLiteral("Intyg")));
+  ui.answerBox(IDOK);
+  scan();
+  ASSERT_EQ(ui.boxes().size(), 1u) << BoxTexts(ui);
+  EXPECT_EQ(ui.boxes()[0].text,
+            QStringLiteral("Bilagan Intyg.pdf sparades inte: programmet har ingen förbindelse med registret."));
+  EXPECT_EQ(ui.boxes()[0].flags & MB_ICONERROR, unsigned(MB_ICONERROR));
+  EXPECT_EQ(rows(QStringLiteral("PersonID = 1")), 0);
+  EXPECT_TRUE(captions().isEmpty());
+  EXPECT_TRUE(TemporaryFiles().isEmpty());
+}
+
 }  // namespace

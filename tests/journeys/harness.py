@@ -60,9 +60,9 @@ window it looked in and what was there):
   menu item by its path; j.popup_menu(open) runs open (a click) and returns
   the pop-up menu it shows, j.popup_items(menu) its items;
   j.set_text(widget, text) types through the editable-text interface;
-  j.text(widget) reads what a widget shows; j.click(widget) and
-  j.key("Delete") go through xdotool for the few things the accessibility
-  interface cannot do.
+  j.text(widget) reads what a widget shows; j.click(widget),
+  j.click_at(x, y), j.move_pointer(x, y) and j.key("Delete") go through
+  xdotool for the few things the accessibility interface cannot do.
 - j.choose(combo, item) opens a combo box's list and clicks the item.
 - j.message_box(text) waits for a message box holding text and returns it;
   j.answer(box, "OK") presses its button; j.box_text(box) is its text and
@@ -697,8 +697,7 @@ class Journey:
                 if not self.is_enabled(acc):
                     raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" is disabled')
                 x, y, w, h = acc.queryComponent().getExtents(self._a11y.DESKTOP_COORDS)
-                subprocess.run(["xdotool", "mousemove", "--sync", str(x + max(4, (w - 14) // 2)),
-                                str(y + h // 2), "click", "1"], check=True)
+                self.click_at(x + max(4, (w - 14) // 2), y + h // 2)
                 return
             if not names:
                 raise JourneyError(f'{_role_name(acc)} "{_name(acc)}" has no action')
@@ -815,10 +814,27 @@ class Journey:
     def click(self, acc, double=False):
         """A real mouse click in the middle of the widget (xdotool)."""
         x, y = self.center(acc)
-        cmd = ["xdotool", "mousemove", "--sync", str(x), str(y), "click"]
+        self.click_at(x, y, double=double)
+
+    def move_pointer(self, x, y):
+        """Moves the mouse pointer to x, y (screen pixels) and waits until it
+        is there. xdotool's own wait (mousemove --sync) waits for the pointer
+        to leave the place where it is, which a pointer already at x, y never
+        does: that wait runs some 15 s in vain before it gives up."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                             check=True).stdout
+        here = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if (here.get("X"), here.get("Y")) == (str(x), str(y)):
+            return
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
+
+    def click_at(self, x, y, button=1, double=False):
+        """A real mouse click at x, y (screen pixels)."""
+        self.move_pointer(x, y)
+        cmd = ["xdotool", "click"]
         if double:
             cmd += ["--repeat", "2", "--delay", "80"]
-        subprocess.run(cmd + ["1"], check=True)
+        subprocess.run(cmd + [str(button)], check=True)
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)

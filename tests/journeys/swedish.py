@@ -15,7 +15,9 @@ A second check reads the raw captions the program writes on request
 (MORVIK_CAPTION_DUMP) and fails on an "&" that marks no key, which the
 accessibility tree cannot show. A third records every command that shows
 nothing and changes nothing within SILENCE seconds, and fails on one that is
-not on the list below of commands that rightly do nothing here.
+not on the list below of commands that rightly do nothing here; one on the
+list is watched for QUIET seconds once the program has taken it (its check
+mark turned).
 
     /usr/bin/python3 tests/journeys/swedish.py
 """
@@ -59,6 +61,11 @@ NEVER_RUN = {"Packa och reparera", "Avancerade inställningar", "Töm databaser.
 # MORVIK_TEST_TIME_SCALE): a window that a busy machine opens late must not
 # make its command count as silent. Only a silent command waits it out.
 SILENCE = 30
+
+# Seconds a command that rightly shows nothing is watched once the program
+# has taken it (times MORVIK_TEST_TIME_SCALE): what it would show comes
+# right after, and a window later still is read before the next command.
+QUIET = 3
 
 # Titles of one form: its buttons' dialogs are read once.
 SAME_FORM = {"Ändra kort": "Ny person", "Nytt kort": "Ny person"}
@@ -182,8 +189,7 @@ class Walk:
                     break
         try:
             x, y, w, h = win.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
-            import subprocess
-            subprocess.run(["xdotool", "mousemove", "--sync", str(x + 3), str(y + 3)], check=True)
+            j.move_pointer(x + 3, y + 3)
         except Exception:
             pass
         j.key("Escape")
@@ -277,8 +283,9 @@ class Walk:
             parts.append((role, _name(acc), state, text))
         return parts
 
-    def command(self, label, trigger, root, hooks=None, places=False):
-        """Runs a command and waits for what it shows or changes."""
+    def command(self, label, trigger, root, hooks=None, places=False, taken=None):
+        """Runs a command and waits for what it shows or changes; taken, when
+        given, tells that the program has taken the command."""
         j = self.j
         # A window the last command showed after the walk went on (a box
         # after its dialog closed) is read and closed first.
@@ -287,11 +294,11 @@ class Walk:
                          if w.path not in self.settled and _role_name(w) != "tool tip"]:
                 self.before_command = self.settled
                 self.handle(late, hooks=hooks)
-        result = self.run(label, trigger, root, hooks, places)
+        result = self.run(label, trigger, root, hooks, places, taken)
         self.settled = {w.path for w in self.shown_windows()}
         return result
 
-    def run(self, label, trigger, root, hooks, places):
+    def run(self, label, trigger, root, hooks, places, taken):
         j = self.j
         self.before_command = {w.path for w in self.shown_windows()}
         before = self.fingerprint(root, places)
@@ -313,6 +320,11 @@ class Walk:
                 return "changed"
             if changed_at is None and self.fingerprint(root, places) != before:
                 changed_at = time.time()
+            # A command that rightly shows nothing: once the program has
+            # taken it, a short watch shows that nothing follows.
+            if taken is not None and label in RIGHTLY_SILENT and taken():
+                deadline = min(deadline, time.time() + scaled(QUIET))
+                taken = None
             time.sleep(0.2)
         log(f"SILENT {label}")
         self.silent.append(label)
@@ -406,9 +418,7 @@ def tool_buttons(j, window, showing=True):
 def click_at(j, acc, button=1, arrow=False):
     """A real click on the widget: in its middle, or on a tool button's arrow."""
     x, y, w, h = acc.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
-    import subprocess
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + w - 5 if arrow else x + w // 2), str(y + h // 2),
-                    "click", str(button)], check=True)
+    j.click_at(x + w - 5 if arrow else x + w // 2, y + h // 2, button)
 
 
 def close_popup(j, menu):
@@ -437,18 +447,31 @@ def walk_popup(j, walk, opener, what, prefix, root, hooks=None, places=False, on
     if not chosen:
         close_popup(j, menu)
     for index, item in enumerate(chosen):
+        clicked = {}
         if index == 0:
-            trigger = lambda i=item: j.click(next(a for a in j.popup_items(menu) if _name(a) == i))  # noqa: E731
+            trigger = lambda i=item, c=clicked: click_popup_item(j, menu, i, c)  # noqa: E731
         else:
-            trigger = lambda i=item: choose_popup_item(j, opener, what, i)  # noqa: E731
-        walk.command(f"{prefix} > {item}", trigger, root, hooks, places)
+            trigger = lambda i=item, c=clicked: click_popup_item(  # noqa: E731
+                j, j.popup_menu(opener, f"the menu of {what}", 15), i, c)
+        walk.command(f"{prefix} > {item}", trigger, root, hooks, places, taken=lambda c=clicked: toggled(j, c))
     return items
 
 
-def choose_popup_item(j, opener, what, item):
-    menu = j.popup_menu(opener, f"the menu of {what}", 15)
-    # A real click, which closes the menu as a person's does.
-    j.click(next(i for i in j.popup_items(menu) if _name(i) == item))
+def click_popup_item(j, menu, item, clicked):
+    """A real click on the item of the open pop-up menu, which closes the menu
+    as a person's does; clicked keeps the item and whether it was checked."""
+    acc = next(i for i in j.popup_items(menu) if _name(i) == item)
+    clicked["item"], clicked["checked"] = acc, j.is_checked(acc)
+    j.click(acc)
+
+
+def toggled(j, clicked):
+    """Whether the check mark of the clicked item has turned: the program
+    has taken the command of a checkable item."""
+    try:
+        return "item" in clicked and j.is_checked(clicked["item"]) != clicked["checked"]
+    except Exception:
+        return False
 
 
 def walk_tool_bar(j, walk, window, prefix, hooks, menus=None, skip=(), showing=True, places=False):
@@ -541,8 +564,7 @@ def select_kind(walk, designer, tool, marker):
     j.step(f'designer: every "{tool}" object selected')
     # A click on the card's bare corner ends the selection there was.
     x, y, _, _ = design_card(j, designer).queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
-    import subprocess
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + 8), str(y + 8), "click", "1"], check=True)
+    j.click_at(x + 8, y + 8)
     click_at(j, j.find(designer, "push button", tool), button=3)
     j.find(designer, None, marker)
     walk.check_texts(designer, f"{_name(designer)}: {tool}")
@@ -596,8 +618,7 @@ def designer_from_documents(walk, manager):
                 best = ((right - left) * (bottom - top), (left + right) // 2, (top + bottom) // 2)
         if best is None:
             raise JourneyError("the designer shows no object")
-        import subprocess
-        subprocess.run(["xdotool", "mousemove", "--sync", str(best[1]), str(best[2]), "click", "3"], check=True)
+        j.click_at(best[1], best[2], 3)
     if walk_popup(j, walk, object_menu, "an object", "designer: objektets meny", designer, places=True,
                   skip=("Justera",)) is None:
         raise JourneyError("a right click on an object opened no menu")
