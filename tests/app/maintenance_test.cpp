@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/messages/ui_guard.h"
+#include "common/ui/status_windows.h"
+#include "common/ui/window_progress_reporter.h"
 #include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
 #include "records/block/block_reason.h"
@@ -328,4 +332,106 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairStopsAtAFault, CommandsCase, C
   EXPECT_TRUE(box.text.endsWith(QStringLiteral("läs tillbaka den senaste säkerhetskopian."))) << box.text.toStdString();
   EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where PFILTER = 1")), 0);
   EXPECT_EQ(FileHash(file) + FileHash(file + QStringLiteral("-wal")), before);
+}
+
+namespace {
+
+// What the progress window painted: the texts of its line and the values of
+// its bar as drawn, and its title as last set.
+class ProgressPaintWatch : public QObject {
+ public:
+  ProgressPaintWatch() { qApp->installEventFilter(this); }
+  ~ProgressPaintWatch() override { qApp->removeEventFilter(this); }
+  QStringList texts;  // each text painted, once
+  QList<int> values;  // each bar value painted, once
+  QString title;
+  bool shown = false;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (auto *window = dynamic_cast<TdlgProgress *>(watched)) {
+      shown = true;
+      if (event->type() == QEvent::WindowTitleChange) title = window->windowTitle();
+    } else if (event->type() == QEvent::Paint) {
+      if (watched->objectName() == QLatin1String("lStat")) {
+        const QString text = static_cast<QLabel *>(watched)->text();
+        if (!text.isEmpty() && !texts.contains(text)) texts << text;
+      } else if (watched->objectName() == QLatin1String("ProgressBar1")) {
+        const int value = static_cast<QProgressBar *>(watched)->value();
+        if (!values.contains(value)) values << value;
+      }
+    }
+    return false;
+  }
+};
+
+// The step counted in a progress window's title "Caption (n/max)"; -1.
+int StepOfTitle(const QString &title) {
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\((\\d+)/\\d+\\)$")).match(title);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+// "Synkronisera personer..." shows where it is while it runs, on both
+// engines: its progress window paints the cards it has come to and its bar
+// fills; "Avbryt" ends the run at the card it is on, and every holder merged
+// until then is merged whole (each holder's latest card, and only that one,
+// carries the latest-card mark). Before, on PostgreSQL the window painted
+// the first card and an empty bar for the whole run while its title
+// counted on.
+CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase, CaseEngines::Both) {
+  InstallWindowProgressReporter();
+  struct Back {
+    ~Back() { SetProgressReporter(nullptr); }
+  } back;
+  db_->execute(QStringLiteral("delete from QzData"));
+  // Holders whose cards share a name and number two or three at a time:
+  // a merge every few cards.
+  {
+    WriteTransaction transaction(*db_);
+    for (int i = 0; i < 6000; ++i)
+      db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, PERSONNR) "
+                                  "values (?, ?, 1, 1, ?, 'Per', ?)"),
+                   {1000 + i, 1000 + i, QStringLiteral("Namn%1").arg(i / 3, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("19500101-%1").arg(i / 3 % 10000, 4, 10, QLatin1Char('0'))});
+    transaction.commit();
+  }
+  const ProgressPaintWatch watch;
+  int stepAtAbort = -1;
+  QTimer abort;
+  QElapsedTimer sinceShown;
+  QObject::connect(&abort, &QTimer::timeout, [&] {
+    TdlgProgress *window = ProgressDlg();
+    if (!window || stepAtAbort >= 0) return;
+    if (!sinceShown.isValid()) sinceShown.start();
+    // Once it painted a few cards (or showed a while without).
+    if (watch.texts.size() < 4 && sinceShown.elapsed() < 3000) return;
+    stepAtAbort = StepOfTitle(window->windowTitle());
+    window->btAbort->click();
+  });
+  abort.start(20);
+  AnswerFindPerson(*recorder_, {QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Personnr")},
+                   true);
+  recorder_->answerBox(1);
+  form_->Command(QStringLiteral("miSynchronizePersons"))->trigger();
+  abort.stop();
+
+  ASSERT_TRUE(watch.shown);
+  EXPECT_GE(watch.texts.size(), 4) << "painted: " << watch.texts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_GE(watch.values.size(), 3) << "the bar painted only " << watch.values.size() << " values";
+  // Avbryt ended the run at the card it was on.
+  ASSERT_GE(stepAtAbort, 1) << "Avbryt was never pressed";
+  EXPECT_LE(StepOfTitle(watch.title) - stepAtAbort, 1) << watch.title.toStdString();
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  const int merged = recorder_->boxes().front().text.section(QLatin1Char(' '), 0, 0).toInt();
+  EXPECT_GT(merged, 0);
+  EXPECT_LT(merged, 2000);
+  // Every merge whole: holders of one card each or of a whole group, each
+  // with its latest card marked and no other.
+  EXPECT_EQ(count(QStringLiteral("select count(*) from (select ID_PERSON from QzData group by ID_PERSON "
+                                 "having sum(PFILTER) <> 1 or max(case when PFILTER = 1 then ID_KORT end) <> "
+                                 "max(ID_KORT)) broken")),
+            0);
+  EXPECT_EQ(count(QStringLiteral("select count(distinct ID_PERSON) from QzData")), 6000 - 2 * merged);
 }

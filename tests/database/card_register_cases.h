@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <string>
 
@@ -67,6 +70,18 @@ class CardRegisterCase : public PgFixture {
 
   bool onPg() const { return backend_ == DbBackend::PostgreSQL; }
   RecordSet &cards() { return frmDB()->TKort; }
+  // Runs the event loop until the card list's tally, counted after its
+  // rows are shown, has come (at most two minutes); true when it did.
+  static bool waitForCardCount() {
+    TfrmDB *module = frmDB();
+    QElapsedTimer waited;
+    waited.start();
+    while (module && module->TKort.Counting() && waited.elapsed() < 120000) {
+      QCoreApplication::processEvents();
+      QThread::msleep(2);
+    }
+    return !module || !module->TKort.Counting();
+  }
 
   DbBackend backend_;
   QTemporaryDir dir_;
