@@ -834,8 +834,12 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
     takePlace();
     at = findHeld(field->column_, value);
   }
-  // A row beyond those read: found in the list as counted.
-  if (at < 0 && countPending_) WaitForCount();
+  // A row beyond those read: found in the list as counted, once it is in
+  // the list at all (a card the new list lacks waits for no count).
+  if (at < 0 && countPending_) {
+    if (keyed() && keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value).isEmpty()) return false;
+    WaitForCount();
+  }
   if (at < 0 && windowed() && count_ > static_cast<int>(rows_.size())) {
     if (keyed()) {
       // The row's key and its place: one wait.

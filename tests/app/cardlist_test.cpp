@@ -358,6 +358,8 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   box(2)->setEditText(QString());
   list().btSokClick();
   ASSERT_EQ(listed().size(), 12);
+  // The list's count, taken in the background, is not the statement held.
+  ASSERT_TRUE(waitForCardCount());
 
   HoldNextListStatement(*db_, 22);
   box(2)->setEditText(QStringLiteral("berg"));
@@ -369,6 +371,7 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   EXPECT_EQ(listed(), found);
   EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
 
+  ASSERT_TRUE(waitForCardCount());
   HoldNextListStatement(*db_, 60);
   box(2)->setEditText(QString());
   ui.answerBox(IDOK);
@@ -428,8 +431,9 @@ CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
   auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
   ASSERT_NE(line, nullptr);
   const auto tally = [line] { return line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); };
-  const QString tallySql = QStringLiteral("%sum(case when kon%");
+  const QString tallySql = QStringLiteral("%count(*), sum(%");
   QAbstractItemModel *model = form_->DBGrid1->model();
+  ASSERT_TRUE(waitForCardCount());
 
   HoldCardStatements(*db_, tallySql, 3, true);
   box(2)->setEditText(QStringLiteral("Lång"));
@@ -493,6 +497,7 @@ CARD_LIST_CASE(cardlist, searchOfShortStatementsShowsItsWait) {
   ASSERT_GT(found, 0);
   box(2)->setEditText(QString());
   list().btSokClick();
+  ASSERT_TRUE(waitForCardCount());
 
   HoldCardStatements(*db_, QStringLiteral("%from qzdata%"), 0.7, false);
   box(2)->setEditText(QStringLiteral("berg"));
