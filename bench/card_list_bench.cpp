@@ -27,10 +27,11 @@
 // (their statements those of the counting thread, the CPU time the
 // process's). The last line is "peak memory\t<MB>".
 //
-//   card-list-bench --statements FOLDER [--light]
+//   card-list-bench --statements FOLDER [--light] [--searches]
 //
 // --light leaves out the commands that write (the untimed first run of
-// bench/run.sh, which brings the register's pages into memory).
+// bench/run.sh, which brings the register's pages into memory); --searches
+// runs the log-in and the searches over every field only.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -177,8 +178,14 @@ class StatementLog {
                                                        : statements;
     const QString path = put(file + QStringLiteral(".sql"), chosen);
     if (chosen != statements) put(file + QStringLiteral(".sent.sql"), statements);
+    if (!background) lastSent_ = statements;
     statements.clear();
     return path;
+  }
+  // The statements the last action sent on the main thread.
+  QStringList lastSent() {
+    const QMutexLocker lock(&mutex_);
+    return lastSent_;
   }
 
  private:
@@ -186,6 +193,7 @@ class StatementLog {
   QMutex mutex_;
   QStringList main_;
   QStringList other_;
+  QStringList lastSent_;
 };
 
 double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
@@ -302,6 +310,25 @@ class Bench {
                 StatusMegabytes("VmHWM"), qPrintable(file));
     std::fflush(stdout);
   }
+
+  // Statements run again by themselves through the program's connection,
+  // timed, as an action of their own whose yardstick is the client running
+  // the same statements.
+  void statements(const QString &name, DbConnection &db, const QStringList &sql) {
+    RunEvents(50);
+    start();
+    for (const QString &statement : sql) db.select(statement);
+    const double wall = clock_.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds(false) - cpu_;
+    const double waited = WaitingSeconds() - waited_;
+    const double peak = StatusMegabytes("VmHWM");
+    mostResident_ = std::max(mostResident_, peak);
+    const QString file = log_.write(folder_, fileName(name), false, sql);
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tread\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file));
+    std::fflush(stdout);
+  }
+
+  QStringList lastSent() { return log_.lastSent(); }
 
   // The most resident memory of any action.
   void peak() const { std::printf("peak memory\t%.0f\n", std::max(mostResident_, StatusMegabytes("VmHWM"))); }
@@ -443,10 +470,11 @@ int main(int argc, char *argv[]) {
   InstallWindowProgressReporter();
   const QStringList args = application.arguments();
   const bool light = args.contains(QStringLiteral("--light"));
+  const bool searchesOnly = args.contains(QStringLiteral("--searches"));
   const int at = args.indexOf(QStringLiteral("--statements"));
   const QString folder = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
   if (folder.isEmpty()) {
-    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER [--light]\n");
+    std::fprintf(stderr, "usage: card-list-bench --statements FOLDER [--light] [--searches]\n");
     return 2;
   }
   QDir().mkpath(folder);
@@ -489,6 +517,41 @@ int main(int argc, char *argv[]) {
   bench.finish(QStringLiteral("log-in to list shown"), form);
   bench.infoFigures(form);
 
+  // The search over every field ("Alla fält"): words no card holds, rare
+  // and common words, one that begins every card's town or street, pieces
+  // that begin no word, one and two letters, and two words. Each through
+  // the window (the list shown), then its statements again by themselves:
+  // those that find the first cards (the word index asked how many cards
+  // the words begin, the list's first window) and the count.
+  const auto searchEveryField = [&] {
+    form.CardList->SetFilterField(QString(), form.btFilter[0], false);
+    const QStringList everyField{QStringLiteral("zzz"),     QStringLiteral("Abel"),      QStringLiteral("älmhult"),
+                                 QStringLiteral("909 39"),  QStringLiteral("Lars"),      QStringLiteral("ÖBERG"),
+                                 QStringLiteral("Lars Storgatan"), QStringLiteral("Växjö"), QStringLiteral("Storgatan"),
+                                 QStringLiteral("torgatan"), QStringLiteral("äxjö"),     QStringLiteral("q"),
+                                 QStringLiteral("zq"),      QStringLiteral("an"),        QStringLiteral("Ö")};
+    for (const QString &text : everyField) {
+      const QString name = QStringLiteral("Alla fält \"%1\"").arg(text);
+      bench.action(name, form, [&] { TypeSearch(form, text); });
+      std::printf("#\t%s: %d cards\n", qPrintable(name), Cards().RecordCount());
+      QStringList first;
+      QStringList count;
+      for (const QString &statement : bench.lastSent())
+        (statement.contains(QLatin1String("SELECT COUNT(*), SUM(")) ? count : first) << statement;
+      bench.statements(name + QStringLiteral(": first cards (statements)"), db, first);
+      bench.statements(name + QStringLiteral(": count (statement)"), db, count);
+    }
+  };
+
+  if (searchesOnly) {
+    Resorted(form, QStringLiteral("ENAMN"));
+    searchEveryField();
+    bench.peak();
+    started.window.reset();
+    CloseDatabase();
+    return 0;
+  }
+
   const auto window = [] { return SortedWindowAtPlace(false); };
   bench.action(QStringLiteral("header click Förnamn"), form, [&] { ClickTitle(form, QStringLiteral("FNAMN")); }, window);
   std::printf("#\t%s\n", qPrintable(Place("after the header click")));
@@ -516,16 +579,7 @@ int main(int argc, char *argv[]) {
   bench.action(QStringLiteral("surname search Berg"), form, [&] { TypeSearch(form, QStringLiteral("Berg")); });
   bench.action(QStringLiteral("search cleared"), form, [&] { TypeSearch(form, QString()); });
 
-  // The search over every field ("Alla fält"): a word no card holds, a
-  // word many cards hold, and two words.
-  form.CardList->SetFilterField(QString(), form.btFilter[0], false);
-  bench.action(QStringLiteral("Alla fält, rare word"), form, [&] { TypeSearch(form, QStringLiteral("qqq")); });
-  std::printf("#\tAlla fält, rare word qqq: %d cards\n", Cards().RecordCount());
-  bench.action(QStringLiteral("Alla fält, common word"), form, [&] { TypeSearch(form, QStringLiteral("Lars")); });
-  std::printf("#\tAlla fält, common word Lars: %d cards\n", Cards().RecordCount());
-  bench.action(QStringLiteral("Alla fält, two words"), form,
-               [&] { TypeSearch(form, QStringLiteral("Lars Storgatan")); });
-  std::printf("#\tAlla fält, two words Lars Storgatan: %d cards\n", Cards().RecordCount());
+  searchEveryField();
   TypeSearch(form, QString());
   RunEvents(400);
   form.CardList->SetFilterField(QStringLiteral("Enamn"), form.btFilter[0], false);

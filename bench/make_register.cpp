@@ -20,9 +20,11 @@
 #include "database/db_error.h"
 #include "database/register/register_schema.h"
 #include "tests/support/register_generator.h"
+#include "platform/c_numbers.h"
 
 int main(int argc, char *argv[]) {
   QCoreApplication application(argc, argv);
+  platform::UseCNumbers();
   const QStringList args = application.arguments();
   const auto option = [&args](const char *name) {
     const int at = args.indexOf(QString::fromLatin1(name));

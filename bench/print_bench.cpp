@@ -24,6 +24,7 @@
 #include "layout_engine/jobs/printers.h"
 #include "layout_engine/layout_engine.h"
 #include "tools/layoutctl/layoutctl.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int Usage() {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  platform::UseCNumbers();
   QStringList args = QApplication::arguments();
   args.removeFirst();
   QTextStream out(stdout);

@@ -83,12 +83,14 @@ program_folder() {  # folder, ini text
 # none, the ratio only; empty: no time at all), its most resident memory,
 # and "-" when its time is held to the seconds alone, not to the client's
 # ratio (the synchronisation does more than its yardstick's one read). The
-# commands and a column without a sort index are held to 100 MB, the card
-# list's other actions to 150 MB.
+# commands, a column without a sort index and the searches over every field
+# are held to 100 MB, the card list's other actions to 150 MB; the count of
+# a search over every field is held to its memory only.
 goal_of() {
   case $1 in
     log-in*) echo "1.0|150" ;;
-    "Alla fält"*) echo "1.0|150" ;;
+    "Alla fält"*count*) echo "|100" ;;
+    "Alla fält"*) echo "1.0|100" ;;
     Synkronisera*) echo "300|100|-" ;;
     "scroll bar"*) echo "0.2|150" ;;
     info*) echo "|150" ;;
@@ -148,9 +150,13 @@ add_rows() {  # build engine size < bench output
 # Runs the bench twice on the folder's register, the first time untimed and
 # without the commands that write: the register's pages are then in the
 # system's memory, as they are for the client that runs after it.
+# BENCH_SEARCHES=1 runs only the log-in and the searches over every field.
 run_bench() {  # build folder statements-folder output-file
-  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" --light >/dev/null
-  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" >"$4"
+  local only=()
+  [[ -n ${BENCH_SEARCHES:-} ]] && only=(--searches)
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" --light \
+    "${only[@]}" >/dev/null
+  MORVIK_PROGRAM_FOLDER=$2 XDG_RUNTIME_DIR=$2/runtime "$1/bench/card-list-bench" --statements "$3" "${only[@]}" >"$4"
 }
 
 for size in $sizes; do

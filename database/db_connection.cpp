@@ -183,6 +183,10 @@ QSqlDatabase DbConnection::database() const {
 bool DbConnection::isOpen() const { return backend_ != DbBackend::None && database().isOpen(); }
 
 void DbConnection::close() {
+  // The statement's thread works on the handle until the wait has ended:
+  // closing it under that thread would pull it away mid-statement. What
+  // asked (an event handler during the wait) finds it open.
+  if (waiting_) return;
   if (cursor_) cursor_->close();
   if (QSqlDatabase::contains(name_)) {
     QSqlDatabase db = database();
@@ -257,10 +261,20 @@ void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
   throw DbError(prefix.isEmpty() ? entry.description : prefix + entry.description, errors_, QString());
 }
 
+void DbConnection::refuseWhileWaiting() const {
+  // The work waited for as one (waitAsOne) is the wait itself.
+  if (waiting_ && spanThread_.load() != std::this_thread::get_id())
+    throw DbError(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."),
+                  DbFailure::StillWaiting);
+}
+
 void DbConnection::open(const QString &connectionString, OpenMode mode) {
+  refuseWhileWaiting();
   close();
   errors_.clear();
   commitAnswerLost_ = false;
+  commitCancelled_ = false;
+  commitServerSilent_ = false;
   readOnly_ = mode == OpenMode::ReadOnly;
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
   connectionString_ = connectionString;
@@ -537,6 +551,8 @@ class StatementStop {
   void ShutDown() {
     if (pg_) pg_->ShutDown();
   }
+  // A request to cancel that the server has not yet answered.
+  bool Pending() const { return pg_ && pg_->Pending(); }
 
  private:
   std::optional<PgStatementCancel> pg_;
@@ -583,10 +599,11 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
     }
     return exec();
   }
-  cancelled_ = false;
   // An event handled while this connection waits must not send a statement
-  // of its own into the one under way.
-  if (waiting_) fail(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."));
+  // of its own into the one under way; the refusal leaves the connection's
+  // errors and the wait's outcome to the statement under way.
+  refuseWhileWaiting();
+  cancelled_ = false;
   if ((backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite) || LongWorkWindowShown() ||
       !OnMainThread())
     return exec();
@@ -639,12 +656,17 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
     Waiting().WaitFor(
         DbWaitCaption::Current(),
         [&] {
-          // A server that does not give the statement up is left.
-          if (sinceCancel.isValid() && !shutDown && sinceCancel.elapsed() >= kCancelGraceMs) {
+          // A server that does not give the statement up, or answers not
+          // even the request to cancel it, is left.
+          if (sinceCancel.isValid() && !shutDown && sinceCancel.elapsed() >= kCancelGraceMs &&
+              (!finished() || cancel.Pending())) {
             shutDown = true;
             cancel.ShutDown();
           }
-          return finished();
+          // A cancel still on its way could reach the session's next
+          // statement: nothing more is sent until the server has answered
+          // it, or the session is shut down.
+          return finished() && (shutDown || !cancel.Pending());
         },
         [&] {
           if (sinceCancel.isValid()) return;
@@ -653,6 +675,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
           cancel.Cancel();
         });
     cancelled_ = sinceCancel.isValid();
+    cancelUnanswered_ = cancel.Pending();
   }
   worker.join();
   const std::lock_guard<std::mutex> lock(outcome->mutex);
@@ -706,6 +729,8 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values,
     });
     if (!ran) failWith(query.lastError());
   } catch (const DbError &failed) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (failed.givenKind() != DbFailure::Unclassified) throw;
     // The statement and the engine's report go with the error, for the
     // message that says what failed and the log that keeps the details.
     throw DbError(failed.message(), errors_, sql);
@@ -830,6 +855,9 @@ bool IsBusyDbError(const DbConnection &connection, const AppError &error) {
 }
 
 void DbConnection::beginWrite() {
+  // Joining the transaction of the statement under way would leave it to a
+  // rollback of whatever asked.
+  refuseWhileWaiting();
   if (transactionDepth_ == 0) {
     if (!isOpen()) failNotOpen();
     refuseWhileCursorOpen();
@@ -860,6 +888,8 @@ void DbConnection::commit() {
   }
   transactionDepth_ = 0;
   commitAnswerLost_ = false;
+  commitCancelled_ = false;
+  commitServerSilent_ = false;
   const bool libpq = backend_ == DbBackend::PostgreSQL && database().driverName() == QLatin1String("QPSQL");
   // A failed statement leaves a PostgreSQL transaction failed, whether its
   // caller took note or not: it can only be rolled back.
@@ -886,6 +916,10 @@ void DbConnection::commit() {
       // The connection broke with the COMMIT on its way or its answer:
       // the server may have committed.
       commitAnswerLost_ = libpq && (!database().isOpen() || PgConnectionLost(database().driver()->handle()));
+      // The user's cancel that the server did not take in time shut the
+      // connection down: the COMMIT may have gone through all the same.
+      commitCancelled_ = commitAnswerLost_ && cancelled_;
+      commitServerSilent_ = commitCancelled_ && cancelUnanswered_;
       failWith(query.lastError());
     }
     if (libpq && PgCommandTag(query.result()->handle()).compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0)

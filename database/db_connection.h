@@ -110,8 +110,14 @@ class DbConnection {
   // it in errors()) when the provider is not one this program opens, the file
   // or server cannot be reached, or the file is no SQLite database. The
   // connection string, which holds the password, never goes into an error.
+  // While a statement of the connection is under way (statementUnderWay)
+  // open() and beginWrite() are refused (DbFailure::StillWaiting), as
+  // every statement then is, and close() does nothing.
   void open(const QString &connectionString, OpenMode mode = OpenMode::Existing);
   void close();
+  // True while a statement of this connection runs on its own thread and
+  // the window thread waits for it.
+  bool statementUnderWay() const { return waiting_; }
   bool isOpen() const;
   DbBackend backend() const { return backend_; }
 
@@ -135,6 +141,14 @@ class DbConnection {
   // the server had the COMMIT: the server may have committed or not, and
   // only a look at the register (on a new connection) tells which.
   bool commitAnswerLost() const { return commitAnswerLost_; }
+  // With commitAnswerLost(): the connection was shut down because the user
+  // (or the end of the program) cancelled the wait for the COMMIT and the
+  // server did not give it up in time (kCancelGraceMs). The server may have
+  // committed all the same.
+  bool commitCancelled() const { return commitCancelled_; }
+  // With commitCancelled(): the server did not even answer the request to
+  // cancel the COMMIT; a new connection would wait for it in vain too.
+  bool commitServerSilent() const { return commitServerSilent_; }
 
   // Whether a statement waits (up to kBusyWaitMs; on PostgreSQL through the
   // session's lock_timeout) for a lock another connection holds, or fails at
@@ -151,7 +165,11 @@ class DbConnection {
   // user time-out. "Avbryt" (or the end of the program) asks the server to
   // cancel the statement and, when it has not given it up kCancelGraceMs
   // later, shuts the connection down; either way the statement fails as
-  // cancelled (SQLSTATE 57014). SQLite's statement is interrupted and fails
+  // cancelled (SQLSTATE 57014). The wait ends only once the server has
+  // answered the request to cancel (or the connection is shut down, as it
+  // is when the server answers not even that within kCancelGraceMs), so
+  // that a cancel pressed as the statement ends never reaches the next
+  // statement. SQLite's statement is interrupted and fails
   // as cancelled too; inside a transaction the engine has then taken the
   // transaction back. Not under a window that tells of long work
   // (LongWorkWindowShown), whose statements run as they come. Another
@@ -233,14 +251,20 @@ class DbConnection {
   int transactionDepth_ = 0;
   bool rollbackOnly_ = false;
   bool commitAnswerLost_ = false;
+  bool commitCancelled_ = false;
+  bool commitServerSilent_ = false;
   StatementObserver observer_;
   friend class DbCursor;
   friend class DbStatement;
   DbCursor *cursor_ = nullptr;
   // A statement of this connection runs on a thread of its own.
   bool waiting_ = false;
+  void refuseWhileWaiting() const;
   // The last statement waited for was cancelled by the user or the end.
   bool cancelled_ = false;
+  // ... and the server had not answered the request to cancel it when the
+  // wait ended.
+  bool cancelUnanswered_ = false;
   // The thread of work waited for as one (waitAsOne), while it runs, and
   // whether that wait was cancelled.
   std::atomic<std::thread::id> spanThread_{};

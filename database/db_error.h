@@ -38,6 +38,9 @@ enum class DbFailure {
   LoginRefused,
   NoPermission,
   Other,
+  // A statement refused because the connection still waits for another
+  // one (an event handled during the wait): nothing of the register failed.
+  StillWaiting,
 };
 
 // A statement refused before it was sent, a connection that could not be

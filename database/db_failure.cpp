@@ -86,6 +86,7 @@ QString KindName(DbFailure kind) {
     case DbFailure::LoginRefused: return QStringLiteral("login refused");
     case DbFailure::NoPermission: return QStringLiteral("no permission");
     case DbFailure::Other: return QStringLiteral("other");
+    case DbFailure::StillWaiting: return QStringLiteral("still waiting");
   }
   return QString();
 }
@@ -164,6 +165,11 @@ QString DbFailureText(DbFailure kind) {
     case DbFailure::Other:
       return LangText(QStringLiteral("The database could not carry out the task."),
                       QStringLiteral("Databasen kunde inte utföra åtgärden."));
+    case DbFailure::StillWaiting:
+      return LangText(QStringLiteral("The program is still waiting for the database server. Try again when it has "
+                                     "answered."),
+                      QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har "
+                                     "svarat."));
   }
   return QString();
 }
@@ -197,8 +203,9 @@ void LogDbError(const QString &context, const AppError &error) {
 void ShowDbFailure(const QString &context, const AppError &error, const QString &more) {
   LogDbError(context, error);
   // A statement the end of the program broke off is not told: the program
-  // is on its way out.
-  if (EndRequested()) return;
+  // is on its way out. One refused while the program waits for another did
+  // not fail: what asked for it was set aside as the input of the wait is.
+  if (EndRequested() || DbFailureOf(error) == DbFailure::StillWaiting) return;
   QString text = DbErrorText(error);
   if (!more.isEmpty()) text += QStringLiteral("\r\n\r\n") + more;
   MsgBoxEx(text, QString(), MB_ICONERROR | MB_OK, 0);

@@ -34,5 +34,6 @@ void LogDbError(const QString &context, const AppError &error);
 
 // Logs the error and shows DbErrorText in an error box with the program's
 // title, followed by More on a paragraph of its own when not empty; once the
-// end of the program is asked for, only logs it.
+// end of the program is asked for, or for a statement refused while the
+// connection waits for another (StillWaiting), only logs it.
 void ShowDbFailure(const QString &context, const AppError &error, const QString &more = QString());

@@ -414,6 +414,8 @@ DbRows SelectFor(DbConnection &connection, const QString &sql, const QVariantLis
   try {
     return connection.select(sql, values);
   } catch (const DbError &error) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (error.givenKind() != DbFailure::Unclassified) throw;
     throw DbError(error.message(), connection.errors(), statement);
   }
 }
@@ -464,6 +466,8 @@ void RecordSet::openRead() {
       else
         result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
     } catch (const DbError &error) {
+      // A refusal of a kind of its own (a wait under way) stays as it was.
+      if (error.givenKind() != DbFailure::Unclassified) throw;
       throw DbError(error.message(), connection_->errors(), sql_);
     }
     if (shape.readOnlyReason.isEmpty()) columns = TableColumns(*connection_, shape.table);
@@ -561,9 +565,13 @@ void RecordSet::countRowsLater() {
   auto job = std::make_shared<RowCount>();
   rowCount_ = job;
   const QString connectionString = connection_->connectionString();
+  // The count only reads: on SQLite a connection that may write would move
+  // the WAL file's pages into the register when it closes, at a time of its
+  // own (under a command that leaves the file as it is, too).
   const DbConnection::OpenMode mode =
-      connection_->openMode() == DbConnection::OpenMode::Create ? DbConnection::OpenMode::Existing
-                                                                : connection_->openMode();
+      connection_->backend() == DbBackend::SQLite ? DbConnection::OpenMode::ReadOnly
+      : connection_->openMode() == DbConnection::OpenMode::Create ? DbConnection::OpenMode::Existing
+                                                                  : connection_->openMode();
   const QString sql = countSql_;
   const QVariantList parameters = parameters_;
   const std::weak_ptr<RecordSet *> self = self_;
@@ -811,6 +819,12 @@ const RecordSet::Row *RecordSet::cellRow(int row) const {
   try {
     hold(row);
   } catch (const DbError &error) {
+    // Refused while the connection waits for another statement: empty
+    // until asked again once the wait has ended.
+    if (error.givenKind() == DbFailure::StillWaiting) {
+      rowsPutOff_ = true;
+      return nullptr;
+    }
     readError_ = error.message();
     return nullptr;
   }

@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "database/field_kind.h"
@@ -200,6 +201,10 @@ class RecordSet {
   // since Open); it then reads none for cells until opened again. Empty
   // while every read succeeded.
   const QString &ReadError() const { return readError_; }
+  // True once a cell's rows were not read because the connection was
+  // waiting for another statement (they are read when asked again);
+  // TakeRowsPutOff answers it and forgets it.
+  bool TakeRowsPutOff() const { return std::exchange(rowsPutOff_, false); }
   void Close();
   bool Active() const { return state_ != DataSetState::Inactive; }
   DataSetState State() const { return state_; }
@@ -354,6 +359,7 @@ class RecordSet {
   mutable int base_ = 0;
   mutable Bookmark nextId_ = 1;
   mutable QString readError_;
+  mutable bool rowsPutOff_ = false;
   // Places the statement no longer has (rows gone since it was counted):
   // from missFrom_ on and before missBefore_; not read again.
   mutable int missFrom_ = std::numeric_limits<int>::max();

@@ -1,9 +1,11 @@
 #include "database/record_set_model.h"
 
+#include <QTimer>
 #include <algorithm>
 
 #include "common/messages/message_boxes.h"
 #include "common/text/log_file.h"
+#include "database/db_connection.h"
 #include "database/db_error.h"
 
 RecordSetModel::RecordSetModel(RecordSet *recordSet, QObject *parent)
@@ -32,6 +34,10 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const {
   if (role == Qt::DisplayRole) {
     const QString text = set_->CellText(index.row(), index.column());
     if (!set_->ReadError().isEmpty() && !errorSaid_) reportReadError();
+    if (set_->TakeRowsPutOff() && !redrawPending_) {
+      redrawPending_ = true;
+      redrawAfterWait();
+    }
     return text;
   }
   if (role == FieldNameRole && index.column() < set_->FieldCount())
@@ -46,6 +52,20 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
   if (role == Qt::DisplayRole) return set_->Field(section)->DisplayLabel();
   if (role == FieldNameRole) return set_->Field(section)->FieldName();
   return {};
+}
+
+void RecordSetModel::redrawAfterWait() const {
+  auto *self = const_cast<RecordSetModel *>(this);
+  QTimer::singleShot(20, self, [self] {
+    const DbConnection *connection = self->set_->Connection();
+    if (connection && connection->statementUnderWay()) {
+      self->redrawAfterWait();
+      return;
+    }
+    self->redrawPending_ = false;
+    if (self->rows_ > 0 && self->columns_ > 0)
+      emit self->dataChanged(self->index(0, 0), self->index(self->rows_ - 1, self->columns_ - 1));
+  });
 }
 
 void RecordSetModel::reportReadError() const {

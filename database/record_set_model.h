@@ -5,7 +5,9 @@
 // controls are disabled (one reset when they are enabled again). A windowed
 // set has a row for every row of its statement; the rows a view draws are
 // read when it asks for them. A window that cannot be read leaves its rows
-// empty, is logged and said once, after the drawing.
+// empty, is logged and said once, after the drawing. Rows not read because
+// the set's connection was waiting for another statement are drawn again
+// once that wait has ended.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -43,6 +45,9 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   void takeCounts();
   // Says the set's read error once per opening, after the event that met it.
   void reportReadError() const;
+  // Looks every few milliseconds whether the set's connection still waits;
+  // then has the views draw every row again.
+  void redrawAfterWait() const;
 
   RecordSet *set_;
   // The shape last announced to views; the set may be ahead of it while its
@@ -50,4 +55,5 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   int rows_ = 0;
   int columns_ = 0;
   mutable bool errorSaid_ = false;
+  mutable bool redrawPending_ = false;
 };

@@ -347,7 +347,7 @@ void CreateRegisterIndexes(DbConnection &target, const QStringList &tables) {
   if (FindTable(tables, QStringLiteral("QzData")).isEmpty()) return;
   EnsureCardListIndexes(target);
   // The word index where the target can take it; the register is searched
-  // without it where it cannot (no pg_trgm on the server).
+  // without it where it cannot (a login that may not create it).
   if (!target.inTransaction()) try {
       EnsureCardWordIndex(target);
     } catch (const DbError &) {

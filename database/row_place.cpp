@@ -14,6 +14,8 @@ DbRows Select(DbConnection &connection, const QString &sql, const QVariantList &
   try {
     return connection.select(sql, values);
   } catch (const DbError &error) {
+    // A refusal of a kind of its own (a wait under way) stays as it was.
+    if (error.givenKind() != DbFailure::Unclassified) throw;
     throw DbError(error.message(), connection.errors(), sql);
   }
 }

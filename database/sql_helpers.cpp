@@ -27,9 +27,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 // LastDbError after a failure: the connection's error list (or, for a
 // failure before the engine saw the statement, the error itself) with the SQL.
 void KeepFailure(DbConnection &connection, const AppError &error, const QString &sql) {
+  // A refusal while the connection waits leaves its errors to the statement
+  // under way.
+  const bool own = connection.errors().isEmpty() || DbFailureOf(error) == DbFailure::StillWaiting;
   const QList<DbErrorEntry> entries =
-      connection.errors().isEmpty() ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}}
-                                    : connection.errors();
+      own ? QList<DbErrorEntry>{DbErrorEntry{0, error.message(), {}}} : connection.errors();
   gLastDbError = DbErrorListText(entries, sql, true);
   CloseIfLost(connection);
 }
@@ -62,7 +64,7 @@ QString TrimRight(const QString &s) {
 // A connection that was lost is closed after a failure (so that the next call
 // opens it again); a missing connection is opened before the next statement.
 void Reconnect(DbConnection &connection) {
-  if (!connection.isOpen() && !connection.connectionString().isEmpty())
+  if (!connection.statementUnderWay() && !connection.isOpen() && !connection.connectionString().isEmpty())
     // A reader stays a reader; nothing is created on the way back.
     connection.open(connection.connectionString(), connection.openMode() == DbConnection::OpenMode::ReadOnly
                                                        ? DbConnection::OpenMode::ReadOnly
@@ -71,7 +73,9 @@ void Reconnect(DbConnection &connection) {
 
 void CloseIfLost(DbConnection &connection) {
   // A file read as a source is never lost.
-  if (!connection.isOpen() || connection.inTransaction() ||
+  // While it waits for a statement, a refusal says nothing of the
+  // connection, and the statement's thread works on its handle.
+  if (!connection.isOpen() || connection.inTransaction() || connection.statementUnderWay() ||
       connection.backend() == DbBackend::AccessReadOnly)
     return;
   try {

@@ -30,7 +30,8 @@ qint64 LastBlobSize();
 // does any other work that must reach the register again. Throws DbError.
 void Reconnect(DbConnection &connection);
 // After a failure: closes the connection when it no longer answers, so that
-// Reconnect opens it again (a file register never is).
+// Reconnect opens it again (a file register never is). A connection that
+// waits for a statement of its own is left alone.
 void CloseIfLost(DbConnection &connection);
 
 // Opens Sql (with Values bound to its "?") as a new record set that the

@@ -198,6 +198,71 @@ int CompareSwedish8(void *, int leftBytes, const void *left, int rightBytes, con
   return order;
 }
 
+// The tokenizer "word_starts" of the word index of the card table
+// (database/register/word_index.cpp): a text's words are its runs between
+// blanks (U+0020 only, as the word search's "% w%" reads them), each folded
+// code point by code point exactly as like() folds it, so that a word the
+// search finds beginning with a typed word's start is a token beginning
+// with that start, folded the same way (a prefix query finds it). A query
+// is tokenized the same way.
+struct WordStartsTokenizer {};
+
+int WordStartsCreate(void *, const char **, int, Fts5Tokenizer **out) {
+  *out = reinterpret_cast<Fts5Tokenizer *>(new WordStartsTokenizer);
+  return SQLITE_OK;
+}
+
+void WordStartsDelete(Fts5Tokenizer *tokenizer) { delete reinterpret_cast<WordStartsTokenizer *>(tokenizer); }
+
+// The folded UTF-8 of one word (bytes of the text, no blank in it). ASCII
+// folds to lower case in place; any other word goes through the code points
+// as like() reads them.
+void FoldWord(const char *word, int bytes, QByteArray &out) {
+  out.resize(bytes);
+  bool ascii = true;
+  for (int i = 0; i < bytes && ascii; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x80) ascii = false;
+    out[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  if (ascii) return;
+  QVarLengthArray<char32_t, 64> folded;
+  FoldCodePoints(QString::fromUtf8(word, bytes), folded);
+  out = QString::fromUcs4(folded.constData(), folded.size()).toUtf8();
+}
+
+int WordStartsTokenize(Fts5Tokenizer *, void *context, int, const char *text, int bytes,
+                       int (*token)(void *, int, const char *, int, int, int)) {
+  QByteArray folded;
+  int start = 0;
+  while (start < bytes) {
+    if (text[start] == ' ') {
+      ++start;
+      continue;
+    }
+    int end = start;
+    while (end < bytes && text[end] != ' ') ++end;
+    FoldWord(text + start, end - start, folded);
+    const int rc = token(context, 0, folded.constData(), int(folded.size()), start, end);
+    if (rc != SQLITE_OK) return rc;
+    start = end;
+  }
+  return SQLITE_OK;
+}
+
+// The FTS5 interface of the connection, or null where SQLite was built
+// without FTS5.
+fts5_api *Fts5Api(sqlite3 *db) {
+  fts5_api *api = nullptr;
+  sqlite3_stmt *statement = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+    sqlite3_bind_pointer(statement, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(statement);
+  }
+  sqlite3_finalize(statement);
+  return api;
+}
+
 }  // namespace
 
 bool SqlLikeMatch(const QString &text, const QString &pattern, const QString &escape) {
@@ -219,7 +284,12 @@ bool RegisterUnicodeFunctions(sqlite3 *db) {
       return false;
   // One order for either encoding of the database: SQLite takes the one of
   // the database's own.
-  return sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF16, nullptr, CompareSwedish16, nullptr) ==
-             SQLITE_OK &&
-         sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF8, nullptr, CompareSwedish8, nullptr) == SQLITE_OK;
+  if (sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF16, nullptr, CompareSwedish16, nullptr) != SQLITE_OK ||
+      sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF8, nullptr, CompareSwedish8, nullptr) != SQLITE_OK)
+    return false;
+  // Without FTS5 in this SQLite there is no word index to keep.
+  fts5_api *api = Fts5Api(db);
+  if (!api) return true;
+  static fts5_tokenizer wordStarts{WordStartsCreate, WordStartsDelete, WordStartsTokenize};
+  return api->xCreateTokenizer(api, "word_starts", nullptr, &wordStarts, nullptr) == SQLITE_OK;
 }

@@ -10,7 +10,10 @@ struct sqlite3;
 
 // Registers upper(x), lower(x), ucase(x), lcase(x), like(p, x) and
 // like(p, x, escape) on the connection (NULL in gives NULL out), and the
-// collation SWEDISH: the order of SwedishCollator() (Swedish, case ignored).
+// collation SWEDISH: the order of SwedishCollator() (Swedish, case ignored);
+// where SQLite has FTS5, also the FTS5 tokenizer "word_starts" of the card
+// table's word index: a text's runs between blanks, each folded as like()
+// folds it.
 bool RegisterUnicodeFunctions(sqlite3 *db);
 
 // True when Text matches the LIKE Pattern ignoring case (full case folding):

@@ -236,14 +236,36 @@ kund_ini_file() {
   echo "$1/${found:-morvik.ini}"
 }
 
+# The private folder of one read or write (mktemp -d: in $TMPDIR, else
+# /tmp), for root's copies of the ini file, in kund_private. It goes when the
+# read or write is done, and also when the script ends before that: on its
+# exit and on a signal that ends it (the trap of a signal that comes while a
+# command runs in the foreground runs once that command has ended).
+kund_private_make() {
+  kund_private=$(mktemp -d) || return 1
+  trap kund_private_remove EXIT
+  trap 'kund_private_remove; exit 129' HUP
+  trap 'kund_private_remove; exit 130' INT
+  trap 'kund_private_remove; exit 131' QUIT
+  trap 'kund_private_remove; exit 143' TERM
+}
+
+# Removes the private folder, when there is one, and the traps.
+kund_private_remove() {
+  trap - EXIT HUP INT QUIT TERM
+  [ -n "${kund_private-}" ] || return 0
+  rm -rf "$kund_private" || echo "morvik: $kund_private could not be removed" >&2
+  kund_private=
+}
+
 # Prints "<key><TAB><value>" in UTF-8 for each key of the section in the
 # file $1 (nothing for no file); non-zero, printing nothing, for a file it
 # does not read.
 kund_ini_read() {
-  kund_private=$(mktemp -d) || return 1
+  kund_private_make || return 1
   kund_ini_read_in "$1" "$kund_private" >"$kund_private/keys" && cat "$kund_private/keys"
   kund_status=$?
-  rm -rf "$kund_private" || echo "morvik: $kund_private could not be removed" >&2
+  kund_private_remove
   return $kund_status
 }
 
@@ -290,10 +312,10 @@ kund_ini_write() {
         return 1 ;;
     esac
   done
-  kund_private=$(mktemp -d) || return 1
+  kund_private_make || return 1
   kund_ini_write_in "$1" "$2" "$kund_private"
   kund_status=$?
-  rm -rf "$kund_private" || echo "morvik: $kund_private could not be removed" >&2
+  kund_private_remove
   return $kund_status
 }
 

@@ -1,5 +1,7 @@
 #include "platform/helper_process.h"
 
+#include "platform/c_numbers.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -404,6 +406,7 @@ QString HelperEndText(HelperEnd end) {
 }
 
 void PrepareHelperSide() {
+  UseCNumbers();
   std::set_new_handler(OnNoMemory);
   std::signal(SIGXCPU, OnCpuLimit);
 }

@@ -25,6 +25,16 @@
 # a desktop's MIME data), e.g.
 #   FRESH_ROOT_EXTRA_PACKAGES="lynx xdg-utils shared-mime-info desktop-file-utils" make test-fresh
 # FRESH_ROOT_TEST_RUNS=2 runs `make test` twice in a row in the root.
+#
+# FRESH_ROOT_DESKTOP=1 makes the roots as a Swedish office's desktop has
+# them: a web browser (firefox-esr, lynx), xdg-utils with its recommends,
+# and the locale sv_SE.UTF-8 generated and made the default (LANG in
+# /etc/default/locale); everything in the roots then runs under
+# LANG=sv_SE.UTF-8 (`make deb` with no LANG, as always), e.g.
+#   FRESH_ROOT_DESKTOP=1 FRESH_ROOT_TEST_RUNS=2 make test-fresh
+#
+# The line ends with what `make test` left in the root's /tmp (nothing, when
+# every test cleans up after itself).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -68,7 +78,19 @@ phase "mmdebstrap"
 include=make,git,ca-certificates
 extra=$(echo "${FRESH_ROOT_EXTRA_PACKAGES:-}" | tr -s ' ,' '\n\n' | grep -v '^$' | paste -sd ,)
 [[ -z "$extra" ]] || include+=",$extra"
-if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include="$include" \
+root_lang=C.UTF-8
+hooks=()
+if [[ "${FRESH_ROOT_DESKTOP:-0}" != 0 ]]; then
+  root_lang=sv_SE.UTF-8
+  include+=",locales,lynx,firefox-esr"
+  # mmdebstrap installs no recommends; a desktop has xdg-utils' (its MIME
+  # and X tools). Then the Swedish locale, generated and made the default.
+  hooks=(--customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --install-recommends xdg-utils'
+         --customize-hook='echo "sv_SE.UTF-8 UTF-8" >"$1/etc/locale.gen"'
+         --customize-hook='chroot "$1" locale-gen'
+         --customize-hook='chroot "$1" update-locale LANG=sv_SE.UTF-8')
+fi
+if ! "${sudo_cmd[@]}" mmdebstrap --variant=apt --include="$include" "${hooks[@]}" \
      bookworm "$root" http://deb.debian.org/debian >>"$log" 2>&1; then
   if grep -qiE "could not resolve|temporary failure|failed to fetch|unable to connect|connection (refused|timed out)|network is unreachable|no route to host|release file .* not found|unable to locate package" "$log"; then
     echo "fresh-root: skipped: mmdebstrap cannot reach the Debian package archive (see $log)"
@@ -111,7 +133,7 @@ if [[ "${FRESH_ROOT_CCACHE:-1}" != 0 ]] && command -v ccache >/dev/null; then
 fi
 
 in_root() {
-  "${sudo_cmd[@]}" chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+  "${sudo_cmd[@]}" chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=$root_lang \
     CI="${CI:-}" "${cache_env[@]}" bash -c "$2" >>"$log" 2>&1
 }
 
@@ -142,6 +164,11 @@ for ((run = 1; run <= runs && rc == 0; run++)); do
   fi
   if ((runs > 1)); then summary="${summary:+$summary; }run $run: $this"; else summary=$this; fi
 done
+
+# What the runs left in the root's /tmp.
+left=$("${sudo_cmd[@]}" find "$root/tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | paste -sd ' ')
+echo "== left in /tmp: ${left:-nothing}" >>"$log"
+summary="$summary; left in /tmp: ${left:-nothing}"
 
 package="not built"
 if [[ $rc -eq 0 ]]; then

@@ -10,6 +10,7 @@
 #include "app/cardlist/grid_cells.h"
 #include "app/main_window.h"
 #include "common/text/paths.h"
+#include "common/ui/window_wait_reporter.h"
 #include "database/card_data/notes.h"
 #include "database/db_error.h"
 #include "database/ui/card_list_controls.h"
@@ -77,6 +78,7 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
     (name[1] == 'F' ? pbFront_ : pbBack_) = box;
   }
   if (dbgLog_) dbgLog_->setItemDelegate(new LogCellDelegate(dbgLog_));
+  attachments_ = form.Attachments;
   if (form.Attachments)
     form.Attachments->Options().pageIcon = [this](int icon) {
       SetPageIcon(form_.findChild<QWidget *>(QStringLiteral("tsAttachments")), icon);
@@ -85,7 +87,7 @@ CardPages::CardPages(TForm1 &form) : form_(form), log_(nullptr) {
 
 CardPages::~CardPages() {
   if (dbgLog_) dbgLog_->SetDataSet(nullptr);
-  if (form_.Attachments) form_.Attachments->Options().pageIcon = nullptr;
+  if (attachments_) attachments_->Options().pageIcon = nullptr;
 }
 
 int CardPages::PageIcon(const QWidget *page) const {
@@ -112,6 +114,16 @@ void CardPages::SetNotesIcon() {
 }
 
 void CardPages::LoadCardView() {
+  if (WindowWaitUnderWay()) {
+    if (!loadPutOff_) {
+      loadPutOff_ = true;
+      AfterWindowWait(&form_, [this] {
+        loadPutOff_ = false;
+        LoadCardView();
+      });
+    }
+    return;
+  }
   TfrmDB *module = frmDB();
   if (!module || !ListHasCard(module->TKort)) return;
   RecordSet &cards = module->TKort;
@@ -210,6 +222,16 @@ void CardPages::OpenCardLog() {
 
 void CardPages::PageControl1Change() {
   if (!pages_) return;
+  if (WindowWaitUnderWay()) {
+    if (!pageChangePutOff_) {
+      pageChangePutOff_ = true;
+      AfterWindowWait(&form_, [this] {
+        pageChangePutOff_ = false;
+        PageControl1Change();
+      });
+    }
+    return;
+  }
   if (pages_->currentWidget() == form_.findChild<QWidget *>(QStringLiteral("tsLog"))) OpenCardLog();
   if (AttachmentsShown()) form_.UpdateAttachments(-1);
 }

@@ -10,6 +10,7 @@
 
 #include "layout_engine/view/card_outline.h"
 
+class AttachmentPage;
 class DbGrid;
 class QLabel;
 class QPlainTextEdit;
@@ -28,7 +29,9 @@ class CardPages {
   explicit CardPages(TForm1 &form);
   ~CardPages();
 
-  // Runs 200 ms after the selected card last changed.
+  // Runs 200 ms after the selected card last changed. While the program
+  // waits for the register it is put off until the wait has ended, and
+  // then loads the card selected then.
   void LoadCardView();
   // The list has no card any more: the card view, the pictures, the notes,
   // the earlier cards and their count, the log and the attachments of the
@@ -36,7 +39,8 @@ class CardPages {
   void ClearCardView();
   void LoadCardNote();
   void OpenCardLog();
-  // Loads the log or the attachments when their page is shown.
+  // Loads the log or the attachments when their page is shown (put off as
+  // LoadCardView is).
   void PageControl1Change();
   // Whether the page "Bilagor" is the one shown.
   bool AttachmentsShown() const;
@@ -72,5 +76,9 @@ class CardPages {
   QPointer<QLabel> imFoto_;
   QPointer<QLabel> imSign_;
   QPointer<DbGrid> dbgLog_;
+  // The pages are deleted before the card list when the main window ends.
+  QPointer<AttachmentPage> attachments_;
   int loads_ = 0;
+  bool loadPutOff_ = false;
+  bool pageChangePutOff_ = false;
 };

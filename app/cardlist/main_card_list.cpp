@@ -26,6 +26,7 @@
 #include "app/main_window.h"
 #include "app/users/rights.h"
 #include "database/settings/settings_store.h"
+#include "common/ui/window_wait_reporter.h"
 #include "common/text/tagged_records.h"
 #include "common/text/hotkey_marks.h"
 #include "database/dataset_utils.h"
@@ -574,6 +575,12 @@ void MainCardList::MarkSortColumnTitle() {
 }
 
 void MainCardList::DBGrid1TitleClick(const QString &fieldName) {
+  // The list's statement under way: the click is set aside as input during
+  // a wait is.
+  if (WindowWaitUnderWay()) {
+    QApplication::beep();
+    return;
+  }
   try {
     SetCardSortField(fieldName);
   } catch (const DbError &) {
@@ -592,6 +599,18 @@ void MainCardList::CardSetMoved() {
 void MainCardList::DS1DataChange() {
   TfrmDB *module = frmDB();
   if (!module) return;
+  // The card selected during a wait (the list's own statement, a save) is
+  // taken up, as it stands then, once the wait has ended.
+  if (WindowWaitUnderWay()) {
+    if (!dataChangePutOff_) {
+      dataChangePutOff_ = true;
+      AfterWindowWait(this, [this] {
+        dataChangePutOff_ = false;
+        DS1DataChange();
+      });
+    }
+    return;
+  }
   if (module->TKort.Active() && module->TKort.IsEmpty()) {
     // A search left no card: nothing of the card shown before may stay
     // beside the empty list.

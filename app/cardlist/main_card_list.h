@@ -89,6 +89,7 @@ class MainCardList : public QObject {
   QString flikar_;
   int lastTabIndex_ = 0;
   QString currentCardId_;
+  bool dataChangePutOff_ = false;
   QPointer<QPushButton> menuOwner_;
   QMenu *pmFields_ = nullptr;
   QMenu *miPeriod_ = nullptr;

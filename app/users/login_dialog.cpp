@@ -227,7 +227,7 @@ bool LoginDialog(const QPixmap &picture, bool autoLogin, const QString &userName
     dialog.ePassword->setText(users.FirstRunPassword());
     MsgInfo(LangFormat(
         QStringLiteral("First run"),
-        QStringLiteral("Du har inte lagt in någon användare ännu och kan därför logga in med som användare "
+        QStringLiteral("Du har inte lagt in någon användare ännu och kan därför logga in som användare "
                        "\"SYS\" med lösenord \"%s\". När du lagt in en systemansvarig användare kan du ta "
                        "bort användaren \"SYS\" för att vara säker på att ingen obehörig kan starta "
                        "programmet."),

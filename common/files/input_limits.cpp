@@ -18,11 +18,29 @@
 
 namespace {
 
-QString Megabytes(qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+constexpr qint64 kMegabyte = 1 << 20;
+
+// Hundredths of a MB (1 MiB), the nearest.
+qint64 HundredthsOfMegabytes(qint64 bytes) { return (bytes * 100 + kMegabyte / 2) / kMegabyte; }
+
+// "1,05", "1,5", "2": a size in hundredths of a MB, without the zeros that
+// end its decimals.
+QString MegabytesText(qint64 hundredths) {
+  QString text = QString::number(hundredths / 100);
+  const qint64 decimals = hundredths % 100;
+  if (decimals != 0)
+    text += QLatin1Char(',') + (decimals % 10 == 0 ? QString::number(decimals / 10)
+                                                   : QStringLiteral("%1").arg(decimals, 2, 10, QLatin1Char('0')));
+  return text;
+}
 
 QString TooLarge(const QString &fileName, qint64 size, qint64 limitBytes) {
+  // The size as it is, to the nearest hundredth; one just past the limit is
+  // told as the next hundredth above it, never as the limit itself.
+  const qint64 limit = (limitBytes * 100 + kMegabyte - 1) / kMegabyte;
+  const qint64 shown = std::max(HundredthsOfMegabytes(size), limit + 1);
   return FormatText(QStringLiteral("Filen %s är för stor (%s MB): högst %s MB kan läsas in."),
-                    {QFileInfo(fileName).fileName(), Megabytes(size), Megabytes(limitBytes)});
+                    {QFileInfo(fileName).fileName(), MegabytesText(shown), MegabytesText(limit)});
 }
 
 QString NotRegular(const QString &fileName) {

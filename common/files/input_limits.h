@@ -21,7 +21,8 @@ constexpr qint64 kIniFileLimitBytes = 1LL << 20;
 // A file stored as a holder's attachment.
 constexpr qint64 kAttachmentFileLimitBytes = 200LL << 20;
 
-// "Filen x.jpg är för stor (1 024 MB): högst 50 MB kan läsas in.", or for a
+// "Filen x.jpg är för stor (50,01 MB): högst 50 MB kan läsas in." (the size
+// in MB of 1 MiB, to the nearest hundredth, above the limit), or for a
 // name that is no regular file "Filen x.jpg kan inte läsas in: den är ingen
 // vanlig fil." Empty when the file is within the limit (or cannot be
 // found).

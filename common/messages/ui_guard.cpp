@@ -1,6 +1,7 @@
 #include "common/messages/ui_guard.h"
 
 #include "common/messages/message_boxes.h"
+#include "common/messages/wait_reporter.h"
 #include "common/text/errors.h"
 #include "common/text/lang.h"
 #include "common/text/log_file.h"
@@ -44,6 +45,7 @@ void ShowExceptionBox(std::exception_ptr error) {
 }
 
 bool GuardUiCall(const std::function<void()> &body) {
+  if (Waiting().UnderWay()) return false;
   struct UnderWay {
     UnderWay() { ++guardedBodies; }
     ~UnderWay() { --guardedBodies; }

@@ -15,6 +15,10 @@
 void ShowExceptionBox(std::exception_ptr error);
 
 // Runs body; returns false when it threw (after showing the error box).
+// While the program waits for a statement (Waiting().UnderWay()) the body
+// is not run and false returned: what a button or an event asks then (an
+// accessibility action, which no input filter sees) is set aside as the
+// input of the wait is.
 bool GuardUiCall(const std::function<void()> &body);
 
 // True while a guarded body runs (one of its dialogs or waits may be

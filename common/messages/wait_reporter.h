@@ -19,6 +19,9 @@ class WaitReporter {
   // cancels only at the end of the program.
   virtual void WaitFor(const QString &what, const std::function<bool()> &finished,
                        const std::function<void()> &cancel);
+  // True while a WaitFor of this reporter's runs events (the default runs
+  // none).
+  virtual bool UnderWay() const { return false; }
 };
 
 // The installed reporter, or the silent default.

@@ -1,8 +1,11 @@
 #include "common/ui/guarded_application.h"
 
 #include "common/messages/ui_guard.h"
+#include "platform/c_numbers.h"
 
-GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv) {
+  platform::UseCNumbers();
+}
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event) {
   try {

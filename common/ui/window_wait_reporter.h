@@ -1,8 +1,13 @@
-// The wait reporter of the program: while a statement runs elsewhere it
-// handles the events of every window, and after a second shows a
-// small window with what the program waits for and "Avbryt": modal over the
-// modal window open, if any (the editor that saves), else beside the main
-// window, which goes on answering.
+// The wait reporter of the program: while a statement runs elsewhere the
+// wait is the only work. The windows go on painting, moving and resizing,
+// but the input to them (mouse buttons, keys, the wheel, shortcuts, a
+// window's close request) is set aside, with a beep for a press; the main
+// window's close request is taken up once the wait has ended. After a
+// second a small window shows what the program waits for with "Avbryt":
+// modal over the modal window open, if any (the editor that saves), else
+// beside the main window. A wait begun during another (an event handled
+// meanwhile) shows its window within the other's, and the "Avbryt" of
+// either answers at once.
 #pragma once
 
 #include <functional>
@@ -15,6 +20,7 @@ class WindowWaitReporter : public WaitReporter {
  public:
   void WaitFor(const QString &what, const std::function<bool()> &finished,
                const std::function<void()> &cancel) override;
+  bool UnderWay() const override;
 };
 
 // True while the main thread waits in WindowWaitReporter::WaitFor.

@@ -140,6 +140,9 @@ void GiveSortColumnItsIndex(DbConnection &connection, const QStringList &columns
     if (EnsureCardSortIndex(connection, column, ColumnListHas(RegisterUnit().CardTextColumns, column)))
       LogLine(FormatText(QStringLiteral("Registret fick index för kortlistans sortering på %s."), {column}));
   } catch (const DbError &error) {
+    // Refused only because the connection waited for another statement:
+    // asked again next time.
+    if (error.givenKind() == DbFailure::StillWaiting) throw;
     state.refused << column;
     LogLine(FormatText(QStringLiteral("Index för kortlistans sortering på %s kunde inte skapas, listan sorteras utan "
                                       "det: %s"),
@@ -233,6 +236,7 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
   // reading every card through the Like function (SQLite, and PostgreSQL
   // where the database sorts in Swedish).
   QStringList ranges;
+  QStringList narrowing;
   const bool seek = unit.PrefixRangeSeek;
   const QString rangeCollation =
       module.ADOConnection1.backend() == DbBackend::SQLite ? QStringLiteral("SWEDISH") : QString();
@@ -250,8 +254,9 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
     // index holds its words for, so that the engine tests only those.
     if (column.isEmpty() && !value.isEmpty()) {
       const QString narrowed =
-          CardWordIndexCondition(unit.WordIndex, CleanSearchValue(value), GetSearchFieldCaptions());
-      if (!narrowed.isEmpty()) ranges << QLatin1Char('(') + narrowed + QLatin1Char(')');
+          CardWordIndexCondition(module.ADOConnection1, unit.WordIndex, CleanSearchValue(value),
+                                 GetSearchFieldCaptions());
+      if (!narrowed.isEmpty()) narrowing << QLatin1Char('(') + narrowed + QLatin1Char(')');
     }
     if (seek && !value.isEmpty() && HasCardListIndex(column) && database::IsPlainFieldName(column)) {
       const QString range = database::BuildPrefixRangeCondition(column, value, rangeCollation);
@@ -263,6 +268,9 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
                                                         database::WordStart::On);
   if (!search.isEmpty()) {
     if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    // The word index's cards before the search's own condition: a statement
+    // that reads the whole table (the count) tests them first.
+    for (const QString &narrowed : narrowing) where += narrowed + QStringLiteral(" AND ");
     where += QLatin1Char('(') + search + QLatin1Char(')');
   }
   if (!where.contains(QStringLiteral("( Status < 0 )"), Qt::CaseInsensitive)) {

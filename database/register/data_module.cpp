@@ -73,8 +73,8 @@ void AddCardListIndexes(DbConnection &connection) {
 }
 
 // The word index of the search over every search field, made the same way
-// once; a register that cannot take it (no pg_trgm on the server, a login
-// that may not add it) is searched without it.
+// once; a register that cannot take it (a login that may not add it) is
+// searched without it.
 void AddCardWordIndex(DbConnection &connection) {
   QString line;
   try {

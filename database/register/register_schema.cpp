@@ -215,8 +215,8 @@ bool CreateRegister(DbConnection &connection) {
   for (const QString &statement : SqlScriptStatements(ddl)) connection.execute(statement);
   EnsureCardListIndexes(connection);
   transaction.commit();
-  // Outside the register's transaction: a server that cannot give the word
-  // index (no pg_trgm) leaves the register without it, searched without it.
+  // Outside the register's transaction: a register that cannot take the
+  // word index (a login that may not create it) is searched without it.
   if (!connection.inTransaction()) try {
       EnsureCardWordIndex(connection);
     } catch (const DbError &) {

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -46,29 +47,42 @@ int PgSocketOf(const QVariant &connectionHandle) {
   return connection ? PQsocket(connection) : -1;
 }
 
+struct PgStatementCancel::Request {
+  explicit Request(PGcancel *cancel) : cancel(cancel) {}
+  ~Request() { PQfreeCancel(cancel); }
+  Request(const Request &) = delete;
+  Request &operator=(const Request &) = delete;
+  PGcancel *cancel;
+  std::atomic<bool> answered{false};
+};
+
 PgStatementCancel::PgStatementCancel(const QVariant &connectionHandle) {
   PGconn *connection = ConnectionOf(connectionHandle);
   if (!connection || PQstatus(connection) != CONNECTION_OK) return;
-  cancel_ = PQgetCancel(connection);
+  if (PGcancel *cancel = PQgetCancel(connection)) request_ = std::make_shared<Request>(cancel);
   socket_ = PQsocket(connection);
 }
 
 PgStatementCancel::~PgStatementCancel() {
-  if (cancel_) PQfreeCancel(static_cast<PGcancel *>(cancel_));
+  if (!sender_.joinable()) return;
+  if (request_->answered.load())
+    sender_.join();
+  else
+    sender_.detach();  // it owns its share of the request
 }
 
 void PgStatementCancel::Cancel() {
-  auto *cancel = static_cast<PGcancel *>(cancel_);
-  cancel_ = nullptr;
-  if (!cancel) return;
-  // The request opens a connection of its own, which a server that does not
-  // answer may hold for long: the thread owns the cancel object from now on.
-  std::thread([cancel] {
+  if (!request_ || sender_.joinable()) return;
+  sender_ = std::thread([request = request_] {
     char error[256];
-    PQcancel(cancel, error, int(sizeof error));
-    PQfreeCancel(cancel);
-  }).detach();
+    // A request that cannot be sent (the server refuses the connection)
+    // has ended too: it can reach nothing later.
+    PQcancel(request->cancel, error, int(sizeof error));
+    request->answered.store(true);
+  });
 }
+
+bool PgStatementCancel::Pending() const { return sender_.joinable() && !request_->answered.load(); }
 
 void PgStatementCancel::ShutDown() {
   if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);

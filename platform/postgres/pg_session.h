@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <thread>
 
 // True when the session's transaction has failed (every statement up to
 // the ROLLBACK is refused; a COMMIT would be answered with ROLLBACK).
@@ -20,22 +22,32 @@ QString PgCommandTag(const QVariant &resultHandle);
 int PgSocketOf(const QVariant &connectionHandle);
 
 // Ends a statement of the session that another thread waits for: Cancel()
-// asks the server to cancel it (over a connection of its own, sent from a
-// thread of its own, so that a server that does not answer holds nobody),
-// ShutDown() shuts the session's socket down, which ends the other thread's
-// wait with a lost connection. Made while the session is open and destroyed
-// before it closes; any other handle does nothing.
+// asks the server to cancel it, over a connection of its own and from a
+// thread of its own, so that a server that does not answer holds nobody;
+// Pending() is true until the server has answered that request (libpq's
+// request returns once the server has passed the cancel on to the session):
+// till then the cancel may still reach whatever statement the session runs
+// next, so nothing more is sent on the session meanwhile. ShutDown() shuts
+// the session's socket down, which ends the other thread's wait with a lost
+// connection. Made while the session is open and destroyed before it
+// closes; a request still unanswered then ends by itself, and can reach
+// nothing but the session that was shut down. Any other handle does
+// nothing.
 class PgStatementCancel {
  public:
   explicit PgStatementCancel(const QVariant &connectionHandle);
   ~PgStatementCancel();
   PgStatementCancel(const PgStatementCancel &) = delete;
   PgStatementCancel &operator=(const PgStatementCancel &) = delete;
+  // Sends the request once; later calls do nothing.
   void Cancel();
+  bool Pending() const;
   void ShutDown();
 
  private:
-  void *cancel_ = nullptr;  // the PGcancel, until Cancel hands it on
+  struct Request;
+  std::shared_ptr<Request> request_;  // shared with the thread that sends it
+  std::thread sender_;
   int socket_ = -1;
 };
 

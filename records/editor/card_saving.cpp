@@ -202,14 +202,16 @@ CommitMarks MarksBeforeCommit(DbConnection &connection) {
 
 int lostCommitWaitMs = kLostCommitWaitMs;
 
+// How the wait for the end of the session that had a lost COMMIT ended.
+enum class SessionEnd { Ended, StillListed, Cancelled };
+
 // The session that had a COMMIT whose answer was lost, ended: the server
 // is asked to end it (a login may end its own sessions) and no longer
 // lists it. Until then its transaction may still be committing, and a log
 // row not found proves nothing. After a second the wait is shown with
-// "Avbryt". False when the server still lists the session at the limit or
-// the wait was cancelled. Throws DbError when the server cannot be asked.
-bool CommittingSessionEnded(DbConnection &connection, const SaveTrail &trail) {
-  if (trail.committingPid <= 0) return false;
+// "Avbryt". Throws DbError when the server cannot be asked.
+SessionEnd EndCommittingSession(DbConnection &connection, const SaveTrail &trail) {
+  if (trail.committingPid <= 0) return SessionEnd::StillListed;
   const QString thatSession =
       QStringLiteral(" FROM pg_stat_activity WHERE pid = ? AND %1 = ?").arg(QLatin1String(kSessionSince));
   const QVariantList ids{trail.committingPid, trail.committingSince};
@@ -225,50 +227,105 @@ bool CommittingSessionEnded(DbConnection &connection, const SaveTrail &trail) {
   } window{shown};
   const int pauseMs = 100;
   while (connection.selectValue(QStringLiteral("SELECT COUNT(*)") + thatSession, ids).toInt() > 0) {
-    if (waited.elapsed() >= lostCommitWaitMs) return false;
+    if (waited.elapsed() >= lostCommitWaitMs) return SessionEnd::StillListed;
     if (!shown && waited.elapsed() >= 1000) {
       Progress().BeginCancellableSteps(QStringLiteral("Väntar på databasservern..."), lostCommitWaitMs / pauseMs,
                                        QStringLiteral("Avbryt"));
       shown = true;
     }
     if (shown) Progress().Step(QString());
-    if (Progress().CancelRequested()) return false;
+    if (Progress().CancelRequested()) return SessionEnd::Cancelled;
     QThread::msleep(pauseMs);
   }
-  return true;
+  return SessionEnd::Ended;
 }
 
 void ForgetLostCommit(SaveTrail &trail) {
   trail.unresolvedLogId = 0;
   trail.committingPid = 0;
   trail.committingSince = 0;
+  trail.commitCancelled = false;
 }
 
 bool LogRowStored(DbConnection &connection, qint64 logId) {
   return connection.selectValue(QStringLiteral("SELECT COUNT(*) FROM Log WHERE LogID = ?"), {logId}).toInt() > 0;
 }
 
+// Whether the try whose COMMIT lost its answer is in the register, looked
+// for once the session that had the COMMIT has ended. Throws DbError, in
+// words that say why, when that cannot be known.
+bool LostCommitStored(DbConnection &connection, const SaveTrail &trail) {
+  switch (EndCommittingSession(connection, trail)) {
+    case SessionEnd::Ended:
+      break;
+    case SessionEnd::StillListed:
+      throw DbError(QStringLiteral("Databasservern svarar, men den har inte avslutat sessionen som fick kortet."),
+                    DbFailure::Own);
+    case SessionEnd::Cancelled:
+      throw DbError(QStringLiteral("Väntan på att databasservern ska avsluta sessionen som fick kortet avbröts."),
+                    DbFailure::Own);
+  }
+  return LogRowStored(connection, trail.unresolvedLogId);
+}
+
 // How often a try whose commit lost its answer is looked for (and, when
 // it is not there, made again) before the user is told.
 const int kLostCommitTries = 3;
 
-QString UnknownOutcomeText(const AppError &error) {
-  return DbErrorText(error) + QStringLiteral("\r\n\r\n") +
-         QStringLiteral("Det går inte att veta om kortet sparades: förbindelsen bröts när databasservern hade "
-                        "fått kortet, innan den svarade. Tryck på OK igen när servern svarar: programmet ser då "
-                        "efter i registret och sparar kortet bara om det inte redan finns där. Du kan också "
-                        "söka efter kortet i kortlistan.");
+// Why (a paragraph of its own), then that it is not known whether the card
+// was saved and how to find out; Cancelled: the wait for the COMMIT was
+// cancelled, rather than the connection broken.
+QString UnknownOutcomeText(const QString &why, bool cancelled) {
+  return why + QStringLiteral("\r\n\r\n") + QStringLiteral("Det går inte att veta om kortet sparades: ") +
+         (cancelled ? QStringLiteral("servern hade fått kortet men hade inte svarat när väntan avbröts.")
+                    : QStringLiteral("förbindelsen bröts när databasservern hade fått kortet, innan den svarade.")) +
+         QStringLiteral(" Tryck på OK igen när servern svarar: programmet ser då efter i registret och sparar "
+                        "kortet bara om det inte redan finns där. Du kan också söka efter kortet i kortlistan.");
 }
 
 // A try whose commit lost its answer is in the register after all: the
 // card set shows it, and the user is told.
 bool FoundSaved(RecordSet &cards, SaveTrail &trail) {
+  const bool cancelled = trail.commitCancelled;
   ForgetLostCommit(trail);
   trail.result = SaveTrail::Result::Saved;
   ReadAgain(cards, trail.cardId > 0 ? QVariant(trail.cardId) : QVariant());
-  MsgInfo(QStringLiteral("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i "
-                         "registret: det sparades."));
+  MsgInfo(cancelled ? QStringLiteral("Väntan på databasservern avbröts, men servern hade redan fått kortet och det "
+                                     "finns i registret: kortet sparades.")
+                    : QStringLiteral("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i "
+                                     "registret: det sparades."));
   return true;
+}
+
+// "Avbryt" during a COMMIT that the server did not give up within the
+// cancel's grace: the COMMIT may have gone through. Nothing is tried again.
+// The session that had it is ended as for a lost answer, and the user is
+// told what the register holds: the card, or nothing (Cancel's words with
+// "Inget sparades."). A server that answered not even the request to
+// cancel is not asked now, which would hold the user as long again: the
+// outcome is told as unknown, and the next OK looks first.
+bool AfterCancelledCommit(RecordSet &cards, SaveTrail &state, const AppError &cancel, bool serverSilent,
+                          const QVariant &cardId) {
+  DbConnection &connection = *cards.Connection();
+  QString why = QStringLiteral("Väntan på databasservern avbröts medan kortet sparades, och servern svarar inte.");
+  if (!serverSilent) {
+    try {
+      Reconnect(connection);
+      if (LostCommitStored(connection, state)) return FoundSaved(cards, state);
+      ForgetLostCommit(state);
+      if (!cards.Active()) ReadAgain(cards, cardId);
+      state.result = SaveTrail::Result::NotSaved;
+      ShowDbFailure(QStringLiteral("Kortet sparades inte"), cancel, NothingSaved());
+      return false;
+    } catch (const AppError &look) {
+      CloseIfLost(connection);
+      LogDbError(QStringLiteral("Kortets avbrutna COMMIT kunde inte eftersökas"), look);
+      why = DbErrorText(look);
+    }
+  }
+  state.result = SaveTrail::Result::Unknown;
+  MsgBoxEx(UnknownOutcomeText(why, true), QString(), MB_ICONWARNING | MB_OK, 0);
+  return false;
 }
 
 // Runs the steps in one write transaction of the card set's connection. A
@@ -303,10 +360,7 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       // An earlier try whose commit lost its answer: in the register or
       // not, once its session has ended, before anything is saved again.
       if (state.unresolvedLogId > 0) {
-        if (!CommittingSessionEnded(connection, state))
-          throw DbError(QStringLiteral("Servern har inte avslutat sessionen som fick kortets COMMIT"),
-                        DbFailure::ServerGone);
-        if (LogRowStored(connection, state.unresolvedLogId)) return FoundSaved(cards, state);
+        if (LostCommitStored(connection, state)) return FoundSaved(cards, state);
         ForgetLostCommit(state);
       }
       WriteTransaction transaction(connection);
@@ -319,14 +373,22 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
       return true;
     } catch (const AppError &error) {
       const bool answerLost = connection.commitAnswerLost();
+      // The user's "Avbryt" during the COMMIT, which the server did not
+      // give up in time: nothing is tried again.
+      const bool commitCancelled = answerLost && connection.commitCancelled();
+      const bool serverSilent = commitCancelled && connection.commitServerSilent();
       CancelPending(cards);
       CloseIfLost(connection);
       if (watch.posted) ReadAgain(cards, cardId);
       if (answerLost && marks.logId > 0) {
-        LogDbError(QStringLiteral("Kortets COMMIT fick inget svar"), error);
+        LogDbError(commitCancelled ? QStringLiteral("Kortets COMMIT avbröts utan att servern gav upp det")
+                                   : QStringLiteral("Kortets COMMIT fick inget svar"),
+                   error);
         state.unresolvedLogId = marks.logId;
         state.committingPid = marks.pid;
         state.committingSince = marks.since;
+        state.commitCancelled = commitCancelled;
+        if (commitCancelled) return AfterCancelledCommit(cards, state, error, serverSilent, cardId);
         if (++lostCommits < kLostCommitTries) continue;
       }
       if (state.unresolvedLogId > 0 || (answerLost && marks.logId == 0)) {
@@ -334,7 +396,12 @@ bool SaveInOneTransaction(RecordSet &cards, const std::function<void(DbConnectio
         // register can tell, once the server answers.
         state.result = SaveTrail::Result::Unknown;
         LogDbError(QStringLiteral("Kortet kanske sparades"), error);
-        MsgBoxEx(UnknownOutcomeText(error), QString(), MB_ICONWARNING | MB_OK, 0);
+        const bool cancelled = state.commitCancelled || commitCancelled;
+        MsgBoxEx(UnknownOutcomeText(commitCancelled ? QStringLiteral("Väntan på databasservern avbröts medan kortet "
+                                                                     "sparades.")
+                                                    : DbErrorText(error),
+                                    cancelled),
+                 QString(), MB_ICONWARNING | MB_OK, 0);
         return false;
       }
       if (IsBusyDbError(connection, error) && mayRetry && attempt < kBusyRetries &&

@@ -23,6 +23,15 @@
 // message says that it is not known whether the card was saved; the
 // SaveTrail keeps the try, and the next OK ends that session, waits and
 // looks first, so that a card is never stored twice.
+//
+// "Avbryt" during the COMMIT means that nothing more is tried. Where the
+// server did not give the COMMIT up (the connection was shut down after the
+// cancel's grace), the save may be in the register: the session that had
+// the COMMIT is ended and looked after as above, once, and the message
+// names the cancel and says what the register holds ("kortet sparades", or
+// "Inget sparades." with the editor open), or that it is not known; a
+// server that answered not even the request to cancel is not asked again
+// then, and the next OK looks first.
 #pragma once
 
 #include <QHash>
@@ -72,6 +81,8 @@ struct SaveTrail {
   // to get the same id is never taken for it.
   qint64 committingPid = 0;
   qint64 committingSince = 0;
+  // That COMMIT's wait was cancelled by the user.
+  bool commitCancelled = false;
   // The card and holder of the save that is in the register.
   qint64 cardId = 0;
   qint64 personId = 0;

@@ -1,5 +1,6 @@
 #include "records/editor/edit_kort.h"
 
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -835,6 +836,15 @@ bool TdlgEditKort::CheckPermitNumber() {
 }
 
 void TdlgEditKort::btOKClick() {
+  if (okUnderWay_) {
+    QApplication::beep();
+    return;
+  }
+  okUnderWay_ = true;
+  struct OkEnded {
+    bool &underWay;
+    ~OkEnded() { underWay = false; }
+  } okEnded{okUnderWay_};
   if (!spMan->isChecked() && !spKvinna->isChecked()) {
     MsgInfo(L("Kön måste anges."));
     return;

@@ -256,6 +256,9 @@ class TdlgEditKort : public QDialog {
   QButtonGroup *sexGroup_ = nullptr;
   QString barcodeText_;
   bool fieldsOpen_ = false;
+  // True while OK checks and saves: a second OK meanwhile (a double-click,
+  // Enter twice) is not taken.
+  bool okUnderWay_ = false;
   QPointer<QWidget> popupControl_;
   int layoutCode_ = -1;
   Picture photo_;

@@ -68,7 +68,7 @@ ATTACHMENT_CASE(fileTooLargeIsRefusedUnread) {
   addThroughButton(ui, big);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().front().text,
-            QStringLiteral("Filen Journal.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
+            QStringLiteral("Filen Journal.pdf är för stor (200,01 MB): högst 200 MB kan läsas in."));
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(captions().isEmpty());
 }
@@ -106,7 +106,7 @@ CARD_REGISTER_CASE_WITH(attachments, fileAtTheLimitIsStored, AttachmentWindow, C
   addThroughButton(ui, edge);
   ASSERT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(ui.boxes().front().text,
-            QStringLiteral("Filen Röntgen.pdf är för stor (201 MB): högst 200 MB kan läsas in."));
+            QStringLiteral("Filen Röntgen.pdf är för stor (200,01 MB): högst 200 MB kan läsas in."));
   EXPECT_EQ(rows(), 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "app/cardlist/card_marks.h"
@@ -30,6 +32,7 @@
 #include "app/main_settings.h"
 #include "app/main_window.h"
 #include "common/messages/message_boxes.h"
+#include "common/messages/ui_guard.h"
 #include "common/text/hotkey_marks.h"
 #include "common/ui/caption_dump.h"
 #include "common/users/current_user.h"
@@ -37,6 +40,7 @@
 #include "database/settings/settings_store.h"
 #include "database/card_data/person_images.h"
 #include "database/ui/card_list_controls.h"
+#include "database/queries/card_list.h"
 #include "database/sql_helpers.h"
 #include "database/ui/db_grid.h"
 #include "layout_engine/images/image_control.h"
@@ -53,6 +57,7 @@
 #include "common/messages/end_request.h"
 #include "common/worker_thread.h"
 #include "database/queries/card_list.h"
+#include "tests/support/time_scale.h"
 #include <QRegularExpression>
 
 namespace {
@@ -204,7 +209,7 @@ class CardListWindow : public CardRegisterCase {
     QApplication::processEvents();
     QElapsedTimer clock;
     clock.start();
-    while (list().timOpenKort.isActive() && clock.elapsed() < 60000)
+    while (list().timOpenKort.isActive() && clock.elapsed() < ScaledMs(60000))
       QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
@@ -389,29 +394,42 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
 
 // The server holds each statement on the card table whose text matches the
 // pattern (ILIKE) for the seconds, the first one only when once (a view in
-// the table's place whose gate looks at the statement it serves).
+// the table's place whose gate looks at the statement it serves). The first
+// statement takes a once-hold by the ticket drawn from a sequence, which no
+// rollback gives back: a held statement that is cancelled leaves the hold
+// taken, where a row deleted would come back for the next statement.
 void HoldCardStatements(DbConnection &db, const QString &pattern, double seconds, bool once) {
   if (!db.selectValue(QStringLiteral("SELECT to_regclass('qzdata_gated') IS NOT NULL")).toBool()) {
-    db.execute(QStringLiteral("CREATE TABLE card_holds (pattern text, seconds float8, once boolean)"));
+    db.execute(QStringLiteral("CREATE SEQUENCE card_hold_tickets"));
+    db.execute(QStringLiteral("CREATE TABLE card_holds (pattern text, seconds float8, ticket bigint)"));
     db.execute(QStringLiteral(
         "CREATE FUNCTION card_gate() RETURNS boolean AS $$ DECLARE h record; BEGIN "
         "FOR h IN SELECT * FROM card_holds LOOP IF current_query() ILIKE h.pattern THEN "
-        "IF h.once THEN DELETE FROM card_holds WHERE pattern = h.pattern; END IF; "
+        "IF h.ticket IS NOT NULL AND nextval('card_hold_tickets') <> h.ticket THEN RETURN true; END IF; "
         "PERFORM pg_sleep(h.seconds); RETURN true; END IF; END LOOP; RETURN true; END $$ LANGUAGE plpgsql"));
     db.execute(QStringLiteral("ALTER TABLE QzData RENAME TO qzdata_gated"));
     db.execute(QStringLiteral("CREATE VIEW QzData AS SELECT * FROM qzdata_gated WHERE (SELECT card_gate())"));
   }
   db.execute(QStringLiteral("DELETE FROM card_holds"));
   if (seconds > 0)
-    db.execute(QStringLiteral("INSERT INTO card_holds VALUES (?, ?, ?)"), {pattern, seconds, once});
+    db.execute(QStringLiteral("INSERT INTO card_holds VALUES (?, ?, CASE WHEN ? THEN nextval('card_hold_tickets') + 1 "
+                              "END)"),
+               {pattern, seconds, once});
 }
 
-// Whether the server works on a statement of another session whose text
-// holds the words.
-bool ServerWorksOn(DbConnection &db, const QString &words) {
-  return db.selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
-                                       "pid <> pg_backend_pid() AND query LIKE ?"),
-                        {QLatin1Char('%') + words + QLatin1Char('%')})
+// The session of another program in which the server counts a card list
+// (the tally's statement; the search's words stand too far into its text
+// for the server's record of it), or 0.
+int CountingSession(DbConnection &db) {
+  return db.selectValue(QStringLiteral("SELECT coalesce(min(pid), 0) FROM pg_stat_activity WHERE state = 'active' AND "
+                                       "pid <> pg_backend_pid() AND query LIKE 'SELECT COUNT(*), SUM(CASE %'"))
+      .toInt();
+}
+
+// Whether the server still works on a statement in the session.
+bool SessionWorks(DbConnection &db, int pid) {
+  return db.selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid = ?"),
+                        {pid})
              .toInt() > 0;
 }
 
@@ -456,12 +474,13 @@ CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
   box(2)->setEditText(QStringLiteral("Lång1"));
   list().btSokClick();
   EXPECT_EQ(tally(), QStringLiteral("Antal kort: räknas..."));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ServerWorksOn(*db_, QStringLiteral("'Lång1%")); }, 30000));
+  int counting = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (counting = CountingSession(*db_)) != 0; }, ScaledMs(30000)));
   box(2)->setEditText(QStringLiteral("Quintus"));
   list().btSokClick();
   ASSERT_TRUE(waitForCardCount());
   EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !ServerWorksOn(*db_, QStringLiteral("'Lång1%")); }, 30000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !SessionWorks(*db_, counting); }, ScaledMs(30000)))
       << "the server still counts the search that was replaced";
   QTest::qWait(200);
   EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
@@ -470,11 +489,11 @@ CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
   HoldCardStatements(*db_, tallySql, 60, true);
   box(2)->setEditText(QStringLiteral("Lång2"));
   list().btSokClick();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ServerWorksOn(*db_, QStringLiteral("'Lång2%")); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (counting = CountingSession(*db_)) != 0; }, ScaledMs(30000)));
   RequestEnd();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !ServerWorksOn(*db_, QStringLiteral("'Lång2%")); }, 30000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !SessionWorks(*db_, counting); }, ScaledMs(30000)))
       << "the server still counts after the end was asked for";
-  EXPECT_TRUE(WaitForWorkerJobs(30000));
+  EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(30000)));
 }
 
 // A search whose time is spread over several statements, none of them a
@@ -934,3 +953,103 @@ CARD_LIST_CASE(cardview, issuerLogoRefreshedWhenItsPathChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// About two seconds of the engine's work, waited for on the window thread
+// as the list's own search is.
+QString TwoSecondsWork(bool pg) {
+  return pg ? QStringLiteral("SELECT pg_sleep(2)")
+            : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                             "WHERE i < 5000000) SELECT COUNT(*) FROM n");
+}
+
+}  // namespace
+
+// A title click and a click on another row while the register's connection
+// waits: the click on the title is set aside (the list keeps its order and
+// its cards), the row chosen stays chosen, and once the wait has ended the
+// card view shows that holder's data. Before, the title click closed the
+// list and its refused search left it empty; the card view loaded inside
+// the wait, had every read refused and showed the holder without his note
+// and cards (or the program crashed closing the connection under its
+// statement).
+CARD_LIST_CASE(cardlist, clicksDuringAWaitLeaveTheListAndLoadTheChosenCard) {
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  UiRecorder ui;
+  ASSERT_EQ(ExecSql(QStringLiteral("insert into Notes (NoteType, id, Data) values (1, 1, 'Ringer före besök')"), *db_,
+                    true),
+            1);
+  selectCard(3);
+  waitForCardView();
+  auto *person = form_->findChild<QPlainTextEdit *>(QStringLiteral("mPerson"));
+  auto *count = form_->findChild<QLabel *>(QStringLiteral("laSelectedPersonCardCount"));
+  ASSERT_EQ(person->toPlainText(), QString());
+  const auto listed = [this] {
+    QStringList ids;
+    RecordSet &set = cards();
+    if (!set.Active()) return ids;
+    const int id = set.FieldByName(QStringLiteral("Id_Kort"))->Index();
+    for (int row = 0; row < set.RecordCount(); ++row) ids << set.CellValue(row, id).toString();
+    return ids;
+  };
+  const QStringList before = listed();
+  ASSERT_EQ(before.size(), 12);
+  const QString sort = GetCardSortField();
+
+  bool during = false;
+  QTimer::singleShot(200, form_.get(), [&] {
+    during = WindowWaitUnderWay();
+    QHeaderView *titles = form_->DBGrid1->horizontalHeader();
+    const int enamn = cards().FieldByName(QStringLiteral("Enamn"))->Index();
+    const QPoint onTitle(titles->sectionViewportPosition(titles->visualIndex(enamn)) + 5, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, onTitle);
+    // As a click that reaches the handler itself (an accessibility action).
+    list().DBGrid1TitleClick(QStringLiteral("Enamn"));
+    selectCard(2);  // holder 1
+  });
+  GuardUi([&] { frmDB()->ADOConnection1.select(TwoSecondsWork(onPg())); });
+  ASSERT_TRUE(during);
+  EXPECT_EQ(listed(), before) << "the list lost its cards or its order";
+  EXPECT_EQ(GetCardSortField(), sort);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return person->toPlainText() == QStringLiteral("Ringer före besök"); }, ScaledMs(20000)))
+      << "the card view shows the holder without his note: " << person->toPlainText().toStdString();
+  waitForCardView();
+  EXPECT_EQ(list().CurrentCardId(), QStringLiteral("2"));
+  EXPECT_EQ(count->text(), QString::number(frmDB()->TKortTidigare.RecordCount()));
+  EXPECT_GT(frmDB()->TKortTidigare.RecordCount(), 0);
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+}
+
+// The main window's close request (its close button, Alt+F4) during a wait
+// closes it once the wait has ended, and its place and size are saved then.
+// Before, it saved them inside the wait, where the register refused them.
+CARD_LIST_CASE(cardlist, closeDuringAWaitSavesTheWindowAfterIt) {
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  UiRecorder ui;
+  form_->resize(1010, 690);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  // As the window took it (it keeps a least height of its own).
+  const QSize size = form_->size();
+  ASSERT_NE(size, kMainWindowDesignSize);
+  bool during = false;
+  QTimer::singleShot(200, form_.get(), [&] {
+    during = WindowWaitUnderWay();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(form_->windowHandle(), &close);
+  });
+  GuardUi([&] { frmDB()->ADOConnection1.select(TwoSecondsWork(onPg())); });
+  ASSERT_TRUE(during);
+  EXPECT_TRUE(form_->isVisible()) << "the window closed inside the wait";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, ScaledMs(20000))) << "the close request was dropped";
+  const MainSettings stored = ReadMainSettings(MainSettingsContext{kMainWindowDesignSize, false, false});
+  EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Width")), size.width());
+  EXPECT_EQ(stored.Integer(QStringLiteral("Utseende"), QStringLiteral("Height")), size.height());
+  EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
+}

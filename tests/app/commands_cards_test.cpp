@@ -25,6 +25,7 @@
 #include "records/settings/new_card_settings.h"
 #include "tests/records/editor_answers.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -265,10 +266,10 @@ TEST(commands, infoCountsShowTheLatestRequest) {
   counts.Request(QString(), [](DbConnection &) { return QStringLiteral("second"); }, show);
   QElapsedTimer waited;
   waited.start();
-  while (counts.Pending() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (counts.Pending() && waited.elapsed() < ScaledMs(60000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
   firstMayEnd.release();
-  ASSERT_TRUE(WaitForWorkerJobs(60000));
+  ASSERT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, QStringList{QStringLiteral("second")});
   EXPECT_FALSE(counts.Pending());

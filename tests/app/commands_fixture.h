@@ -26,6 +26,7 @@
 #include "database/current_login.h"
 #include "tests/database/card_register_cases.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 class CommandsCase : public CardRegisterCase {
  public:
@@ -95,7 +96,7 @@ class CommandsCase : public CardRegisterCase {
 inline bool WaitForInfoFigures(TForm1 &form) {
   QElapsedTimer waited;
   waited.start();
-  while (form.InfoFiguresPending() && waited.elapsed() < 60000) {
+  while (form.InfoFiguresPending() && waited.elapsed() < ScaledMs(60000)) {
     QCoreApplication::processEvents();
     QThread::msleep(2);
   }

@@ -39,6 +39,7 @@
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -283,13 +284,13 @@ TEST_F(directory, withoutAServerTheSystemAccounts) {
   ASSERT_FALSE(me.isEmpty());
   QProcess getent;
   getent.start(QStringLiteral("getent"), {QStringLiteral("passwd"), me});
-  ASSERT_TRUE(getent.waitForFinished(60000));
+  ASSERT_TRUE(getent.waitForFinished(ScaledMs(60000)));
   const QString gecos = QString::fromLocal8Bit(getent.readAllStandardOutput()).section(QLatin1Char(':'), 4, 4);
   EXPECT_EQ(GetUserFullName(GetLogonServer(), me), gecos.section(QLatin1Char(','), 0, 0).trimmed());
   EXPECT_TRUE(GetADUserInfo(me).isEmpty());
   EXPECT_TRUE(GetLogonServer().isEmpty());
   getent.start(QStringLiteral("getent"), {QStringLiteral("passwd")});
-  ASSERT_TRUE(getent.waitForFinished(60000));
+  ASSERT_TRUE(getent.waitForFinished(ScaledMs(60000)));
   QStringList expected;
   for (const QString &line : QString::fromLocal8Bit(getent.readAllStandardOutput()).split(QLatin1Char('\n'))) {
     const uint uid = line.section(QLatin1Char(':'), 2, 2).toUInt();
@@ -421,7 +422,7 @@ TEST_F(directory, silentTlsServerIsGivenUp) {
   settings.timeoutSeconds = 1;
   DirectoryConfig() = settings;
   std::future<QString> lookUp = std::async(std::launch::async, [] { return GetADUserInfo(QStringLiteral("anna")); });
-  EXPECT_EQ(lookUp.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(lookUp.wait_for(std::chrono::milliseconds(ScaledMs(30000))), std::future_status::ready);
   EXPECT_EQ(silent.accepted(), 1);
   EXPECT_FALSE(silent.heldToTheEnd());
   EXPECT_TRUE(lookUp.valid());
@@ -448,7 +449,7 @@ TEST_F(directory, startUpDoesNotWaitForTheDirectory) {
   // The directory was asked all the same.
   QElapsedTimer waited;
   waited.start();
-  while (silent.accepted() == 0 && waited.elapsed() < 60000) QThread::msleep(20);
+  while (silent.accepted() == 0 && waited.elapsed() < ScaledMs(60000)) QThread::msleep(20);
   EXPECT_EQ(silent.accepted(), 1);
   start.window->close();
 }
@@ -463,7 +464,7 @@ TEST_F(directory, completionBesideTheProgram) {
   const auto waitFor = [](const std::function<bool()> &done) {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!done() && waited.elapsed() < ScaledMs(60000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
   };
   QObject context;
@@ -485,7 +486,7 @@ TEST_F(directory, completionBesideTheProgram) {
   CurrentUser().fullName = QStringLiteral("bo");
   CompleteCurrentUserLater(&context, QStringLiteral("bo"), [&shown] { ++shown; });
   CurrentUser().login = QStringLiteral("kalle");
-  QThreadPool::globalInstance()->waitForDone(20000);
+  QThreadPool::globalInstance()->waitForDone(ScaledMs(20000));
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(CurrentUser().fullName, QStringLiteral("bo"));

@@ -28,12 +28,13 @@
 #include "database/settings/settings_store.h"
 #include "database/ui/db_grid.h"
 #include "tests/app/startup_fixture.h"
+#include "tests/support/time_scale.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
 
 // Generous: the waits below end as soon as what they wait for is there.
-constexpr int kEndWaitMs = 20000;
+const int kEndWaitMs = ScaledMs(20000);
 
 DbGridColumn EndTestColumn(const char *name, int width) {
   DbGridColumn column;
@@ -125,6 +126,49 @@ TEST(endsignals, TheEndWaitsForTheStatementUnderWay) {
   EXPECT_TRUE(cancelled) << "the end did not cancel the statement";
   EXPECT_EQ(ends, 0) << "the end ran inside the wait for the statement";
   EXPECT_TRUE(QTest::qWaitFor([&] { return ends == 1; }, kEndWaitMs)) << ends << " ends after the wait";
+}
+
+// Two signals while the end is put off by one wait (SIGTERM, then SIGHUP as
+// a session manager sends it): the end runs once after the wait, not once
+// for each. Work put off after both, by the same means, runs after the
+// ends put off before it: once it has run, every end has.
+TEST(endsignals, TwoSignalsDuringOneWaitRunTheEndOnce) {
+  InstallWindowWaitReporter();
+  int ends = 0;
+  InstallEndSignals([&ends] { ++ends; });
+  // A byte on a socket of the test's own, written after each raise: when
+  // its notifier fires, the loop has looked at the end's socket too, in the
+  // same pass (so the second signal comes after the first was taken).
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  QSocketNotifier looked(pair[0], QSocketNotifier::Read);
+  int passes = 0;
+  bool putOff = false, lastRan = false;
+  const auto signalAndMark = [&pair](int number) {
+    ASSERT_EQ(::raise(number), 0);
+    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+  };
+  QObject::connect(&looked, &QSocketNotifier::activated, [&] {
+    char byte;
+    if (::read(pair[0], &byte, 1) != 1) return;
+    ++passes;
+    if (passes == 1) {
+      signalAndMark(SIGHUP);
+    } else if (passes == 2) {
+      // One pass more, so that the end's notifier has taken the second signal.
+      ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    } else if (passes == 3) {
+      AfterWindowWait(&looked, [&lastRan] { lastRan = true; });
+      putOff = true;
+    }
+  });
+  QTimer::singleShot(50, [&] { signalAndMark(SIGTERM); });
+  Waiting().WaitFor(QStringLiteral("Söker..."), [&] { return putOff; }, [] {});
+  EXPECT_EQ(ends, 0) << "the end ran inside the wait for the statement";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lastRan; }, kEndWaitMs));
+  EXPECT_EQ(ends, 1) << "two signals during one wait ran the end " << ends << " times";
+  ::close(pair[0]);
+  ::close(pair[1]);
 }
 
 // After SIGTERM the main window's settings are in the register, as

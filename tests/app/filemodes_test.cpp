@@ -29,6 +29,7 @@
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 TEST(filemodes, freshStart) {
   const QString folder = PrepareEmptyStartFolder();
@@ -285,7 +286,7 @@ TEST(filemodes, SharedFolderTwoMembers) {
               {QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
                QStringLiteral("--groups=%1").arg(kOfficeGroup), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                QStringLiteral("--gtest_filter=filemodes.SharedFolderTwoMembers")});
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(run.waitForFinished(ScaledMs(180000)));
     ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.exitCode(), 0) << "the start of member " << member << " failed (its output is above)";
   }
@@ -372,7 +373,7 @@ TEST(filemodes, ACaseworkerOutsideTheGroupIsToldWhy) {
             {QStringLiteral("--reuid=%1").arg(caseworker), QStringLiteral("--regid=%1").arg(caseworker),
              QStringLiteral("--clear-groups"), QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
              QStringLiteral("--gtest_filter=filemodes.ACaseworkerOutsideTheGroupIsToldWhy")});
-  ASSERT_TRUE(run.waitForFinished(180000));
+  ASSERT_TRUE(run.waitForFinished(ScaledMs(180000)));
   ASSERT_EQ(run.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(run.exitCode(), 0) << "the caseworker's start (its output is above)";
 }

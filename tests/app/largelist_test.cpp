@@ -21,6 +21,7 @@
 #include "database/table_catalogue.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ CARD_REGISTER_CASE_WITH(largelist, windowsSelectionAndCommands, LargeListCase, C
   QElapsedTimer counting;
   counting.start();
   // The count comes back through the event loop.
-  while (!cards().PlaceKnown() && counting.elapsed() < 120000) {
+  while (!cards().PlaceKnown() && counting.elapsed() < ScaledMs(120000)) {
     QApplication::processEvents();
     QThread::msleep(5);
   }

@@ -262,6 +262,8 @@ TEST(login, Roads) {
       if (c.boxes[i] == kFirstRunStart) {
         EXPECT_TRUE(boxes[i].text.startsWith(kFirstRunStart)) << boxes[i].text.toStdString();
         EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("\"SYS\" med lösenord \"") + firstRun + '"'));
+        EXPECT_TRUE(boxes[i].text.contains(QStringLiteral("kan därför logga in som användare \"SYS\" med")))
+            << boxes[i].text.toStdString();
         EXPECT_EQ(boxes[i].flags & kMbIconMask, unsigned(MB_ICONINFORMATION));
       } else {
         EXPECT_EQ(boxes[i].text, c.boxes[i]);

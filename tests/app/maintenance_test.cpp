@@ -26,9 +26,11 @@
 #include "common/ui/window_progress_reporter.h"
 #include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
+#include "database/sqlite_functions.h"
 #include "records/block/block_reason.h"
 #include "records/register_dialogs/person_match_dialogs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ CARD_REGISTER_CASE_WITH(maintenance, ACommandChosenDuringAWaitBeginsAfterIt, Com
   });
   handlerEnded = true;
   ASSERT_TRUE(chosen) << "the command was not chosen during the wait";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, 60000)) << "the pack never told its end";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder_->boxes().empty(); }, ScaledMs(60000))) << "the pack never told its end";
   QTest::qWait(500);
   ASSERT_EQ(recorder_->boxes().size(), 1u) << "the pack ran twice";
   const UiRecorder::Call box = recorder_->boxes().front();
@@ -308,6 +310,8 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairStopsAtAFault, CommandsCase, C
     // Another program's SWEDISH: the reverse order.
     sqlite3 *other = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    // It has the word index's tokenizer, as the extension gives any program.
+    ASSERT_TRUE(RegisterUnicodeFunctions(other));
     sqlite3_create_collation(other, "SWEDISH", SQLITE_UTF8, nullptr,
                              [](void *, int na, const void *a, int nb, const void *b) {
                                return -QByteArray(static_cast<const char *>(a), na)
@@ -406,7 +410,7 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase
     if (!window || stepAtAbort >= 0) return;
     if (!sinceShown.isValid()) sinceShown.start();
     // Once it painted a few cards (or showed a while without).
-    if (watch.texts.size() < 4 && sinceShown.elapsed() < 3000) return;
+    if (watch.texts.size() < 4 && sinceShown.elapsed() < ScaledMs(3000)) return;
     stepAtAbort = StepOfTitle(window->windowTitle());
     window->btAbort->click();
   });

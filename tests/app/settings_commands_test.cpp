@@ -35,6 +35,7 @@
 #include "tests/app/commands_fixture.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ SETTINGS_CMD_CASE(advancedSettingsOffersTheRestart) {
   EXPECT_EQ(recorder_->boxes()[1].flags, unsigned(MB_ICONINFORMATION | MB_YESNO));
   QElapsedTimer waited;
   waited.start();
-  while (ReadFileBytes(marker).isEmpty() && waited.elapsed() < 60000) QTest::qWait(50);
+  while (ReadFileBytes(marker).isEmpty() && waited.elapsed() < ScaledMs(60000)) QTest::qWait(50);
   // The new program is told which one it replaces, so that it waits for
   // its end.
   EXPECT_EQ(ReadFileBytes(marker).trimmed(), QByteArray::number(QCoreApplication::applicationPid()));

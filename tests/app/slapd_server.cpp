@@ -10,6 +10,7 @@
 
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ SlapdServer::SlapdServer(const QString &ldif, bool tls, Schema schema) {
   QProcess add;
   add.start(QStringLiteral("slapadd"), {QStringLiteral("-f"), dir + QStringLiteral("/slapd.conf"),
                                         QStringLiteral("-l"), dir + QStringLiteral("/entries.ldif")});
-  if (!add.waitForFinished(30000) || add.exitCode() != 0) {
+  if (!add.waitForFinished(ScaledMs(30000)) || add.exitCode() != 0) {
     error_ = QStringLiteral("slapadd: ") + QString::fromLocal8Bit(add.readAllStandardError());
     return;
   }
@@ -97,13 +98,13 @@ SlapdServer::SlapdServer(const QString &ldif, bool tls, Schema schema) {
   QProcess start;
   start.start(QStringLiteral("slapd"), {QStringLiteral("-f"), dir + QStringLiteral("/slapd.conf"),
                                         QStringLiteral("-h"), urls});
-  if (!start.waitForFinished(30000) || start.exitCode() != 0) {
+  if (!start.waitForFinished(ScaledMs(30000)) || start.exitCode() != 0) {
     error_ = QStringLiteral("slapd: ") + QString::fromLocal8Bit(start.readAllStandardError());
     return;
   }
   QElapsedTimer waited;
   waited.start();
-  while (waited.elapsed() < 60000) {
+  while (waited.elapsed() < ScaledMs(60000)) {
     const QByteArray pid = ReadFileBytes(dir + QStringLiteral("/slapd.pid")).trimmed();
     if (!pid.isEmpty() && Answers(port_) && (!tls || Answers(tlsPort_))) {
       pid_ = pid.toLongLong();
@@ -119,7 +120,7 @@ SlapdServer::~SlapdServer() {
   ::kill(static_cast<pid_t>(pid_), SIGTERM);
   QElapsedTimer waited;
   waited.start();
-  while (::kill(static_cast<pid_t>(pid_), 0) == 0 && waited.elapsed() < 10000) QThread::msleep(20);
+  while (::kill(static_cast<pid_t>(pid_), 0) == 0 && waited.elapsed() < ScaledMs(10000)) QThread::msleep(20);
 }
 
 QString SlapdServer::ldapUrl() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(port_); }

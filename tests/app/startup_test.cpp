@@ -33,6 +33,7 @@
 #include "tests/app/startup_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(startup, singleInstanceRefusesASecondStart) {
   PrepareStartFolder();
   QProcess holder;
   holder.start(QStringLiteral(MORVIK_LOCK_HOLDER), {});
-  ASSERT_TRUE(holder.waitForReadyRead(60000));
+  ASSERT_TRUE(holder.waitForReadyRead(ScaledMs(60000)));
   ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
 
   UiRecorder recorder;
@@ -162,7 +163,7 @@ TEST(startup, singleInstanceRefusesASecondStart) {
 
   // The lock of a process that died is taken over.
   holder.kill();
-  ASSERT_TRUE(holder.waitForFinished(60000));
+  ASSERT_TRUE(holder.waitForFinished(ScaledMs(60000)));
   EXPECT_EQ(AcquireSingleInstance(), InstanceLock::Taken);
   ReleaseSingleInstance();
 }
@@ -178,7 +179,7 @@ TEST(startup, restartWaitsForTheProgramItReplaces) {
     SCOPED_TRACE(ends ? "the old program ends" : "the old program does not end");
     QProcess old;
     old.start(QStringLiteral(MORVIK_LOCK_HOLDER), ends ? QStringList{QStringLiteral("400")} : QStringList());
-    ASSERT_TRUE(old.waitForReadyRead(60000));
+    ASSERT_TRUE(old.waitForReadyRead(ScaledMs(60000)));
     ASSERT_EQ(old.readLine().trimmed(), QByteArray("locked"));
     qputenv(kRestartOfVariable, QByteArray::number(old.processId()));
     SetRestartWaitLimit(ends ? 20000 : 300);
@@ -201,7 +202,7 @@ TEST(startup, restartWaitsForTheProgramItReplaces) {
                                "Avsluta det och starta programmet igen."));
       old.closeWriteChannel();
     }
-    EXPECT_TRUE(old.state() == QProcess::NotRunning || old.waitForFinished(60000));
+    EXPECT_TRUE(old.state() == QProcess::NotRunning || old.waitForFinished(ScaledMs(60000)));
     CloseDatabase();
     ReleaseSingleInstance();
   }
@@ -214,12 +215,12 @@ TEST(startup, TemporaryFoldersOfEndedRunsGo) {
   PrepareStartFolder();
   QProcess ended;
   ended.start(QStringLiteral("sleep"), {QStringLiteral("0.1")});
-  ASSERT_TRUE(ended.waitForStarted(60000));
+  ASSERT_TRUE(ended.waitForStarted(ScaledMs(60000)));
   const qint64 endedPid = ended.processId();
-  ASSERT_TRUE(ended.waitForFinished(60000));
+  ASSERT_TRUE(ended.waitForFinished(ScaledMs(60000)));
   QProcess running;
   running.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-  ASSERT_TRUE(running.waitForStarted(60000));
+  ASSERT_TRUE(running.waitForStarted(ScaledMs(60000)));
   const auto folderOf = [](qint64 pid) {
     const QString folder = QDir::tempPath() + QStringLiteral("/morvik-%1-Ab12Cd").arg(pid);
     EXPECT_TRUE(QDir().mkpath(folder));
@@ -235,7 +236,7 @@ TEST(startup, TemporaryFoldersOfEndedRunsGo) {
   EXPECT_FALSE(QFileInfo::exists(left));
   EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/Läkarintyg.txt")));
   running.kill();
-  running.waitForFinished(60000);
+  running.waitForFinished(ScaledMs(60000));
   QDir(kept).removeRecursively();
   start.window->close();
 }
@@ -246,9 +247,9 @@ namespace {
 qint64 EndedPid() {
   QProcess ended;
   ended.start(QStringLiteral("true"), {});
-  EXPECT_TRUE(ended.waitForStarted(10000));
+  EXPECT_TRUE(ended.waitForStarted(ScaledMs(10000)));
   const qint64 pid = ended.processId();
-  EXPECT_TRUE(ended.waitForFinished(10000));
+  EXPECT_TRUE(ended.waitForFinished(ScaledMs(10000)));
   return pid;
 }
 

@@ -18,6 +18,7 @@
 #include "tests/capture/capture_dialog_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(dialog, PdfPages) {
     if (!select) return int(QDialog::Rejected);
     select->show();
     // A page chosen counts once the dialog is ready, 100 ms after it shows.
-    EXPECT_TRUE(QTest::qWaitFor([select] { return select->Ready(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([select] { return select->Ready(); }, ScaledMs(60000)));
     select->udPage->setValue(2);
     return int(QDialog::Accepted);
   });

@@ -43,12 +43,46 @@ TEST(inputlimits, PictureFilesPastTheLimitsAreRefusedUnread) {
     out.write("\xFF\xD8\xFF\xE0");
     ASSERT_TRUE(out.resize((50LL << 20) + 1));  // sparse: nothing of it is written
   }
-  EXPECT_EQ(Refusal(big), QStringLiteral("Filen stor.jpg är för stor (51 MB): högst 50 MB kan läsas in."));
+  EXPECT_EQ(Refusal(big), QStringLiteral("Filen stor.jpg är för stor (50,01 MB): högst 50 MB kan läsas in."));
 
   const QString huge = dir.filePath(QStringLiteral("jätte.png"));
   ASSERT_TRUE(WriteFileBytes(huge, DeclaredPng(60000, 60000)));
   EXPECT_EQ(Refusal(huge), QStringLiteral("Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 "
                                           "miljoner bildpunkter kan läsas in."));
+}
+
+// The size a refusal tells is the file's, in MB of 1 MiB to the nearest
+// hundredth (an ini file of 1.05 MiB was told "2 MB"), and never the limit
+// itself for a file past it.
+TEST(inputlimits, RefusalsTellTheSizeAsItIs) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("morvik.ini"));
+  const struct {
+    qint64 size;
+    qint64 limit;
+    const char *refusal;  // empty: within the limit
+  } cases[] = {
+      {1LL << 20, kIniFileLimitBytes, ""},
+      {(1LL << 20) + 1, kIniFileLimitBytes, "(1,01 MB): högst 1 MB"},
+      {1101005, kIniFileLimitBytes, "(1,05 MB): högst 1 MB"},
+      {3LL << 19, kIniFileLimitBytes, "(1,5 MB): högst 1 MB"},
+      {2LL << 20, kIniFileLimitBytes, "(2 MB): högst 1 MB"},
+      {(50LL << 20) + 1, kPictureFileLimitBytes, "(50,01 MB): högst 50 MB"},
+      {(50LL << 20) + (1 << 19), kPictureFileLimitBytes, "(50,5 MB): högst 50 MB"},
+      {1LL << 30, kPictureFileLimitBytes, "(1024 MB): högst 50 MB"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.size);
+    {
+      QFile out(file);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_TRUE(out.resize(c.size));  // sparse
+    }
+    const QString expected = *c.refusal ? QStringLiteral("Filen morvik.ini är för stor %1 kan läsas in.")
+                                              .arg(QString::fromUtf8(c.refusal))
+                                        : QString();
+    EXPECT_EQ(FileSizeRefusal(file, c.limit), expected);
+  }
 }
 
 namespace {
@@ -225,7 +259,7 @@ TEST(inputlimits, PicturesAtTheLimitsAreRead) {
     ASSERT_TRUE(out.open(QIODevice::ReadWrite));
     ASSERT_TRUE(out.resize(kPictureFileLimitBytes + 1));
   }
-  EXPECT_EQ(Refusal(edge), QStringLiteral("Filen kant.png är för stor (51 MB): högst 50 MB kan läsas in."));
+  EXPECT_EQ(Refusal(edge), QStringLiteral("Filen kant.png är för stor (50,01 MB): högst 50 MB kan läsas in."));
 
   // 10000 x 10000 pixels of a real picture, decoded whole.
   const QString largest = dir.filePath(QStringLiteral("störst.png"));

@@ -29,6 +29,7 @@
 #include "platform/pdf_page_helper.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(pdfimport, ChooserForSeveralPages) {
     EXPECT_EQ(d->lPageCount->text(), QStringLiteral("av 3"));
     d->show();
     // Changes count once the dialog is ready, 100 ms after it shows.
-    EXPECT_TRUE(QTest::qWaitFor([d] { return d->Ready(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([d] { return d->Ready(); }, ScaledMs(60000)));
     QTest::keyClick(d->udPage, Qt::Key_Up);
     EXPECT_EQ(d->udPage->value(), 2);
     SaveTestShot(d);
@@ -247,7 +248,7 @@ TEST_F(pdfimport, AWaitingHelperMeetsTheWallClock) {
   pid_t helper = 0;
   QElapsedTimer waited;
   waited.start();
-  while ((helper = RunningPdfHelper()) == 0 && waited.elapsed() < 60000 &&
+  while ((helper = RunningPdfHelper()) == 0 && waited.elapsed() < ScaledMs(60000) &&
          rendering.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     QThread::msleep(1);
   ASSERT_NE(helper, 0);

@@ -18,6 +18,7 @@
 #include "common/worker_thread.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QStringList Items(const QComboBox *combo) {
 
 // Waits until the dialog's latest estimate has come back.
 bool WaitForEstimate(TdlgSaveScan *d) {
-  return QTest::qWaitFor([d] { return !d->lSize->text().startsWith(QStringLiteral("Beräknar")); }, 60000);
+  return QTest::qWaitFor([d] { return !d->lSize->text().startsWith(QStringLiteral("Beräknar")); }, ScaledMs(60000));
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ TEST(savescan, FormatsAndEmptyName) {
     EXPECT_TRUE(d->isVisible());
     d->eName->setText(QStringLiteral("../Intyg/2024"));
     QTest::mouseClick(d->btOK, Qt::LeftButton);
-    WaitForWorkerJobs(60000);
+    WaitForWorkerJobs(ScaledMs(60000));
     return d->result();
   });
   QString name, settings = QStringLiteral("No1Bit=1\t");
@@ -101,7 +102,7 @@ TEST(savescan, AdvancedOkAndCancel) {
     SaveTestShot(d, QStringLiteral("-advanced"));
     d->eName->setText(QStringLiteral("Intyg"));
     QTest::mouseClick(d->btOK, Qt::LeftButton);
-    WaitForWorkerJobs(60000);
+    WaitForWorkerJobs(ScaledMs(60000));
     return d->result();
   });
   QString name, settings = QStringLiteral("JpegQuality=70\tOneBit=-2\tNo1Bit=0\t");
@@ -125,7 +126,7 @@ TEST(savescan, AdvancedOkAndCancel) {
     EXPECT_EQ(d->cbFormat->currentIndex(), 1);
     QTest::mouseClick(d->btAdvanced, Qt::LeftButton);
     d->tbBrightness->setValue(30);
-    WaitForWorkerJobs(60000);
+    WaitForWorkerJobs(ScaledMs(60000));
     return int(QDialog::Rejected);
   });
   const QString before = settings;
@@ -167,7 +168,7 @@ TEST(savescan, LateEstimateIsDropped) {
     d->reject();
     SetSaveScanEstimateGate({});
     held.release(4);
-    EXPECT_TRUE(WaitForWorkerJobs(60000));
+    EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
     QTest::qWait(50);
     EXPECT_EQ(d->lSize->text(), QStringLiteral("Beräknar filstorlek..."));
     EXPECT_EQ(d->LastSize(), 0);

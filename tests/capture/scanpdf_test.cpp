@@ -12,6 +12,7 @@
 
 #include "platform/pdf_renderer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ QImage Black(int w, int h) {
 QStringList ImageLine(const QString &file) {
   QProcess process;
   process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
-  if (!process.waitForFinished(30000)) return {};
+  if (!process.waitForFinished(ScaledMs(30000))) return {};
   const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   if (lines.size() != 3) return {};  // header, rule, one image
   return lines.at(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -15,6 +15,7 @@
 #include "platform/codecs.h"
 #include "tests/support/record_file_reader.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(encfile, OpensslReadsUserList) {
        QStringLiteral("legacy"), QStringLiteral("-provider"), QStringLiteral("default"),
        QStringLiteral("-nopad"), QStringLiteral("-K"), QString::fromLatin1(key.toLatin1().toHex()),
        QStringLiteral("-iv"), QString::fromLatin1(iv.toHex()), QStringLiteral("-in"), path});
-  ASSERT_TRUE(openssl.waitForFinished(30000)) << openssl.errorString().toStdString();
+  ASSERT_TRUE(openssl.waitForFinished(ScaledMs(30000))) << openssl.errorString().toStdString();
   ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
   QByteArray expected = platform::EncodeCp1252(text);  // the same bytes for Latin-1 text
   expected.append(QByteArray((8 - expected.size() % 8) % 8, '\0'));

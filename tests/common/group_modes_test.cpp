@@ -49,10 +49,15 @@ TEST(files, GroupRightsOnlyInTheSharedProgramFolder) {
   ASSERT_TRUE(base.isValid());
   const QString office = base.filePath(QStringLiteral("office")), plain = base.filePath(QStringLiteral("plain")),
                 share = base.filePath(QStringLiteral("share")), own = base.filePath(QStringLiteral("own"));
+  // Folders beside the program folder whose names begin with its name (an
+  // old installation's "/var/lib/morvik-old"): the user's own.
+  const QString beside = office + QStringLiteral("2"), old = office + QStringLiteral("-old");
   ASSERT_TRUE(makeFolder(office, officeGroup, 02770));
   ASSERT_TRUE(makeFolder(plain, officeGroup, 0770));
   ASSERT_TRUE(makeFolder(share, otherGroup, 02770));
   ASSERT_TRUE(makeFolder(own, getegid(), 0700));
+  ASSERT_TRUE(makeFolder(beside, getegid(), 0700));
+  ASSERT_TRUE(makeFolder(old, getegid(), 0700));
 
   const mode_t before = ::umask(077);
   RestrictNewFileModes(office);
@@ -70,6 +75,9 @@ TEST(files, GroupRightsOnlyInTheSharedProgramFolder) {
       {"a file in the temporary folder", temporary, false, 0600},
       {"a new folder elsewhere", own + QStringLiteral("/Utdrag/2026"), true, 0700},
       {"a PDF in a set-group-ID folder of another group", share + QStringLiteral("/kort.pdf"), false, 0600},
+      {"a file in a folder beside the program folder", beside + QStringLiteral("/kort.pdf"), false, 0600},
+      {"a new folder in a folder beside it", old + QStringLiteral("/Utdrag"), true, 0700},
+      {"a file in that folder", old + QStringLiteral("/Utdrag/lista.txt"), false, 0600},
       {"a file in the program folder", office + QStringLiteral("/log.txt"), false, 0660},
       {"a new folder in the program folder", office + QStringLiteral("/Image/4/3"), true, 02770},
       {"a file in it", office + QStringLiteral("/Image/4/3/001234.jpg"), false, 0660},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include "common/config/ini_file.h"
 #include "platform/codecs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ Run Shell(const QString &command, const QString &argument, const QList<std::pair
   shell.start(QStringLiteral("/bin/sh"),
               {QStringLiteral("-c"), QStringLiteral(". \"$0\"; ") + command, kScript, argument,
                QStringLiteral("%1:%2").arg(QString::number(getuid()), QString::number(getgid()))});
-  EXPECT_TRUE(shell.waitForFinished(30000));
+  EXPECT_TRUE(shell.waitForFinished(ScaledMs(30000)));
   return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
           QString::fromUtf8(shell.readAllStandardError())};
 }
@@ -441,6 +443,68 @@ TEST(kundini, files_past_1_MiB_are_refused) {
   }
 }
 
+// The private folder of a read or a write (mktemp -d, in TMPDIR) goes when
+// the script is ended half-way by a signal to its process group (Ctrl+C at
+// dpkg, a closed terminal, a shutdown), as when it runs to its end. A
+// stand-in for perl, first in PATH, holds the script once its folder is
+// made: it says so and waits until the signal ends it.
+TEST(kundini, private_folder_goes_when_the_script_is_ended) {
+  QTemporaryDir dir;
+  const QString bin = dir.filePath(QStringLiteral("bin"));
+  const QString held = dir.filePath(QStringLiteral("held")), ini = dir.filePath(QStringLiteral("morvik.ini"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_TRUE(WriteFileBytes(bin + QStringLiteral("/perl"), "#!/bin/sh\n: >\"$KUND_HELD\"\nexec sleep infinity\n"));
+  ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/perl"), QFile::ReadOwner | QFile::ExeOwner));
+  ASSERT_TRUE(WriteFileBytes(ini, "[Kund]\r\nKommunkod=0780\r\n"));
+  // A temporary folder of each case's own.
+  QString temporary;
+  const auto left = [&] { return QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+
+  const struct {
+    const char *command;
+    int signal;  // 0: no signal, the real perl
+  } cases[] = {
+      {"kund_ini_read \"$1\"", 0},          {"kund_ini_write \"$1\" \"$2\"", 0},
+      {"kund_ini_read \"$1\"", SIGTERM},    {"kund_ini_read \"$1\"", SIGINT},
+      {"kund_ini_read \"$1\"", SIGHUP},     {"kund_ini_write \"$1\" \"$2\"", SIGTERM},
+      {"kund_ini_write \"$1\" \"$2\"", SIGINT}, {"kund_ini_write \"$1\" \"$2\"", SIGHUP},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + ", signal " + std::to_string(c.signal));
+    temporary = dir.filePath(QStringLiteral("tmp-%1").arg(&c - cases));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QFile::remove(held);
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    environment.insert(QStringLiteral("KUND_HELD"), held);
+    environment.insert(QStringLiteral("MORVIK_KUND_KOMMUNKOD"), QStringLiteral("1480"));
+    if (c.signal != 0)
+      environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    // A process group of its own, as a command run from a terminal.
+    shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral(". \"$0\"; ") + c.command, kScript, ini,
+                                            QStringLiteral("%1:%2").arg(getuid()).arg(getgid())});
+    ASSERT_TRUE(shell.waitForStarted(ScaledMs(30000)));
+    if (c.signal != 0) {
+      QElapsedTimer waited;
+      waited.start();
+      while (!QFile::exists(held) && shell.state() == QProcess::Running && waited.elapsed() < ScaledMs(30000))
+        shell.waitForFinished(20);
+      ASSERT_TRUE(QFile::exists(held)) << shell.readAllStandardError().toStdString();
+      EXPECT_EQ(left().size(), 1) << "no private folder while the script is held";
+      ASSERT_EQ(::kill(-pid_t(shell.processId()), c.signal), 0);
+    }
+    ASSERT_TRUE(shell.waitForFinished(ScaledMs(30000)));
+    EXPECT_EQ(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0, c.signal == 0)
+        << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(left(), QStringList());
+  }
+  // The writes without a signal wrote the file.
+  EXPECT_EQ(Value(ini, "Kommunkod"), std::optional<QString>(QStringLiteral("1480")));
+}
+
 namespace {
 
 // The package's config script as debconf runs it for the postinst (a
@@ -497,7 +561,7 @@ class KundDebconf {
     QProcess process;
     process.setProcessEnvironment(Environment(QStringLiteral("noninteractive")));
     process.start(postinst, {QStringLiteral("configure")});
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(60000)));
     errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
@@ -513,7 +577,7 @@ class KundDebconf {
     process.start(QStringLiteral("/usr/bin/python3"),
                   QStringList{QStringLiteral(MORVIK_SOURCE_DIR "/tests/package/tty_answers.py")} + prompts +
                       QStringList{QStringLiteral("--"), postinst, QStringLiteral("configure")});
-    EXPECT_TRUE(process.waitForFinished(300000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(300000)));
     *transcript = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString() << transcript->toStdString();
     return QString::fromUtf8(ReadFileBytes(answers));
@@ -526,7 +590,7 @@ class KundDebconf {
     process.start(QStringLiteral("debconf-set-selections"));
     process.write(lines);
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.waitForFinished(ScaledMs(60000)));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   }
 
@@ -581,6 +645,11 @@ TEST(kundini, config_on_a_terminal_shows_the_values_and_enter_keeps_them) {
       EXPECT_TRUE(shown.contains(QRegularExpression(QString::fromUtf8(prompt))))
           << prompt << " not in:\n"
           << shown.toStdString();
+    // Each question's text tells of the value in brackets.
+    EXPECT_EQ(shown.simplified().count(
+                  QStringLiteral("The value in brackets is the one the ini file holds; an empty answer keeps it.")),
+              3)
+        << shown.toStdString();
   }
 }
 
@@ -597,7 +666,9 @@ TEST(kundini, config_asks_again_for_answers_left_empty) {
                                          QStringLiteral("Municipality name[^\n]*:"), QStringLiteral("Växjö kommun")},
                                         &shown),
             kIssuerAnswers);
-  // No value yet: no empty brackets after the question.
+  // No value yet: no empty brackets after the question, and no word of
+  // brackets in its text.
   EXPECT_TRUE(shown.contains(QStringLiteral("Customer number:"))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(QStringLiteral("[]"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("bracket"))) << shown.toStdString();
 }

@@ -9,6 +9,7 @@
 
 #include "common/plugins/generic_dll.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST(plugin, BareNameIsNotTakenFromLibrarySearchPath) {
   env.insert(QStringLiteral("MORVIK_PROGRAM_FOLDER"), emptyProgramFolder.path());
   probe.setProcessEnvironment(env);
   probe.start(QStringLiteral(MORVIK_PLUGIN_PROBE), {QStringLiteral("test_plugin_full.so")});
-  ASSERT_TRUE(probe.waitForFinished(30000));
+  ASSERT_TRUE(probe.waitForFinished(ScaledMs(30000)));
   // direct=1 shows the search path would find it; the caller must not.
   EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("generic=0 direct=1"));
 }
@@ -161,7 +162,7 @@ TEST(plugin, InstalledProgramTakesCodeOnlyFromItsOwnFolder) {
     env.remove(QStringLiteral("MORVIK_SCAN_HELPER"));
     probe.setProcessEnvironment(env);
     probe.start(program, {QStringLiteral("kamera.so")});
-    EXPECT_TRUE(probe.waitForFinished(30000));
+    EXPECT_TRUE(probe.waitForFinished(ScaledMs(30000)));
     return QString::fromLocal8Bit(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   };
   EXPECT_EQ(run(installed), (QStringList{QStringLiteral("plugin="), QStringLiteral("scan=") + own + QStringLiteral("/morvik-scan")}));

@@ -16,6 +16,7 @@
 #include "common/ui/window_progress_reporter.h"
 #include "platform/version.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST(ui, ProgressPaintsAtMostTenTimesASecond) {
   EXPECT_LE(counter.paints, elapsed / 100 + 2) << counter.paints << " paints in " << elapsed << " ms";
   // The last count is painted from the event loop, a tenth of a second
   // after the last step on a quiet machine: waited for until it is there.
-  EXPECT_TRUE(QTest::qWaitFor([&counter] { return counter.shown == 400; }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([&counter] { return counter.shown == 400; }, ScaledMs(60000)));
   EXPECT_EQ(counter.shown, 400);
   SaveTestShot(window);
   CloseProgressDlg();

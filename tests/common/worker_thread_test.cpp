@@ -12,13 +12,14 @@
 
 #include "common/worker_thread.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
 // Lets the main thread serve queued calls until done() or a minute has passed.
 template <typename Done>
 bool ProcessEventsUntil(Done done) {
-  QDeadlineTimer deadline(60000);
+  QDeadlineTimer deadline(ScaledMs(60000));
   while (!done() && !deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
@@ -44,16 +45,16 @@ TEST(worker, RunsOnAnotherThreadAndReturnsFirst) {
   DoWithThread(
       [&] {
         // Blocks until the caller has returned from DoWithThread.
-        returnedBeforeJob = callReturned.tryAcquire(1, 60000);
+        returnedBeforeJob = callReturned.tryAcquire(1, ScaledMs(60000));
         jobThread = QThread::currentThread();
         jobDone.release();
       },
       false, 0);
   callReturned.release();
-  ASSERT_TRUE(jobDone.tryAcquire(1, 60000));
+  ASSERT_TRUE(jobDone.tryAcquire(1, ScaledMs(60000)));
   EXPECT_TRUE(returnedBeforeJob);
   EXPECT_NE(jobThread.load(), QThread::currentThread());
-  EXPECT_TRUE(WaitForWorkerJobs(60000));
+  EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
 }
 
 TEST(worker, SynchronizeRunsDelayAndJobOnMainThread) {
@@ -72,7 +73,7 @@ TEST(worker, SynchronizeRunsDelayAndJobOnMainThread) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return jobThread.load() != nullptr; }));
   EXPECT_EQ(jobThread.load(), QCoreApplication::instance()->thread());
   EXPECT_GE(startedAfterMs.load(), 50);
-  EXPECT_TRUE(WaitForWorkerJobs(60000));
+  EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
 }
 
 TEST(worker, DelayStartsJobNoEarlierThanAsked) {
@@ -86,16 +87,16 @@ TEST(worker, DelayStartsJobNoEarlierThanAsked) {
         jobDone.release();
       },
       false, 500);
-  ASSERT_TRUE(jobDone.tryAcquire(1, 60000));
+  ASSERT_TRUE(jobDone.tryAcquire(1, ScaledMs(60000)));
   EXPECT_GE(startedAfterMs.load(), 500);
-  EXPECT_TRUE(WaitForWorkerJobs(60000));
+  EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
 }
 
 TEST(worker, QuickCallsRunEachJobExactlyOnce) {
   constexpr int kJobs = 8;
   std::atomic<int> runs[kJobs] = {};
   for (int i = 0; i < kJobs; ++i) DoWithThread([&runs, i] { ++runs[i]; }, false, 0);
-  ASSERT_TRUE(WaitForWorkerJobs(60000));
+  ASSERT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
   for (int i = 0; i < kJobs; ++i) EXPECT_EQ(runs[i].load(), 1) << "job " << i;
 }
 
@@ -109,7 +110,7 @@ TEST(worker, ThrowingJobIsLoggedAndLaterJobsStillRun) {
   QtMessageHandler previous = qInstallMessageHandler(CaptureMessages);
   DoWithThread([] { throw std::runtime_error("mail server gone"); }, false, 0);
   DoWithThread([] { throw 42; }, true, 0);
-  const bool finished = WaitForWorkerJobs(60000);
+  const bool finished = WaitForWorkerJobs(ScaledMs(60000));
   qInstallMessageHandler(previous);
   ASSERT_TRUE(finished);
 
@@ -127,6 +128,6 @@ TEST(worker, ThrowingJobIsLoggedAndLaterJobsStillRun) {
 
   std::atomic<bool> ran{false};
   DoWithThread([&] { ran = true; }, false, 0);
-  ASSERT_TRUE(WaitForWorkerJobs(60000));
+  ASSERT_TRUE(WaitForWorkerJobs(ScaledMs(60000)));
   EXPECT_TRUE(ran);
 }

@@ -22,6 +22,7 @@
 #include "tests/support/table_checksum.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QByteArray Sha256(const QString &path) {
 QString RunProgram(const QString &program, const QStringList &args) {
   QProcess process;
   process.start(program, args);
-  EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+  EXPECT_TRUE(process.waitForFinished(ScaledMs(60000))) << program.toStdString();
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   return QString::fromUtf8(process.readAllStandardOutput());
 }

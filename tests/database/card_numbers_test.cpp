@@ -17,6 +17,7 @@
 #include "database/card_data/card_numbers.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -379,12 +380,12 @@ void PostFromFourWorkstations(const QString &connectionString, const QString &co
     worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker->start(QStringLiteral(MORVIK_NEW_CARD_WORKER),
                   {connectionString, counterFile, QStringLiteral("25"), start});
-    ASSERT_TRUE(worker->waitForStarted());
+    ASSERT_TRUE(worker->waitForStarted(ScaledMs(30000)));
     workers.push_back(std::move(worker));
   }
   ASSERT_TRUE(WriteFileBytes(start, "go"));
   for (auto &worker : workers) {
-    ASSERT_TRUE(worker->waitForFinished(300000));
+    ASSERT_TRUE(worker->waitForFinished(ScaledMs(300000)));
     EXPECT_EQ(worker->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(worker->exitCode(), 0);
   }

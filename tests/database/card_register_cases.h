@@ -25,6 +25,7 @@
 #include "database/register/register_unit.h"
 #include "pg_fixture.h"
 #include "tests/support/card_register.h"
+#include "tests/support/time_scale.h"
 
 class CardRegisterCase : public PgFixture {
  public:
@@ -76,7 +77,7 @@ class CardRegisterCase : public PgFixture {
     TfrmDB *module = frmDB();
     QElapsedTimer waited;
     waited.start();
-    while (module && module->TKort.Counting() && waited.elapsed() < 120000) {
+    while (module && module->TKort.Counting() && waited.elapsed() < ScaledMs(120000)) {
       QCoreApplication::processEvents();
       QThread::msleep(2);
     }

@@ -24,6 +24,7 @@
 #include "tests/support/recording_progress.h"
 #include "tests/support/register_generator.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -583,7 +584,7 @@ namespace {
 bool WaitForExactPlace(const RecordSet &set) {
   QElapsedTimer waited;
   waited.start();
-  while (!set.PlaceKnown() && waited.elapsed() < 120000) {
+  while (!set.PlaceKnown() && waited.elapsed() < ScaledMs(120000)) {
     QCoreApplication::processEvents();
     QThread::msleep(5);
   }
@@ -739,7 +740,7 @@ WINDOWED_LIST_CASE(TheGridGoesWithTheRowsToTheirPlace) {
     ASSERT_GE(top, 0);
     ASSERT_TRUE(WaitForExactPlace(set));
     // The grid follows on later events (its layout is redone on a timer).
-    (void)QTest::qWaitFor([&] { return grid.rowAt(0) == top + c.place - c.estimate; }, 60000);
+    (void)QTest::qWaitFor([&] { return grid.rowAt(0) == top + c.place - c.estimate; }, ScaledMs(60000));
     EXPECT_EQ(grid.currentIndex().row(), c.place);
     EXPECT_EQ(grid.rowAt(0), top + c.place - c.estimate);
     EXPECT_NE(grid.verticalScrollBar()->value(), scrolled);

@@ -22,6 +22,7 @@
 #include "tests/support/table_checksum.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ class convert : public PgFixture {
     QProcess worker;
     worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker.start(QStringLiteral(MORVIK_CONVERT_WORKER), args);
-    EXPECT_TRUE(worker.waitForFinished(600000));
+    EXPECT_TRUE(worker.waitForFinished(ScaledMs(600000)));
     if (exitCode) *exitCode = worker.exitCode();
     return worker.exitStatus() == QProcess::CrashExit;
   }

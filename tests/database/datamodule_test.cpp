@@ -18,6 +18,7 @@
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST_F(datamodule, CompactCommandAndWidthTimer) {
   ASSERT_TRUE(BuildCardGridColumns(nullptr, nullptr));
   RegisterUnit().UserColumnWidths = QStringLiteral("ENAMN=150\t");
   module->timInitGridWidths.start();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !module->timInitGridWidths.isActive(); }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !module->timInitGridWidths.isActive(); }, ScaledMs(60000)));
   const int enamn = module->TKort.FieldByName(QStringLiteral("ENAMN"))->Index();
   EXPECT_EQ(grid.horizontalHeader()->sectionSize(enamn), 150);
   grid.resize(900, 330);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <functional>
+#include <thread>
 
 #include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
@@ -22,8 +23,10 @@
 #include "database/sqlite_journal.h"
 #include "pg_fixture.h"
 #include "tests/support/card_register.h"
+#include "tests/support/pg_relay.h"
 #include "tests/support/table_checksum.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 #include "tests/support/ui_recorder.h"
 
 namespace {
@@ -316,7 +319,8 @@ TEST_P(packEnd, LeavesTheRegisterAsItWas) {
                   {1000 + i, 1000 + i});
     transaction.commit();
   }
-  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000 and ID_KORT % 2 = 0"));
+  // Half of them in one run, so that whole pages come free.
+  db_.execute(QStringLiteral("delete from QzData where ID_KORT >= 1000 and ID_KORT < 3500"));
   db_.execute(QStringLiteral("update QzData set PFILTER = 0"));
   // An end after the marking finds the marks as that step left them: right.
   if (GetParam().marked) FixLatestCardFlags(db_);
@@ -418,4 +422,38 @@ TEST_F(packPgEnd, PgEndDuringTheVacuum) {
       other.execute(QStringLiteral("LOCK TABLE %1 IN SHARE UPDATE EXCLUSIVE MODE").arg(row.value(0).toString()));
   });
   other.rollback();
+}
+
+// The marks' UPDATE done by the server, its answer on the way back (held by
+// a relay) when the end is asked for: the pack stops before the marks'
+// commit, and they are rolled back, as an end during the statement leaves
+// them.
+TEST_F(packPgEnd, PgEndWhileTheMarksAnswerIsOnItsWay) {
+  MORVIK_REQUIRE_PG();
+  LoadCardRegister(pg());
+  pg().execute(QStringLiteral("update QzData set PFILTER = 0"));
+  const QString cards = TableChecksum(pg(), QStringLiteral("QzData"), QStringLiteral("ID_KORT"));
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection db;
+  db.open(relayConnectionString(relay.port()));
+  relay.holdAnswerTo("UPDATE QzData SET PFILTER = 1");
+  bool held = false;
+  std::thread ender([&relay, &held] {
+    QElapsedTimer waited;
+    waited.start();
+    while (!relay.answerHeld() && waited.elapsed() < ScaledMs(60000))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held = relay.answerHeld();
+    RequestEnd();
+    relay.passHeldAnswer();
+  });
+  EXPECT_FALSE(DoPackTables(db));
+  ender.join();
+  EXPECT_TRUE(held) << "the marks' answer never came to the relay";
+  EXPECT_TRUE(ui_.boxes().empty()) << ui_.boxes().front().text.toStdString();
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(pg().selectValue(QStringLiteral("select count(*) from QzData where PFILTER = 1")).toInt(), 0)
+      << "the marks were committed after the end was asked for";
+  EXPECT_EQ(TableChecksum(pg(), QStringLiteral("QzData"), QStringLiteral("ID_KORT")), cards);
 }

@@ -21,6 +21,7 @@
 #include "database/sql_helpers.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ std::pair<int, QString> Shell(const QString &file, const QString &sql) {
               {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-cmd"),
                QStringLiteral(".load " MORVIK_SQLITE_EXTENSION_FILE), QStringLiteral("-cmd"),
                QStringLiteral(".timeout 10000"), file, sql});
-  if (!shell.waitForFinished(60000)) return {-1, QStringLiteral("sqlite3 did not end")};
+  if (!shell.waitForFinished(ScaledMs(60000))) return {-1, QStringLiteral("sqlite3 did not end")};
   return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardError())};
 }
 
@@ -62,7 +63,7 @@ int RunAsOtherUser(const QString &registerFile, const QString &home, const char 
              QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
              QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()),
                                                          QLatin1String(test->name()))});
-  if (!run.waitForFinished(120000)) return -1;
+  if (!run.waitForFinished(ScaledMs(120000))) return -1;
   return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
 }
 
@@ -202,17 +203,17 @@ bool DieInsideSave(const QString &file, const QString &sql) {
   shell.start(QStringLiteral(MORVIK_SQLITE3),
               {QStringLiteral("-batch"), QStringLiteral("-bail"), QStringLiteral("-cmd"),
                QStringLiteral(".load " MORVIK_SQLITE_EXTENSION_FILE), file});
-  if (!shell.waitForStarted(60000)) return false;
+  if (!shell.waitForStarted(ScaledMs(60000))) return false;
   shell.write((sql + QStringLiteral("\nSELECT 'ready';\n")).toUtf8());
   // Waits for the word printed after the statements (the input stays open,
   // so sqlite3 waits for more).
   QByteArray said;
   while (!said.contains("ready")) {
-    if (!shell.waitForReadyRead(60000)) return false;
+    if (!shell.waitForReadyRead(ScaledMs(60000))) return false;
     said += shell.readAllStandardOutput();
   }
   shell.kill();
-  return shell.waitForFinished(60000);
+  return shell.waitForFinished(ScaledMs(60000));
 }
 
 // What a reader that ignores every journal (SQLite's immutable file) finds:

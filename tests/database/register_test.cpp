@@ -27,6 +27,7 @@
 #include "tests/support/card_register.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ REGISTER_CASE(CreatesTablesColumnsAndIndexes) {
                        "IDX_SETTINGS", "IDX_SORT_ENAMN", "IDX_SORT_FNAMN", "IDX_SORT_GILTIGTFRM",
                        "IDX_SORT_GILTIGTTOM", "IDX_SORT_PERSONNR", "IDX_SORT_SENAST", "IDX_SORT_SKAPAT",
                        "IDX_SORT_TILLSTNR", "IDX_SORT_UTFARDAT", "IDX_SORT_UTSKRIVET", "IDX_TILLSTNR"};
-  if (db_->backend() == DbBackend::PostgreSQL) expected << QStringLiteral("QZWORDS");
+  if (db_->backend() == DbBackend::PostgreSQL) expected << QStringLiteral("QZWORDSTARTS");
   EXPECT_EQ(indexes, expected);
   EXPECT_TRUE(ReadCardWordIndex(*db_).present);
   EXPECT_EQ(columnNames(QStringLiteral("Notes")),
@@ -322,7 +323,7 @@ REGISTER_CASE(MissingOrForeignFilesAreReported, {DbBackend::SQLite}) {
   QProcess shell;
   shell.start(QStringLiteral(MORVIK_SQLITE3),
               {foreign, QStringLiteral("CREATE TABLE Kund (Nr INT); INSERT INTO Kund VALUES (1);")});
-  ASSERT_TRUE(shell.waitForFinished(60000) && shell.exitCode() == 0);
+  ASSERT_TRUE(shell.waitForFinished(ScaledMs(60000)) && shell.exitCode() == 0);
   const QByteArray foreignBytes = ReadFileBytes(foreign);
   const struct {
     QString description;

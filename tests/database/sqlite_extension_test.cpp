@@ -14,6 +14,7 @@
 #include "database/db_connection.h"
 #include "database/register/register_schema.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ ShellRun Sqlite3(const QString &file, const QString &sql, bool loadExtension) {
   QProcess shell;
   shell.start(QStringLiteral(MORVIK_SQLITE3), arguments);
   ShellRun run;
-  if (!shell.waitForFinished(60000)) return run;
+  if (!shell.waitForFinished(ScaledMs(60000))) return run;
   run.exitCode = shell.exitCode();
   run.out = QString::fromUtf8(shell.readAllStandardOutput());
   run.err = QString::fromUtf8(shell.readAllStandardError());

@@ -2,7 +2,9 @@
 // embedded register) works on it while the windows go on answering, a
 // window says what the program waits for with "Avbryt", and "Avbryt" ends
 // the wait as a cancel (not as a busy register), also when the server never
-// answers. The connection's TCP keepalives and user time-out are set.
+// answers. The connection's TCP keepalives and user time-out are set. What
+// an event handler tries on the connection meanwhile is refused without
+// touching the statement under way.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -17,6 +19,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "common/ui/status_windows.h"
@@ -24,10 +28,14 @@
 #include "database/db_connection.h"
 #include "database/db_error.h"
 #include "database/db_failure.h"
+#include "database/record_set.h"
+#include "database/sql_helpers.h"
 #include "pg_fixture.h"
 #include "platform/postgres/pg_session.h"
 #include "tests/support/pg_relay.h"
+#include "tests/support/ui_recorder.h"
 #include "tests/support/wait_window.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -185,7 +193,7 @@ TEST_F(statementwait, PgAvbrytEndsTheWaitOnAStalledServer) {
   std::thread guard([&] {
     QElapsedTimer waited;
     waited.start();
-    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!done.load() && waited.elapsed() < ScaledMs(40000)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!done.load()) relay.breakAll();
   });
   const WaitWindowWatch watch(true);
@@ -268,4 +276,221 @@ TEST_F(statementwait, SqliteAvbrytInterruptsTheStatement) {
   db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (3, 'Ek')"));
   db.commit();
   EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData")).toInt(), 2);
+}
+
+// "Avbryt" pressed while a statement ends, with the request to cancel it
+// slow to reach the server (the relay holds new connections, as a slow
+// network does): the next statement of the same work runs to its end, for
+// the wait of the first ends only once the server has answered the cancel
+// request. Another connection watches the session and lets the request
+// through as soon as the session runs the next statement, or after it has
+// been idle for a second. Before, the request went out from a thread that
+// nobody waited for, and cancelled the next statement.
+TEST_F(statementwait, PgLateCancelNeverReachesTheNextStatement) {
+  MORVIK_REQUIRE_PG();
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection db;
+  db.open(relayConnectionString(relay.port()));
+  const qint64 pid = db.selectValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+  relay.setMode(PgRelay::Mode::HoldNew);
+  const QString server = scratchConnectionString();
+  std::atomic<bool> done{false};
+  std::atomic<bool> sawNext{false};
+  std::thread releaser([&] {
+    try {
+      DbConnection watcher;  // a connection belongs to the thread that opened it
+      watcher.open(server);
+      QElapsedTimer idle;
+      QElapsedTimer waited;
+      waited.start();
+      while (!done.load() && waited.elapsed() < ScaledMs(30000)) {
+        const DbRows rows = watcher.select(
+            QStringLiteral("SELECT state, query FROM pg_stat_activity WHERE pid = ?"), {pid});
+        const QString state = rows.rows.isEmpty() ? QString() : rows.rows.first().value(0).toString();
+        const QString query = rows.rows.isEmpty() ? QString() : rows.rows.first().value(1).toString();
+        if (state == QLatin1String("active") && query.contains(QLatin1String("next_statement"))) {
+          sawNext.store(true);
+          break;
+        }
+        if (state != QLatin1String("idle")) {
+          idle.invalidate();
+        } else if (!idle.isValid()) {
+          idle.start();
+        } else if (idle.elapsed() >= ScaledMs(1000)) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    } catch (const AppError &) {
+    }
+    relay.setMode(PgRelay::Mode::Pass);
+  });
+  QVariant first;
+  bool pressed = false;
+  {
+    const WaitWindowWatch watch(true);
+    first = db.selectValue(QStringLiteral("SELECT 4 FROM pg_sleep(2.5)"));
+    pressed = watch.pressed();
+  }
+  QString nextFailed;
+  QVariant next;
+  try {
+    next = db.selectValue(QStringLiteral("SELECT 5 AS next_statement FROM pg_sleep(1.5)"));
+  } catch (const DbError &error) {
+    nextFailed = DbErrorText(error);
+  }
+  done.store(true);
+  releaser.join();
+  EXPECT_TRUE(pressed) << "the statement ended before Avbryt could be pressed";
+  EXPECT_EQ(first.toInt(), 4);
+  EXPECT_EQ(nextFailed, QString()) << "the cancel reached the next statement";
+  EXPECT_EQ(next.toInt(), 5);
+  EXPECT_FALSE(sawNext.load()) << "the next statement began while the cancel was still on its way";
+}
+
+namespace {
+
+DbFailure KindOf(const std::function<void()> &work) {
+  try {
+    work();
+  } catch (const DbError &error) {
+    return DbFailureOf(error);
+  }
+  return DbFailure::Unclassified;
+}
+
+// What an event handled during a wait tries on the connection that waits:
+// a statement, the look whether the connection is lost, a close, an open,
+// a transaction, and the helpers that tell a failure in a box. Each is
+// refused as a wait under way, nothing touches the handle the statement's
+// thread works on, no box is shown, and the statement ends as it would have.
+void ExpectRefusalsLeaveTheConnectionAlone(DbConnection &db, const QString &slow) {
+  const UiRecorder recorder;
+  const QString connectionString = db.connectionString();
+  bool tried = false;
+  DbFailure select = DbFailure::Unclassified;
+  DbFailure open = DbFailure::Unclassified;
+  DbFailure begin = DbFailure::Unclassified;
+  bool openAfterCloseIfLost = false;
+  bool openAfterClose = false;
+  QTimer::singleShot(300, [&] {
+    tried = WindowWaitUnderWay();
+    select = KindOf([&] { db.selectValue(QStringLiteral("SELECT 1")); });
+    CloseIfLost(db);
+    openAfterCloseIfLost = db.isOpen();
+    db.close();
+    openAfterClose = db.isOpen();
+    open = KindOf([&] { db.open(connectionString); });
+    begin = KindOf([&] { db.beginWrite(); });
+    ExecSql(QStringLiteral("UPDATE QzData SET Enamn = 'x'"), db, false);
+    std::unique_ptr<RecordSet> query;
+    OpenQuery(QStringLiteral("SELECT Enamn FROM QzData"), db, false, query);
+  });
+  EXPECT_EQ(db.selectValue(slow).toInt(), 7);
+  ASSERT_TRUE(tried) << "the handler did not run during the wait";
+  EXPECT_EQ(select, DbFailure::StillWaiting);
+  EXPECT_TRUE(openAfterCloseIfLost) << "CloseIfLost closed the connection under its statement";
+  EXPECT_TRUE(openAfterClose) << "close() closed the connection under its statement";
+  EXPECT_EQ(open, DbFailure::StillWaiting);
+  EXPECT_EQ(begin, DbFailure::StillWaiting);
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_TRUE(recorder.boxes().empty()) << recorder.boxes().front().text.toStdString();
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE Enamn = 'x'")).toInt(), 0);
+}
+
+// A save begun by an event during the wait of a save in its transaction is
+// refused before it joins that transaction: the first save commits what it
+// wrote. Before, the second joined, was refused, rolled back and doomed the
+// first ("Transaktionen rullades tillbaka").
+void ExpectASecondSaveLeavesTheFirstWhole(DbConnection &db, const QString &slow) {
+  db.beginWrite();
+  db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (21, 'Först')"));
+  bool tried = false;
+  DbFailure second = DbFailure::Unclassified;
+  QTimer::singleShot(300, [&] {
+    tried = WindowWaitUnderWay();
+    second = KindOf([&] {
+      WriteTransaction transaction(db);
+      db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (22, 'Andra')"));
+      transaction.commit();
+    });
+  });
+  EXPECT_EQ(db.selectValue(slow).toInt(), 7);
+  ASSERT_TRUE(tried) << "the second save did not come during the wait";
+  EXPECT_EQ(second, DbFailure::StillWaiting);
+  EXPECT_NO_THROW(db.commit());
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE ID = 21")).toInt(), 1);
+  EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM QzData WHERE ID = 22")).toInt(), 0);
+}
+
+// A windowed set whose rows a grid asks for during a wait of its
+// connection draws them empty then, and reads them when asked again after
+// the wait. Before, the refusal stayed as the set's read error and no row
+// was read again until the set was opened anew.
+void ExpectRowsAskedForDuringAWaitAreReadAfterIt(DbConnection &db, const QString &slow) {
+  {
+    WriteTransaction transaction(db);
+    for (int i = 100; i < 500; ++i)
+      db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (?, ?)"), {i, QStringLiteral("Namn %1").arg(i)});
+    transaction.commit();
+  }
+  RecordSet rows(&db);
+  rows.SetSql(QStringLiteral("SELECT ID, Enamn FROM QzData WHERE ID >= 100"));
+  rows.SetWindow(QStringLiteral("ID"), 50);
+  rows.Open();
+  ASSERT_EQ(rows.RecordCount(), 400);
+  bool tried = false;
+  QString during;
+  QTimer::singleShot(300, [&] {
+    tried = WindowWaitUnderWay();
+    during = rows.CellText(300, 1);
+  });
+  EXPECT_EQ(db.selectValue(slow).toInt(), 7);
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(during, QString());
+  EXPECT_EQ(rows.ReadError(), QString());
+  EXPECT_EQ(rows.CellText(300, 1), QStringLiteral("Namn 400"));
+}
+
+const QString kPgSlow = QStringLiteral("SELECT 7 FROM pg_sleep(2)");
+
+void CreatePgCards(DbConnection &db) {
+  db.execute(QStringLiteral("CREATE TABLE QzData (ID integer primary key, Enamn text)"));
+  db.execute(QStringLiteral("INSERT INTO QzData (ID, Enamn) VALUES (1, 'Öberg')"));
+}
+
+}  // namespace
+
+TEST_F(statementwait, SqliteRefusalsDuringAWaitLeaveTheConnectionAlone) {
+  SlowSqlite register_;
+  ExpectRefusalsLeaveTheConnectionAlone(register_.db, SlowSqlite::Taking(20));
+}
+
+TEST_F(statementwait, PgRefusalsDuringAWaitLeaveTheConnectionAlone) {
+  MORVIK_REQUIRE_PG();
+  CreatePgCards(pg());
+  ExpectRefusalsLeaveTheConnectionAlone(pg(), kPgSlow);
+}
+
+TEST_F(statementwait, SqliteASecondSaveDuringAWaitLeavesTheFirstWhole) {
+  SlowSqlite register_;
+  ExpectASecondSaveLeavesTheFirstWhole(register_.db, SlowSqlite::Taking(20));
+}
+
+TEST_F(statementwait, PgASecondSaveDuringAWaitLeavesTheFirstWhole) {
+  MORVIK_REQUIRE_PG();
+  CreatePgCards(pg());
+  ExpectASecondSaveLeavesTheFirstWhole(pg(), kPgSlow);
+}
+
+TEST_F(statementwait, SqliteRowsAskedForDuringAWaitAreReadAfterIt) {
+  SlowSqlite register_;
+  ExpectRowsAskedForDuringAWaitAreReadAfterIt(register_.db, SlowSqlite::Taking(20));
+}
+
+TEST_F(statementwait, PgRowsAskedForDuringAWaitAreReadAfterIt) {
+  MORVIK_REQUIRE_PG();
+  CreatePgCards(pg());
+  ExpectRowsAskedForDuringAWaitAreReadAfterIt(pg(), kPgSlow);
 }

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "card_register_cases.h"
 #include "database/queries/card_list.h"
 #include "database/register/word_index.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -20,11 +22,12 @@ const QVariantList kLast{QStringLiteral("Åström"),    QStringLiteral("ÅSTRÖM
                          QStringLiteral("Lars-Erik"), QStringLiteral("Larsson"),     QStringLiteral("LARSSON"),
                          QStringLiteral("Per_Olof"),  QStringLiteral("100%"),        QStringLiteral("Back\\slash"),
                          QStringLiteral("\"Citat\""), QStringLiteral("Öberg"),       QStringLiteral("Perolof"),
-                         QString(""),                 QVariant()};
+                         QStringLiteral("Müller"),    QStringLiteral("Ros/Lund"),    QString(""),
+                         QVariant()};
 const QVariantList kFirst{QStringLiteral("Lars"), QStringLiteral("lars"),       QStringLiteral("ÅSA"),
                           QStringLiteral("Åsa"),  QStringLiteral("Eva-Lena"),   QStringLiteral("Ann Marie"),
-                          QStringLiteral("Anna  Berg"), QStringLiteral("Ö"),     QString(""),
-                          QVariant()};
+                          QStringLiteral("Anna  Berg"), QStringLiteral("Ö"),     QStringLiteral("ÉMILE"),
+                          QString(""),                  QVariant()};
 const QVariantList kCo{QStringLiteral("c/o Öst"), QStringLiteral("C/O ÅS"), QStringLiteral("50% rabatt"),
                        QStringLiteral("a_b"),     QString(""),              QVariant()};
 const QVariantList kStreet{QStringLiteral("Storgatan 12"), QStringLiteral("STORGATAN 1"), QStringLiteral("Box 909 39"),
@@ -42,16 +45,23 @@ const QVariantList kPermit{QStringLiteral("00123"), QStringLiteral("909 39"), QV
 const QVariantList kSign{QStringLiteral("LO"), QStringLiteral("ÅÄÖ"), QVariant()};
 const QVariantList kLayout{0, 1, -1, QVariant()};
 
-// Typed into the search over every field: words of every length, in other
-// cases, with Swedish letters, digits with blanks, quotes, "%", "_", a
-// backslash, several blanks in a row, and words no card holds.
+// Typed into the search over every field: words of every length (one and
+// two letters too), in other cases, with Swedish and other folded letters,
+// digits with blanks, quotes, "%", "_", a backslash, several blanks in a
+// row, words no card holds, pieces that begin no word (inside a word, after
+// a hyphen or a slash), a word every card holds (the personal number's
+// century), and two or more words.
 const char *const kTyped[] = {
     "lars",      "LARS",       "Lar",         "la",          "x",          "åst",        "ÅSTRÖM",
     "öst",       "ängel-öst",  "o'brien",     "'bri",        "909 39",     "909",        "123 45",
     "100%",      "0%",         "%",           "_",           "a_b",        "per_",       "_ol",
     "per_olof",  "back\\",     "\"cit",       "cit\"",       "  lars",     "lars  ",     "zzz",
     "08-123",    "2018/12",    "@x.s",        "ström lars",  "storgatan 1 umeå", "2018-06", "ann marie",
-    "anna  berg", "Åsa öberg", "c/o",         "qvist",       "zäta",       "nyström",    "ÖSTERBERG"};
+    "anna  berg", "Åsa öberg", "c/o",         "qvist",       "zäta",       "nyström",    "ÖSTERBERG",
+    "ö",         "Ö",          "l",           "q",           "zq",         "an",         "ÅS",
+    "arsson",    "torgatan",   "strö",        "rien",        "1234",       "erik",       "lena",
+    "lund",      "o",          "19",          "19 lars",     "émile",      "MÜLL",       "l_rs",
+    "la%on",     "%rik",       "storgatan_1", "ros/l",       "ängsv 3",    "o öst",      "öst-"};
 
 class WordIndexCase : public CardRegisterCase {
  public:
@@ -86,12 +96,43 @@ class WordIndexCase : public CardRegisterCase {
 
   void dropIndex() {
     if (onPg()) {
-      db_->execute(QStringLiteral("DROP INDEX QzWords"));
+      db_->execute(QStringLiteral("DROP INDEX QzWordStarts"));
     } else {
-      for (const char *trigger : {"QzWords_ai", "QzWords_ad", "QzWords_au"})
+      for (const char *trigger : {"QzWordStarts_ai", "QzWordStarts_ad", "QzWordStarts_au"})
         db_->execute(QStringLiteral("DROP TRIGGER ") + QString::fromLatin1(trigger));
-      db_->execute(QStringLiteral("DROP TABLE QzWords"));
+      db_->execute(QStringLiteral("DROP TABLE QzWordStarts"));
     }
+  }
+
+  // The trigram index an earlier version made, on the same fields.
+  void addEarlierIndex() {
+    const QString fields = QStringLiteral("(coalesce(ENAMN, '') || ' ' || coalesce(FNAMN, ''))");
+    if (onPg()) {
+      db_->execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+      db_->execute(QStringLiteral("CREATE INDEX QzWords ON QzData USING gin (%1 gin_trgm_ops)").arg(fields));
+      return;
+    }
+    db_->execute(QStringLiteral("CREATE VIRTUAL TABLE QzWords USING fts5(words, content='', detail='none', "
+                                "columnsize=0, tokenize='trigram')"));
+    db_->execute(QStringLiteral("INSERT INTO QzWords (rowid, words) SELECT ID_KORT, %1 FROM QzData").arg(fields));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_ai AFTER INSERT ON QzData BEGIN INSERT INTO QzWords (rowid, "
+                                "words) VALUES (new.ID_KORT, new.ENAMN); END"));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_ad AFTER DELETE ON QzData BEGIN INSERT INTO QzWords "
+                                "(QzWords, rowid, words) VALUES ('delete', old.ID_KORT, old.ENAMN); END"));
+    db_->execute(QStringLiteral("CREATE TRIGGER QzWords_au AFTER UPDATE OF ENAMN ON QzData BEGIN INSERT INTO QzWords "
+                                "(QzWords, rowid, words) VALUES ('delete', old.ID_KORT, old.ENAMN); END"));
+  }
+
+  // The names of the register's word indexes (tables and indexes), in lower
+  // case.
+  QStringList wordIndexNames() {
+    const QString sql = onPg() ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'qzdata' AND "
+                                                "indexname LIKE 'qzword%' ORDER BY 1")
+                               : QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE lower(name) LIKE 'qzword%' "
+                                                "AND type IN ('table', 'trigger') ORDER BY 1");
+    QStringList names;
+    for (const QVariantList &row : db_->select(sql).rows) names << row.value(0).toString();
+    return names;
   }
 
   // The ids of the cards the list finds for the typed text, in the list's
@@ -153,6 +194,27 @@ WORD_INDEX_CASE(SameCardsAsWithout) {
   EXPECT_TRUE(found(QStringLiteral("zzz"), index).isEmpty());
 }
 
+// A register whose earlier version made the trigram index opens with the
+// word index in its place; the earlier one, table and triggers, is gone.
+WORD_INDEX_CASE(ReplacesTheEarlierIndex) {
+  addCards(1, 40);
+  dropIndex();
+  addEarlierIndex();
+  CloseDatabase();
+  ASSERT_TRUE(OpenDatabase());
+  const CardWordIndex index = RegisterUnit().WordIndex;
+  ASSERT_TRUE(index.present);
+  const QStringList names = wordIndexNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("qzwordstarts"))) << names.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(names.filter(QRegularExpression(QStringLiteral("^qzwords($|_)"))).isEmpty())
+      << names.join(QLatin1Char(' ')).toStdString();
+  addCards(41, 10);
+  for (const char *typed : {"lars", "åström", "ö", "909 39"}) {
+    const QString text = QString::fromUtf8(typed);
+    EXPECT_EQ(found(text, index), found(text, CardWordIndex{})) << typed;
+  }
+}
+
 // Debian's sqlite3 writes the file with the program's extension loaded (the
 // sort indexes need its collation); the triggers keep the index right.
 CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngines::SQLiteOnly) {
@@ -168,7 +230,7 @@ CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngine
                               "update QzData set ENAMN = 'Qvistberg' where ID_KORT = 5;"
                               "update QzData set ENAMN = 'Zätasson' where ID_KORT = 900;"
                               "delete from QzData where ID_KORT = 6;")});
-  ASSERT_TRUE(shell.waitForFinished(60000));
+  ASSERT_TRUE(shell.waitForFinished(ScaledMs(60000)));
   ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
   for (const char *typed : {"qvist", "zäta", "Zätasson", "qvistberg"}) {
     const QString text = QString::fromUtf8(typed);
@@ -176,4 +238,31 @@ CARD_REGISTER_CASE_WITH(wordindex, KeptRightBySqlite3, WordIndexCase, CaseEngine
   }
   EXPECT_EQ(found(QStringLiteral("zätas"), index), (QList<QVariantList>{{900}}));
   EXPECT_EQ(found(QStringLiteral("qvistb"), index), (QList<QVariantList>{{5}}));
+}
+
+// Words that begin more cards than the index is read for (30,000): the list
+// is read in its order with each card tested against the index's cards; two
+// words that begin fewer together have their cards read. Either way the
+// same cards as without the index.
+CARD_REGISTER_CASE_WITH(wordindex, ManyCardsBegun, WordIndexCase, CaseEngines::SQLiteOnly) {
+  db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, UTADRESS) "
+                              "with recursive n(i) as (select 1 union all select i + 1 from n where i < 31000) "
+                              "select i, i, 1, i % 3, 'Lars' || (i % 7), 'Per ' || i, 'Väg-' || (i % 11) from n"));
+  const CardWordIndex index = ReadCardWordIndex(*db_);
+  ASSERT_TRUE(index.present);
+  SetCardSortField(QStringLiteral("Fnamn"));
+  const struct {
+    const char *typed;
+    bool tested;  // the list's cards tested against the index's
+  } cases[] = {{"per", true}, {"v", true}, {"per 3", false}, {"LARS5 per 29", false}};
+  for (const auto &[typed, tested] : cases) {
+    const QString text = QString::fromUtf8(typed);
+    QString with;
+    const QList<QVariantList> withIndex = found(text, index, &with);
+    EXPECT_TRUE(with.contains(QLatin1String("ID_KORT IN (SELECT rowid FROM QzWordStarts")))
+        << typed << "\n" << with.toStdString();
+    EXPECT_EQ(with.contains(QLatin1String("+ID_KORT IN")), tested) << typed;
+    EXPECT_EQ(withIndex, found(text, CardWordIndex{})) << typed;
+    EXPECT_FALSE(withIndex.isEmpty()) << typed;
+  }
 }

@@ -487,7 +487,7 @@ TEST(pictures, AChosenPicturePastTheLimitsIsRefused) {
   } cases[] = {
       {huge, QStringLiteral("Bilden jätte.png är för stor (60000 x 60000 bildpunkter): högst 100 miljoner "
                             "bildpunkter kan läsas in.")},
-      {large, QStringLiteral("Filen stor.png är för stor (51 MB): högst 50 MB kan läsas in.")},
+      {large, QStringLiteral("Filen stor.png är för stor (50,01 MB): högst 50 MB kan läsas in.")},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file.toStdString());

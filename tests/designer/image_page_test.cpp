@@ -39,6 +39,7 @@
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void WaitForStartTimer(TMain &window) {
   QElapsedTimer clock;
   clock.start();
   QTest::qWait(50);
-  while (window.startTimer->isActive() && clock.elapsed() < 60000) QTest::qWait(20);
+  while (window.startTimer->isActive() && clock.elapsed() < ScaledMs(60000)) QTest::qWait(20);
   ASSERT_FALSE(window.startTimer->isActive());
 }
 

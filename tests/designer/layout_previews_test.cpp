@@ -16,6 +16,7 @@
 #include "tests/designer/designer_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(previews, TheDialogBuildsOnItsOwnAfterShowing) {
   EXPECT_EQ(dialog.lvLayouts->count(), 0);  // the delay lets the dialog show first
   // Waits for the fourth thumbnail itself: the status line shows the number
   // of files before the first thumbnail is added.
-  const QDeadlineTimer deadline(60000);
+  const QDeadlineTimer deadline(ScaledMs(60000));
   while (dialog.lvLayouts->count() < 4 && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_EQ(dialog.lvLayouts->count(), 4);

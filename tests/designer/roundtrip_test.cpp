@@ -34,6 +34,7 @@
 #include "tests/designer/layout_props_support.h"
 #include "tests/support/ui_recorder.h"
 #include "tools/layoutctl/report_print.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST(roundtrip, untouchedThroughTheDesigner) {
         // Shown, its start timer (made to run at once) draws its pictures again.
         window->startTimer->setInterval(0);
         window->show();
-        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->startTimer->isActive(); }, ScaledMs(60000)));
         QCoreApplication::processEvents();
         window->btOK->click();
         return window->result();

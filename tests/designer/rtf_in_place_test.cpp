@@ -34,6 +34,7 @@
 #include "tests/layout_engine/engine_test_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -465,7 +466,7 @@ TEST(rtfedit, TypedTextWithFieldFromPopupIsSaved) {
   ASSERT_NE(menu, nullptr);
   ASSERT_NE(menu->miDataFields, nullptr);
   // The start timer fills the submenu: "(Inget)" and the fields.
-  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->miDataFields->actions().size() > 1; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->miDataFields->actions().size() > 1; }, ScaledMs(60000)));
   QStringList items;
   for (QAction *item : menu->miDataFields->actions()) items.append(item->text());
   EXPECT_EQ(items, QStringList({QStringLiteral("(Inget)"), QStringLiteral("Efternamn[DB]"), QStringLiteral("Namn[DB]")}));

@@ -128,7 +128,7 @@ def main():
         text = j.box_text(box)
         j.shot("too-large", box)
         j.answer(box, "OK")
-        if text != "Filen journal.pdf är för stor (201 MB): högst 200 MB kan läsas in.":
+        if text != "Filen journal.pdf är för stor (200,01 MB): högst 200 MB kan läsas in.":
             raise JourneyError(f'the box reads "{text}"')
         if j.exists(main_window, "list item", "journal.pdf"):
             raise JourneyError("the file past the limit is listed as an attachment")
@@ -192,7 +192,7 @@ def main():
         j.answer(box, "OK")
         j.gone(editor)
         wanted = ("Dessa bilagor kunde inte sparas:\nFilen remiss.pdf kan inte läsas in: den är ingen vanlig fil.\n"
-                  "Filen röntgen.pdf är för stor (201 MB): högst 200 MB kan läsas in.")
+                  "Filen röntgen.pdf är för stor (200,01 MB): högst 200 MB kan läsas in.")
         if text != wanted:
             raise JourneyError(f'the box reads "{text}", wanted "{wanted}"')
         rows = sorted(register_rows(j, "SELECT FileName FROM Attachments"))

@@ -140,12 +140,13 @@ def check_kept_card_after_a_title_click(j, main_window, rows):
     (counted by the client here, through the register's collation)."""
     table = card_list(j, main_window, rows)
     j.click(cell(table, 0, "Efternamn"))
-    # Ctrl+End goes to the last column too; Home back to the first.
-    j.key("ctrl+End", "Home")
-    j.wait_for(lambda: selected_row(table) == rows - 1, "the last card selected after Ctrl+End")
+    # Ctrl+End goes to the last column too; Home back to the first. Keys
+    # that come while the list reads its rows are set aside: pressed again.
     left, top, width, height = extents(j, table)
-    j.wait_for(lambda: left <= extents(j, cell(table, rows - 1, "Efternamn"))[0] < left + width,
-               "the list scrolled back to its first columns")
+    j.keys_until(("ctrl+End", "Home"),
+                 lambda: selected_row(table) == rows - 1
+                 and left <= extents(j, cell(table, rows - 1, "Efternamn"))[0] < left + width,
+                 "the last card selected after Ctrl+End and the list scrolled back to its first columns")
     surname = cell(table, rows - 1, "Efternamn").name
     if not surname.startswith("Lång"):
         raise JourneyError(f"the list's last card is {surname!r}, wanted one of the {MANY} cards put in last")
@@ -156,12 +157,16 @@ def check_kept_card_after_a_title_click(j, main_window, rows):
                                   f"ID_KORT < {card}));", readonly=True)[0][0])
     # A title's place is where its column was first laid out: the list is
     # scrolled to its first columns.
-    j.click(table.queryTable().getColumnHeader(columns_of(table)["Förnamn"]))
+    # A click that comes while the list still reads is set aside: clicked
+    # again while the list stands as it stood (a second click once it has
+    # sorted would reverse the order).
+    title = table.queryTable().getColumnHeader(columns_of(table)["Förnamn"])
+    j.keys_until(lambda: j.click(title), lambda: selected_row(table) == place,
+                 f"{surname} selected at its place {place} in first-name order", timeout=60, again_after=10,
+                 unchanged=lambda: place != rows - 1 and selected_row(table) == rows - 1)
     j.wait_for(lambda: selected_row(table) is not None
                and cell(table, selected_row(table), "Efternamn").name == surname,
                f"{surname} selected after the click on \"Förnamn\"")
-    j.wait_for(lambda: selected_row(table) == place, f"{surname} selected at its place {place} in first-name order",
-               timeout=60)
 
     def in_sight():
         x, y, w, h = extents(j, cell(table, place, "Efternamn"))
@@ -234,7 +239,7 @@ def main():
 
         j.step(f"{MANY} more cards: the last card kept across a click on a column title")
         j.program.terminate()
-        j.program.wait(timeout=20)
+        j.program.wait(timeout=scaled(20))
         j.program = None
         import_many_cards(j)
         main_window = j.start()

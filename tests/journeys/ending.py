@@ -24,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, set_issuer  # noqa: E402
-from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError  # noqa: E402
+from harness import BUILD_DIR, SOURCE_DIR, Journey, JourneyError, scaled  # noqa: E402
 
 SQLITE3 = "/usr/bin/sqlite3"
 EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
@@ -43,8 +43,9 @@ BATCH_CARDS = 300
 def shell(register, sql):
     """Debian's sqlite3 with the program's extension (the register's sort
     indexes need its collation)."""
-    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
-                          register, sql], capture_output=True, text=True, timeout=600)
+    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
+                          f".timeout {round(scaled(10000))}", register, sql],
+                         capture_output=True, text=True, timeout=scaled(600))
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on {register}: {out.stderr.strip()}")
     return out.stdout.strip()
@@ -61,7 +62,7 @@ def program_folder(j, name, cards=0):
         f.write("[Kund]\n" + "".join(f"{k}={v}\n" for k, v in KUND.items()))
     register = os.path.join(folder, "Db", "Morvik.sqlite")
     j.step(f"a register of {cards} cards for {name}")
-    subprocess.run([MAKE_REGISTER, "--cards", str(cards), "--sqlite", register], check=True, timeout=900,
+    subprocess.run([MAKE_REGISTER, "--cards", str(cards), "--sqlite", register], check=True, timeout=scaled(900),
                    stdout=subprocess.DEVNULL)
     return folder, register
 
@@ -95,7 +96,7 @@ def end_by(j, number, what):
     except subprocess.TimeoutExpired:
         # Still running: how long it takes after all, for the message.
         try:
-            program.wait(timeout=300)
+            program.wait(timeout=scaled(300))
             late = f"it ended {time.monotonic() - sent:.0f} s after the signal"
         except subprocess.TimeoutExpired:
             late = "it was still running 300 s later"

@@ -43,9 +43,10 @@ def main():
         ini = os.path.join(folder, "morvik.ini")
         with open(ini, "rb") as f:
             text = f.read()
+        # 1.05 MiB: its size as it is, not rounded up to whole MB.
         with open(ini, "wb") as f:
-            f.write(text + b";" * ((1 << 20) + 1 - len(text)))
-        refused(j, "Filen morvik.ini är för stor (2 MB): högst 1 MB kan läsas in.", "large-ini")
+            f.write(text + b";" * (round(1.05 * (1 << 20)) - len(text)))
+        refused(j, "Filen morvik.ini är för stor (1,05 MB): högst 1 MB kan läsas in.", "large-ini")
         with open(ini, "wb") as f:
             f.write(text)
 

@@ -369,10 +369,10 @@ class Journey:
                 proc.terminate()
         for proc in procs:
             try:
-                proc.wait(timeout=5)
+                proc.wait(timeout=scaled(5))
             except subprocess.TimeoutExpired:
                 proc.kill()
-                proc.wait(timeout=5)
+                proc.wait(timeout=scaled(5))
         self.procs = []
         self.program = None
         self.others = []
@@ -822,6 +822,32 @@ class Journey:
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "50", *keys], check=True)
+
+    def keys_until(self, keys, reached, what, timeout=STEP_LIMIT, again_after=3, unchanged=None):
+        """Presses keys (xdotool; or calls keys, a function that clicks and
+        presses) until reached() is true. While the program waits for its
+        register it sets input aside (with a beep): input that did nothing
+        within again_after seconds is given again, for keys that move on
+        (Down) only while unchanged() says that nothing moved."""
+        limit = scaled(timeout)
+        deadline = time.time() + limit
+        pressed = False
+        named = "the input" if callable(keys) else " ".join(keys)
+        while True:
+            if not pressed or unchanged is None or unchanged():
+                if pressed:
+                    self.step(f"{named} again: set aside while the program waited")
+                if callable(keys):
+                    keys()
+                else:
+                    self.key(*keys)
+                pressed = True
+            try:
+                return self.wait_for(reached, what, timeout=min(again_after, max(0.5, deadline - time.time())),
+                                     interval=0.01)
+            except JourneyError:
+                if time.time() > deadline:
+                    raise JourneyError(f"waited {limit:g} s in vain for {what} after {named}") from None
 
     def type_keys(self, text):
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)

@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
-from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows  # noqa: E402
+from harness import BUILD_DIR, Journey, JourneyError, personnr, register_rows, scaled  # noqa: E402
 
 SQLITE3 = "/usr/bin/sqlite3"
 EXTENSION = os.path.join(BUILD_DIR, "database", "sqlite_extension", "morvik-sqlite")
@@ -177,7 +177,7 @@ class OtherProgram:
 
     def __init__(self, register):
         self.proc = subprocess.Popen([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
-                                      ".timeout 10000", register],
+                                      f".timeout {round(scaled(10000))}", register],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                      text=True)
         self.said = ""
@@ -185,23 +185,25 @@ class OtherProgram:
     def run(self, sql, word, timeout=30):
         self.proc.stdin.write(f"{sql}\nSELECT '{word}';\n")
         self.proc.stdin.flush()
-        deadline = time.time() + timeout
+        limit = scaled(timeout)
+        deadline = time.time() + limit
         while word not in self.said.splitlines():
             if self.proc.poll() is not None:
                 raise JourneyError(f"sqlite3 ended on {sql!r}: {self.said!r}")
             ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, deadline - time.time()))
             if not ready:
-                raise JourneyError(f"sqlite3 did not finish {sql!r} within {timeout} s: {self.said!r}")
+                raise JourneyError(f"sqlite3 did not finish {sql!r} within {limit:g} s: {self.said!r}")
             self.said += os.read(self.proc.stdout.fileno(), 4096).decode()
 
     def end(self):
         self.proc.stdin.close()
-        self.proc.wait(timeout=30)
+        self.proc.wait(timeout=scaled(30))
 
 
 def shell(register, sql):
-    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
-                          register, sql], capture_output=True, text=True, timeout=60)
+    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
+                          f".timeout {round(scaled(10000))}", register, sql],
+                         capture_output=True, text=True, timeout=scaled(60))
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
     return out.stdout.strip()
@@ -217,7 +219,7 @@ def busy():
         new_person(j, main_window, "Lind", "Per", personnr("811218", "987"))
         j.menu(main_window, "Arkiv", "Avsluta")
         j.step("the program ends")
-        j.program.wait(timeout=30)
+        j.program.wait(timeout=scaled(30))
         register = os.path.join(j.folder, "Db", "Morvik.sqlite")
         shell(register, "PRAGMA journal_mode = DELETE;")
 
@@ -253,7 +255,7 @@ def busy():
             raise JourneyError("the register after the pack fails its integrity check")
         j.menu(main_window, "Arkiv", "Avsluta")
         j.step("the program ends")
-        j.program.wait(timeout=30)
+        j.program.wait(timeout=scaled(30))
 
         j.step("the register's file is a text file: the message names it")
         shutil.move(register, register + ".kopia")

@@ -37,6 +37,18 @@ back with psql.
    answers meanwhile (its "Arkiv" menu opens), and then the list holds the
    cards found. The same search with "Avbryt" pressed leaves the list as it
    was and says that the wait was cancelled.
+8. A search the server holds a few seconds, with a click on the title
+   "Förnamn" and a click on another row while it waits: both are set
+   aside, the list holds every card in the order the same search gives
+   unheld, and the holder's cards beside the list are the selected card's
+   holder's.
+9. A new person whose COMMIT the server holds past the cancel's grace (a
+   deferred trigger that ignores a cancel, its server process stopped):
+   "Avbryt" is pressed; once the server process goes on again and ends the
+   session, the box says within seconds that the wait was cancelled and
+   that nothing was saved, the editor keeps what was typed, and the
+   register holds no card of the person (the program did not save it again
+   on its own). OK then saves the person once.
 """
 
 import os
@@ -62,6 +74,9 @@ HELD_S = 40
 # The window of a wait shows after about a second; a busy machine gets room.
 WAIT_SHOWN_WITHIN_S = 10
 CANCELLED = "Väntan på databasservern avbröts innan den hade utfört åtgärden."
+# How soon after the server ends a held session the outcome of a cancelled
+# COMMIT is told.
+TOLD_AFTER_RELEASE_S = 10
 
 FOUND_SAVED = ("Förbindelsen med databasservern bröts medan kortet sparades, men kortet finns i registret: "
                "det sparades.")
@@ -224,7 +239,7 @@ def tally(j, main, count):
 
 
 def main():
-    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=540) as j:
+    with Journey("pgfailures", ini={"Kund": dict(KUND)}, database="postgresql", time_limit=600) as j:
         relay = Relay(j)
         move_register_behind(j, relay.port)
         j.step(f"the program reaches the register through the relay on port {relay.port}")
@@ -479,6 +494,135 @@ def main():
         tally(j, main_window, 1)
         j.shot("held-search-list-kept", main_window)
         psql(j, "DELETE FROM held_once")
+
+        # 8: a title click and a click on another row during a held search.
+        table = j.find(main_window, "table", "Kortlista")
+        cells = table.queryTable()
+        titles = {cells.getColumnHeader(c).name: c for c in range(cells.nColumns)}
+        first_name_title = cells.getColumnHeader(titles["Förnamn"])
+        surname_column = titles["Efternamn"]
+        row_cell = cells.getAccessibleAt(0, surname_column)
+        clicks_held = 6
+        psql(j, f"INSERT INTO held_once VALUES ({clicks_held})")
+        j.step(f'the server holds the next search {clicks_held} s; "Alla fält" empty; a click on "Förnamn" '
+               "and on a row meanwhile")
+        j.set_text(search, "")
+        began = time.time()
+        j.press(fetch)
+        time.sleep(0.5)
+        j.click(first_name_title)
+        j.click(row_cell)
+        if time.time() - began > clicks_held:
+            raise JourneyError("the clicks came after the held search could have ended")
+        listed(j, main_window, ["Holm", "Lind", "Nordin"], clicks_held + TOLD_WITHIN_S)
+        j.shot("held-search-clicked", main_window)
+
+        def order():
+            t = table.queryTable()
+            return [t.getAccessibleAt(row, surname_column).name for row in range(t.nRows)]
+
+        held_order = order()
+        j.press(fetch)
+        j.wait_for(lambda: order() == held_order, f"the unheld search's order to be the held one's {held_order}", 20)
+
+        def selected_surname():
+            rows = table.queryTable().getSelectedRows()
+            return table.queryTable().getAccessibleAt(rows[0], surname_column).name if len(rows) == 1 else None
+
+        holders_cards = j.find(main_window, "table", "Personens kort")
+
+        def card_view_shows_the_holder():
+            surname = selected_surname()
+            t = holders_cards.queryTable()
+            names = [t.getAccessibleAt(row, c).name for row in range(t.nRows) for c in range(t.nColumns)]
+            return surname is not None and t.nRows > 0 and surname in names
+        j.wait_for(card_view_shows_the_holder, "the holder's cards beside the list to be the selected card's "
+                   "holder's", 20)
+        j.shot("held-search-card-view", main_window)
+        psql(j, "DELETE FROM held_once")
+        psql(j, "DROP VIEW QzData; ALTER TABLE qzdata_held RENAME TO QzData")
+
+        # 9: "Avbryt" during a COMMIT that the server holds past the grace.
+        cancelled_commit(j, main_window)
+
+
+def held_commit_process(j, timeout):
+    """The server process of the journey's register that sleeps in a
+    COMMIT's trigger."""
+    found = []
+
+    def sleeping():
+        rows = register_rows(j, "SELECT pid FROM pg_stat_activity WHERE wait_event = 'PgSleep' "
+                                "AND datname = current_database()")
+        found[:] = [int(row[0]) for row in rows]
+        return len(found) == 1
+    j.wait_for(sleeping, "the server process that holds the COMMIT", timeout)
+    return found[0]
+
+
+def cancelled_commit(j, main_window):
+    # The first COMMIT that writes a log row from now on sleeps in a
+    # trigger deferred to it, and sleeps on when asked to cancel. The
+    # sequence counts also in a transaction that is taken back: a second try
+    # is not held.
+    psql(j, "CREATE SEQUENCE commit_held; "
+            "CREATE FUNCTION hold_commit() RETURNS trigger AS $$ DECLARE "
+            "until timestamptz := clock_timestamp() + interval '120 seconds'; BEGIN "
+            "IF nextval('commit_held') = 1 THEN "
+            "WHILE clock_timestamp() < until LOOP BEGIN PERFORM pg_sleep(0.05); "
+            "EXCEPTION WHEN query_canceled THEN NULL; END; END LOOP; END IF; RETURN NULL; END $$ "
+            "LANGUAGE plpgsql; CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON Log DEFERRABLE "
+            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION hold_commit()")
+    j.step("the server holds the next COMMIT and ignores a cancel of it")
+    editor = filled_new_person(j, main_window, "Sjöberg", "Karin", personnr("640404", "355"))
+    j.step("OK on the new person")
+    began = time.time()
+    j.press(j.find(editor, "push button", "OK"))
+    waiting = wait_window(j, "Sparar...", began)
+    held = held_commit_process(j, 30)
+    # The server process stops where it is, as one whose disk stalls under
+    # the commit: it answers neither the cancel nor the end of its session
+    # until it goes on.
+    os.kill(held, signal.SIGSTOP)
+    j.step(f"the server process {held} that holds the COMMIT is stopped")
+    try:
+        j.shot("held-commit-waiting", waiting)
+        j.step("Avbryt")
+        j.press(j.find(waiting, "push button", "Avbryt"))
+        time.sleep(CANCEL_GRACE_S + 3)
+        j.shot("held-commit-after-grace")
+        if register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'") != [["0"]]:
+            raise JourneyError("Karin Sjöberg was stored while the server held her COMMIT")
+    finally:
+        os.kill(held, signal.SIGCONT)
+    released = time.time()
+    j.step(f"the server process {held} goes on, and ends its session as it was asked to")
+    box = box_while_busy(j, NOTHING_SAVED, TOLD_WITHIN_S)
+    took = time.time() - released
+    text = j.box_text(box)
+    j.shot("held-commit-told", box)
+    j.step(f"told {took:.1f} s after the server process went on")
+    if text.replace("\r\n", "\n") not in (CANCELLED + "\n\n" + NOTHING_SAVED, CANCELLED + "\n" + NOTHING_SAVED):
+        raise JourneyError(f"the message of the cancelled COMMIT reads {text!r}, wanted the cancel and "
+                           f"{NOTHING_SAVED!r}")
+    if took > TOLD_AFTER_RELEASE_S:
+        raise JourneyError(f"the cancelled COMMIT was told {took:.0f} s after the server ended its session, "
+                           f"wanted within {TOLD_AFTER_RELEASE_S} s")
+    j.answer(box, "OK")
+    if editor_text(j, editor, "Efternamn") != "Sjöberg" or editor_text(j, editor, "Förnamn") != "Karin":
+        raise JourneyError("the editor lost what was typed after the cancelled COMMIT")
+    j.shot("held-commit-editor-kept", editor)
+    rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'")
+    if rows != [["0"]]:
+        raise JourneyError(f"the register holds {rows[0][0]} cards of Karin Sjöberg after the cancelled COMMIT, "
+                           "wanted none")
+    psql(j, "DROP TRIGGER hold_commit ON Log")
+    j.step("the same OK once the server commits at once again")
+    j.press(j.find(editor, "push button", "OK"))
+    j.gone(editor, timeout=TOLD_WITHIN_S)
+    rows = register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Sjöberg'")
+    if rows != [["1"]]:
+        raise JourneyError(f"the register holds {rows[0][0]} cards of Karin Sjöberg after OK again, wanted 1")
 
 
 if __name__ == "__main__":

@@ -35,7 +35,7 @@ MEASURE_LIMIT = 300
 def register_sql(j, sql):
     out = subprocess.run(["sqlite3", "-batch", "-separator", "\t", "-readonly",
                           os.path.join(j.folder, "Db", "Morvik.sqlite"), "-cmd", f".load {EXTENSION}"],
-                         input=sql, text=True, check=True, capture_output=True, timeout=120)
+                         input=sql, text=True, check=True, capture_output=True, timeout=scaled(120))
     return [line.split("\t") for line in out.stdout.splitlines() if line]
 
 
@@ -80,20 +80,30 @@ class Reader:
         columns = t.nColumns
         if t.nRows < rows:
             raise JourneyError(f"{what} shows {t.nRows} rows, wanted at least {rows} to read")
-        # Into the table with a click amid its rows, then to its first row.
         x, y, w, h = table.queryComponent().getExtents(j._a11y.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
-        j.key("ctrl+Home")
+
+        def into_first_row():
+            # Into the table with a click amid its rows, then to its first row.
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1"],
+                           check=True)
+            j.key("ctrl+Home")
+
         self.focused.clear()
+
+        def at(row):
+            # The first row may have had the focus before the keys.
+            return self.focused_row(table) == row or (row == 0 and any(
+                t.getAccessibleAt(0, c).getState().contains(j._a11y.STATE_FOCUSED) for c in range(columns)))
+
+        # Input that comes while the list reads its rows is set aside (a
+        # beep): given again while the focus has not moved.
+        j.keys_until(into_first_row, lambda: at(0), f"the focus on row 0 of {what}")
         read = 0
         started = time.monotonic()
         for row in range(rows):
             if row > 0:
-                j.key("Down")
-            # The first row may have had the focus before the keys.
-            j.wait_for(lambda: self.focused_row(table) == row or (row == 0 and any(
-                t.getAccessibleAt(0, c).getState().contains(j._a11y.STATE_FOCUSED) for c in range(columns))),
-                f"the focus on row {row} of {what}", interval=0.01)
+                j.keys_until(("Down",), lambda: at(row), f"the focus on row {row} of {what}",
+                             unchanged=lambda: self.focused_row(table) in (None, row - 1))
             names = [t.getAccessibleAt(row, column).name for column in range(columns)]
             if not any(names):
                 raise JourneyError(f"row {row} of {what} reads as nothing")
@@ -178,9 +188,12 @@ def check_title_press(j, main, table):
     if not press:
         raise JourneyError(f'the title "Förnamn" offers the actions {actions}, wanted "press"')
     j.step('the title "Förnamn" pressed through its action')
-    j.press(title, press[0])
-    j.wait_for(lambda: t.getAccessibleAt(0, titles["Förnamn"]).name == first,
-               f'the list sorted by first name, starting with "{first}" (it started with "{before}")')
+    # Pressed while the list still reads, the title is set aside: pressed
+    # again while the list starts as it did (once sorted, a second press
+    # would reverse it).
+    j.keys_until(lambda: j.press(title, press[0]), lambda: t.getAccessibleAt(0, titles["Förnamn"]).name == first,
+                 f'the list sorted by first name, starting with "{first}" (it started with "{before}")',
+                 again_after=10, unchanged=lambda: t.getAccessibleAt(0, titles["Förnamn"]).name == before)
     j.shot("sorted-by-first-name", main)
 
 

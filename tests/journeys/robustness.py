@@ -13,7 +13,9 @@ saved, the editor stays open with what was typed, the list has no such
 card; with room again the same OK saves it with the next free permit
 number. "Avancerade inställningar" restarts the program: the old one has
 ended before the new one opens the register, and a card saved in the new
-one is there. "Databas..." carries the register to PostgreSQL, "Avsluta"
+one is there. OK double-clicked on a new person while another program
+holds the register's write lock: "Sparar..." shows, the second click is set
+aside, the card is stored once and no box follows. "Databas..." carries the register to PostgreSQL, "Avsluta"
 ends; the SQLite register passes its integrity check and holds every card
 saved, the PostgreSQL one too.
 
@@ -52,8 +54,9 @@ HELD_S = 5
 
 def shell(register, sql):
     """Debian's sqlite3 with the extension: the statements, then its end."""
-    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd", ".timeout 10000",
-                          register, sql], capture_output=True, text=True, timeout=scaled(STEP_LIMIT))
+    out = subprocess.run([SQLITE3, "-batch", "-bail", "-cmd", f".load {EXTENSION}", "-cmd",
+                          f".timeout {round(scaled(10000))}", register, sql],
+                         capture_output=True, text=True, timeout=scaled(STEP_LIMIT))
     if out.returncode != 0:
         raise JourneyError(f"sqlite3 failed on the register: {out.stderr.strip()}")
     return out.stdout.strip()
@@ -65,13 +68,13 @@ def hold_register(register, seconds):
     holder = subprocess.Popen(
         ["/usr/bin/python3", "-c",
          "import sqlite3, sys, time\n"
-         "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+         "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=float(sys.argv[3]))\n"
          "db.execute('BEGIN IMMEDIATE')\n"
          "db.execute(\"INSERT INTO Settings (Workstation, Section, Name, Value) VALUES ('python3', '', 'lås', 'x')\")\n"
          "print('held', flush=True)\n"
          "time.sleep(float(sys.argv[2]))\n"
          "db.execute('COMMIT')\n"
-         "db.close()\n", register, str(seconds)],
+         "db.close()\n", register, str(seconds), str(scaled(30))],
         stdout=subprocess.PIPE, text=True)
     if holder.stdout.readline().strip() != "held":
         raise JourneyError("the other program could not take the register for itself")
@@ -94,6 +97,18 @@ def list_rows(j, main):
         return table.queryTable().nRows
     except NotImplementedError:
         return table.childCount
+
+
+def shown_dialogs(j):
+    """The names of the program's windows that show."""
+    names = []
+    for window in j.windows():
+        try:
+            if window.getState().contains(j._a11y.STATE_SHOWING):
+                names.append(window.name)
+        except Exception:  # noqa: BLE001 - a window closing under the look
+            continue
+    return names
 
 
 def editor_text(j, editor, name):
@@ -220,13 +235,14 @@ def robustness():
         shell(register, "INSERT INTO Settings (Workstation, Section, Name, Value) "
                         "VALUES ('sqlite3', '', 'efter omstart', 'x');")
 
-        # Another program writing to the register while a save waits for it.
-        j.step(f'another program writes to the register for {HELD_S} s; OK on a new person: "Sparar..." with '
-               f'"Avbryt", the editor answers, then one card')
+        # Another program writing to the register while a save waits for it;
+        # OK double-clicked: the second click comes while the save waits.
+        j.step(f'another program writes to the register for {HELD_S} s; OK double-clicked on a new person: '
+               f'"Sparar..." with "Avbryt", the editor answers, then one card and no box')
         editor = filled_new_person(j, main, "Holm", "Anna", personnr("710707", "242"))
         holder = hold_register(register, HELD_S)
         began = time.time()
-        j.press(j.find(editor, "push button", "OK"))
+        j.click(j.find(editor, "push button", "OK"), double=True)
         waiting = j.window("Sparar...", timeout=HELD_S)
         j.step(f'"Sparar..." shown after {time.time() - began:.1f} s')
         j.find(waiting, "push button", "Avbryt")
@@ -247,6 +263,9 @@ def robustness():
         if register_rows(j, "SELECT count(*) FROM QzData WHERE ENAMN = 'Holm'") != [["1"]]:
             raise JourneyError("the held save did not store Anna Holm exactly once")
         wait_tally(j, main, 5)
+        boxes = [name for name in shown_dialogs(j) if name != main.name]
+        if boxes:
+            raise JourneyError(f"the double-clicked OK left these windows: {boxes}")
         j.shot("held-register-saved", main)
 
         # The register carried to PostgreSQL.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include "tests/support/time_scale.h"
 
 // Runs program with the image saved as PNG and gives its output, trimmed of
 // the final line break; empty when it read nothing.
@@ -17,7 +18,7 @@ inline QString ReadSymbolWith(const QString &program, QStringList arguments, con
   arguments << file;
   QProcess process;
   process.start(program, arguments);
-  if (!process.waitForFinished(60000)) return QStringLiteral("<no answer from %1>").arg(program);
+  if (!process.waitForFinished(ScaledMs(60000))) return QStringLiteral("<no answer from %1>").arg(program);
   const QByteArray bytes = process.readAllStandardOutput();
   QString out = latin1 ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
   while (out.endsWith(QLatin1Char('\n'))) out.chop(1);

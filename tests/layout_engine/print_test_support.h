@@ -13,12 +13,13 @@
 #include "layout_engine/view/preview.h"
 #include "tests/layout_engine/paint_test_support.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 // Runs a poppler tool; its standard output.
 inline QByteArray RunPoppler(const QString &tool, const QStringList &args) {
   QProcess process;
   process.start(tool, args);
-  EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString();
+  EXPECT_TRUE(process.waitForFinished(ScaledMs(30000))) << tool.toStdString();
   EXPECT_EQ(process.exitCode(), 0) << tool.toStdString() << ": " << process.readAllStandardError().toStdString();
   return process.readAllStandardOutput();
 }

@@ -19,6 +19,7 @@
 #include "layout_engine/rtf/rtf_codec.h"
 #include "layout_engine/view/ex_shape.h"
 #include "layout_engine/view/transparent_rich_edit.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(richtext, PdfHoldsTheFilledTextAtZoom100) {
   }
   QProcess process;
   process.start(pdftotext, {pdf, QStringLiteral("-")});
-  ASSERT_TRUE(process.waitForFinished(30000));
+  ASSERT_TRUE(process.waitForFinished(ScaledMs(30000)));
   const QString text = QString::fromUtf8(process.readAllStandardOutput());
   EXPECT_TRUE(text.simplified().contains(QLatin1String("Kortinnehavare: Anna Andersson"))) << text.toStdString();
 }

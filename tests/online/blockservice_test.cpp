@@ -14,6 +14,7 @@
 #include "online/online_transport.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -280,7 +281,7 @@ CARD_REGISTER_CASE_WITH(blockservice, BulkKeepsFolder, OnlineCase, CaseEngines::
   sqlite.start(QStringLiteral("sqlite3"),
                {registerFile, QStringLiteral("select ID_KORT, DizozOvorEzuz from QzData where ID_KORT in (3,8,10) "
                                              "order by ID_KORT")});
-  ASSERT_TRUE(sqlite.waitForFinished(30000));
+  ASSERT_TRUE(sqlite.waitForFinished(ScaledMs(30000)));
   EXPECT_EQ(sqlite.readAllStandardOutput(), QByteArray("3|-1\n8|1\n10|1\n"));
 
   const QByteArray log = ReadFileBytes(folder + QStringLiteral("/log.txt"));

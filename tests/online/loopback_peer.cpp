@@ -12,13 +12,14 @@
 
 #include "tests/support/test_certificates.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 LoopbackPeer::~LoopbackPeer() { stop(); }
 
 void LoopbackPeer::stop() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.kill();  // this process only, by its id
-  process_.waitForFinished(5000);
+  process_.waitForFinished(ScaledMs(5000));
 }
 
 QByteArray LoopbackPeer::output() {
@@ -27,7 +28,7 @@ QByteArray LoopbackPeer::output() {
 }
 
 bool LoopbackPeer::waitForOutput(const QByteArray &needle, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
+  const QDeadlineTimer deadline(ScaledMs(timeoutMs));
   while (!output().contains(needle)) {
     if (deadline.hasExpired() || process_.state() != QProcess::Running) return false;
     process_.waitForReadyRead(100);
@@ -38,11 +39,11 @@ bool LoopbackPeer::waitForOutput(const QByteArray &needle, int timeoutMs) {
 bool LoopbackPeer::startAnnouncing(const QString &program, const QStringList &arguments) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(program, arguments);
-  if (!process_.waitForStarted(60000)) {
+  if (!process_.waitForStarted(ScaledMs(60000))) {
     why_ = program + QStringLiteral(" did not start: ") + process_.errorString();
     return false;
   }
-  const QDeadlineTimer deadline(60000);
+  const QDeadlineTimer deadline(ScaledMs(60000));
   while (!deadline.hasExpired()) {
     if (process_.canReadLine()) {
       const QByteArray line = process_.readLine().trimmed();
@@ -63,11 +64,11 @@ bool LoopbackPeer::startAnnouncing(const QString &program, const QStringList &ar
 bool LoopbackPeer::startListening(const QString &program, const QStringList &arguments, quint16 port) {
   process_.setProcessChannelMode(QProcess::MergedChannels);
   process_.start(program, arguments);
-  if (!process_.waitForStarted(60000)) {
+  if (!process_.waitForStarted(ScaledMs(60000))) {
     why_ = program + QStringLiteral(" did not start: ") + process_.errorString();
     return false;
   }
-  const QDeadlineTimer deadline(60000);
+  const QDeadlineTimer deadline(ScaledMs(60000));
   while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
     QTcpSocket probe;
     probe.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -121,7 +122,7 @@ SmtpPeer::SmtpPeer(const Options &options) {
 }
 
 QList<SmtpPeerMessage> SmtpPeer::messages(int count, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
+  const QDeadlineTimer deadline(ScaledMs(timeoutMs));
   QStringList names;
   for (;;) {
     names = QDir(folder_.path()).entryList({QStringLiteral("message-*.json")}, QDir::Files, QDir::Name);

@@ -27,7 +27,8 @@ class LoopbackPeer {
   quint16 port() const { return port_; }
   QString why() const { return why_; }
   QByteArray output();  // what the process wrote so far (stdout and stderr)
-  // Waits up to timeoutMs for Needle in the output; true when it came.
+  // Waits up to timeoutMs (scaled: tests/support/time_scale.h) for Needle in
+  // the output; true when it came.
   bool waitForOutput(const QByteArray &needle, int timeoutMs);
 
  private:
@@ -127,7 +128,7 @@ class FtpPeer {
   // "127.0.0.1:<port>/" + folder.
   QString address(const QString &folder) const;
   QByteArray log() { return peer_.output(); }
-  // Waits up to timeoutMs for a line of its log.
+  // Waits up to timeoutMs (scaled) for a line of its log.
   bool waitForLog(const QByteArray &needle, int timeoutMs = 5000) { return peer_.waitForOutput(needle, timeoutMs); }
 
  private:
@@ -159,7 +160,8 @@ class SmtpPeer {
   bool ok() const { return ok_; }
   QString why() { return why_; }
   quint16 port() const { return peer_.port(); }
-  // The messages received so far, in order; waits up to timeoutMs for count.
+  // The messages received so far, in order; waits up to timeoutMs (scaled)
+  // for count.
   QList<SmtpPeerMessage> messages(int count = 0, int timeoutMs = 0);
 
  private:

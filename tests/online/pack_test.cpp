@@ -14,6 +14,7 @@
 #include "online/update_pack.h"
 #include "tests/online/pack_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -363,7 +364,7 @@ TEST_F(pack, ReplacedScriptStillRuns) {
   ASSERT_TRUE(unpack(WriteTestPack({Entry(QStringLiteral("prog"), "#!/bin/sh\necho 2\n")}), result));
   QProcess run;
   run.start(script, {});
-  ASSERT_TRUE(run.waitForFinished(60000));
+  ASSERT_TRUE(run.waitForFinished(ScaledMs(60000)));
   EXPECT_EQ(run.readAllStandardOutput(), QByteArray("2\n"));
   EXPECT_EQ(QFileInfo(script).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
             QFile::ExeOwner | QFile::ExeGroup);

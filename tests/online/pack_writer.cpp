@@ -73,13 +73,14 @@ QString TreeSnapshot(const QString &folder) {
 #include <QProcess>
 
 #include "common/config/ini_file.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
 bool RunOpenssl(const QStringList &arguments) {
   QProcess process;
   process.start(QStringLiteral("openssl"), arguments);
-  if (!process.waitForFinished(30000)) return false;
+  if (!process.waitForFinished(ScaledMs(30000))) return false;
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

@@ -12,6 +12,7 @@
 #include "online/online_transport.h"
 #include "tests/online/online_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 ONLINE_SQLITE_CASE(transport, OnlyEncryptedOrLoopbackAddresses) {
   struct Row {
@@ -72,7 +73,7 @@ ONLINE_SQLITE_CASE(transport, UnverifiedOrOldTlsIsRefused) {
                 QStringLiteral("127.0.0.1:%1").arg(oldTls.port()), QStringLiteral("-tls1_1"),
                 QStringLiteral("-cipher"), QStringLiteral("DEFAULT:@SECLEVEL=0")});
   client.closeWriteChannel();
-  ASSERT_TRUE(client.waitForFinished(30000));
+  ASSERT_TRUE(client.waitForFinished(ScaledMs(30000)));
   const QByteArray handshake = client.readAllStandardOutput();
   EXPECT_TRUE(handshake.contains("Protocol  : TLSv1.1")) << handshake.toStdString();
 

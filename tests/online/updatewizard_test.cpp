@@ -19,6 +19,7 @@
 #include "online/update_pack.h"
 #include "online/update_wizard_steps.h"
 #include "tests/online/update_fixture.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const QByteArray kProgramTwo = "#!/bin/sh\necho 2\n";
 QByteArray RunScript(const QString &program) {
   QProcess process;
   process.start(program, {});
-  if (!process.waitForFinished(60000)) return "did not run";
+  if (!process.waitForFinished(ScaledMs(60000))) return "did not run";
   return process.readAllStandardOutput();
 }
 

@@ -141,7 +141,7 @@ EDITOR_PAGES_CASE(newPersonFileGrownPastTheLimitIsRefused) {
   EXPECT_EQ(rows(QStringLiteral("FileName = 'journal.pdf'")), 0);
   const auto boxes = ui.boxes();
   ASSERT_EQ(boxes.size(), 2u) << BoxTexts(ui);
-  EXPECT_EQ(boxes[1].text, QStringLiteral("Dessa bilagor kunde inte sparas:\nFilen journal.pdf är för stor (201 MB): "
+  EXPECT_EQ(boxes[1].text, QStringLiteral("Dessa bilagor kunde inte sparas:\nFilen journal.pdf är för stor (200,01 MB): "
                                           "högst 200 MB kan läsas in."));
 }
 

@@ -11,6 +11,7 @@
 #include "layout_engine/jobs/pdf_file_printer.h"
 #include "platform/cups_printing.h"
 #include "records/printing/print_card.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_F(pdfprinter, CardOnACardSizedPage) {
                                           QStringLiteral("-png"), pdf_, stem});
   QProcess zbar;
   zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), stem + QStringLiteral("-1.png")});
-  ASSERT_TRUE(zbar.waitForFinished(30000));
+  ASSERT_TRUE(zbar.waitForFinished(ScaledMs(30000)));
   EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("CODE-128:123400042"));
 
   EXPECT_EQ(cardRow(), QStringLiteral("1|") + DateToIsoStr(Today()));

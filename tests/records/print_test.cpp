@@ -10,6 +10,7 @@
 #include "layout_engine/images/picture.h"
 #include "layout_engine/reader/image_placement.h"
 #include "records/printing/print_card.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(print, fresh_install) {
                                           QStringLiteral("-png"), pdf_, stem});
   QProcess zbar;
   zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), stem + QStringLiteral("-1.png")});
-  ASSERT_TRUE(zbar.waitForFinished(30000));
+  ASSERT_TRUE(zbar.waitForFinished(ScaledMs(30000)));
   EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), QStringLiteral("CODE-128:123400042"));
   EXPECT_GT(qRed(PhotoColour(pdf_)), 150);
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <atomic>
@@ -37,6 +39,7 @@
 #include "tests/support/ui_recorder.h"
 #include "tests/support/wait_window.h"
 #include "common/ui/window_wait_reporter.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -662,17 +665,23 @@ class CancellingReporter : public ProgressReporter {
 // server process is stopped while committing, as a server whose disk
 // stalls under the commit): the wait ends at its limit, or when the
 // caseworker presses "Avbryt" in the window that shows it, and the message
-// says that it is not known whether the card was saved; the editor keeps
-// what was typed. Once the session has ended, OK looks first and saves the
-// card once.
+// says why (the server answers but has not ended the session; the wait for
+// it was cancelled) and that it is not known whether the card was saved;
+// the editor keeps what was typed. Once the session has ended, OK looks
+// first and saves the card once. Before, both were told as a server gone,
+// although the server had answered every look.
 TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
   if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
   MakeCommitStall(*db_, 60);
   struct Case {
     const char *what;
     bool cancel;  // else the limit ends the wait
+    QString why;  // the message's first paragraph
   };
-  const Case cases[] = {{"limit", false}, {"cancelled", true}};
+  const Case cases[] = {
+      {"limit", false, QStringLiteral("Databasservern svarar, men den har inte avslutat sessionen som fick kortet.")},
+      {"cancelled", true,
+       QStringLiteral("Väntan på att databasservern ska avsluta sessionen som fick kortet avbröts.")}};
   struct Back {
     ~Back() {
       SetLostCommitWaitLimit(kLostCommitWaitMs);
@@ -709,7 +718,7 @@ TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
         watcher.open(server);
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 20000) {
+        while (waited.elapsed() < ScaledMs(20000)) {
           const qint64 pid = watcher
                                  .selectValue(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE wait_event = "
                                                              "'PgSleep' AND datname = current_database()"))
@@ -749,13 +758,134 @@ TEST_P(savefailure, PgCommittingSessionThatDoesNotEndLeavesTheOutcomeUnknown) {
     EXPECT_TRUE(closedAfterSecond);
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_TRUE(ui.boxes().at(0).text.startsWith(
-        kServerGone + QStringLiteral("\r\n\r\nDet går inte att veta om kortet sparades")))
+        c.why + QStringLiteral("\r\n\r\nDet går inte att veta om kortet sparades: förbindelsen bröts")))
         << ui.boxes().at(0).text.toStdString();
     const QStringList shown{QStringLiteral("Väntar på databasservern... / Avbryt")};
     EXPECT_EQ(reporter.shown, c.cancel ? shown : QStringList());
     EXPECT_EQ(count(QStringLiteral("QzData")), persons) << "a card was stored twice";
     EXPECT_EQ(count(QStringLiteral("Log")), persons) << "a save was stored twice";
     SetProgressReporter(nullptr);
+  }
+}
+
+namespace {
+
+const QString kWaitCancelled = QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden.");
+const QString kCancelledFoundSaved = QStringLiteral(
+    "Väntan på databasservern avbröts, men servern hade redan fått kortet och det finns i registret: kortet "
+    "sparades.");
+const QString kCancelledUnknown = QStringLiteral(
+    "Väntan på databasservern avbröts medan kortet sparades, och servern svarar inte.\r\n\r\nDet går inte att "
+    "veta om kortet sparades: servern hade fått kortet men hade inte svarat när väntan avbröts.");
+
+}  // namespace
+
+// "Avbryt" during a save's COMMIT that the server does not give up within
+// the cancel's grace: nothing is tried again. The COMMIT may have gone
+// through, so the session that had it is ended as for a lost answer, and the
+// message names the cancel and tells what the register holds:
+// - the server is still committing (a deferred trigger that ignores the
+//   cancel): ended, nothing stored; the cancel and "Inget sparades.", the
+//   editor open with what was typed; OK once more saves the card once;
+// - the server committed and its answer is held on the way: "kortet
+//   sparades", and the editor closes;
+// - nothing passes any more, the cancel request neither: told at once that
+//   it is not known whether the card was saved; once the server answers
+//   again (the connection that held the COMMIT broken meanwhile), OK looks
+//   first, finds nothing and saves the card once.
+// Before, the cancel was taken for a lost answer: the save connected again
+// and saved the card once more on its own, the editor closing as saved; it
+// told "Förbindelsen ... bröts" where the first COMMIT had got through; and
+// on the silent server it answered only after the reconnects had timed out,
+// as "Databasservern svarar inte" with no word of the cancel.
+TEST_P(savefailure, PgAvbrytDuringTheCommitTriesNothingMore) {
+  if (!ready() || GetParam() != DbBackend::PostgreSQL) return;
+  MakeCommitStall(*db_, 60);
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  PgRelay relay(PgRelay::TestServerSocket());
+  ASSERT_TRUE(relay.start());
+  DbConnection station;
+  station.open(relayConnectionString(relay.port()));
+  enum class Hold { Committing, AnswerHeld, Silent };
+  struct Case {
+    const char *what;
+    Hold hold;
+    QStringList told;  // the boxes, each the start of its text
+    bool closesAtFirst;
+  };
+  const Case cases[] = {
+      {"committing", Hold::Committing, {kWaitCancelled + QStringLiteral("\r\n\r\nInget sparades.")}, false},
+      {"answer held", Hold::AnswerHeld, {kCancelledFoundSaved}, true},
+      {"silent", Hold::Silent, {kCancelledUnknown}, false},
+  };
+  int persons = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.hold == Hold::Committing)
+      ArmCommitStall(*db_);
+    else
+      db_->selectValue(QStringLiteral("SELECT setval('commit_stall', 100)"));
+    const auto cards = OpenCards(station, QStringLiteral("select * from QzData order by ID_KORT"));
+    const qint64 session = station.selectValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    UiRecorder ui;
+    for (int i = 0; i < c.told.size(); ++i) ui.answerBox(IDOK);
+    bool pressed = false;
+    bool closedAtFirst = false;
+    bool openAsTyped = false;
+    size_t boxesAtFirst = 0;
+    qint64 firstTook = -1;
+    ui.answerDialog([&](QDialog *dialog) {
+      auto &e = *static_cast<TdlgEditKort *>(dialog);
+      Type(e);
+      e.eUtadress->setText(QString::fromLatin1(c.what));
+      relay.setMode(c.hold == Hold::Silent       ? PgRelay::Mode::StallAtCommit
+                    : c.hold == Hold::AnswerHeld ? PgRelay::Mode::HoldCommitAnswer
+                                                 : PgRelay::Mode::Pass);
+      QElapsedTimer took;
+      took.start();
+      {
+        const WaitWindowWatch watch(true);
+        e.btOKClick();
+        pressed = watch.pressed();
+      }
+      firstTook = took.elapsed();
+      closedAtFirst = e.result() == QDialog::Accepted;
+      openAsTyped = StillAsTyped(e) && e.eUtadress->text() == QString::fromLatin1(c.what);
+      boxesAtFirst = ui.boxes().size();
+      if (closedAtFirst) return e.result();
+      if (c.hold == Hold::Silent)
+        relay.breakAll();
+      else
+        relay.setMode(PgRelay::Mode::Pass);
+      // The session that had the COMMIT is gone before OK is pressed again.
+      QElapsedTimer gone;
+      gone.start();
+      while (db_->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?"), {session})
+                     .toInt() > 0 &&
+             gone.elapsed() < ScaledMs(20000))
+        QThread::msleep(20);
+      e.btOKClick();
+      return e.result();
+    });
+    EXPECT_TRUE(NewPersonCardOn(*cards));
+    ++persons;
+    EXPECT_TRUE(pressed) << "no wait window to press Avbryt in";
+    EXPECT_EQ(closedAtFirst, c.closesAtFirst);
+    if (!c.closesAtFirst) EXPECT_TRUE(openAsTyped) << "the editor lost what was typed";
+    EXPECT_EQ(boxesAtFirst, 1u);
+    // A second to the window and the cancel's grace; a busy machine gets
+    // ample room beyond them, but not the time of reconnects that time out.
+    EXPECT_LT(firstTook, DbConnection::kCancelGraceMs + 8000);
+    QStringList boxes;
+    for (const auto &box : ui.boxes()) boxes << box.text;
+    EXPECT_EQ(boxes.size(), c.told.size()) << boxes.join(QStringLiteral(" | ")).toStdString();
+    for (int i = 0; i < std::min(boxes.size(), c.told.size()); ++i)
+      EXPECT_TRUE(boxes.at(i).startsWith(c.told.at(i))) << boxes.at(i).toStdString();
+    EXPECT_EQ(count(QStringLiteral("QzData")), persons) << "a card was stored twice, or not at all";
+    EXPECT_EQ(count(QStringLiteral("Log")), persons) << "a save was stored twice, or not at all";
   }
 }
 
@@ -784,7 +914,7 @@ TEST_P(savefailure, PgStalledServerEndsAtAvbryt) {
   std::thread guard([&] {
     QElapsedTimer waited;
     waited.start();
-    while (!done.load() && waited.elapsed() < 40000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!done.load() && waited.elapsed() < ScaledMs(40000)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!done.load()) relay.breakAll();
   });
   UiRecorder ui;
@@ -854,6 +984,54 @@ TEST_P(savefailure, PgSaveAfterTheServerDroppedTheConnectionConnectsAgain) {
   EXPECT_TRUE(SaveEditedCard(*cards, entry, opening, PermitCounterRule()));
   EXPECT_EQ(ui.boxes().size(), 1u);
   EXPECT_EQ(db_->selectValue(QStringLiteral("select UTADRESS from QzData")).toString(), QStringLiteral("Lillgatan 2"));
+}
+
+// OK pressed again (a double-click, Enter twice) while the first OK's save
+// waits for the register, outside its transaction (SQLite: another program
+// holds the write lock at BEGIN) or inside it (PostgreSQL: a slow COMMIT):
+// the second is not taken, the first saves one card and closes the editor,
+// no box. Before, the second checked the permit number, was refused, and
+// said "Löpnumret kunde inte kontrolleras. Inget sparades." while the card
+// was saved, or closed the connection under the first save's statement.
+TEST_P(savefailure, OkAgainDuringTheSavesWaitIsNotTaken) {
+  if (!ready()) return;
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  DbConnection holder;
+  if (GetParam() == DbBackend::SQLite) {
+    holder.open(BuildConnectionString(sqliteFile_, {}, {}, {}));
+    holder.beginWrite();
+  } else {
+    db_->execute(QStringLiteral("CREATE FUNCTION slow_commit() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(2); "
+                                "RETURN NULL; END $$ LANGUAGE plpgsql"));
+    db_->execute(QStringLiteral("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON QzData DEFERRABLE "
+                                "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION slow_commit()"));
+  }
+  UiRecorder ui;
+  bool during = false;
+  bool saved = false;
+  ui.answerDialog([&](QDialog *dialog) {
+    auto &e = *static_cast<TdlgEditKort *>(dialog);
+    Type(e);
+    QTimer::singleShot(500, [&] {
+      during = WindowWaitUnderWay();
+      e.btOKClick();
+      e.btOKClick();
+      // The holder lets the first save go on.
+      if (holder.inTransaction()) holder.commit();
+    });
+    e.btOKClick();
+    saved = e.result() == QDialog::Accepted;
+    return e.result();
+  });
+  EXPECT_TRUE(NewPersonCardOn(*cards_));
+  EXPECT_TRUE(during) << "the second OK did not come during the first one's wait";
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(ui.boxes().empty()) << ui.boxes().front().text.toStdString();
+  EXPECT_EQ(count(QStringLiteral("QzData")), 1);
+  EXPECT_EQ(db_->selectValue(QStringLiteral("select ENAMN from QzData")).toString(), QStringLiteral("Fel"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, savefailure, ::testing::Values(DbBackend::SQLite, DbBackend::PostgreSQL), BackendName);

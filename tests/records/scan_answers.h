@@ -22,6 +22,7 @@
 #include "common/text/system_names.h"
 #include "database/db_connection.h"
 #include "tests/capture/sane_fixture.h"
+#include "tests/support/time_scale.h"
 
 // Scanners listed through the capture sources while it lives.
 class ScannerSources {
@@ -94,7 +95,7 @@ inline QString ExportStored(DbConnection &db, const QString &name, const QString
 inline QString RunTool(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
-  if (!process.waitForFinished(30000)) return QString();
+  if (!process.waitForFinished(ScaledMs(30000))) return QString();
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include "tests/reports/output_fixture.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ TEST_P(largeregister, EveryCardStreamedToTextAndWorkbook) {
   EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
   QProcess unzip;
   unzip.start(QStringLiteral(MORVIK_UNZIP), {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
-  ASSERT_TRUE(unzip.waitForStarted());
+  ASSERT_TRUE(unzip.waitForStarted(ScaledMs(30000)));
   qint64 rows = 0;
   QByteArray tail;
-  while (unzip.waitForReadyRead(60000) || unzip.bytesAvailable() > 0) {
+  while (unzip.waitForReadyRead(ScaledMs(60000)) || unzip.bytesAvailable() > 0) {
     const QByteArray chunk = tail + unzip.readAll();
     rows += chunk.count("<row ");
     // The last bytes go with the next read, in case a "<row " is split
@@ -74,7 +75,7 @@ TEST_P(largeregister, EveryCardStreamedToTextAndWorkbook) {
     tail = chunk.right(4);
     if (unzip.state() == QProcess::NotRunning && unzip.bytesAvailable() == 0) break;
   }
-  unzip.waitForFinished(60000);
+  unzip.waitForFinished(ScaledMs(60000));
   EXPECT_EQ(rows, kCards + 1);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/codecs.h"
 #include "reports/report_run.h"
 #include "tests/reports/report_fixture.h"
+#include "tests/support/time_scale.h"
 
 // build/test-shots/reports.<suite>.<test>_<engine><ext>, removed first.
 inline QString ShotPath(const QString &ext) {
@@ -30,7 +31,7 @@ inline QString ShotPath(const QString &ext) {
 inline QString RunProgram(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
-  process.waitForFinished(60000);
+  process.waitForFinished(ScaledMs(60000));
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -23,6 +23,7 @@
 #include "layout_engine/view/preview.h"
 #include "reports/ui/statistics_window.h"
 #include "tests/support/ui_recorder.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ namespace {
 QString Output(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
-  process.waitForFinished(60000);
+  process.waitForFinished(ScaledMs(60000));
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -54,6 +54,8 @@
 #include "database/sqlite_journal.h"
 #include "records/editor/card_saving.h"
 #include "records/editor/save_retries.h"
+#include "platform/c_numbers.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ void WaitForFile(const QString &file) {
   QElapsedTimer waited;
   waited.start();
   while (!QFile::exists(file)) {
-    if (waited.elapsed() > 120000) throw AppError(QStringLiteral("no start file: ") + file);
+    if (waited.elapsed() > ScaledMs(120000)) throw AppError(QStringLiteral("no start file: ") + file);
     QThread::msleep(5);
   }
 }
@@ -254,6 +256,7 @@ int Check(DbConnection &db, const QStringList &ackFiles) {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  platform::UseCNumbers();
   QCommandLineParser parser;
   parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("create, save, read or check"));
   const QCommandLineOption registerOption(QStringLiteral("register"), QStringLiteral("register"), QStringLiteral("R"));

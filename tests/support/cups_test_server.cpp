@@ -14,6 +14,8 @@
 
 #include <cups/cups.h>
 
+#include "tests/support/time_scale.h"
+
 namespace {
 
 // One server folder for the process: libcups reads CUPS_SERVERROOT once, at
@@ -54,13 +56,13 @@ void CupsTestServer::start() {
   process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   process_.start(QStringLiteral(MORVIK_SOURCE_DIR "/tests/cups/private-cupsd.sh"),
                  {serverFolder_, jobFolder_, queue_});
-  ASSERT_TRUE(process_.waitForStarted()) << process_.errorString().toStdString();
+  ASSERT_TRUE(process_.waitForStarted(ScaledMs(30000))) << process_.errorString().toStdString();
   QElapsedTimer waited;
   waited.start();
   while (!ServerHasQueue(queue_)) {
-    if (process_.state() != QProcess::Running || waited.elapsed() > 30000) {
+    if (process_.state() != QProcess::Running || waited.elapsed() > ScaledMs(30000)) {
       process_.kill();
-      process_.waitForFinished();
+      process_.waitForFinished(ScaledMs(30000));
       FAIL() << "the private CUPS server did not start: " << process_.readAll().toStdString()
              << QString::fromUtf8(ReadLog()).toStdString();
     }
@@ -76,9 +78,9 @@ CupsTestServer::~CupsTestServer() {
 void CupsTestServer::stop() {
   if (process_.state() == QProcess::NotRunning) return;
   process_.terminate();
-  if (!process_.waitForFinished(10000)) {
+  if (!process_.waitForFinished(ScaledMs(10000))) {
     process_.kill();
-    process_.waitForFinished();
+    process_.waitForFinished(ScaledMs(30000));
   }
 }
 
@@ -90,7 +92,7 @@ QByteArray CupsTestServer::ReadLog() const {
 QString CupsTestServer::command(const QString &program, const QStringList &arguments) {
   QProcess process;
   process.start(program, arguments);
-  const bool finished = process.waitForFinished(30000);
+  const bool finished = process.waitForFinished(ScaledMs(30000));
   EXPECT_TRUE(finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
       << program.toStdString() << " " << arguments.join(QLatin1Char(' ')).toStdString() << ": "
       << process.readAllStandardError().toStdString();
@@ -135,7 +137,7 @@ QList<CupsTestServer::Job> CupsTestServer::waitForPrintedJobs(int count, int tim
   QElapsedTimer waited;
   waited.start();
   QList<Job> jobs = printedJobs();
-  while (jobs.size() < count && waited.elapsed() < timeoutMs) {
+  while (jobs.size() < count && waited.elapsed() < ScaledMs(timeoutMs)) {
     QThread::msleep(20);
     jobs = printedJobs();
   }

@@ -41,8 +41,8 @@ class CupsTestServer {
 
   // The jobs the back-end has written, in the order of their ids.
   QList<Job> printedJobs() const;
-  // Waits until the back-end has written count jobs (at most timeoutMs);
-  // the jobs written by then.
+  // Waits until the back-end has written count jobs (at most timeoutMs,
+  // scaled: tests/support/time_scale.h); the jobs written by then.
   QList<Job> waitForPrintedJobs(int count, int timeoutMs = 30000) const;
   // The ids of the queue's jobs that the server holds, not yet printed.
   QList<int> heldJobs() const;

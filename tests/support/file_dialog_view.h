@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QStringList>
 #include <QTest>
+#include "tests/support/time_scale.h"
 
 // The names shown in the dialog's folder, sorted; the dialog is shown to
 // read it. Waits until the dialog's model says it has read the folder and
@@ -37,7 +38,7 @@ inline QStringList ListedFileNames(QFileDialog &dialog, int minimum = 1) {
     shown.sort();
     return shown;
   };
-  QTest::qWaitFor([&] { return read && names().size() >= minimum; }, 60000);
+  QTest::qWaitFor([&] { return read && names().size() >= minimum; }, ScaledMs(60000));
   QObject::disconnect(connection);
   return names();
 }

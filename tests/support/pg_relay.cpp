@@ -61,13 +61,15 @@ struct Connection {
   bool startup = true;        // the client's messages carry no type byte yet
   int serverOwesBytes = 0;    // answers of one byte to an SSL or GSS request
   bool holdForCommit = false; // the server's answer to a COMMIT is held, then the connection broken
+  bool holdAnswer = false;    // the server's answer to a statement is held until passHeldAnswer()
+  bool muted = false;         // nothing the server sends passes on any more (HoldCommitAnswer)
   bool afterCommit = false;
   bool modeAfter = false;     // the break then sets the mode after a break
   std::string fromClient;     // read, not yet whole messages
   std::string fromServer;
   std::string toServer;       // whole messages not yet written
   std::string toClient;
-  std::string held;           // the answer held for a COMMIT
+  std::string held;           // the answer held for a COMMIT or a statement
   bool broken = false;        // to be closed as a break
   bool closed = false;        // to be closed (a side ended)
 };
@@ -80,6 +82,7 @@ struct PgRelay::State {
   int perMillion = 2000;
   std::mutex randomLock;
   std::string breakWords;  // BreakAtStatement's, lower case; under randomLock
+  std::string holdWords;   // HoldAnswer's, lower case; under randomLock
 };
 
 PgRelay::PgRelay(std::string upstream) : upstream_(std::move(upstream)), state_(std::make_unique<State>()) {}
@@ -98,6 +101,21 @@ void PgRelay::breakAtStatement(const std::string &words) {
     state_->breakWords = Lower(words);
   }
   mode_.store(Mode::BreakAtStatement);
+}
+
+void PgRelay::holdAnswerTo(const std::string &words) {
+  {
+    const std::lock_guard<std::mutex> lock(state_->randomLock);
+    state_->holdWords = Lower(words);
+  }
+  answerHeld_.store(false);
+  mode_.store(Mode::HoldAnswer);
+}
+
+void PgRelay::passHeldAnswer() {
+  passHeld_.store(true);
+  const char byte = 0;
+  (void)!::write(wakeWrite_, &byte, 1);
 }
 
 bool PgRelay::start(int port) {
@@ -232,11 +250,12 @@ void PgRelay::run() {
     polled.push_back({listener_, POLLIN, 0});
     polled.push_back({wakeRead_, POLLIN, 0});
     for (Connection &c : connections) {
-      if (!stalled && c.server < 0) {
+      if (!stalled && mode != Mode::HoldNew && c.server < 0) {
         c.server = ConnectUpstream(upstream_);
         if (c.server < 0) c.closed = true;
       }
-      if (stalled || c.closed || c.broken) continue;
+      // A held connection has no server side yet: nothing to wait for.
+      if (stalled || c.closed || c.broken || c.server < 0) continue;
       polled.push_back({c.client, short(POLLIN | (c.toClient.empty() ? 0 : POLLOUT)), 0});
       polled.push_back({c.server, short(POLLIN | (c.toServer.empty() ? 0 : POLLOUT)), 0});
     }
@@ -260,6 +279,15 @@ void PgRelay::run() {
     if (polled[1].revents & POLLIN) {
       char drain[16];
       (void)!::read(wakeRead_, drain, sizeof drain);
+    }
+    if (passHeld_.exchange(false)) {
+      for (Connection &c : connections) {
+        if (!c.holdAnswer) continue;
+        c.holdAnswer = false;
+        c.toClient += c.held;
+        c.held.clear();
+      }
+      answerHeld_.store(false);
     }
     if (breakAll_.exchange(false)) {
       for (Connection &c : connections) c.broken = true;
@@ -298,6 +326,17 @@ void PgRelay::run() {
             break;
           }
         }
+        if (now == Mode::HoldAnswer) {
+          std::string words;
+          {
+            const std::lock_guard<std::mutex> lock(state_->randomLock);
+            words = state_->holdWords;
+          }
+          if (StatementHolds(message, words)) {
+            mode_.store(Mode::Pass);
+            c.holdAnswer = true;
+          }
+        }
         if (commit && now == Mode::BreakBeforeCommit) {
           mode_.store(afterBreak_.load());
           c.broken = true;
@@ -312,6 +351,17 @@ void PgRelay::run() {
           }
           c.broken = true;
           break;
+        }
+        if (commit && now == Mode::StallAtCommit) {
+          // Back in front of what the client sent after it: it passes, in
+          // order, once the relay passes again.
+          c.fromClient.insert(0, message);
+          mode_.store(Mode::Stall);
+          break;
+        }
+        if (commit && now == Mode::HoldCommitAnswer) {
+          mode_.store(Mode::Pass);
+          c.muted = true;
         }
         if (commit && now == Mode::BreakAfterCommit) {
           mode_.store(Mode::Pass);
@@ -342,6 +392,15 @@ void PgRelay::run() {
           continue;
         }
         if (c.serverOwesBytes > 0 || !NextMessage(c.fromServer, false, message)) break;
+        if (c.holdAnswer) {
+          c.held += message;
+          if (message[0] == 'Z') answerHeld_.store(true);
+          continue;
+        }
+        if (c.muted) {
+          c.held += message;
+          continue;
+        }
         if (c.holdForCommit) {
           c.held += message;
           if (message[0] == 'Z') {

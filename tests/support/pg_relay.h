@@ -27,6 +27,21 @@
 //                      one it prepares) whose text holds the words of
 //                      breakAtStatement() is not passed; its connection is
 //                      closed on both sides. Then the mode after a break.
+//   HoldAnswer         the next statement a client sends whose text holds
+//                      the words of holdAnswerTo() passes, and the server's
+//                      answer to it is held, whole (answerHeld()), until
+//                      passHeldAnswer(); everything else passes.
+//   HoldNew            connections made from now on are taken and held:
+//                      nothing passes on them until the mode changes; old
+//                      ones pass (a cancel request that is slow to arrive).
+//   StallAtCommit      the next COMMIT a client sends is kept in the relay,
+//                      and from then on nothing passes (Stall), as if the
+//                      network stopped under the COMMIT; once the mode
+//                      changes, the COMMIT passes on.
+//   HoldCommitAnswer   the next COMMIT passes and the server commits, but
+//                      nothing the server sends on that connection reaches
+//                      the client any more; the connection stays open until
+//                      the client ends it. Then Pass for the others.
 //
 // The relay runs on a thread of its own from start() until it is destroyed
 // (or stop()), and closes every connection then.
@@ -41,7 +56,7 @@ class PgRelay {
  public:
   enum class Mode {
     Pass, BreakBeforeCommit, BreakAfterCommit, BreakWhileCommitting, Stall, Refuse, BreakAtRandom,
-    BreakAtStatement
+    BreakAtStatement, HoldAnswer, HoldNew, StallAtCommit, HoldCommitAnswer
   };
 
   // Upstream: the path of the server's socket (".../.s.PGSQL.<port>").
@@ -65,6 +80,14 @@ class PgRelay {
   // BreakAtStatement with the words (compared without regard to case) that
   // the statement to break at holds.
   void breakAtStatement(const std::string &words);
+  // HoldAnswer with the words (compared without regard to case) that the
+  // statement whose answer is held holds.
+  void holdAnswerTo(const std::string &words);
+  // True once the server's whole answer to that statement (up to its
+  // ReadyForQuery) is held.
+  bool answerHeld() const { return answerHeld_.load(); }
+  // Passes the held answer on to the client (then Pass).
+  void passHeldAnswer();
   // Breaks every connection now, in any mode (then Pass).
   void breakAll() { breakAll_.store(true); }
   // BreakAtRandom's chance per message, in parts per million, and the seed
@@ -94,6 +117,8 @@ class PgRelay {
   std::atomic<int> breaksAfterCommit_{0};
   std::atomic<Mode> afterBreak_{Mode::Pass};
   std::atomic<bool> breakAll_{false};
+  std::atomic<bool> answerHeld_{false};
+  std::atomic<bool> passHeld_{false};
   std::atomic<bool> stopping_{false};
   std::unique_ptr<State> state_;
   std::thread thread_;

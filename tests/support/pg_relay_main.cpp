@@ -45,6 +45,10 @@ const char *ModeName(PgRelay::Mode mode) {
     case PgRelay::Mode::Refuse: return "refuse";
     case PgRelay::Mode::BreakAtRandom: return "random";
     case PgRelay::Mode::BreakAtStatement: return "at-statement";
+    case PgRelay::Mode::HoldAnswer: return "hold-answer";
+    case PgRelay::Mode::HoldNew: return "hold-new";
+    case PgRelay::Mode::StallAtCommit: return "stall-at-commit";
+    case PgRelay::Mode::HoldCommitAnswer: return "hold-commit-answer";
   }
   return "?";
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/text/check_digits.h"
@@ -92,41 +93,73 @@ QByteArray Bytes(QRandomGenerator &random, int size) {
 
 QVariant Maybe(bool null, const QVariant &value) { return null ? QVariant() : value; }
 
-// Rows of one table. SQLite runs one prepared INSERT per row (inside the
-// generator's one transaction, which is what makes it fast there);
-// PostgreSQL gets the rows in batches as one JSON parameter, unpacked by the
-// server into the table's row type, so a batch costs one round trip and one
-// plan.
+// Rows of one table, in batches: a statement per batch, not per row. A
+// statement the program's connection runs on the window's thread is handed
+// to a thread of its own, which the window's thread waits for (so that a
+// wait can show its window); with a statement per row, those threads took
+// the bulk of the generator's time on a busy machine (200,000 cards:
+// 200,000 threads, each waiting for a core to start on). A batch is one
+// JSON parameter, unpacked by the engine into the table's rows (SQLite:
+// json_each over an array of rows; PostgreSQL: json_populate_recordset into
+// the table's row type), so it costs one statement, one round trip and one
+// plan. SQLite's JSON holds no bytes: rows with pictures go as an INSERT of
+// a few VALUES rows each (few parameters: the driver names each one, and
+// the engine looks names up one by one).
 class BatchInsert {
  public:
   BatchInsert(DbConnection &connection, QString table, QStringList columns, int rowsPerBatch = 2000)
       : connection_(connection), table_(std::move(table)), columns_(std::move(columns)),
-        rowsPerBatch_(rowsPerBatch), json_(connection.backend() == DbBackend::PostgreSQL) {}
+        rowsPerBatch_(rowsPerBatch), sqlite_(connection.backend() == DbBackend::SQLite) {}
 
   void add(const QVariantList &row) {
-    if (!json_) {
-      if (!statement_)
-        statement_ = connection_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                             .arg(table_, columns_.join(QLatin1Char(',')),
-                                                  QStringList(columns_.size(), QStringLiteral("?"))
-                                                      .join(QLatin1Char(','))));
-      statement_->execute(row);
-      return;
-    }
-    QJsonObject object;
-    for (int i = 0; i < columns_.size(); ++i) object.insert(columns_.at(i).toLower(), JsonOf(row.at(i)));
-    batch_.append(object);
-    if (batch_.size() == rowsPerBatch_) flush();
+    rows_.append(row);
+    if (rows_.size() == rowsPerBatch_) flush();
   }
 
   void flush() {
-    if (batch_.isEmpty()) return;
+    if (rows_.isEmpty()) return;
     const QString columns = columns_.join(QLatin1Char(','));
-    connection_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(CAST(NULL AS %1), "
-                                       "CAST(? AS json))")
-                            .arg(table_, columns),
-                        {QString::fromUtf8(QJsonDocument(batch_).toJson(QJsonDocument::Compact))});
-    batch_ = QJsonArray();
+    const bool bytes = sqlite_ && std::any_of(rows_.cbegin(), rows_.cend(), [](const QVariantList &row) {
+      return std::any_of(row.cbegin(), row.cend(),
+                         [](const QVariant &value) { return value.typeId() == QMetaType::QByteArray; });
+    });
+    if (bytes) {
+      const qsizetype perStatement = std::max<qsizetype>(1, 200 / columns_.size());
+      const QString one =
+          QLatin1Char('(') + QStringList(columns_.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+      for (qsizetype from = 0; from < rows_.size(); from += perStatement) {
+        const qsizetype count = std::min(perStatement, rows_.size() - from);
+        QVariantList values;
+        for (qsizetype i = from; i < from + count; ++i) values += rows_.at(i);
+        connection_.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                .arg(table_, columns, QStringList(count, one).join(QLatin1Char(','))),
+                            values);
+      }
+    } else if (sqlite_) {
+      QJsonArray batch;
+      for (const QVariantList &row : rows_) {
+        QJsonArray values;
+        for (const QVariant &value : row) values.append(JsonOf(value));
+        batch.append(values);
+      }
+      QStringList picked;
+      for (int i = 0; i < columns_.size(); ++i) picked << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+      connection_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM json_each(?) ORDER BY key")
+                              .arg(table_, columns, picked.join(QLatin1Char(','))),
+                          {QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact))});
+    } else {
+      QJsonArray batch;
+      for (const QVariantList &row : rows_) {
+        QJsonObject object;
+        for (int i = 0; i < columns_.size(); ++i) object.insert(columns_.at(i).toLower(), JsonOf(row.at(i)));
+        batch.append(object);
+      }
+      connection_.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM json_populate_recordset(CAST(NULL AS "
+                                         "%1), CAST(? AS json))")
+                              .arg(table_, columns),
+                          {QString::fromUtf8(QJsonDocument(batch).toJson(QJsonDocument::Compact))});
+    }
+    rows_.clear();
   }
 
  private:
@@ -147,9 +180,8 @@ class BatchInsert {
   QString table_;
   QStringList columns_;
   int rowsPerBatch_;
-  bool json_;
-  std::unique_ptr<DbStatement> statement_;
-  QJsonArray batch_;
+  bool sqlite_;
+  QList<QVariantList> rows_;
 };
 
 QStringList Columns(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(',')); }

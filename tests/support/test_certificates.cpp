@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool RunOpenssl(const QString &folder, const QStringList &args) {
   QProcess process;
   process.setWorkingDirectory(folder);
   process.start(QStringLiteral("openssl"), args);
-  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+  return process.waitForFinished(ScaledMs(60000)) && process.exitStatus() == QProcess::NormalExit &&
          process.exitCode() == 0;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/text/system_names.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int main(int argc, char **argv) {
     if (runtimeFolder->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
   }
   QApplication app(argc, argv);
+  platform::UseCNumbers();
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));
   QApplication::setApplicationDisplayName(QStringLiteral("Morvik 3"));

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include "platform/c_numbers.h"
 #include "tools/layoutctl/designer_commands.h"
 #include "tools/layoutctl/layoutctl.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv) {
   const bool onDisplay = argc > 1 && qstrcmp(argv[1], "edit") == 0;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !onDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  platform::UseCNumbers();
   QApplication::setOrganizationName(QStringLiteral("Dravonic"));
   QApplication::setApplicationName(QStringLiteral("Morvik"));
   QApplication::setApplicationDisplayName(QStringLiteral("Morvik 3"));

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/single_instance.h"
+#include "platform/c_numbers.h"
 
 int main(int argc, char *argv[]) {
   QCoreApplication application(argc, argv);
+  platform::UseCNumbers();
   if (AcquireSingleInstance() != InstanceLock::Taken) return 1;
   std::puts("locked");
   std::fflush(stdout);

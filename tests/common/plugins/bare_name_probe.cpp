@@ -7,9 +7,11 @@
 #include <cstdio>
 
 #include "common/plugins/generic_dll.h"
+#include "platform/c_numbers.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  platform::UseCNumbers();
   if (argc < 2) return 2;
   const QString name = QString::fromLocal8Bit(argv[1]);
   std::unique_ptr<TGenericDll> dll;

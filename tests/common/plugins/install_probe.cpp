@@ -7,9 +7,11 @@
 
 #include "common/plugins/generic_dll.h"
 #include "platform/scan_process.h"
+#include "platform/c_numbers.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  platform::UseCNumbers();
   if (argc < 2) return 2;
   std::unique_ptr<TGenericDll> dll;
   const QString loaded = LoadGenericDll(QString::fromLocal8Bit(argv[1]), dll) ? dll->Path : QString();

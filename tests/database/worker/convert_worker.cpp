@@ -13,6 +13,7 @@
 #include "common/messages/ui_hook.h"
 #include "database/db_connection.h"
 #include "database/register_conversion.h"
+#include "platform/c_numbers.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class KillAtRow : public ConversionObserver {
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  platform::UseCNumbers();
   const QStringList args = QCoreApplication::arguments();
   if (args.size() != 7) {
     std::fprintf(stderr, "usage: convert_worker <source> <target> <user> <password> <table> <row>\n");

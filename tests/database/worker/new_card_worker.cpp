@@ -11,9 +11,12 @@
 #include "database/card_data/card_numbers.h"
 #include "database/db_connection.h"
 #include "database/record_set.h"
+#include "platform/c_numbers.h"
+#include "tests/support/time_scale.h"
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
+  platform::UseCNumbers();
   const QStringList args = QCoreApplication::arguments();
   if (args.size() != 5) {
     std::fprintf(stderr, "usage: new_card_worker <connection> <counter file> <cards> <start file>\n");
@@ -27,7 +30,7 @@ int main(int argc, char **argv) {
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(args.at(4))) {
-      if (waited.elapsed() > 60000) throw AppError(QStringLiteral("no start"));
+      if (waited.elapsed() > ScaledMs(60000)) throw AppError(QStringLiteral("no start"));
       QThread::msleep(5);
     }
     for (int i = 0; i < count; ++i) {
