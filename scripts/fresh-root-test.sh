@@ -165,6 +165,25 @@ for ((run = 1; run <= runs && rc == 0; run++)); do
   if ((runs > 1)); then summary="${summary:+$summary; }run $run: $this"; else summary=$this; fi
 done
 
+# FRESH_ROOT_REPEAT_TESTS (a ctest name pattern) runs those tests again,
+# each FRESH_ROOT_REPEAT times (default 10) or until it first fails, after
+# the runs of `make test`: how steady they are on a fresh machine, e.g.
+#   FRESH_ROOT_REPEAT_TESTS='^journey\.(cardlist|readaloud)$' make test-fresh
+if [[ $rc -eq 0 && -n "${FRESH_ROOT_REPEAT_TESTS:-}" ]]; then
+  times=${FRESH_ROOT_REPEAT:-10}
+  phase "tests matching $FRESH_ROOT_REPEAT_TESTS, each $times times"
+  pattern=$(printf '%q' "$FRESH_ROOT_REPEAT_TESTS")
+  in_root "$root" "cd '$tree' && QT_QPA_PLATFORM=offscreen tests/pg/with-pg.sh ctest --test-dir build -R $pattern --repeat until-fail:$times --output-on-failure"
+  rc=$?
+  section=$(sed -n '/^== tests matching /,$p' "$log")
+  names=$(sed -n 's/.*Test *#[0-9]*: \([^ ]*\) .*/\1/p' <<<"$section" | sort -u | paste -sd ' ')
+  if [[ $rc -eq 0 ]]; then
+    summary="$summary; $times of $times passed: ${names:-none matched}"
+  else
+    summary="$summary; repeated $times times: $(grep -E "tests passed|tests failed" <<<"$section" | tail -1)"
+  fi
+fi
+
 # What the runs left in the root's /tmp.
 left=$("${sudo_cmd[@]}" find "$root/tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | paste -sd ' ')
 echo "== left in /tmp: ${left:-nothing}" >>"$log"
