@@ -585,6 +585,56 @@ void DbConnection::waitAsOne(const std::function<void()> &work) {
   if (failure) std::rethrow_exception(failure);
 }
 
+void DbConnection::runBeside(const std::function<void()> &work, const std::function<void()> &meanwhile) {
+  if (spanThread_.load() != std::thread::id() || waiting_ || !OnMainThread() ||
+      (backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite)) {
+    work();
+    return;
+  }
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::exception_ptr failure;
+  } outcome;
+  spanStopped_ = false;
+  spanDatabase_ = database();
+  waiting_ = true;
+  std::thread worker([this, &outcome, &work] {
+    spanThread_ = std::this_thread::get_id();
+    std::exception_ptr failure;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    spanThread_ = std::thread::id();
+    const std::lock_guard<std::mutex> lock(outcome.mutex);
+    outcome.failure = failure;
+    outcome.finished = true;
+    outcome.done.notify_all();
+  });
+  std::exception_ptr meanwhileFailure;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(outcome.mutex);
+      if (outcome.done.wait_for(lock, std::chrono::milliseconds(20), [&outcome] { return outcome.finished; })) break;
+    }
+    if (meanwhileFailure) continue;
+    try {
+      meanwhile();
+    } catch (...) {
+      // Kept until the work has ended: the thread works on this connection.
+      meanwhileFailure = std::current_exception();
+    }
+  }
+  worker.join();
+  waiting_ = false;
+  spanDatabase_ = QSqlDatabase();
+  if (outcome.failure) std::rethrow_exception(outcome.failure);
+  if (meanwhileFailure) std::rethrow_exception(meanwhileFailure);
+}
+
 bool DbConnection::watched(const std::function<bool()> &exec) {
   // A statement of work waited for as one (waitAsOne), on its thread: the
   // wait is that work's; once it was cancelled no statement of it begins.

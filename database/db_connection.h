@@ -189,6 +189,18 @@ class DbConnection {
   // other engines).
   void waitAsOne(const std::function<void()> &work);
 
+  // For work under a window that tells of long work (LongWorkWindowShown),
+  // whose statements otherwise run as they come on this thread: runs Work,
+  // which runs statements on this connection, on a thread of its own while
+  // this thread calls Meanwhile again and again (every 20 ms or so) until
+  // Work has ended, so that the window answers (its "Avbryt" among them:
+  // a StopOnEnd of the caller stops the statements). Work must not touch
+  // windows; a statement Meanwhile sends on this connection is refused as
+  // during any wait. An exception of Work comes out here. Work runs as it
+  // comes where a statement of this connection is not run on a thread of
+  // its own (another thread, other engines, a wait under way).
+  void runBeside(const std::function<void()> &work, const std::function<void()> &meanwhile);
+
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of
   // values does not match, or the engine fails.

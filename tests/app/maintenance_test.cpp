@@ -31,6 +31,7 @@
 #include "records/register_dialogs/person_match_dialogs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/time_scale.h"
+#include "tests/app/card_holds.h"
 
 namespace {
 
@@ -405,6 +406,7 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase
   int stepAtAbort = -1;
   QTimer abort;
   QElapsedTimer sinceShown;
+  QElapsedTimer sinceAbort;
   QObject::connect(&abort, &QTimer::timeout, [&] {
     TdlgProgress *window = ProgressDlg();
     if (!window || stepAtAbort >= 0) return;
@@ -412,12 +414,17 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase
     // Once it painted a few cards (or showed a while without).
     if (watch.texts.size() < 4 && sinceShown.elapsed() < ScaledMs(3000)) return;
     stepAtAbort = StepOfTitle(window->windowTitle());
+    sinceAbort.start();
     window->btAbort->click();
   });
   abort.start(20);
   AnswerFindPerson(*recorder_, {QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Personnr")},
                    true);
-  recorder_->answerBox(1);
+  qint64 abortAnswered = -1;
+  recorder_->answerBoxWith([&] {
+    if (sinceAbort.isValid()) abortAnswered = sinceAbort.elapsed();
+    return 1;
+  });
   form_->Command(QStringLiteral("miSynchronizePersons"))->trigger();
   abort.stop();
 
@@ -427,6 +434,8 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase
   // Avbryt ended the run at the card it was on.
   ASSERT_GE(stepAtAbort, 1) << "Avbryt was never pressed";
   EXPECT_LE(StepOfTitle(watch.title) - stepAtAbort, 1) << watch.title.toStdString();
+  EXPECT_GE(abortAnswered, 0);
+  EXPECT_LT(abortAnswered, ScaledMs(1000)) << "the run ended " << abortAnswered << " ms after Avbryt";
   ASSERT_EQ(recorder_->boxes().size(), 1u);
   const int merged = recorder_->boxes().front().text.section(QLatin1Char(' '), 0, 0).toInt();
   EXPECT_GT(merged, 0);
@@ -438,4 +447,59 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase
                                  "max(ID_KORT)) broken")),
             0);
   EXPECT_EQ(count(QStringLiteral("select count(distinct ID_PERSON) from QzData")), 6000 - 2 * merged);
+}
+
+// "Avbryt" while the server numbers the cards in the synchronisation's
+// order (one statement over every card, long on a large register): the
+// progress window answers, the statement is stopped on the server and the
+// run ends within a second with nothing merged. Before, the statement ran
+// on the window's thread and nothing answered until it had ended.
+CARD_REGISTER_CASE_WITH(maintenance, SynchronisationStopsWhileItsOrderIsBuilt, CommandsCase, CaseEngines::Both) {
+  if (!onPg()) return;  // the server's sleep holds the statement
+  InstallWindowProgressReporter();
+  struct Back {
+    ~Back() { SetProgressReporter(nullptr); }
+  } back;
+  db_->execute(QStringLiteral("delete from QzData"));
+  db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, PERSONNR) "
+                              "select 1000 + i, 1000 + i, 1, 1, 'Namn' || (i / 3), 'Per', '19500101-' || (i / 3) "
+                              "from generate_series(0, 299) i"));
+  const qint64 holders = count(QStringLiteral("select count(distinct ID_PERSON) from QzData"));
+  HoldCardStatements(*db_, QStringLiteral("%row_number()%"), 60, false);
+  const auto building = [this] {
+    return db_->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                                           "pid <> pg_backend_pid() AND query ILIKE '%row_number()%'"))
+               .toInt() > 0;
+  };
+  QElapsedTimer sinceAbort;
+  QTimer abort;
+  QObject::connect(&abort, &QTimer::timeout, [&] {
+    TdlgProgress *window = ProgressDlg();
+    if (!window || sinceAbort.isValid() || !building()) return;
+    sinceAbort.start();
+    window->btAbort->click();
+  });
+  abort.start(50);
+  AnswerFindPerson(*recorder_, {QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Personnr")},
+                   true);
+  qint64 answered = -1;
+  recorder_->answerBoxWith([&] {
+    if (sinceAbort.isValid()) answered = sinceAbort.elapsed();
+    return 1;
+  });
+  QElapsedTimer run;
+  run.start();
+  form_->Command(QStringLiteral("miSynchronizePersons"))->trigger();
+  abort.stop();
+  const qint64 took = run.elapsed();
+  HoldCardStatements(*db_, QString(), 0, false);
+
+  ASSERT_TRUE(sinceAbort.isValid()) << "the progress window never answered while the server numbered the cards ("
+                                    << took << " ms)";
+  EXPECT_GE(answered, 0);
+  EXPECT_LT(answered, ScaledMs(1000)) << "the run ended " << answered << " ms after Avbryt";
+  EXPECT_FALSE(building()) << "the server still numbers the cards";
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  EXPECT_EQ(recorder_->boxes().front().text, QStringLiteral("0 personer har synkroniserats."));
+  EXPECT_EQ(count(QStringLiteral("select count(distinct ID_PERSON) from QzData")), holders);
 }
