@@ -172,7 +172,13 @@ DbConnection::~DbConnection() {
   QSqlDatabase::removeDatabase(name_);
 }
 
-QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase DbConnection::database() const {
+  // Work waited for as one runs on a thread that Qt's registry of
+  // connections does not answer: it uses the handle taken for it.
+  if (spanThread_.load() != std::thread::id() && spanThread_.load() == std::this_thread::get_id())
+    return spanDatabase_;
+  return QSqlDatabase::database(name_, false);
+}
 
 bool DbConnection::isOpen() const { return backend_ != DbBackend::None && database().isOpen(); }
 
@@ -256,7 +262,8 @@ void DbConnection::failWith(const QSqlError &error, const QString &prefix) {
 }
 
 void DbConnection::refuseWhileWaiting() const {
-  if (waiting_)
+  // The work waited for as one (waitAsOne) is the wait itself.
+  if (waiting_ && spanThread_.load() != std::this_thread::get_id())
     throw DbError(QStringLiteral("Programmet väntar fortfarande på databasservern. Försök igen när den har svarat."),
                   DbFailure::StillWaiting);
 }
@@ -554,7 +561,94 @@ class StatementStop {
 
 }  // namespace
 
+void DbConnection::waitAsOne(const std::function<void()> &work) {
+  if (spanThread_.load() != std::thread::id() || waiting_ || !OnMainThread() || LongWorkWindowShown() ||
+      (backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite)) {
+    work();
+    return;
+  }
+  std::exception_ptr failure;
+  spanStopped_ = false;
+  spanDatabase_ = database();
+  watched([&] {
+    spanThread_ = std::this_thread::get_id();
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    spanThread_ = std::thread::id();
+    return true;
+  });
+  spanStopped_ = false;
+  spanDatabase_ = QSqlDatabase();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void DbConnection::runBeside(const std::function<void()> &work, const std::function<void()> &meanwhile) {
+  if (spanThread_.load() != std::thread::id() || waiting_ || !OnMainThread() ||
+      (backend_ != DbBackend::PostgreSQL && backend_ != DbBackend::SQLite)) {
+    work();
+    return;
+  }
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::exception_ptr failure;
+  } outcome;
+  spanStopped_ = false;
+  spanDatabase_ = database();
+  waiting_ = true;
+  std::thread worker([this, &outcome, &work] {
+    spanThread_ = std::this_thread::get_id();
+    std::exception_ptr failure;
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    spanThread_ = std::thread::id();
+    const std::lock_guard<std::mutex> lock(outcome.mutex);
+    outcome.failure = failure;
+    outcome.finished = true;
+    outcome.done.notify_all();
+  });
+  std::exception_ptr meanwhileFailure;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(outcome.mutex);
+      if (outcome.done.wait_for(lock, std::chrono::milliseconds(20), [&outcome] { return outcome.finished; })) break;
+    }
+    if (meanwhileFailure) continue;
+    try {
+      meanwhile();
+    } catch (...) {
+      // Kept until the work has ended: the thread works on this connection.
+      meanwhileFailure = std::current_exception();
+    }
+  }
+  worker.join();
+  waiting_ = false;
+  spanDatabase_ = QSqlDatabase();
+  if (outcome.failure) std::rethrow_exception(outcome.failure);
+  if (meanwhileFailure) std::rethrow_exception(meanwhileFailure);
+}
+
 bool DbConnection::watched(const std::function<bool()> &exec) {
+  // A statement of work waited for as one (waitAsOne), on its thread: the
+  // wait is that work's; once it was cancelled no statement of it begins.
+  if (spanThread_.load() == std::this_thread::get_id()) {
+    if (spanStopped_.load()) {
+      cancelled_ = true;
+      // As the engine says a statement it gave up on being asked to.
+      const bool sqlite = backend_ == DbBackend::SQLite;
+      errors_ = {DbErrorEntry{sqlite ? SQLITE_INTERRUPT : 0, QStringLiteral("Väntan avbröts."),
+                              sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL 57014"), true, 0}};
+      throw DbError(errors_.first().description, errors_, QString());
+    }
+    return exec();
+  }
   // An event handled while this connection waits must not send a statement
   // of its own into the one under way; the refusal leaves the connection's
   // errors and the wait's outcome to the statement under way.
@@ -627,6 +721,7 @@ bool DbConnection::watched(const std::function<bool()> &exec) {
         [&] {
           if (sinceCancel.isValid()) return;
           sinceCancel.start();
+          spanStopped_ = true;
           cancel.Cancel();
         });
     cancelled_ = sinceCancel.isValid();
@@ -647,7 +742,10 @@ void DbConnection::refuseWhileCursorOpen() {
     fail(QStringLiteral("Anslutningen läser fortfarande rader av en annan fråga"));
 }
 
-QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
+QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) { return run(sql, values, nullptr); }
+
+QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values,
+                            const std::function<void(QSqlQuery &)> &andThen) {
   if (!isOpen()) failNotOpen();
   refuseWhileCursorOpen();
   QString rewritten;
@@ -663,15 +761,23 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantList &values) {
   QSqlQuery query(database());
   query.setForwardOnly(true);
   try {
-    if (values.isEmpty()) {
-      // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
-      // SHOW) run too.
-      if (!watched([&] { return query.exec(rewritten); })) failWith(query.lastError());
-    } else {
-      if (!watched([&] { return query.prepare(rewritten); })) failWith(query.lastError());
-      for (const QVariant &value : values) query.addBindValue(value);
-      if (!watched([&] { return query.exec(); })) failWith(query.lastError());
-    }
+    // One wait for the statement and what the caller reads of it: a wait
+    // split in parts, each under the second after which the wait says what
+    // it waits for, would show nothing however long it took.
+    const bool ran = watched([&] {
+      if (values.isEmpty()) {
+        // Unprepared, so that statements PostgreSQL cannot prepare (DDL, SET,
+        // SHOW) run too.
+        if (!query.exec(rewritten)) return false;
+      } else {
+        if (!query.prepare(rewritten)) return false;
+        for (const QVariant &value : values) query.addBindValue(value);
+        if (!query.exec()) return false;
+      }
+      if (andThen) andThen(query);
+      return true;
+    });
+    if (!ran) failWith(query.lastError());
   } catch (const DbError &failed) {
     // A refusal of a kind of its own (a wait under way) stays as it was.
     if (failed.givenKind() != DbFailure::Unclassified) throw;
@@ -752,22 +858,21 @@ bool DbCursor::next() {
 QVariant DbCursor::value(int column) const { return connection_ ? query_.value(column) : QVariant(); }
 
 DbRows DbConnection::select(const QString &sql, const QVariantList &values) {
-  QSqlQuery query = run(sql, values);
   DbRows result;
-  const QSqlRecord record = query.record();
-  for (int i = 0; i < record.count(); ++i) {
-    result.columns.append(record.fieldName(i));
-    result.types.append(record.field(i).metaType());
-  }
-  // The rows come from the server as they are read: one watch for them all.
-  watched([&] {
-    while (query.next()) {
+  // The rows come from the engine as they are read (SQLite steps to each,
+  // PostgreSQL sends them one by one): read in the statement's own wait.
+  QSqlQuery query = run(sql, values, [&result](QSqlQuery &ran) {
+    const QSqlRecord record = ran.record();
+    for (int i = 0; i < record.count(); ++i) {
+      result.columns.append(record.fieldName(i));
+      result.types.append(record.field(i).metaType());
+    }
+    while (ran.next()) {
       QVariantList row;
       row.reserve(record.count());
-      for (int i = 0; i < record.count(); ++i) row.append(query.value(i));
+      for (int i = 0; i < record.count(); ++i) row.append(ran.value(i));
       result.rows.append(row);
     }
-    return true;
   });
   if (query.lastError().isValid()) failWith(query.lastError());
   return result;

@@ -5,13 +5,16 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "database/db_backend.h"
 #include "database/db_error.h"
@@ -174,6 +177,30 @@ class DbConnection {
   // the wait) is refused with DbError.
   static constexpr int kCancelGraceMs = 5000;
 
+  // Runs Work, which runs several statements on this connection one after
+  // the other, as one wait: on a thread of its own while the main thread
+  // waits as for one statement (the window after about a second, with the
+  // caption of DbWaitCaption, tells of the whole work however its time is
+  // shared among the statements). "Avbryt" cancels the statement under way
+  // and fails each one Work begins afterwards as cancelled. Work must not
+  // touch windows or the objects of the main thread's event handlers. An
+  // exception of Work comes out here. Work runs as it comes where one
+  // statement would not be waited for (another thread, a long-work window,
+  // other engines).
+  void waitAsOne(const std::function<void()> &work);
+
+  // For work under a window that tells of long work (LongWorkWindowShown),
+  // whose statements otherwise run as they come on this thread: runs Work,
+  // which runs statements on this connection, on a thread of its own while
+  // this thread calls Meanwhile again and again (every 20 ms or so) until
+  // Work has ended, so that the window answers (its "Avbryt" among them:
+  // a StopOnEnd of the caller stops the statements). Work must not touch
+  // windows; a statement Meanwhile sends on this connection is refused as
+  // during any wait. An exception of Work comes out here. Work runs as it
+  // comes where a statement of this connection is not run on a thread of
+  // its own (another thread, other engines, a wait under way).
+  void runBeside(const std::function<void()> &work, const std::function<void()> &meanwhile);
+
   // Rewrites Sql for the engine, binds Values to its "?" parameters in order
   // and runs it. Throws DbError when the text is refused, the number of
   // values does not match, or the engine fails.
@@ -214,6 +241,8 @@ class DbConnection {
   void openOdbc(bool sqlServer);
   void startPostgreSQLSession();
   void runPlain(const QString &sql);
+  // run() with AndThen reading the statement's result inside the same wait.
+  QSqlQuery run(const QString &sql, const QVariantList &values, const std::function<void(QSqlQuery &)> &andThen);
   [[noreturn]] void fail(const QString &message);
   [[noreturn]] void failNotOpen();
   [[noreturn]] void failWith(const QSqlError &error, const QString &prefix = QString());
@@ -248,6 +277,11 @@ class DbConnection {
   // ... and the server had not answered the request to cancel it when the
   // wait ended.
   bool cancelUnanswered_ = false;
+  // The thread of work waited for as one (waitAsOne), while it runs, and
+  // whether that wait was cancelled.
+  std::atomic<std::thread::id> spanThread_{};
+  std::atomic<bool> spanStopped_{false};
+  QSqlDatabase spanDatabase_;
 };
 
 // What a window says while the main thread waits for a statement

@@ -9,9 +9,13 @@
 #include <QSqlQuery>
 #include <QWaitCondition>
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <mutex>
 #include <numeric>
 
+#include "common/messages/end_request.h"
+#include "common/messages/wait_reporter.h"
 #include "common/text/format_text.h"
 #include "common/text/rounding.h"
 #include "common/text/text_helpers.h"
@@ -19,6 +23,7 @@
 #include "database/stored_values.h"
 #include "database/db_connection.h"
 #include "database/row_place.h"
+#include "database/stop_on_end.h"
 #include "database/table_catalogue.h"
 
 namespace {
@@ -342,6 +347,15 @@ struct RecordSet::PlaceCount {
   qint64 before = -1;  // the rows before the key; -1 when the count failed
 };
 
+// The count of a list shown before it: the thread that counts fills it in;
+// stop gives the count up (the set closed or opened again, or "Avbryt").
+struct RecordSet::RowCount {
+  std::mutex mutex;
+  bool finished = false;
+  QVariantList values;  // empty when the count failed or was stopped
+  std::atomic<bool> stop{false};
+};
+
 namespace {
 
 // How long a read that needs the exact places waits for their count before
@@ -353,7 +367,7 @@ constexpr int kPlaceWaitMs = 60000;
 RecordSet::RecordSet(DbConnection *connection)
     : connection_(connection), self_(std::make_shared<RecordSet *>(this)) {}
 
-RecordSet::~RecordSet() = default;
+RecordSet::~RecordSet() { dropCount(); }
 
 void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   sql_ = sql;
@@ -362,6 +376,13 @@ void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   windowOrder_.clear();
   windowRows_ = 0;
   knownCount_ = -1;
+  countSql_.clear();
+  counted_ = nullptr;
+}
+
+void RecordSet::SetCountLater(const QString &countSql, std::function<void(const QVariantList &values)> counted) {
+  countSql_ = countSql;
+  counted_ = std::move(counted);
 }
 
 void RecordSet::SetWindow(const QString &orderBy, int windowRows) {
@@ -403,42 +424,73 @@ DbRows SelectFor(DbConnection &connection, const QString &sql, const QVariantLis
 
 void RecordSet::Open() {
   if (Active()) return;
+  openRead();
+}
+
+void RecordSet::Reopen() {
+  if (!Active()) {
+    Open();
+    return;
+  }
+  try {
+    openRead();
+  } catch (...) {
+    sql_ = opened_.sql;
+    parameters_ = opened_.parameters;
+    windowOrder_ = opened_.order;
+    windowRows_ = opened_.windowRows;
+    countSql_ = opened_.countSql;
+    counted_ = opened_.counted;
+    knownCount_ = -1;
+    throw;
+  }
+}
+
+void RecordSet::openRead() {
   if (!connection_) throw DbError(QStringLiteral("Frågan har ingen databasanslutning."));
-  placeCount_.reset();
   const bool windows = windowed();
   const database::KeyOrder order = windows ? database::KeyOrder(windowOrder_, connection_->backend())
                                            : database::KeyOrder();
   DbRows result;
-  try {
-    if (order.IsValid())
-      result = order.Read(*connection_, sql_, parameters_, {}, false, database::KeyOrder::Direction::Forward,
-                          windowRows_);
-    else
-      result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
-  } catch (const DbError &error) {
-    // A refusal of a kind of its own (a wait under way) stays as it was.
-    if (error.givenKind() != DbFailure::Unclassified) throw;
-    throw DbError(error.message(), connection_->errors(), sql_);
-  }
-
   const QueryShape shape = ShapeOf(sql_);
   QList<ColumnInfo> columns;
-  if (shape.readOnlyReason.isEmpty()) columns = TableColumns(*connection_, shape.table);
+  int count = 0;
+  const bool countLater = !countSql_.isEmpty() && knownCount_ < 0;
+  // The statements of the opening are one wait: the first window (one
+  // statement per run of the order), the table's columns and the count.
+  connection_->waitAsOne([&] {
+    try {
+      if (order.IsValid())
+        result = order.Read(*connection_, sql_, parameters_, {}, false, database::KeyOrder::Direction::Forward,
+                            windowRows_);
+      else
+        result = connection_->select(windows ? windowSql(0, windowRows_) : orderedSql(), parameters_);
+    } catch (const DbError &error) {
+      // A refusal of a kind of its own (a wait under way) stays as it was.
+      if (error.givenKind() != DbFailure::Unclassified) throw;
+      throw DbError(error.message(), connection_->errors(), sql_);
+    }
+    if (shape.readOnlyReason.isEmpty()) columns = TableColumns(*connection_, shape.table);
 
-  // The statement's rows: those read when the first window is not full,
-  // else as counted (by the caller or here).
-  int count = static_cast<int>(result.rows.size());
-  if (windows && count >= windowRows_) {
-    qint64 counted = knownCount_;
-    if (counted < 0)
-      counted = SelectFor(*connection_, QStringLiteral("SELECT COUNT(*) FROM (%1) morvik_rows").arg(sql_),
-                          parameters_, sql_)
-                    .rows.value(0)
-                    .value(0)
-                    .toLongLong();
-    count = static_cast<int>(std::clamp<qint64>(counted, count, std::numeric_limits<int>::max() - 1));
-  }
+    // The statement's rows: those read when the first window is not full,
+    // else as counted (by the caller, here, or later).
+    count = static_cast<int>(result.rows.size());
+    if (windows && count >= windowRows_ && !countLater) {
+      qint64 counted = knownCount_;
+      if (counted < 0)
+        counted = SelectFor(*connection_, QStringLiteral("SELECT COUNT(*) FROM (%1) morvik_rows").arg(sql_),
+                            parameters_, sql_)
+                      .rows.value(0)
+                      .value(0)
+                      .toLongLong();
+      count = static_cast<int>(std::clamp<qint64>(counted, count, std::numeric_limits<int>::max() - 1));
+    }
+  });
   knownCount_ = -1;
+  // Read: what the set held before goes.
+  placeCount_.reset();
+  dropCount();
+  opened_ = {sql_, parameters_, windowOrder_, windowRows_, countSql_, counted_};
 
   RecordSetEvent reset;
   notifyAbout(reset);
@@ -502,8 +554,101 @@ void RecordSet::Open() {
   for (const QVariantList &values : result.rows) rows_.push_back(Row{values, nextId_++});
   count_ = count;
   state_ = DataSetState::Browse;
+  // A full first window: the list has at least its rows until counted.
+  countPending_ = countLater && windows && count >= windowRows_;
   First();
   notify(reset);
+  if (countLater) countRowsLater();
+}
+
+void RecordSet::countRowsLater() {
+  auto job = std::make_shared<RowCount>();
+  rowCount_ = job;
+  const QString connectionString = connection_->connectionString();
+  // The count only reads: on SQLite a connection that may write would move
+  // the WAL file's pages into the register when it closes, at a time of its
+  // own (under a command that leaves the file as it is, too).
+  const DbConnection::OpenMode mode =
+      connection_->backend() == DbBackend::SQLite ? DbConnection::OpenMode::ReadOnly
+      : connection_->openMode() == DbConnection::OpenMode::Create ? DbConnection::OpenMode::Existing
+                                                                  : connection_->openMode();
+  const QString sql = countSql_;
+  const QVariantList parameters = parameters_;
+  const std::weak_ptr<RecordSet *> self = self_;
+  DoWithThread(
+      [=] {
+        QVariantList values;
+        if (!job->stop.load()) {
+          DbConnection connection;
+          try {
+            connection.open(connectionString, mode);
+            const StopOnEnd stop(connection, &job->stop);
+            const DbRows rows = connection.select(sql, parameters);
+            if (!rows.rows.isEmpty() && !job->stop.load() && !EndRequested()) values = rows.rows.first();
+          } catch (...) {
+            // No count: the list keeps the rows it has.
+          }
+        }
+        {
+          const std::lock_guard<std::mutex> lock(job->mutex);
+          job->values = values;
+          job->finished = true;
+        }
+        if (QCoreApplication *application = QCoreApplication::instance())
+          QMetaObject::invokeMethod(
+              application,
+              [self, job] {
+                const std::shared_ptr<RecordSet *> set = self.lock();
+                if (set && (*set)->rowCount_ == job) (*set)->takeCount();
+              },
+              Qt::QueuedConnection);
+      },
+      false, 0);
+}
+
+void RecordSet::WaitForCount() {
+  const std::shared_ptr<RowCount> job = rowCount_;
+  if (!job) return;
+  const auto finished = [job] {
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    return job->finished;
+  };
+  if (!finished()) Waiting().WaitFor(DbWaitCaption::Current(), finished, [job] { job->stop = true; });
+  if (rowCount_ == job) takeCount();
+}
+
+void RecordSet::takeCount() {
+  const std::shared_ptr<RowCount> job = std::move(rowCount_);
+  rowCount_.reset();
+  if (!job) return;
+  QVariantList values;
+  {
+    const std::lock_guard<std::mutex> lock(job->mutex);
+    values = job->values;
+  }
+  if (countPending_) {
+    countPending_ = false;
+    const int rows = values.isEmpty()
+                         ? count_
+                         : static_cast<int>(std::clamp<qint64>(values.first().toLongLong(), count_,
+                                                               std::numeric_limits<int>::max() - 1));
+    if (rows > count_) {
+      RecordSetEvent event;
+      event.change = RecordSetChange::Counted;
+      event.row = count_;
+      event.to = rows;
+      notifyAbout(event);
+      count_ = rows;
+      notify(event);
+    }
+  }
+  if (counted_) counted_(values);
+}
+
+void RecordSet::dropCount() {
+  if (rowCount_) rowCount_->stop = true;
+  rowCount_.reset();
+  countPending_ = false;
 }
 
 int RecordSet::keyColumn() const {
@@ -703,11 +848,22 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
     takePlace();
     at = findHeld(field->column_, value);
   }
+  // A row beyond those read: found in the list as counted, once it is in
+  // the list at all (a card the new list lacks waits for no count).
+  if (at < 0 && countPending_) {
+    if (keyed() && keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value).isEmpty()) return false;
+    WaitForCount();
+  }
   if (at < 0 && windowed() && count_ > static_cast<int>(rows_.size())) {
     if (keyed()) {
-      const QVariantList key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+      // The row's key and its place: one wait.
+      QVariantList key;
+      qint64 place = 0;
+      connection_->waitAsOne([&] {
+        key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+        if (!key.isEmpty()) place = keyOrder_.CountBefore(*connection_, sql_, parameters_, key, count_);
+      });
       if (key.isEmpty()) return false;
-      const qint64 place = keyOrder_.CountBefore(*connection_, sql_, parameters_, key, count_);
       if (place >= count_) return false;  // a row the list did not have when it was counted
       holdAround(static_cast<int>(place), key);
     } else {
@@ -868,6 +1024,7 @@ void RecordSet::takePlace() {
 }
 
 void RecordSet::Close() {
+  dropCount();
   if (!Active()) return;
   placeCount_.reset();
   RecordSetEvent reset;
@@ -918,12 +1075,14 @@ void RecordSet::First() {
 }
 
 void RecordSet::Last() {
+  if (countPending_) WaitForCount();
   moveTo(RecordCount() - 1);
   eof_ = true;
   bof_ = IsEmpty();
 }
 
 void RecordSet::Next() {
+  if (countPending_ && pos_ + 1 >= count_) WaitForCount();
   if (pos_ + 1 < RecordCount()) {
     settlePlaceFor(pos_ + 1);
     moveTo(pos_ + 1);
@@ -947,6 +1106,7 @@ void RecordSet::Prior() {
 
 int RecordSet::MoveBy(int distance) {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  if (countPending_ && pos_ + distance >= count_) WaitForCount();
   // A place far off is counted from the current row's exact place.
   if (pos_ >= 0 && !IsEmpty()) settlePlaceFor(std::clamp(pos_ + distance, 0, RecordCount() - 1));
   int moved = 0;
@@ -969,6 +1129,7 @@ int RecordSet::MoveBy(int distance) {
 }
 
 void RecordSet::SetRecNo(int recNo) {
+  if (countPending_ && recNo > count_) WaitForCount();
   if (recNo < 1 || recNo > RecordCount()) return;
   moveTo(recNo - 1);
   bof_ = eof_ = false;
@@ -1095,6 +1256,8 @@ void RecordSet::Edit() {
 void RecordSet::Append() {
   requireWritable();
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+  // A row appended goes after the list's counted rows.
+  if (countPending_) WaitForCount();
   buffer_ = QVariantList();
   for (int i = 0; i < FieldCount(); ++i) buffer_.append(QVariant());
   state_ = DataSetState::Insert;
@@ -1270,6 +1433,7 @@ void RecordSet::Delete() {
   }
   Cancel();
   requireRecord("Ta bort");
+  if (countPending_) WaitForCount();
   // The places after the row move up: from their exact places.
   if (placeCount_) takePlace();
   const Row *current = currentRow();

@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <limits>
 #include <memory>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,7 @@ enum class RecordSetChange {
   RowRemoved,    // row
   RowChanged,    // row
   Shifted,       // the rows of the places row .. to - 1 now stand by places further on
+  Counted,       // the list's count came: its rows are now row .. to - 1 more (to > row)
 };
 
 struct RecordSetEvent {
@@ -144,10 +146,34 @@ class RecordSet {
   // The number of rows of the statement, when the caller has just counted
   // them (a windowed set then does not count them itself); for the next Open.
   void SetKnownRowCount(qint64 rows) { knownCount_ = rows; }
+  // For the next Open (with no known count): the rows are counted after
+  // the first window is read, off this thread, on a connection of its own
+  // to the register, by countSql (a statement over the set's parameters
+  // whose first value is the number of rows; more values may follow). Until
+  // that count comes a set whose first window was full holds the rows read
+  // as its rows (CountKnown() false): the list shows at once. When it comes
+  // (through this thread's event loop, or when a move or a write needs the
+  // list's end and waits for it) the set takes its count, the listeners
+  // hear RecordSetChange::Counted and counted gets the statement's values
+  // (empty when the count failed or was stopped by Avbryt or the end of the
+  // program). Closing or opening the set again stops a count under way
+  // without a word to counted.
+  void SetCountLater(const QString &countSql, std::function<void(const QVariantList &values)> counted);
+  // False while the rows of a list shown before its count are not counted.
+  bool CountKnown() const { return !countPending_; }
+  // Whether a count of SetCountLater is under way.
+  bool Counting() const { return rowCount_ != nullptr; }
+  // Waits for a count under way (a wait that shows after a second, with
+  // "Avbryt", which stops the count) and takes it; nothing when none is.
+  void WaitForCount();
   // Runs the statement and reads all rows (the first window of a windowed
   // set, which also counts its rows). Throws DbError. On an open set nothing
   // happens.
   void Open();
+  // Open for a set already open with the statement set since (SetSql): the
+  // rows are read first, the set keeps its rows and statement when that
+  // fails (DbError), and takes the new ones when it succeeds.
+  void Reopen();
   // Makes the row whose field has the value current, reading a window
   // around it when the set does not hold it (its place comes from a count
   // of the rows before its sort key); false, with the cursor where it was,
@@ -254,6 +280,7 @@ class RecordSet {
     Bookmark id = 0;
   };
 
+  void openRead();
   QString orderedSql() const;
   QString windowSql(qint64 offset, qint64 rows) const;
   bool windowed() const;
@@ -292,6 +319,14 @@ class RecordSet {
   struct PlaceCount;
   // Starts counting the rows before the key off this thread.
   void countPlaceLater(const QVariantList &key);
+  // The count of a list shown before it (SetCountLater), shared with the
+  // thread that counts it.
+  struct RowCount;
+  void countRowsLater();
+  // Takes the finished count of the rows (see SetCountLater).
+  void takeCount();
+  // Stops a count of the rows under way, unheard.
+  void dropCount();
   // Takes the counted place (waiting for it) and moves the rows held and
   // the current row there.
   void takePlace();
@@ -344,6 +379,19 @@ class RecordSet {
   QString windowOrder_;
   int windowRows_ = 0;
   qint64 knownCount_ = -1;
+  QString countSql_;
+  std::function<void(const QVariantList &)> counted_;
+  std::shared_ptr<RowCount> rowCount_;
+  bool countPending_ = false;
+  // The statement of the rows the set holds, as last opened.
+  struct Opened {
+    QString sql;
+    QVariantList parameters;
+    QString order;
+    int windowRows = 0;
+    QString countSql;
+    std::function<void(const QVariantList &)> counted;
+  } opened_;
   database::KeyOrder keyOrder_;
   std::vector<int> keyColumns_;  // of the key's columns in a row's values
   int disabled_ = 0;

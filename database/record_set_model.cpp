@@ -98,6 +98,9 @@ void RecordSetModel::recordSetAboutToChange(const RecordSetEvent &event) {
     case RecordSetChange::Shifted:
       emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
       break;
+    case RecordSetChange::Counted:
+      beginInsertRows({}, event.row, event.to - 1);
+      break;
   }
 }
 
@@ -150,5 +153,9 @@ void RecordSetModel::recordSetChanged(const RecordSetEvent &event) {
       rowsShifted(event.row, event.to, event.by);
       break;
     }
+    case RecordSetChange::Counted:
+      rows_ = set_->RecordCount();
+      endInsertRows();
+      break;
   }
 }

@@ -23,20 +23,27 @@ void *HandleOf(const DbConnection &connection, DbBackend backend, const char *ty
 
 // Called by the engine on the thread that runs the statement, every
 // kInstructionsBetweenPolls steps of its program: non-zero stops it.
-int StopWhenEndRequested(void *) { return EndRequested() ? 1 : 0; }
+int StopWhenEndRequested(void *stop) {
+  return EndRequested() || (stop && static_cast<const std::atomic<bool> *>(stop)->load()) ? 1 : 0;
+}
 
 // A poll is an atomic load: often enough costs nothing that shows.
 constexpr int kInstructionsBetweenPolls = 1000;
 
 }  // namespace
 
-StopOnEnd::StopOnEnd(DbConnection &connection)
-    : sqlite_(static_cast<sqlite3 *>(HandleOf(connection, DbBackend::SQLite, "sqlite3*"))) {
-  if (sqlite_) sqlite3_progress_handler(sqlite_, kInstructionsBetweenPolls, &StopWhenEndRequested, nullptr);
+StopOnEnd::StopOnEnd(DbConnection &connection) : StopOnEnd(connection, nullptr) {}
+
+StopOnEnd::StopOnEnd(DbConnection &connection, const std::atomic<bool> *stop)
+    : sqlite_(static_cast<sqlite3 *>(HandleOf(connection, DbBackend::SQLite, "sqlite3*"))), stop_(stop) {
+  if (sqlite_)
+    sqlite3_progress_handler(sqlite_, kInstructionsBetweenPolls, &StopWhenEndRequested,
+                             const_cast<std::atomic<bool> *>(stop_));
   if (connection.backend() == DbBackend::PostgreSQL) {
     const QSqlDatabase db = connection.database();
     if (db.isValid() && db.driver())
-      server_ = std::make_unique<PgCancelWhile>(db.driver()->handle(), [] { return EndRequested(); });
+      server_ = std::make_unique<PgCancelWhile>(db.driver()->handle(),
+                                                [stop] { return EndRequested() || (stop && stop->load()); });
   }
 }
 

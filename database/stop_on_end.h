@@ -13,6 +13,7 @@
 // their end.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 class DbConnection;
@@ -22,11 +23,15 @@ struct sqlite3;
 class StopOnEnd {
  public:
   explicit StopOnEnd(DbConnection &connection);
+  // The same, also once *stop is true (work given up by its owner: a count
+  // of a search that a new search replaced). Stop must outlive this.
+  StopOnEnd(DbConnection &connection, const std::atomic<bool> *stop);
   ~StopOnEnd();
   StopOnEnd(const StopOnEnd &) = delete;
   StopOnEnd &operator=(const StopOnEnd &) = delete;
 
  private:
   sqlite3 *sqlite_ = nullptr;
+  const std::atomic<bool> *stop_ = nullptr;
   std::unique_ptr<PgCancelWhile> server_;
 };

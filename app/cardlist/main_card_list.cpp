@@ -529,8 +529,10 @@ void MainCardList::btSokClick() {
     }
   }
   if (id == -1) mark = cards.GetBookmark();
+  // Finding the kept card in the new list is part of the search, and says so
+  // while it is waited for.
+  const DbWaitCaption searching(QStringLiteral("Söker..."));
   try {
-    const DbWaitCaption searching(QStringLiteral("Söker..."));
     BuildSearchWhere();
   } catch (const DbError &error) {
     // The list shows what it showed before; the user learns why the new one

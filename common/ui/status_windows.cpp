@@ -272,19 +272,29 @@ namespace {
 
 // The progress window shows every step's values but paints at most ten
 // times a second, and only from the event loop, never from the work that
-// steps it: its values are set with its updates off (a progress bar would
-// repaint at once), and they are let on again only 100 ms after they last
-// were, by a timer when a step comes sooner.
+// steps it: its values are set with the updates of the parts a step changes
+// off (a progress bar would repaint at once), and they are let on again only
+// 100 ms after they last were, by a timer when a step comes sooner. The
+// window's own updates stay on: Qt handles a request to paint a window
+// whose updates are off (a request asked for before a step turned them off
+// and handled after) by keeping what was to be painted and forgetting the
+// request, and asks for none again: the window would paint no more.
 constexpr int kProgressPaintMs = 100;
 
-void HoldProgressPaint(TdlgProgress *window) { window->setUpdatesEnabled(false); }
+void SetStepPartsPainting(TdlgProgress *window, bool paint) {
+  for (QWidget *part : {static_cast<QWidget *>(window->lStat), static_cast<QWidget *>(window->ProgressBar1),
+                        static_cast<QWidget *>(window->laEstimated)})
+    part->setUpdatesEnabled(paint);
+}
+
+void HoldProgressPaint(TdlgProgress *window) { SetStepPartsPainting(window, false); }
 
 void LetProgressPaint(ProgressState &state) {
   TdlgProgress *window = state.window;
   if (!window) return;
   const qint64 since = state.painted.isValid() ? state.painted.elapsed() : kProgressPaintMs;
   if (since >= kProgressPaintMs) {
-    window->setUpdatesEnabled(true);  // asks for one paint, which the event loop makes
+    SetStepPartsPainting(window, true);  // asks for one paint, which the event loop makes
     state.painted.restart();
     return;
   }
@@ -320,7 +330,7 @@ void ShowProgressWindow(const QString &caption, int max, bool abortable,
   if (shown) {
     LetProgressPaint(state);
   } else {
-    window->setUpdatesEnabled(true);
+    SetStepPartsPainting(window, true);
     ShowAndPaint(window);
     state.painted.restart();
   }

@@ -1,10 +1,14 @@
 #include "database/card_data/person_sync.h"
 
+#include <QCoreApplication>
+#include <atomic>
+
 #include "common/messages/end_request.h"
 #include "common/messages/message_boxes.h"
 #include "common/text/errors.h"
 #include "database/card_data/progress_pass.h"
 #include "database/db_connection.h"
+#include "database/db_error.h"
 #include "database/record_set.h"
 #include "database/register/data_module.h"
 #include "database/stop_on_end.h"
@@ -19,12 +23,12 @@ constexpr int kSyncBatchRows = 500;
 // The session's table of the run's order: each card's place (from 1) and id.
 const char *const kSyncOrderTable = "MorvikSyncOrder";
 
-// Numbers the cards that pass Where in the order OrderBy, in a temporary
-// table of the session, dropped again at the end of the run.
+// Numbers the cards that pass Where in the order OrderBy (Build), in a
+// temporary table of the session, dropped again at the end of the run.
 class SyncOrderTable {
  public:
-  SyncOrderTable(DbConnection &connection, const QString &where, const QString &orderBy)
-      : connection_(connection) {
+  explicit SyncOrderTable(DbConnection &connection) : connection_(connection) {}
+  void Build(const QString &where, const QString &orderBy) {
     const QString table = QString::fromLatin1(kSyncOrderTable);
     connection_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     connection_.execute(QStringLiteral("CREATE TEMPORARY TABLE ") + table +
@@ -49,6 +53,20 @@ class SyncOrderTable {
   DbConnection &connection_;
   qint64 count_ = 0;
 };
+
+// Runs Work, statements of the run that take long on a large register (the
+// order's table, the reading of a batch), beside the progress window, which
+// answers meanwhile: its "Avbryt" (or the end of the program) stops the
+// statement under way within moments, and Work fails with DbError. Not
+// around the merges: no cancel may reach a transaction's rollback.
+void BesideProgress(DbConnection &connection, const ProgressPass &progress, const std::function<void()> &work) {
+  std::atomic<bool> stop{false};
+  const StopOnEnd stopping(connection, &stop);
+  connection.runBeside(work, [&] {
+    QCoreApplication::processEvents();
+    if (progress.Aborted()) stop = true;
+  });
+}
 
 QList<qint64> IdList(const QString &ids) {
   QList<qint64> list;
@@ -177,16 +195,31 @@ PersonSyncResult SyncUniquePersons(DbConnection &connection, const QString &keys
     // places, read with the cards' values as they are then (the merges of
     // the batches before have moved cards to other holders). A batch costs
     // the same wherever it lies in the order.
-    SyncOrderTable places(connection, where, order.join(QLatin1Char(',')) + QStringLiteral(",id_kort desc"));
+    SyncOrderTable places(connection);
+    bool going = true;
+    try {
+      BesideProgress(connection, progress,
+                     [&] { places.Build(where, order.join(QLatin1Char(',')) + QStringLiteral(",id_kort desc")); });
+    } catch (const DbError &) {
+      if (!progress.Aborted()) throw;
+      going = false;
+    }
+    going = going && !progress.Aborted();
     QStringList qualified;
     for (const QString &column : columns) qualified.append(QStringLiteral("q.") + column);
     const QString sql = QStringLiteral("Select q.id_kort, q.id_person, ") + qualified.join(QLatin1Char(',')) +
                         QStringLiteral(" from ") + QString::fromLatin1(kSyncOrderTable) +
                         QStringLiteral(" s join [QzData] q on q.id_kort = s.id_kort where s.n > ? and s.n <= ? order by s.n");
-    bool going = true;
     qint64 last = 0;
     while (going && last < places.count()) {
-      const DbRows batch = connection.select(sql, {last, last + kSyncBatchRows});
+      DbRows batch;
+      try {
+        BesideProgress(connection, progress, [&] { batch = connection.select(sql, {last, last + kSyncBatchRows}); });
+      } catch (const DbError &) {
+        if (!progress.Aborted()) throw;
+        going = false;
+        break;
+      }
       last += kSyncBatchRows;
       for (const QVariantList &row : batch.rows) {
         QStringList values;

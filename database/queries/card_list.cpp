@@ -36,6 +36,7 @@ struct CardListState {
   QString lastWhere;
   QString sort;  // the sort text as last set, " DESC" included
   CardListTally tally;  // of the list query last run
+  std::function<void()> counted;
   // Sort columns the register refused a sort index (asked once).
   QStringList refused;
 };
@@ -90,23 +91,33 @@ QString CardListSql(const QString &where) {
   return sql;
 }
 
-// The tally of a WHERE text: one COUNT query, whose count of cards is also
-// the number of rows of the list.
-CardListTally TallyOf(DbConnection &connection, const QString &where) {
+// The tally's statement for a WHERE text: one COUNT query, whose count of
+// cards is also the number of rows of the list.
+QString TallySql(const QString &where) {
   QString sql = QStringLiteral(
       "SELECT COUNT(*), SUM(CASE WHEN Kon = 0 THEN 1 ELSE 0 END), SUM(CASE WHEN Kon = 1 THEN 1 ELSE 0 END), "
       "SUM(CASE WHEN Passage = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN Passage = 2 THEN 1 ELSE 0 END) FROM QzData");
   if (!where.isEmpty()) sql += QStringLiteral(" Where ") + where;
-  const DbRows rows = connection.select(sql);
+  return sql;
+}
+
+CardListTally TallyOfRow(const QVariantList &row) {
   CardListTally tally;
-  if (rows.rows.isEmpty()) return tally;
-  const QVariantList &row = rows.rows.first();
+  if (row.isEmpty()) {
+    tally.known = false;
+    return tally;
+  }
   tally.cards = row.value(0).toLongLong();
   tally.women = row.value(1).toInt();
   tally.men = row.value(2).toInt();
   tally.passengers = row.value(3).toInt();
   tally.drivers = row.value(4).toInt();
   return tally;
+}
+
+CardListTally TallyOf(DbConnection &connection, const QString &where) {
+  const DbRows rows = connection.select(TallySql(where));
+  return rows.rows.isEmpty() ? CardListTally{} : TallyOfRow(rows.rows.first());
 }
 
 // The sort column's own sort index, made before the list is read when the
@@ -144,8 +155,9 @@ QString OrderByFor(DbConnection &connection, const QStringList &columns) {
   return CardListOrderBy(State().sort, columns, RegisterUnit().CardTextColumns, connection.backend());
 }
 
-// Runs the list query with its count of rows known (the list reads its
-// first window only).
+// Runs the list query, reading its first window only: with its count of
+// rows when known (rows >= 0), else the tally is counted once the first
+// window shows.
 void OpenCardList(const QString &where, const std::function<void()> &afterOpen, qint64 rows) {
   TfrmDB &module = DataModule();
   const QStringList columns = CardColumns(module.ADOConnection1);
@@ -157,11 +169,20 @@ void OpenCardList(const QString &where, const std::function<void()> &afterOpen, 
   {
     ControlsDisabled disabled(cards);
     QCoreApplication::processEvents();
-    cards.Close();
+    // The list shown stays until the new one is read (Reopen).
     cards.SetSql(CardListSql(where));
     cards.SetWindow(order, kCardListWindowRows);
-    cards.SetKnownRowCount(rows);
-    cards.Open();
+    if (rows >= 0) {
+      cards.SetKnownRowCount(rows);
+    } else {
+      State().tally = CardListTally{};
+      State().tally.known = false;
+      cards.SetCountLater(TallySql(where), [](const QVariantList &values) {
+        State().tally = TallyOfRow(values);
+        if (State().counted) State().counted();
+      });
+    }
+    cards.Reopen();
     ApplyCardFieldLayout(cards);
     if (afterOpen) afterOpen();
     QCoreApplication::processEvents();
@@ -265,30 +286,25 @@ void RunCardListQuery(const QString &where, const std::function<void()> &afterOp
   TfrmDB &module = DataModule();
   const QString lastWhere = State().lastWhere;
   const CardListTally lastTally = State().tally;
-  const bool listed = module.TKort.Active();
-  // A count that fails has changed nothing yet.
-  const CardListTally tally = TallyOf(module.ADOConnection1, where);
-  State().tally = tally;
   try {
-    OpenCardList(where, afterOpen, tally.cards);
+    OpenCardList(where, afterOpen, -1);
   } catch (const DbError &) {
-    // The list read before is read again: a failed or cancelled search
-    // shows what it showed, never an empty list as if nothing matched.
+    // A failed or cancelled search shows what it showed (the set keeps its
+    // rows), never an empty list as if nothing matched.
     State().tally = lastTally;
     State().lastWhere = lastWhere;
-    module.TKort.Close();
-    if (listed) {
-      try {
-        OpenCardList(lastWhere, afterOpen, lastTally.cards);
-      } catch (const DbError &) {
-        module.TKort.Close();
-      }
-    }
     throw;
   }
 }
 
 const CardListTally &LastCardListTally() { return State().tally; }
+
+bool CardListCounting() {
+  TfrmDB *module = frmDB();
+  return module && module->TKort.Counting();
+}
+
+void SetCardListCountedListener(std::function<void()> listener) { State().counted = std::move(listener); }
 
 QString CurrentCardListOrderBy() {
   DbConnection &connection = DataModule().ADOConnection1;
@@ -326,6 +342,7 @@ void SetCardSortField(const QString &column) {
   TfrmDB *module = frmDB();
   if (!module || !module->TKort.Active()) return;
   RecordSet &cards = module->TKort;
+  if (!state.tally.known && cards.Counting()) cards.WaitForCount();
   const RecordField *idField = cards.FindField(QStringLiteral("ID_KORT"));
   const QVariant id = idField && cards.RecNo() > 0 ? idField->Value() : QVariant();
   // The kept card's place until its count comes: in the reverse of the same
@@ -336,11 +353,12 @@ void SetCardSortField(const QString &column) {
       before.endsWith(QStringLiteral(" DESC")) != state.sort.endsWith(QStringLiteral(" DESC")) &&
       before.section(QLatin1Char(' '), 0, 0).compare(column, Qt::CaseInsensitive) == 0;
   const int estimate = reversed ? count - 1 - wasAt : wasAt;
-  // The same cards in another order: the count of the last query holds. The
+  // The same cards in another order: the count of the last query holds
+  // (waited for when it is under way). The
   // kept card is shown at once with the window around it; its exact place,
   // the count of the rows before its key in the sort index, is taken off
   // this thread.
-  OpenCardList(state.lastWhere, nullptr, state.tally.cards);
+  OpenCardList(state.lastWhere, nullptr, state.tally.known ? state.tally.cards : -1);
   if (id.isNull() || !cards.LocateRowPlacedLater(QStringLiteral("ID_KORT"), id, estimate)) cards.First();
 }
 
@@ -350,4 +368,8 @@ QString GetCardSortField() {
   return at < 0 ? sort : sort.left(at);
 }
 
-void ResetCardListState() { State() = CardListState{}; }
+void ResetCardListState() {
+  std::function<void()> counted = std::move(State().counted);
+  State() = CardListState{};
+  State().counted = std::move(counted);
+}

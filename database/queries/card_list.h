@@ -24,8 +24,10 @@ struct CardListWhere {
   QString search;  // the boxes' condition; empty when no box filters
 };
 
-// The tally line's five figures.
+// The tally line's five figures; known false while they are counted, or
+// when the count failed or was stopped.
 struct CardListTally {
+  bool known = true;
   qint64 cards = 0;
   int women = 0;
   int men = 0;
@@ -59,15 +61,20 @@ constexpr int kCardListWindowRows = 1000;
 
 // Reruns TKort with the WHERE text in the order of the sort column, read in
 // windows (the engine sorts and counts; the set holds the windows around
-// the rows asked for): the tally first, whose count of cards is the list's
-// number of rows, then the first window. afterOpen (optional) runs once the
-// set is open. The message queue runs while the list is rebuilt. A failing
-// (or cancelled) query throws DbError with the list as it was: a failed
-// count leaves it alone, a failed read reads the last list again (TKort
-// stays closed only when that fails too, or none was open).
+// the rows asked for): the first window is read and shown, then the tally,
+// whose count of cards is the list's number of rows, is counted off this
+// thread (RecordSet::SetCountLater; a new search or the end of the program
+// stops it). afterOpen (optional) runs once the set is open. The message
+// queue runs while the list is rebuilt. A failing (or cancelled) read
+// throws DbError with the list as it was.
 void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
-// The tally counted by the list query last run.
+// The tally of the list query last run: not known while it is counted.
 const CardListTally &LastCardListTally();
+// Whether the tally of the list last read is being counted.
+bool CardListCounting();
+// Called on this thread each time the tally of the list shown has been
+// counted (or its count failed); empty for none.
+void SetCardListCountedListener(std::function<void()> listener);
 
 // The ORDER BY text (without the words) the card list is read in: its sort
 // column as last set, for the columns of the register's card table.
@@ -90,7 +97,7 @@ void OpenEarlierCards(int holderId, int cardId);
 // current card kept by ID_KORT (the first row when it is gone) with the
 // window around it, shown at once: in a long list the card's place is
 // counted in the background meanwhile (RecordSet::LocateRowPlacedLater).
-// A failing query throws DbError with TKort closed.
+// A failing query throws DbError with the list as it was.
 void SetCardSortField(const QString &column);
 // The sort column without " DESC", as last set (also when the list lacks it).
 QString GetCardSortField();

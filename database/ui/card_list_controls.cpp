@@ -32,6 +32,13 @@ CardListControlsState &State() {
 void WriteTally(QLabel *line, const CardListTally &tally) {
   if (!line) return;
   const auto plain = [](const QString &text) { return text.toHtmlEscaped(); };
+  if (!tally.known) {
+    line->clear();
+    line->setTextFormat(Qt::RichText);
+    line->setText(plain(CardListCounting() ? QStringLiteral("Antal kort: räknas...")
+                                           : QStringLiteral("Antal kort: okänt")));
+    return;
+  }
   const auto bold = [](qint64 number) {
     return QStringLiteral("<b>") + QString::number(number).toHtmlEscaped() + QStringLiteral("</b>");
   };
@@ -62,7 +69,12 @@ void RunCardListSearch() {
   if (refused) MsgInfo(QStringLiteral("Ogiltigt tecken i sökvärdet."));
 
   SaveGridColumnLayout();
-  RunCardListQuery(where.where, [] { BuildCardGridColumns(nullptr, nullptr); });
+  // The tally line goes with the rows shown: "räknas..." until they are
+  // counted.
+  RunCardListQuery(where.where, [&state] {
+    BuildCardGridColumns(nullptr, nullptr);
+    WriteTally(state.controls.reStat, LastCardListTally());
+  });
 
   WriteTally(state.controls.reStat, LastCardListTally());
   if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!where.search.isEmpty());
@@ -72,6 +84,8 @@ void RunCardListSearch() {
 
 void SetCardListControls(const CardListControls &controls) {
   State().controls = controls;
+  // The tally line follows the count of the list shown, which comes later.
+  SetCardListCountedListener([] { WriteTally(State().controls.reStat, LastCardListTally()); });
   SetMainCardGrid(controls.DBGrid1);
 }
 

@@ -39,7 +39,7 @@ QString BuildStatusFilter();
 // the grid and writes the tally line; true. A box whose hint is no column
 // of QzData is left out. The message queue runs while the list is rebuilt;
 // a call that arrives meanwhile runs once after this one ends. A failing
-// query throws DbError with TKort closed.
+// query throws DbError with the list as it was.
 bool BuildSearchWhere();
 
 // Fills TKortTidigare with the holder's cards (by card id), shows them in

@@ -54,7 +54,12 @@
 #include "tests/support/box_texts.h"
 #include "tests/support/wait_window.h"
 #include "common/ui/window_wait_reporter.h"
+#include "common/messages/end_request.h"
+#include "common/worker_thread.h"
+#include "database/queries/card_list.h"
 #include "tests/support/time_scale.h"
+#include "tests/app/card_holds.h"
+#include <QRegularExpression>
 
 namespace {
 
@@ -359,6 +364,8 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   box(2)->setEditText(QString());
   list().btSokClick();
   ASSERT_EQ(listed().size(), 12);
+  // The list's count, taken in the background, is not the statement held.
+  ASSERT_TRUE(waitForCardCount());
 
   HoldNextListStatement(*db_, 22);
   box(2)->setEditText(QStringLiteral("berg"));
@@ -370,6 +377,7 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   EXPECT_EQ(listed(), found);
   EXPECT_TRUE(ui.boxes().empty()) << BoxTexts(ui);
 
+  ASSERT_TRUE(waitForCardCount());
   HoldNextListStatement(*db_, 60);
   box(2)->setEditText(QString());
   ui.answerBox(IDOK);
@@ -383,6 +391,119 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   EXPECT_EQ(ui.boxes().front().text,
             QStringLiteral("Väntan på databasservern avbröts innan den hade utfört åtgärden."));
   db_->execute(QStringLiteral("DELETE FROM held_once"));
+}
+
+// The session of another program in which the server counts a card list
+// (the tally's statement; the search's words stand too far into its text
+// for the server's record of it), or 0.
+int CountingSession(DbConnection &db) {
+  return db.selectValue(QStringLiteral("SELECT coalesce(min(pid), 0) FROM pg_stat_activity WHERE state = 'active' AND "
+                                       "pid <> pg_backend_pid() AND query LIKE 'SELECT COUNT(*), SUM(CASE %'"))
+      .toInt();
+}
+
+// Whether the server still works on a statement in the session.
+bool SessionWorks(DbConnection &db, int pid) {
+  return db.selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid = ?"),
+                        {pid})
+             .toInt() > 0;
+}
+
+// The list shows the cards it read at once, and counts them afterwards off
+// the window thread: the tally line says so meanwhile, and the grid grows
+// to every card when the count comes. A new search, and the end of the
+// program, stop a count under way; a count given up never shows. Before,
+// the window waited for the count before it showed a card.
+CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
+  if (!onPg()) return;  // the server's sleep holds the count
+  // More cards than the list's first window.
+  const int many = 2500;
+  db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
+                              "SELECT 1000 + i, 1000 + i, 1, 1, i % 2, 1 + i % 2, 'Lång' || i, 'Quintus' "
+                              "FROM generate_series(0, ?) i"),
+                 {many - 1});
+  auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
+  ASSERT_NE(line, nullptr);
+  const auto tally = [line] { return line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); };
+  const QString tallySql = QStringLiteral("%count(*), sum(%");
+  QAbstractItemModel *model = form_->DBGrid1->model();
+  ASSERT_TRUE(waitForCardCount());
+
+  HoldCardStatements(*db_, tallySql, 3, true);
+  box(2)->setEditText(QStringLiteral("Lång"));
+  list().btSokClick();
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: räknas..."));
+  EXPECT_FALSE(cards().CountKnown());
+  EXPECT_EQ(model->rowCount(), kCardListWindowRows);
+  EXPECT_TRUE(cards().FieldByName(QStringLiteral("Enamn"))->AsString().startsWith(QStringLiteral("Lång")));
+  ASSERT_TRUE(waitForCardCount());
+  EXPECT_TRUE(cards().CountKnown());
+  EXPECT_EQ(model->rowCount(), many);
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
+  // The rows the count added are read where they are asked for.
+  EXPECT_EQ(model->data(model->index(many - 1, cards().FieldByName(QStringLiteral("Enamn"))->Index())).toString(),
+            QStringLiteral("Lång2499"));
+
+  // A search while the count of the last one is held: that count is given
+  // up, on the server too, and its figures never show.
+  HoldCardStatements(*db_, tallySql, 60, true);
+  box(2)->setEditText(QStringLiteral("Lång1"));
+  list().btSokClick();
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: räknas..."));
+  int counting = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (counting = CountingSession(*db_)) != 0; }, ScaledMs(30000)));
+  box(2)->setEditText(QStringLiteral("Quintus"));
+  list().btSokClick();
+  ASSERT_TRUE(waitForCardCount());
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !SessionWorks(*db_, counting); }, ScaledMs(30000)))
+      << "the server still counts the search that was replaced";
+  QTest::qWait(200);
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
+
+  // The end of the program stops a count under way.
+  HoldCardStatements(*db_, tallySql, 60, true);
+  box(2)->setEditText(QStringLiteral("Lång2"));
+  list().btSokClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (counting = CountingSession(*db_)) != 0; }, ScaledMs(30000)));
+  RequestEnd();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !SessionWorks(*db_, counting); }, ScaledMs(30000)))
+      << "the server still counts after the end was asked for";
+  EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(30000)));
+}
+
+// A search whose time is spread over several statements, none of them a
+// second long, shows "Söker..." once it has waited a second. Before, each
+// statement was a wait of its own (the count, each run of the sorted
+// list's first window) and none showed a window however long they took
+// together.
+CARD_LIST_CASE(cardlist, searchOfShortStatementsShowsItsWait) {
+  if (!onPg()) return;  // the server's sleep holds the statements
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  // Sorted by a column that may be empty: the first window is read in two
+  // runs (the cards without a surname, then the others).
+  list().DBGrid1TitleClick(QStringLiteral("Enamn"));
+  box(2)->setEditText(QStringLiteral("berg"));
+  list().btSokClick();
+  const int found = cards().RecordCount();
+  ASSERT_GT(found, 0);
+  box(2)->setEditText(QString());
+  list().btSokClick();
+  ASSERT_TRUE(waitForCardCount());
+
+  HoldCardStatements(*db_, QStringLiteral("%from qzdata%"), 0.7, false);
+  box(2)->setEditText(QStringLiteral("berg"));
+  {
+    const WaitWindowWatch watch(false);
+    list().btSokClick();
+    EXPECT_EQ(watch.text(), QStringLiteral("Söker..."));
+  }
+  HoldCardStatements(*db_, QString(), 0, false);
+  ASSERT_TRUE(waitForCardCount());
+  EXPECT_EQ(cards().RecordCount(), found);
 }
 
 CARD_LIST_CASE(cardlist, twoQuotesSearchTheEmptyValue) {

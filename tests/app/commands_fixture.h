@@ -77,6 +77,7 @@ class CommandsCase : public CardRegisterCase {
 
   // The tally line under the card list as people read it.
   QString tally() {
+    EXPECT_TRUE(waitForCardCount());
     auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
     return line ? line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))) : QString();
   }

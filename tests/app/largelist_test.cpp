@@ -42,6 +42,7 @@ class LargeListCase : public CommandsCase {
     form_->show();
     list().btSokClick();
     QApplication::processEvents();
+    ASSERT_TRUE(waitForCardCount());
   }
 
   MainCardList &list() { return *form_->CardList; }

@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@
 #include "common/messages/message_boxes.h"
 #include "common/messages/progress_reporter.h"
 #include "common/messages/ui_guard.h"
+#include "common/ui/status_windows.h"
+#include "common/ui/window_progress_reporter.h"
 #include "common/ui/window_wait_reporter.h"
 #include "database/settings/settings_store.h"
 #include "database/sqlite_functions.h"
@@ -27,6 +31,7 @@
 #include "records/register_dialogs/person_match_dialogs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/time_scale.h"
+#include "tests/app/card_holds.h"
 
 namespace {
 
@@ -332,4 +337,169 @@ CARD_REGISTER_CASE_WITH(maintenance, PackAndRepairStopsAtAFault, CommandsCase, C
   EXPECT_TRUE(box.text.endsWith(QStringLiteral("läs tillbaka den senaste säkerhetskopian."))) << box.text.toStdString();
   EXPECT_EQ(count(QStringLiteral("select count(*) from QzData where PFILTER = 1")), 0);
   EXPECT_EQ(FileHash(file) + FileHash(file + QStringLiteral("-wal")), before);
+}
+
+namespace {
+
+// What the progress window painted: the texts of its line and the values of
+// its bar as drawn, and its title as last set.
+class ProgressPaintWatch : public QObject {
+ public:
+  ProgressPaintWatch() { qApp->installEventFilter(this); }
+  ~ProgressPaintWatch() override { qApp->removeEventFilter(this); }
+  QStringList texts;  // each text painted, once
+  QList<int> values;  // each bar value painted, once
+  QString title;
+  bool shown = false;
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (auto *window = dynamic_cast<TdlgProgress *>(watched)) {
+      shown = true;
+      if (event->type() == QEvent::WindowTitleChange) title = window->windowTitle();
+    } else if (event->type() == QEvent::Paint) {
+      if (watched->objectName() == QLatin1String("lStat")) {
+        const QString text = static_cast<QLabel *>(watched)->text();
+        if (!text.isEmpty() && !texts.contains(text)) texts << text;
+      } else if (watched->objectName() == QLatin1String("ProgressBar1")) {
+        const int value = static_cast<QProgressBar *>(watched)->value();
+        if (!values.contains(value)) values << value;
+      }
+    }
+    return false;
+  }
+};
+
+// The step counted in a progress window's title "Caption (n/max)"; -1.
+int StepOfTitle(const QString &title) {
+  const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\((\\d+)/\\d+\\)$")).match(title);
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+}  // namespace
+
+// "Synkronisera personer..." shows where it is while it runs, on both
+// engines: its progress window paints the cards it has come to and its bar
+// fills; "Avbryt" ends the run at the card it is on, and every holder merged
+// until then is merged whole (each holder's latest card, and only that one,
+// carries the latest-card mark). Before, on PostgreSQL the window painted
+// the first card and an empty bar for the whole run while its title
+// counted on.
+CARD_REGISTER_CASE_WITH(maintenance, SynchronisationShowsWhereItIs, CommandsCase, CaseEngines::Both) {
+  InstallWindowProgressReporter();
+  struct Back {
+    ~Back() { SetProgressReporter(nullptr); }
+  } back;
+  db_->execute(QStringLiteral("delete from QzData"));
+  // Holders whose cards share a name and number two or three at a time:
+  // a merge every few cards.
+  {
+    WriteTransaction transaction(*db_);
+    for (int i = 0; i < 6000; ++i)
+      db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, PERSONNR) "
+                                  "values (?, ?, 1, 1, ?, 'Per', ?)"),
+                   {1000 + i, 1000 + i, QStringLiteral("Namn%1").arg(i / 3, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("19500101-%1").arg(i / 3 % 10000, 4, 10, QLatin1Char('0'))});
+    transaction.commit();
+  }
+  const ProgressPaintWatch watch;
+  int stepAtAbort = -1;
+  QTimer abort;
+  QElapsedTimer sinceShown;
+  QElapsedTimer sinceAbort;
+  QObject::connect(&abort, &QTimer::timeout, [&] {
+    TdlgProgress *window = ProgressDlg();
+    if (!window || stepAtAbort >= 0) return;
+    if (!sinceShown.isValid()) sinceShown.start();
+    // Once it painted a few cards (or showed a while without).
+    if (watch.texts.size() < 4 && sinceShown.elapsed() < ScaledMs(3000)) return;
+    stepAtAbort = StepOfTitle(window->windowTitle());
+    sinceAbort.start();
+    window->btAbort->click();
+  });
+  abort.start(20);
+  AnswerFindPerson(*recorder_, {QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Personnr")},
+                   true);
+  qint64 abortAnswered = -1;
+  recorder_->answerBoxWith([&] {
+    if (sinceAbort.isValid()) abortAnswered = sinceAbort.elapsed();
+    return 1;
+  });
+  form_->Command(QStringLiteral("miSynchronizePersons"))->trigger();
+  abort.stop();
+
+  ASSERT_TRUE(watch.shown);
+  EXPECT_GE(watch.texts.size(), 4) << "painted: " << watch.texts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_GE(watch.values.size(), 3) << "the bar painted only " << watch.values.size() << " values";
+  // Avbryt ended the run at the card it was on.
+  ASSERT_GE(stepAtAbort, 1) << "Avbryt was never pressed";
+  EXPECT_LE(StepOfTitle(watch.title) - stepAtAbort, 1) << watch.title.toStdString();
+  EXPECT_GE(abortAnswered, 0);
+  EXPECT_LT(abortAnswered, ScaledMs(1000)) << "the run ended " << abortAnswered << " ms after Avbryt";
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  const int merged = recorder_->boxes().front().text.section(QLatin1Char(' '), 0, 0).toInt();
+  EXPECT_GT(merged, 0);
+  EXPECT_LT(merged, 2000);
+  // Every merge whole: holders of one card each or of a whole group, each
+  // with its latest card marked and no other.
+  EXPECT_EQ(count(QStringLiteral("select count(*) from (select ID_PERSON from QzData group by ID_PERSON "
+                                 "having sum(PFILTER) <> 1 or max(case when PFILTER = 1 then ID_KORT end) <> "
+                                 "max(ID_KORT)) broken")),
+            0);
+  EXPECT_EQ(count(QStringLiteral("select count(distinct ID_PERSON) from QzData")), 6000 - 2 * merged);
+}
+
+// "Avbryt" while the server numbers the cards in the synchronisation's
+// order (one statement over every card, long on a large register): the
+// progress window answers, the statement is stopped on the server and the
+// run ends within a second with nothing merged. Before, the statement ran
+// on the window's thread and nothing answered until it had ended.
+CARD_REGISTER_CASE_WITH(maintenance, SynchronisationStopsWhileItsOrderIsBuilt, CommandsCase, CaseEngines::Both) {
+  if (!onPg()) return;  // the server's sleep holds the statement
+  InstallWindowProgressReporter();
+  struct Back {
+    ~Back() { SetProgressReporter(nullptr); }
+  } back;
+  db_->execute(QStringLiteral("delete from QzData"));
+  db_->execute(QStringLiteral("insert into QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, ENAMN, FNAMN, PERSONNR) "
+                              "select 1000 + i, 1000 + i, 1, 1, 'Namn' || (i / 3), 'Per', '19500101-' || (i / 3) "
+                              "from generate_series(0, 299) i"));
+  const qint64 holders = count(QStringLiteral("select count(distinct ID_PERSON) from QzData"));
+  HoldCardStatements(*db_, QStringLiteral("%row_number()%"), 60, false);
+  const auto building = [this] {
+    return db_->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                                           "pid <> pg_backend_pid() AND query ILIKE '%row_number()%'"))
+               .toInt() > 0;
+  };
+  QElapsedTimer sinceAbort;
+  QTimer abort;
+  QObject::connect(&abort, &QTimer::timeout, [&] {
+    TdlgProgress *window = ProgressDlg();
+    if (!window || sinceAbort.isValid() || !building()) return;
+    sinceAbort.start();
+    window->btAbort->click();
+  });
+  abort.start(50);
+  AnswerFindPerson(*recorder_, {QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Personnr")},
+                   true);
+  qint64 answered = -1;
+  recorder_->answerBoxWith([&] {
+    if (sinceAbort.isValid()) answered = sinceAbort.elapsed();
+    return 1;
+  });
+  QElapsedTimer run;
+  run.start();
+  form_->Command(QStringLiteral("miSynchronizePersons"))->trigger();
+  abort.stop();
+  const qint64 took = run.elapsed();
+  HoldCardStatements(*db_, QString(), 0, false);
+
+  ASSERT_TRUE(sinceAbort.isValid()) << "the progress window never answered while the server numbered the cards ("
+                                    << took << " ms)";
+  EXPECT_GE(answered, 0);
+  EXPECT_LT(answered, ScaledMs(1000)) << "the run ended " << answered << " ms after Avbryt";
+  EXPECT_FALSE(building()) << "the server still numbers the cards";
+  ASSERT_EQ(recorder_->boxes().size(), 1u);
+  EXPECT_EQ(recorder_->boxes().front().text, QStringLiteral("0 personer har synkroniserats."));
+  EXPECT_EQ(count(QStringLiteral("select count(distinct ID_PERSON) from QzData")), holders);
 }

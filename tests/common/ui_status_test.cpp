@@ -134,6 +134,41 @@ TEST(ui, ProgressPaintsAtMostTenTimesASecond) {
   CloseProgressDlg();
 }
 
+// A window shown again for a new pass whose steps come at once goes on
+// painting them. Before, the window's own updates were turned off to hold
+// its paint: the new pass let them on (a paint asked for) and its first
+// step turned them off again before the event loop had run, Qt handled the
+// paint's request while they were off, kept what was to be painted and
+// never asked for a paint again. The text and the bar stayed where they
+// were for the rest of the run while the title counted on.
+TEST(ui, ProgressPaintsTheStepsOfAPassBegunInTheShownWindow) {
+  ShowProgressDlgAbortable(QStringLiteral("Läser kort"), 10, QStringLiteral("Avbryt"));
+  TdlgProgress *window = ProgressDlg();
+  ASSERT_NE(window, nullptr);
+  struct PaintWatch : QObject {
+    QLabel *line = nullptr;
+    QStringList texts;
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::Paint && !texts.contains(line->text())) texts << line->text();
+      return false;
+    }
+  } watch;
+  watch.line = window->lStat;
+  window->lStat->installEventFilter(&watch);
+  QTest::qWait(150);
+  ShowProgressDlgAbortable(QStringLiteral("Synkroniserar unika personer"), 400, QStringLiteral("Avbryt"));
+  for (int i = 1; i <= 300; ++i) {
+    StepProgressDlg(QStringLiteral("kort %1").arg(i));
+    QThread::msleep(3);  // the work of a card
+  }
+  const QString last = window->lStat->text();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return watch.texts.contains(last); }, ScaledMs(5000)))
+      << "painted: " << watch.texts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_GE(watch.texts.size(), 4) << "painted: " << watch.texts.join(QStringLiteral(" | ")).toStdString();
+  window->lStat->removeEventFilter(&watch);
+  CloseProgressDlg();
+}
+
 TEST(ui, ProgressReporterShowsTheWindows) {
   // The default reporter shows nothing and is never cancelled.
   {

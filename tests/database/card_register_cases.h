@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <string>
 
@@ -22,6 +25,7 @@
 #include "database/register/register_unit.h"
 #include "pg_fixture.h"
 #include "tests/support/card_register.h"
+#include "tests/support/time_scale.h"
 
 class CardRegisterCase : public PgFixture {
  public:
@@ -67,6 +71,18 @@ class CardRegisterCase : public PgFixture {
 
   bool onPg() const { return backend_ == DbBackend::PostgreSQL; }
   RecordSet &cards() { return frmDB()->TKort; }
+  // Runs the event loop until the card list's tally, counted after its
+  // rows are shown, has come (at most two minutes); true when it did.
+  static bool waitForCardCount() {
+    TfrmDB *module = frmDB();
+    QElapsedTimer waited;
+    waited.start();
+    while (module && module->TKort.Counting() && waited.elapsed() < ScaledMs(120000)) {
+      QCoreApplication::processEvents();
+      QThread::msleep(2);
+    }
+    return !module || !module->TKort.Counting();
+  }
 
   DbBackend backend_;
   QTemporaryDir dir_;

@@ -73,6 +73,7 @@ class CardListCase : public CardRegisterCase {
   }
 
   QString tallyText() const {
+    EXPECT_TRUE(waitForCardCount());
     QTextDocument document;
     document.setHtml(tally_->text());
     return document.toPlainText();
@@ -203,6 +204,7 @@ CARD_REGISTER_CASE_WITH(cardlist, tally, CardListCase, CaseEngines::BothPlainSQL
                                                 "AND (status > -1)"));
   ASSERT_EQ(cards().RecordCount(), 3);
   EXPECT_EQ(tallyText(), QStringLiteral("Antal kort: 3 · kvinnor: 2, män: 1, passagerare: 1, förare: 2"));
+  EXPECT_TRUE(waitForCardCount());
   EXPECT_EQ(tally_->text(), QStringLiteral("Antal kort: <b>3</b> · kvinnor: <b>2</b>, män: <b>1</b>, "
                                            "passagerare: <b>1</b>, förare: <b>2</b>"));
   EXPECT_EQ(tally_->textFormat(), Qt::RichText);
