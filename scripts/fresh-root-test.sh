@@ -111,6 +111,10 @@ tree=$repo
 "${sudo_cmd[@]}" mkdir -p "$root$tree"
 git archive HEAD | "${sudo_cmd[@]}" tar -x -C "$root$tree"
 "${sudo_cmd[@]}" cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The X servers' socket folder, which a booted Debian machine has in /tmp
+# (systemd-tmpfiles, x11.conf) and a chroot does not: Xvfb would make it
+# there and leave it.
+"${sudo_cmd[@]}" install -d -m 1777 "$root/tmp/.X11-unix"
 "${sudo_cmd[@]}" cp -L /etc/resolv.conf "$pkgroot/etc/resolv.conf"
 for base in "$root" "$pkgroot"; do
   for dir in /dev /dev/pts /proc /sys; do
@@ -185,7 +189,11 @@ if [[ $rc -eq 0 && -n "${FRESH_ROOT_REPEAT_TESTS:-}" ]]; then
 fi
 
 # What the runs left in the root's /tmp.
-left=$("${sudo_cmd[@]}" find "$root/tmp" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | paste -sd ' ')
+left=$("${sudo_cmd[@]}" find "$root/tmp" -mindepth 1 -maxdepth 1 ! -path "$root/tmp/.X11-unix" -printf '%f\n' 2>/dev/null |
+  sort | paste -sd ' ')
+# ... and in the X servers' socket folder, which was there before them.
+sockets=$("${sudo_cmd[@]}" find "$root/tmp/.X11-unix" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | paste -sd ' ')
+[[ -z "$sockets" ]] || left="${left:+$left }.X11-unix/{$sockets}"
 echo "== left in /tmp: ${left:-nothing}" >>"$log"
 summary="$summary; left in /tmp: ${left:-nothing}"
 
