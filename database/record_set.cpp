@@ -377,6 +377,7 @@ void RecordSet::SetSql(const QString &sql, const QVariantList &values) {
   windowRows_ = 0;
   knownCount_ = -1;
   countSql_.clear();
+  rowSql_.clear();
   counted_ = nullptr;
 }
 
@@ -440,6 +441,7 @@ void RecordSet::Reopen() {
     windowOrder_ = opened_.order;
     windowRows_ = opened_.windowRows;
     countSql_ = opened_.countSql;
+    rowSql_ = opened_.rowSql;
     counted_ = opened_.counted;
     knownCount_ = -1;
     throw;
@@ -490,7 +492,7 @@ void RecordSet::openRead() {
   // Read: what the set held before goes.
   placeCount_.reset();
   dropCount();
-  opened_ = {sql_, parameters_, windowOrder_, windowRows_, countSql_, counted_};
+  opened_ = {sql_, parameters_, windowOrder_, windowRows_, countSql_, rowSql_, counted_};
 
   RecordSetEvent reset;
   notifyAbout(reset);
@@ -607,6 +609,9 @@ void RecordSet::countRowsLater() {
 }
 
 void RecordSet::WaitForCount() {
+  // A count that failed or was stopped left the list's end unknown: the
+  // move that needs it counts again.
+  if (!rowCount_ && countPending_ && !countSql_.isEmpty()) countRowsLater();
   const std::shared_ptr<RowCount> job = rowCount_;
   if (!job) return;
   const auto finished = [job] {
@@ -626,12 +631,13 @@ void RecordSet::takeCount() {
     const std::lock_guard<std::mutex> lock(job->mutex);
     values = job->values;
   }
-  if (countPending_) {
+  // Without a count (it failed, or "Avbryt" or a new list stopped it) the
+  // list's end stays unknown: it has the rows read until a move beyond them
+  // counts again (WaitForCount).
+  if (countPending_ && !values.isEmpty()) {
     countPending_ = false;
-    const int rows = values.isEmpty()
-                         ? count_
-                         : static_cast<int>(std::clamp<qint64>(values.first().toLongLong(), count_,
-                                                               std::numeric_limits<int>::max() - 1));
+    const int rows =
+        static_cast<int>(std::clamp<qint64>(values.first().toLongLong(), count_, std::numeric_limits<int>::max() - 1));
     if (rows > count_) {
       RecordSetEvent event;
       event.change = RecordSetChange::Counted;
@@ -851,7 +857,7 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
   // A row beyond those read: found in the list as counted, once it is in
   // the list at all (a card the new list lacks waits for no count).
   if (at < 0 && countPending_) {
-    if (keyed() && keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value).isEmpty()) return false;
+    if (keyed() && keyOrder_.KeyOfRow(*connection_, rowSql(), parameters_, field->name_, value).isEmpty()) return false;
     WaitForCount();
   }
   if (at < 0 && windowed() && count_ > static_cast<int>(rows_.size())) {
@@ -860,7 +866,7 @@ bool RecordSet::LocateRow(const QString &fieldName, const QVariant &value) {
       QVariantList key;
       qint64 place = 0;
       connection_->waitAsOne([&] {
-        key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+        key = keyOrder_.KeyOfRow(*connection_, rowSql(), parameters_, field->name_, value);
         if (!key.isEmpty()) place = keyOrder_.CountBefore(*connection_, sql_, parameters_, key, count_);
       });
       if (key.isEmpty()) return false;
@@ -888,7 +894,7 @@ bool RecordSet::LocateRowPlacedLater(const QString &fieldName, const QVariant &v
   if (!windowed() || !keyed() || count_ <= kHeldWindows * windowRows_ || findHeld(field->column_, value) >= 0)
     return LocateRow(fieldName, value);
   if (placeCount_) takePlace();
-  const QVariantList key = keyOrder_.KeyOfRow(*connection_, sql_, parameters_, field->name_, value);
+  const QVariantList key = keyOrder_.KeyOfRow(*connection_, rowSql(), parameters_, field->name_, value);
   if (key.isEmpty()) return false;
   const int place = std::clamp(placeHint, 0, count_ - 1);
   const int askedBefore = std::min(place, windowRows_ / 2);
@@ -1256,8 +1262,10 @@ void RecordSet::Edit() {
 void RecordSet::Append() {
   requireWritable();
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
-  // A row appended goes after the list's counted rows.
+  // A row appended goes after the list's counted rows; without a count,
+  // after the rows read, which are then the list.
   if (countPending_) WaitForCount();
+  countPending_ = false;
   buffer_ = QVariantList();
   for (int i = 0; i < FieldCount(); ++i) buffer_.append(QVariant());
   state_ = DataSetState::Insert;
@@ -1434,6 +1442,7 @@ void RecordSet::Delete() {
   Cancel();
   requireRecord("Ta bort");
   if (countPending_) WaitForCount();
+  countPending_ = false;
   // The places after the row move up: from their exact places.
   if (placeCount_) takePlace();
   const Row *current = currentRow();

@@ -131,6 +131,11 @@ class RecordSet {
   const QString &Sql() const { return sql_; }
   // Sets the statement and its values for "?" parameters (for the next Open).
   void SetSql(const QString &sql, const QVariantList &values = {});
+  // For the next Open: a statement of the same rows over the same values
+  // that finds one row by its key faster than the set's own (whose extra
+  // conditions only help a read of many rows); used to look up one row
+  // (LocateRow, LocateRowPlacedLater). SetSql forgets it.
+  void SetRowSql(const QString &sql) { rowSql_ = sql; }
 
   // Reads the rows in windows of windowRows (0: all at once, the default)
   // in the order of orderBy (an ORDER BY text without the words, ending in
@@ -156,15 +161,20 @@ class RecordSet {
   // list's end and waits for it) the set takes its count, the listeners
   // hear RecordSetChange::Counted and counted gets the statement's values
   // (empty when the count failed or was stopped by Avbryt or the end of the
-  // program). Closing or opening the set again stops a count under way
-  // without a word to counted.
+  // program: the set then has the rows read, its count still not known, and
+  // a move beyond them counts again). Closing or opening the set again stops
+  // a count under way without a word to counted.
   void SetCountLater(const QString &countSql, std::function<void(const QVariantList &values)> counted);
   // False while the rows of a list shown before its count are not counted.
   bool CountKnown() const { return !countPending_; }
   // Whether a count of SetCountLater is under way.
   bool Counting() const { return rowCount_ != nullptr; }
+  // Whether the list's end is unknown for want of a count that failed or
+  // was stopped: WaitForCount counts again.
+  bool CountMissing() const { return countPending_ && !rowCount_; }
   // Waits for a count under way (a wait that shows after a second, with
-  // "Avbryt", which stops the count) and takes it; nothing when none is.
+  // "Avbryt", which stops the count) and takes it; a count that failed or
+  // was stopped is begun again first; nothing when the count is known.
   void WaitForCount();
   // Runs the statement and reads all rows (the first window of a windowed
   // set, which also counts its rows). Throws DbError. On an open set nothing
@@ -285,6 +295,8 @@ class RecordSet {
   QString windowSql(qint64 offset, qint64 rows) const;
   bool windowed() const;
   bool keyed() const { return keyOrder_.IsValid(); }
+  // The statement that looks up one row (SetRowSql).
+  const QString &rowSql() const { return rowSql_.isEmpty() ? sql_ : rowSql_; }
   int keyColumn() const;
   // The row at a place when the set holds it.
   const Row *rowAt(int place) const;
@@ -380,6 +392,7 @@ class RecordSet {
   int windowRows_ = 0;
   qint64 knownCount_ = -1;
   QString countSql_;
+  QString rowSql_;
   std::function<void(const QVariantList &)> counted_;
   std::shared_ptr<RowCount> rowCount_;
   bool countPending_ = false;
@@ -390,6 +403,7 @@ class RecordSet {
     QString order;
     int windowRows = 0;
     QString countSql;
+    QString rowSql;
     std::function<void(const QVariantList &)> counted;
   } opened_;
   database::KeyOrder keyOrder_;

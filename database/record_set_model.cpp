@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/messages/message_boxes.h"
+#include "common/messages/wait_reporter.h"
 #include "common/text/log_file.h"
 #include "database/db_connection.h"
 #include "database/db_error.h"
@@ -43,6 +44,14 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const {
   if (role == FieldNameRole && index.column() < set_->FieldCount())
     return set_->Field(index.column())->FieldName();
   return {};
+}
+
+bool RecordSetModel::canFetchMore(const QModelIndex &parent) const {
+  return !parent.isValid() && set_ && set_->Active() && set_->CountMissing() && !Waiting().UnderWay();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex &parent) {
+  if (canFetchMore(parent)) set_->WaitForCount();
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -28,6 +28,11 @@ class RecordSetModel : public QAbstractTableModel, private RecordSetListener {
   int columnCount(const QModelIndex &parent = QModelIndex()) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  // A view at the end of the rows read of a list whose count failed or was
+  // stopped asks for more: the list is counted again (with the wait's
+  // window and "Avbryt"), not while another wait is under way.
+  bool canFetchMore(const QModelIndex &parent) const override;
+  void fetchMore(const QModelIndex &parent) override;
 
  protected:
   // The rows of first .. last - 1 moved by By rows (the set took their exact

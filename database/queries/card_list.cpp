@@ -34,6 +34,7 @@ const char *const kEarlierCardColumns =
 
 struct CardListState {
   QString lastWhere;
+  QString lastRowWhere;  // CardListWhere::rowWhere of lastWhere
   QString sort;  // the sort text as last set, " DESC" included
   CardListTally tally;  // of the list query last run
   std::function<void()> counted;
@@ -157,12 +158,14 @@ QString OrderByFor(DbConnection &connection, const QStringList &columns) {
 
 // Runs the list query, reading its first window only: with its count of
 // rows when known (rows >= 0), else the tally is counted once the first
-// window shows.
-void OpenCardList(const QString &where, const std::function<void()> &afterOpen, qint64 rows) {
+// window shows. One card is looked up by rowWhere when given.
+void OpenCardList(const QString &where, const QString &rowWhere, const std::function<void()> &afterOpen,
+                  qint64 rows) {
   TfrmDB &module = DataModule();
   const QStringList columns = CardColumns(module.ADOConnection1);
   GiveSortColumnItsIndex(module.ADOConnection1, columns);
   State().lastWhere = where;
+  State().lastRowWhere = rowWhere;
   const QString order = OrderByFor(module.ADOConnection1, columns);
 
   RecordSet &cards = module.TKort;
@@ -171,6 +174,7 @@ void OpenCardList(const QString &where, const std::function<void()> &afterOpen, 
     QCoreApplication::processEvents();
     // The list shown stays until the new one is read (Reopen).
     cards.SetSql(CardListSql(where));
+    if (!rowWhere.isEmpty()) cards.SetRowSql(CardListSql(rowWhere));
     cards.SetWindow(order, kCardListWindowRows);
     if (rows >= 0) {
       cards.SetKnownRowCount(rows);
@@ -266,33 +270,46 @@ CardListWhere BuildCardListWhere(const QString &statusCondition, const QList<Car
   const QString search = database::BuildFilterWhereCore(columns, values, GetSearchFieldCaptions(),
                                                         unit.CardTextColumns, unit.JetDialect,
                                                         database::WordStart::On);
+  // The same condition without the narrowing, for one card at a time.
+  QString rowWhere = where;
   if (!search.isEmpty()) {
-    if (!where.isEmpty()) where += QStringLiteral(" AND ");
+    if (!where.isEmpty()) {
+      where += QStringLiteral(" AND ");
+      rowWhere += QStringLiteral(" AND ");
+    }
     // The word index's cards before the search's own condition: a statement
     // that reads the whole table (the count) tests them first.
     for (const QString &narrowed : narrowing) where += narrowed + QStringLiteral(" AND ");
     where += QLatin1Char('(') + search + QLatin1Char(')');
+    rowWhere += QLatin1Char('(') + search + QLatin1Char(')');
   }
   if (!where.contains(QStringLiteral("( Status < 0 )"), Qt::CaseInsensitive)) {
-    if (!where.isEmpty()) where += QStringLiteral(" AND ");
-    where += QStringLiteral("(status > -1)");
+    for (QString *condition : {&where, &rowWhere}) {
+      if (!condition->isEmpty()) *condition += QStringLiteral(" AND ");
+      *condition += QStringLiteral("(status > -1)");
+    }
   }
   if (!search.isEmpty())
-    for (const QString &range : ranges) where += QStringLiteral(" AND ") + range;
-  return {where, search};
+    for (const QString &range : ranges) {
+      where += QStringLiteral(" AND ") + range;
+      rowWhere += QStringLiteral(" AND ") + range;
+    }
+  return {where, search, narrowing.isEmpty() ? QString() : rowWhere};
 }
 
-void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen) {
+void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen, const QString &rowWhere) {
   TfrmDB &module = DataModule();
   const QString lastWhere = State().lastWhere;
+  const QString lastRowWhere = State().lastRowWhere;
   const CardListTally lastTally = State().tally;
   try {
-    OpenCardList(where, afterOpen, -1);
+    OpenCardList(where, rowWhere, afterOpen, -1);
   } catch (const DbError &) {
     // A failed or cancelled search shows what it showed (the set keeps its
     // rows), never an empty list as if nothing matched.
     State().tally = lastTally;
     State().lastWhere = lastWhere;
+    State().lastRowWhere = lastRowWhere;
     throw;
   }
 }
@@ -358,7 +375,7 @@ void SetCardSortField(const QString &column) {
   // kept card is shown at once with the window around it; its exact place,
   // the count of the rows before its key in the sort index, is taken off
   // this thread.
-  OpenCardList(state.lastWhere, nullptr, state.tally.known ? state.tally.cards : -1);
+  OpenCardList(state.lastWhere, state.lastRowWhere, nullptr, state.tally.known ? state.tally.cards : -1);
   if (id.isNull() || !cards.LocateRowPlacedLater(QStringLiteral("ID_KORT"), id, estimate)) cards.First();
 }
 

@@ -22,6 +22,10 @@ struct CardListFilter {
 struct CardListWhere {
   QString where;   // without "Where"; empty for an unfiltered list
   QString search;  // the boxes' condition; empty when no box filters
+  // The same cards as where without the word index's narrowing, which
+  // helps a read of the list but slows the test of one card: empty when
+  // where has none.
+  QString rowWhere;
 };
 
 // The tally line's five figures; known false while they are counted, or
@@ -66,8 +70,10 @@ constexpr int kCardListWindowRows = 1000;
 // thread (RecordSet::SetCountLater; a new search or the end of the program
 // stops it). afterOpen (optional) runs once the set is open. The message
 // queue runs while the list is rebuilt. A failing (or cancelled) read
-// throws DbError with the list as it was.
-void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen);
+// throws DbError with the list as it was. rowWhere (CardListWhere), when
+// given, finds the same cards as where: the list looks up one card by it.
+void RunCardListQuery(const QString &where, const std::function<void()> &afterOpen,
+                      const QString &rowWhere = QString());
 // The tally of the list query last run: not known while it is counted.
 const CardListTally &LastCardListTally();
 // Whether the tally of the list last read is being counted.

@@ -71,10 +71,13 @@ void RunCardListSearch() {
   SaveGridColumnLayout();
   // The tally line goes with the rows shown: "räknas..." until they are
   // counted.
-  RunCardListQuery(where.where, [&state] {
-    BuildCardGridColumns(nullptr, nullptr);
-    WriteTally(state.controls.reStat, LastCardListTally());
-  });
+  RunCardListQuery(
+      where.where,
+      [&state] {
+        BuildCardGridColumns(nullptr, nullptr);
+        WriteTally(state.controls.reStat, LastCardListTally());
+      },
+      where.rowWhere);
 
   WriteTally(state.controls.reStat, LastCardListTally());
   if (state.controls.btTomFilter) state.controls.btTomFilter->setEnabled(!where.search.isEmpty());

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -470,6 +471,62 @@ CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !SessionWorks(*db_, counting); }, ScaledMs(30000)))
       << "the server still counts after the end was asked for";
   EXPECT_TRUE(WaitForWorkerJobs(ScaledMs(30000)));
+}
+
+// A count that fails (here the server cancels it) leaves the list with the
+// cards it read and the tally line "Antal kort: okänt"; a move beyond them
+// counts again and reaches every card. Before, such a list ended at its
+// first window for good.
+CARD_LIST_CASE(cardlist, failedCountIsTakenAgainByAMoveBeyondTheRowsRead) {
+  if (!onPg()) return;  // the server's sleep holds the count
+  const int many = 2500;
+  db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
+                              "SELECT 1000 + i, 1000 + i, 1, 1, i % 2, 1 + i % 2, 'Lång' || i, 'Quintus' "
+                              "FROM generate_series(0, ?) i"),
+                 {many - 1});
+  auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
+  ASSERT_NE(line, nullptr);
+  const auto tally = [line] { return line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); };
+  QAbstractItemModel *model = form_->DBGrid1->model();
+  ASSERT_TRUE(waitForCardCount());
+
+  HoldCardStatements(*db_, QStringLiteral("%count(*), sum(%"), 60, true);
+  box(2)->setEditText(QStringLiteral("Lång"));
+  list().btSokClick();
+  int counting = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (counting = CountingSession(*db_)) != 0; }, ScaledMs(30000)));
+  db_->selectValue(QStringLiteral("SELECT pg_cancel_backend(?)"), {counting});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().Counting(); }, ScaledMs(30000)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: okänt"));
+  EXPECT_FALSE(cards().CountKnown());
+  EXPECT_EQ(model->rowCount(), kCardListWindowRows);
+
+  // The list scrolled to its last row read.
+  QScrollBar *bar = form_->DBGrid1->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  EXPECT_TRUE(cards().CountKnown());
+  EXPECT_EQ(model->rowCount(), many);
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
+  cards().Last();
+  EXPECT_EQ(cards().RecNo(), many);
+  EXPECT_EQ(cards().FieldByName(QStringLiteral("Enamn"))->AsString(), QStringLiteral("Lång2499"));
+
+  // Stopped, the same: here by a move beyond the rows read.
+  HoldCardStatements(*db_, QStringLiteral("%count(*), sum(%"), 60, true);
+  // (A card kept across the search that lay beyond the first window would
+  // wait for the count.)
+  cards().First();
+  box(2)->setEditText(QStringLiteral("Quintus"));
+  list().btSokClick();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return CountingSession(*db_) != 0; }, ScaledMs(30000)));
+  db_->selectValue(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                                  "AND query ILIKE 'SELECT COUNT(*), SUM(%'"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().Counting(); }, ScaledMs(30000)));
+  EXPECT_FALSE(cards().CountKnown());
+  cards().Last();
+  EXPECT_TRUE(cards().CountKnown());
+  EXPECT_EQ(cards().RecNo(), many);
 }
 
 // A search whose time is spread over several statements, none of them a

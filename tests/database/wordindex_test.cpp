@@ -137,10 +137,12 @@ class WordIndexCase : public CardRegisterCase {
 
   // The ids of the cards the list finds for the typed text, in the list's
   // order, with the word index given (none: the search as it is without).
-  QList<QVariantList> found(const QString &typed, const CardWordIndex &index, QString *where = nullptr) {
+  QList<QVariantList> found(const QString &typed, const CardWordIndex &index, QString *where = nullptr,
+                            QString *rowWhere = nullptr) {
     RegisterUnit().WordIndex = index;
     const CardListWhere built = BuildCardListWhere(QString(), {CardListFilter{QString(), typed}});
     if (where) *where = built.where;
+    if (rowWhere) *rowWhere = built.rowWhere;
     return frmDB()
         ->ADOConnection1
         .select(QStringLiteral("Select ID_KORT From QzData Where ") + built.where + QStringLiteral(" Order By ") +
@@ -179,10 +181,14 @@ WORD_INDEX_CASE(SameCardsAsWithout) {
     const QString text = QString::fromUtf8(typed);
     QString with;
     QString without;
-    const QList<QVariantList> withIndex = found(text, index, &with);
+    QString oneCard;
+    const QList<QVariantList> withIndex = found(text, index, &with, &oneCard);
     const QList<QVariantList> withoutIndex = found(text, CardWordIndex{}, &without);
     EXPECT_EQ(withIndex, withoutIndex) << typed << "\n" << with.toStdString();
     if (with != without) ++narrowed;
+    // A card is looked up in the list without the index: the search's own
+    // condition alone.
+    EXPECT_EQ(oneCard, with != without ? without : QString()) << typed;
   }
   // The index took part wherever a word has three characters to look for.
   EXPECT_GE(narrowed, 30);

@@ -7,16 +7,21 @@ whose gate sleeps in the statement it is told of, once):
    "Antal kort: räknas...", and then the count of every card found.
 2. "Berg" with the server holding the statement that reads the list's
    first cards 3 s: "Söker..." with "Avbryt" shows, and then the cards.
+3. "Lund" with its count held and then cancelled by the server: the list
+   keeps its first cards and says "Antal kort: okänt"; Ctrl+End in the
+   list counts again and goes to the last of every card found.
 
     tests/pg/with-pg.sh /usr/bin/python3 tests/journeys/cardsearch.py
 """
 
 import os
 import re
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cardlist import cell, selected_row  # noqa: E402
 from cards import KUND  # noqa: E402
 from harness import Journey, JourneyError  # noqa: E402
 from pgfailures import psql, wait_window  # noqa: E402
@@ -58,6 +63,17 @@ def gate_card_table(j):
 
 def hold_next(j, pattern, seconds):
     psql(j, f"DELETE FROM card_holds; INSERT INTO card_holds VALUES ('{pattern}', {seconds})")
+
+
+def counting_sessions(j):
+    """The sessions in which the server counts the cards of a list."""
+    database = "journey_" + re.sub(r"\W", "_", j.name)
+    out = subprocess.run(["psql", "-At", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
+                          "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() "
+                          "AND query ILIKE 'SELECT COUNT(*), SUM(%'"], capture_output=True, text=True, timeout=60)
+    if out.returncode != 0:
+        raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
+    return int(out.stdout.strip() or 0)
 
 
 def rows_of(table):
@@ -126,6 +142,30 @@ def main():
         if first_surname(table) != "Berg":
             raise JourneyError(f"the list of \"Berg\" begins with the card of {first_surname(table)!r}")
         j.shot("held-search-found", main_window)
+
+        # 3: the count cut off by the server, then taken again by Ctrl+End.
+        lund = CARDS // len(SURNAMES)
+        hold_next(j, "%sum(case when kon%", 60)
+        j.step('"Alla fält" = "Lund", the server holding its count until it cancels it')
+        search(j, main_window, "Lund")
+        j.wait_for(lambda: rows_of(table) == WINDOW and first_surname(table) == "Lund",
+                   f"the list's first {WINDOW} cards of Lund")
+        j.wait_for(lambda: counting_sessions(j) == 1, "the server counting the cards of Lund")
+        psql(j, "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                "AND query ILIKE 'SELECT COUNT(*), SUM(%'")
+        j.wait_for(lambda: j.text(tally) == "Antal kort: okänt", 'the tally line "Antal kort: okänt"')
+        # The cancelled statement's gate gave its hold back (its DELETE was
+        # rolled back): taken away here.
+        psql(j, "DELETE FROM card_holds")
+        if rows_of(table) != WINDOW:
+            raise JourneyError(f"the list has {rows_of(table)} rows after its count failed, wanted the "
+                               f"{WINDOW} it read")
+        j.shot("count-cancelled", main_window)
+        j.click(cell(table, 0, "Efternamn"))
+        j.keys_until(("ctrl+End",), lambda: rows_of(table) == lund and selected_row(table) == lund - 1,
+                     f"the last of the {lund} cards of Lund selected after Ctrl+End")
+        j.wait_for(lambda: f"Antal kort: {lund}" in j.text(tally), f'the tally line "Antal kort: {lund}"')
+        j.shot("counted-again", main_window)
 
 
 if __name__ == "__main__":
