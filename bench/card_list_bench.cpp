@@ -14,8 +14,8 @@
 // the peak is the process's most resident memory during the action, and
 // the file holds the yardstick's statements, their values written in, for
 // bench/run.sh to run through the engine's own client: by default every
-// reading statement the action sent to the engine on the main thread
-// ("read"); for a title click the client's sorted window of 1,000 rows at
+// reading statement the action sent through the program's own connection,
+// on the main thread or on the thread a wait runs it on ("read"); for a title click the client's sorted window of 1,000 rows at
 // the place of the card kept ("read"); for the statistics window opened,
 // the statements that counted the year it shows ("read"); for a command
 // that writes, what the
@@ -25,7 +25,12 @@
 // rows the client hands to libxlsxwriter ("xlsx"). The info panel's figures,
 // counted in the background from the log-in on, are one line of their own
 // (their statements those of the counting thread, the CPU time the
-// process's). The last line is "peak memory\t<MB>".
+// process's). A search over every field is two lines: the list shown with
+// its first cards (yardstick "shown": the statements sent until then, which
+// bench/run.sh times as the client's whole run, from its start to the last
+// row written), and "<search>: count", from the same input to the
+// count shown, whose yardstick is the count's statement. The last line is
+// "peak memory\t<MB>".
 //
 //   card-list-bench --statements FOLDER [--light] [--searches]
 //
@@ -55,6 +60,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -152,9 +158,22 @@ class StatementLog {
     });
   }
   ~StatementLog() { DbConnection::setNewConnectionObserver({}); }
-  void clear() {
+  // Takes every reading statement of the connection as the main thread's,
+  // also those its waits run on a thread of their own (the list's windows).
+  void followOnAnyThread(DbConnection &connection) {
+    connection.setStatementObserver([this](const QString &sql, const QVariantList &values) {
+      const QString text = sql.trimmed();
+      if (!text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+          !text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+        return;
+      const QString statement = WithValues(text, values, backend_);
+      const QMutexLocker lock(&mutex_);
+      main_ << statement;
+    });
+  }
+  void clear(bool background = false) {
     const QMutexLocker lock(&mutex_);
-    main_.clear();
+    (background ? other_ : main_).clear();
   }
   // Writes the statements kept, or those given instead, or those kept that
   // contain a text, to folder/<file>.sql and forgets those kept; returns its
@@ -178,14 +197,8 @@ class StatementLog {
                                                        : statements;
     const QString path = put(file + QStringLiteral(".sql"), chosen);
     if (chosen != statements) put(file + QStringLiteral(".sent.sql"), statements);
-    if (!background) lastSent_ = statements;
     statements.clear();
     return path;
-  }
-  // The statements the last action sent on the main thread.
-  QStringList lastSent() {
-    const QMutexLocker lock(&mutex_);
-    return lastSent_;
   }
 
  private:
@@ -193,7 +206,6 @@ class StatementLog {
   QMutex mutex_;
   QStringList main_;
   QStringList other_;
-  QStringList lastSent_;
 };
 
 double Seconds(const timeval &time) { return time.tv_sec + time.tv_usec / 1e6; }
@@ -297,6 +309,46 @@ class Bench {
     std::fflush(stdout);
   }
 
+  // A search typed by Input, as two actions: the list shown with its first
+  // cards (timed as action() times, its yardstick the statements the main
+  // thread sent), and "<name>: count", timed from the same input to the
+  // count shown ("Antal kort"), whose yardstick is the count's statement
+  // on the counting thread and whose CPU time is the process's.
+  template <typename Input>
+  void search(const QString &name, TForm1 &form, RecordSet &cards, Input input) {
+    RunEvents(50);
+    log_.clear(true);
+    start();
+    input();
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form.DBGrid1->viewport()->repaint();
+    const double wall = clock_.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds(false) - cpu_;
+    const double waited = WaitingSeconds() - waited_;
+    const double peak = StatusMegabytes("VmHWM");
+    // What found the first cards; the card view's reads come after.
+    const QString file = log_.write(folder_, fileName(name), false);
+    // The count comes back to the window thread as an event of its own.
+    QElapsedTimer guard;
+    guard.start();
+    while (cards.Counting() && guard.elapsed() < 600000) RunEvents(2);
+    QCoreApplication::sendPostedEvents();
+    const double countWall = clock_.nsecsElapsed() / 1e9;
+    const double countCpu = CpuSeconds(true) - processCpu_;
+    const double countPeak = StatusMegabytes("VmHWM");
+    mostResident_ = std::max({mostResident_, peak, countPeak});
+    log_.clear();
+    const QString countFile = log_.write(folder_, fileName(name + QStringLiteral(": count")), true, {},
+                                         QStringLiteral("SELECT COUNT(*), SUM("));
+    RunEvents(400);
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tshown\n", qPrintable(name), wall, cpu, waited, peak,
+                qPrintable(file));
+    std::printf("%s: count\t%.3f\t%.3f\t\t%.0f\t%s\tread\n", qPrintable(name), countWall, countCpu, countPeak,
+                qPrintable(countFile));
+    std::fflush(stdout);
+  }
+
   // The info panel's figures, counted in the background since the log-in.
   void infoFigures(TForm1 &form) {
     QElapsedTimer guard;
@@ -311,24 +363,9 @@ class Bench {
     std::fflush(stdout);
   }
 
-  // Statements run again by themselves through the program's connection,
-  // timed, as an action of their own whose yardstick is the client running
-  // the same statements.
-  void statements(const QString &name, DbConnection &db, const QStringList &sql) {
-    RunEvents(50);
-    start();
-    for (const QString &statement : sql) db.select(statement);
-    const double wall = clock_.nsecsElapsed() / 1e9;
-    const double cpu = CpuSeconds(false) - cpu_;
-    const double waited = WaitingSeconds() - waited_;
-    const double peak = StatusMegabytes("VmHWM");
-    mostResident_ = std::max(mostResident_, peak);
-    const QString file = log_.write(folder_, fileName(name), false, sql);
-    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tread\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file));
-    std::fflush(stdout);
-  }
-
-  QStringList lastSent() { return log_.lastSent(); }
+  // The program's own connection: its statements are the main thread's
+  // work wherever they run.
+  void follow(DbConnection &connection) { log_.followOnAnyThread(connection); }
 
   // The most resident memory of any action.
   void peak() const { std::printf("peak memory\t%.0f\n", std::max(mostResident_, StatusMegabytes("VmHWM"))); }
@@ -511,6 +548,7 @@ int main(int argc, char *argv[]) {
   TForm1 &form = *started.window;
   form.resize(1024, 700);
   DbConnection &db = frmDB()->ADOConnection1;
+  bench.follow(db);
   // The telephone, shown by default, has no sort index until a click on its
   // title makes one: each run starts without.
   db.execute(QStringLiteral("DROP INDEX IF EXISTS idx_sort_telefon"));
@@ -518,11 +556,9 @@ int main(int argc, char *argv[]) {
   bench.infoFigures(form);
 
   // The search over every field ("Alla fält"): words no card holds, rare
-  // and common words, one that begins every card's town or street, pieces
-  // that begin no word, one and two letters, and two words. Each through
-  // the window (the list shown), then its statements again by themselves:
-  // those that find the first cards (the word index asked how many cards
-  // the words begin, the list's first window) and the count.
+  // and common words, one that begins nearly every card's town, pieces that
+  // begin no word, one and two letters, and two words. Each through the
+  // window: the list shown with its first cards, then its count.
   const auto searchEveryField = [&] {
     form.CardList->SetFilterField(QString(), form.btFilter[0], false);
     const QStringList everyField{QStringLiteral("zzz"),     QStringLiteral("Abel"),      QStringLiteral("älmhult"),
@@ -532,14 +568,8 @@ int main(int argc, char *argv[]) {
                                  QStringLiteral("zq"),      QStringLiteral("an"),        QStringLiteral("Ö")};
     for (const QString &text : everyField) {
       const QString name = QStringLiteral("Alla fält \"%1\"").arg(text);
-      bench.action(name, form, [&] { TypeSearch(form, text); });
+      bench.search(name, form, Cards(), [&] { TypeSearch(form, text); });
       std::printf("#\t%s: %d cards\n", qPrintable(name), Cards().RecordCount());
-      QStringList first;
-      QStringList count;
-      for (const QString &statement : bench.lastSent())
-        (statement.contains(QLatin1String("SELECT COUNT(*), SUM(")) ? count : first) << statement;
-      bench.statements(name + QStringLiteral(": first cards (statements)"), db, first);
-      bench.statements(name + QStringLiteral(": count (statement)"), db, count);
     }
   };
 

@@ -2,10 +2,11 @@
 // own database layer (the SWEDISH sort indexes need the program's
 // connection).
 //
-//   make-register --cards N [--seed S] [--first-year-largest] (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
+//   make-register --cards N [--seed S] [--first-year-largest] [--own-town] (--sqlite FILE | --pg "PgSqlServer=...;PgSqlDatabase=...;")
 //
 // --first-year-largest dates half of the holders' first cards in the
-// register's first year (GeneratedYears::FirstLargest).
+// register's first year (GeneratedYears::FirstLargest); --own-town lets nine
+// holders in ten live in Växjö (GeneratedTowns::OwnTownMostly).
 //
 // With --pg the user and password come from MORVIK_TEST_PG_USER and
 // MORVIK_TEST_PG_PASSWORD. The register must not exist yet.
@@ -37,7 +38,7 @@ int main(int argc, char *argv[]) {
   const QString pg = option("--pg");
   if (!ok || cards < 0 || sqlite.isEmpty() == pg.isEmpty()) {
     std::fprintf(stderr,
-                 "usage: make-register --cards N [--seed S] [--first-year-largest] (--sqlite FILE | --pg DESCRIPTION)\n");
+                 "usage: make-register --cards N [--seed S] [--first-year-largest] [--own-town] (--sqlite FILE | --pg DESCRIPTION)\n");
     return 2;
   }
   try {
@@ -57,8 +58,10 @@ int main(int argc, char *argv[]) {
     CreateRegister(db);
     const GeneratedYears years =
         args.contains(QStringLiteral("--first-year-largest")) ? GeneratedYears::FirstLargest : GeneratedYears::Spread;
-    const GeneratedRegister made =
-        GenerateRegister(db, cards, seed.isEmpty() ? kGeneratedRegisterSeed : seed.toUInt(), GeneratedContent::CardList, years);
+    const GeneratedTowns towns =
+        args.contains(QStringLiteral("--own-town")) ? GeneratedTowns::OwnTownMostly : GeneratedTowns::Spread;
+    const GeneratedRegister made = GenerateRegister(db, cards, seed.isEmpty() ? kGeneratedRegisterSeed : seed.toUInt(),
+                                                    GeneratedContent::CardList, years, towns);
     std::printf("make-register: %d cards of %d holders (%d notes, %d photos) in %.1f s\n", made.cards, made.holders,
                 made.notes, made.photos, timer.elapsed() / 1000.0);
   } catch (const DbError &error) {

@@ -16,10 +16,11 @@
 # <build>/bench/xlsx-client. Prints one table and writes it to
 # $BENCH_DIR/results.md. The registers' first year holds more dates than
 # any other (make-register --first-year-largest), as an office's register
-# that began with its old cards does. SQLite registers are generated once
-# into $BENCH_DIR and reused (the bench leaves them as it found them, the
-# sort index a click makes aside); PostgreSQL ones are generated into the
-# run's private server, once for all builds.
+# that began with its old cards does, and nine holders in ten live in the
+# office's own town (--own-town), as a municipality's do. SQLite registers
+# are generated once into $BENCH_DIR and reused (the bench leaves them as it
+# found them, the sort index a click makes aside); PostgreSQL ones are
+# generated into the run's private server, once for all builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,8 +42,10 @@ now() { date +%s.%N; }
 # The seconds the engine's tools took for the yardstick of a file: for
 # "read", the time of the statements themselves, without the client's start
 # and connection, as it reports them (sqlite-client's own figure, the sum of
-# psql's \timing lines); for "write" and "xlsx", the wall time of the tool
-# (for "xlsx", of the client and xlsx-client together).
+# psql's \timing lines); for "shown", "write" and "xlsx", the wall time of
+# the tool (for "shown", the client started on the statements, connected,
+# and its rows written out; for "xlsx", the client and xlsx-client
+# together).
 client_seconds() {  # build engine kind file
   local build=$1 engine=$2 kind=$3 statements=$4 start
   local extension="$build/database/sqlite_extension/morvik-sqlite"
@@ -52,6 +55,14 @@ client_seconds() {  # build engine kind file
     PostgreSQL/read|PostgreSQL/write)
       psql -X -q -v ON_ERROR_STOP=1 -d "$db" -c '\timing on' -f "$statements" |
         awk '/^Time: / { sum += $2 } END { printf "%.3f", sum / 1000 }' ;;
+    SQLite/shown)
+      start=$(now)
+      "$build/bench/sqlite-client" "$file" <"$statements" >/dev/null
+      awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }' ;;
+    PostgreSQL/shown)
+      start=$(now)
+      psql -X -q -v ON_ERROR_STOP=1 -d "$db" -f "$statements" >/dev/null
+      awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }' ;;
     SQLite/write)
       start=$(now)
       sqlite3 -batch -bail -cmd ".load $extension" "$file" <"$statements" >/dev/null
@@ -130,6 +141,9 @@ add_rows() {  # build engine size < bench output
       continue
     fi
     client=$(client_seconds "$build" "$engine" "${kind:-read}" "$statements")
+    if [[ $kind == shown ]]; then
+      notes+=("- $name, $engine, $size cards: $action: the client's statements alone $(client_seconds "$build" "$engine" read "$statements") s")
+    fi
     ratio=$(awk -v p="$value" -v c="$client" 'BEGIN { if (c > 0) printf "%.2f", p / c; else print "-" }')
     IFS='|' read -r time memory ratio_goal <<<"$(goal_of "$action")"
     if [[ -z $time ]]; then
@@ -160,13 +174,13 @@ run_bench() {  # build folder statements-folder output-file
 }
 
 for size in $sizes; do
-  file="$bench_dir/register-$size-first-year.sqlite"
+  file="$bench_dir/register-$size-own-town.sqlite"
   if [[ ! -f $file ]]; then
     # Made under another name first: a run cut short leaves no register
     # that a later run would take for whole.
-    part="$bench_dir/register-$size-first-year.part.sqlite"
+    part="$bench_dir/register-$size-own-town.part.sqlite"
     rm -f "$part" "$part-wal" "$part-shm" "$part-journal"
-    "$make_register" --cards "$size" --first-year-largest --sqlite "$part"
+    "$make_register" --cards "$size" --first-year-largest --own-town --sqlite "$part"
     mv "$part" "$file"
   fi
   for build in $builds; do
@@ -182,7 +196,7 @@ for size in $sizes; do
     psql -X -q -d postgres -c "CREATE DATABASE $db TEMPLATE template0 ENCODING 'UTF8' LOCALE_PROVIDER icu ICU_LOCALE 'sv-SE' LOCALE 'C.UTF-8'" >/dev/null
     server=${MORVIK_TEST_PG%%;*}
     description="$server;PgSqlDatabase=$db;"
-    "$make_register" --cards "$size" --first-year-largest --pg "$description"
+    "$make_register" --cards "$size" --first-year-largest --own-town --pg "$description"
     # What autovacuum gives a register that has stood a while: the planner's
     # statistics, and the visibility map that lets an index answer alone.
     psql -X -q -d "$db" -c "VACUUM ANALYZE" >/dev/null

@@ -189,7 +189,7 @@ QStringList Columns(const char *list) { return QString::fromLatin1(list).split(Q
 }  // namespace
 
 GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed,
-                                   GeneratedContent content, GeneratedYears years) {
+                                   GeneratedContent content, GeneratedYears years, GeneratedTowns towns) {
   QRandomGenerator random(seed);
   GeneratedRegister made;
   const bool whole = content == GeneratedContent::WholeRegister;
@@ -228,7 +228,9 @@ GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quin
       const QString firstName = man ? Pick(random, kMen) : Pick(random, kWomen);
       const QString personalNumber = PersonalNumber(random, man);
       const QString address = Pick(random, kStreets) + QLatin1Char(' ') + QString::number(1 + random.bounded(80));
-      const QString town = Pick(random, kTowns);
+      const QString town = towns == GeneratedTowns::OwnTownMostly && random.bounded(10) != 0
+                               ? QStringLiteral("352 3%1 Växjö").arg(random.bounded(10))
+                               : Pick(random, kTowns);
       const QString phone = QStringLiteral("070-%1").arg(random.bounded(10000000), 7, 10, QLatin1Char('0'));
       const int passage = 1 + random.bounded(2);
       const int holderCards = qMin(batchEnd - cardId, random.bounded(100) < 75 ? 1 : 2 + random.bounded(2));

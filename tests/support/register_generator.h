@@ -38,6 +38,11 @@ enum class GeneratedContent { CardList, WholeRegister };
 // cards it had (their expiry, five years on, makes 2012 the next largest).
 enum class GeneratedYears { Spread, FirstLargest };
 
+// Where the holders live: spread evenly over eight towns, or nine holders in
+// ten in the office's own town, Växjö (postal codes 352 30 to 352 39), as in
+// the register of a municipality's office.
+enum class GeneratedTowns { Spread, OwnTownMostly };
+
 // The seed of a register generated without one.
 constexpr quint32 kGeneratedRegisterSeed = 20180612;
 
@@ -46,4 +51,5 @@ constexpr quint32 kGeneratedRegisterSeed = 20180612;
 // each holder has PFILTER 1. Throws DbError when a statement fails.
 GeneratedRegister GenerateRegister(DbConnection &connection, int cardCount, quint32 seed = kGeneratedRegisterSeed,
                                    GeneratedContent content = GeneratedContent::CardList,
-                                   GeneratedYears years = GeneratedYears::Spread);
+                                   GeneratedYears years = GeneratedYears::Spread,
+                                   GeneratedTowns towns = GeneratedTowns::Spread);
