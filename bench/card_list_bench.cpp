@@ -293,19 +293,12 @@ class Bench {
   // The end of an action begun by start(): the posted events run and the
   // grid paints its rows now, as the window does for the user.
   void finish(const QString &name, TForm1 &form, const std::function<Yardstick()> &yardstick = {}) {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    form.DBGrid1->viewport()->repaint();
-    const double wall = clock_.nsecsElapsed() / 1e9;
-    const double cpu = CpuSeconds(false) - cpu_;
-    const double waited = WaitingSeconds() - waited_;
-    const double peak = StatusMegabytes("VmHWM");
-    mostResident_ = std::max(mostResident_, peak);
+    const Figures shown = painted(form);
     const Yardstick client = yardstick ? yardstick() : Yardstick{};
     const QString file = log_.write(folder_, fileName(name), false, client.statements, client.containing);
     RunEvents(400);
-    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\t%s\n", qPrintable(name), wall, cpu, waited, peak, qPrintable(file),
-                qPrintable(client.kind));
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\t%s\n", qPrintable(name), shown.wall, shown.cpu, shown.waited,
+                shown.peak, qPrintable(file), qPrintable(client.kind));
     std::fflush(stdout);
   }
 
@@ -320,13 +313,7 @@ class Bench {
     log_.clear(true);
     start();
     input();
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    form.DBGrid1->viewport()->repaint();
-    const double wall = clock_.nsecsElapsed() / 1e9;
-    const double cpu = CpuSeconds(false) - cpu_;
-    const double waited = WaitingSeconds() - waited_;
-    const double peak = StatusMegabytes("VmHWM");
+    const Figures shown = painted(form);
     // What found the first cards; the card view's reads come after.
     const QString file = log_.write(folder_, fileName(name), false);
     // The count comes back to the window thread as an event of its own.
@@ -337,13 +324,13 @@ class Bench {
     const double countWall = clock_.nsecsElapsed() / 1e9;
     const double countCpu = CpuSeconds(true) - processCpu_;
     const double countPeak = StatusMegabytes("VmHWM");
-    mostResident_ = std::max({mostResident_, peak, countPeak});
+    mostResident_ = std::max(mostResident_, countPeak);
     log_.clear();
     const QString countFile = log_.write(folder_, fileName(name + QStringLiteral(": count")), true, {},
                                          QStringLiteral("SELECT COUNT(*), SUM("));
     RunEvents(400);
-    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tshown\n", qPrintable(name), wall, cpu, waited, peak,
-                qPrintable(file));
+    std::printf("%s\t%.3f\t%.3f\t%.3f\t%.0f\t%s\tshown\n", qPrintable(name), shown.wall, shown.cpu, shown.waited,
+                shown.peak, qPrintable(file));
     std::printf("%s: count\t%.3f\t%.3f\t\t%.0f\t%s\tread\n", qPrintable(name), countWall, countCpu, countPeak,
                 qPrintable(countFile));
     std::fflush(stdout);
@@ -371,6 +358,25 @@ class Bench {
   void peak() const { std::printf("peak memory\t%.0f\n", std::max(mostResident_, StatusMegabytes("VmHWM"))); }
 
  private:
+  // An action's figures since start(), once the window has painted.
+  struct Figures {
+    double wall = 0;
+    double cpu = 0;
+    double waited = 0;
+    double peak = 0;
+  };
+  // The posted events run and the grid paints its rows now, as the window
+  // does for the user; the figures then.
+  Figures painted(TForm1 &form) {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    form.DBGrid1->viewport()->repaint();
+    const Figures figures{clock_.nsecsElapsed() / 1e9, CpuSeconds(false) - cpu_, WaitingSeconds() - waited_,
+                          StatusMegabytes("VmHWM")};
+    mostResident_ = std::max(mostResident_, figures.peak);
+    return figures;
+  }
+
   QString fileName(QString name) const {
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9]+"));
     return QStringLiteral("%1-").arg(++actions_, 2, 10, QLatin1Char('0')) +

@@ -215,6 +215,21 @@ class CardListWindow : public CardRegisterCase {
       QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
+  // PostgreSQL: more cards than the list's first window, "Lång0" to
+  // "Lång<many - 1>", every one a "Quintus", half of them women.
+  void addLongCards(int many) {
+    db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
+                                "SELECT 1000 + i, 1000 + i, 1, 1, i % 2, 1 + i % 2, 'Lång' || i, 'Quintus' "
+                                "FROM generate_series(0, ?) i"),
+                 {many - 1});
+  }
+
+  // The tally line below the list, as read.
+  QString tallyLine() {
+    auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
+    return line ? line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))) : QStringLiteral("(no tally line)");
+  }
+
   std::unique_ptr<TForm1> form_;
   MainSettings settings_;
 };
@@ -394,12 +409,14 @@ CARD_LIST_CASE(cardlist, slowSearchOnTheServer) {
   db_->execute(QStringLiteral("DELETE FROM held_once"));
 }
 
-// The session of another program in which the server counts a card list
-// (the tally's statement; the search's words stand too far into its text
-// for the server's record of it), or 0.
+// The session of another connection to this register in which the server
+// counts a card list (the tally's statement; the search's words stand too
+// far into its text for the server's record of it), or 0. Tests running
+// beside this one count in registers of their own on the same server.
 int CountingSession(DbConnection &db) {
   return db.selectValue(QStringLiteral("SELECT coalesce(min(pid), 0) FROM pg_stat_activity WHERE state = 'active' AND "
-                                       "pid <> pg_backend_pid() AND query LIKE 'SELECT COUNT(*), SUM(CASE %'"))
+                                       "pid <> pg_backend_pid() AND datname = current_database() AND "
+                                       "query LIKE 'SELECT COUNT(*), SUM(CASE %'"))
       .toInt();
 }
 
@@ -417,15 +434,9 @@ bool SessionWorks(DbConnection &db, int pid) {
 // the window waited for the count before it showed a card.
 CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
   if (!onPg()) return;  // the server's sleep holds the count
-  // More cards than the list's first window.
   const int many = 2500;
-  db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
-                              "SELECT 1000 + i, 1000 + i, 1, 1, i % 2, 1 + i % 2, 'Lång' || i, 'Quintus' "
-                              "FROM generate_series(0, ?) i"),
-                 {many - 1});
-  auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
-  ASSERT_NE(line, nullptr);
-  const auto tally = [line] { return line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); };
+  addLongCards(many);
+  const auto tally = [this] { return tallyLine(); };
   const QString tallySql = QStringLiteral("%count(*), sum(%");
   QAbstractItemModel *model = form_->DBGrid1->model();
   ASSERT_TRUE(waitForCardCount());
@@ -480,13 +491,8 @@ CARD_LIST_CASE(cardlist, listShowsBeforeItsCount) {
 CARD_LIST_CASE(cardlist, failedCountIsTakenAgainByAMoveBeyondTheRowsRead) {
   if (!onPg()) return;  // the server's sleep holds the count
   const int many = 2500;
-  db_->execute(QStringLiteral("INSERT INTO QzData (ID_KORT, ID_PERSON, PFILTER, STATUS, KON, PASSAGE, ENAMN, FNAMN) "
-                              "SELECT 1000 + i, 1000 + i, 1, 1, i % 2, 1 + i % 2, 'Lång' || i, 'Quintus' "
-                              "FROM generate_series(0, ?) i"),
-                 {many - 1});
-  auto *line = form_->findChild<QLabel *>(QStringLiteral("reStat"));
-  ASSERT_NE(line, nullptr);
-  const auto tally = [line] { return line->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); };
+  addLongCards(many);
+  const auto tally = [this] { return tallyLine(); };
   QAbstractItemModel *model = form_->DBGrid1->model();
   ASSERT_TRUE(waitForCardCount());
 
@@ -520,8 +526,7 @@ CARD_LIST_CASE(cardlist, failedCountIsTakenAgainByAMoveBeyondTheRowsRead) {
   box(2)->setEditText(QStringLiteral("Quintus"));
   list().btSokClick();
   ASSERT_TRUE(QTest::qWaitFor([&] { return CountingSession(*db_) != 0; }, ScaledMs(30000)));
-  db_->selectValue(QStringLiteral("SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                                  "AND query ILIKE 'SELECT COUNT(*), SUM(%'"));
+  db_->selectValue(QStringLiteral("SELECT pg_cancel_backend(?)"), {CountingSession(*db_)});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !cards().Counting(); }, ScaledMs(30000)));
   EXPECT_FALSE(cards().CountKnown());
   cards().Last();

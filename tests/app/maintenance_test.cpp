@@ -468,7 +468,8 @@ CARD_REGISTER_CASE_WITH(maintenance, SynchronisationStopsWhileItsOrderIsBuilt, C
   HoldCardStatements(*db_, QStringLiteral("%row_number()%"), 60, false);
   const auto building = [this] {
     return db_->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
-                                           "pid <> pg_backend_pid() AND query ILIKE '%row_number()%'"))
+                                           "pid <> pg_backend_pid() AND datname = current_database() AND "
+                                           "query ILIKE '%row_number()%'"))
                .toInt() > 0;
   };
   QElapsedTimer sinceAbort;

@@ -66,11 +66,12 @@ def hold_next(j, pattern, seconds):
 
 
 def counting_sessions(j):
-    """The sessions in which the server counts the cards of a list."""
+    """The sessions in which the server counts the cards of a list of the
+    journey's register."""
     database = "journey_" + re.sub(r"\W", "_", j.name)
     out = subprocess.run(["psql", "-At", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
                           "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() "
-                          "AND query ILIKE 'SELECT COUNT(*), SUM(%'"], capture_output=True, text=True, timeout=60)
+                          "AND datname = current_database() AND query ILIKE 'SELECT COUNT(*), SUM(%'"], capture_output=True, text=True, timeout=60)
     if out.returncode != 0:
         raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
     return int(out.stdout.strip() or 0)
@@ -152,7 +153,7 @@ def main():
                    f"the list's first {WINDOW} cards of Lund")
         j.wait_for(lambda: counting_sessions(j) == 1, "the server counting the cards of Lund")
         psql(j, "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                "AND query ILIKE 'SELECT COUNT(*), SUM(%'")
+                "AND datname = current_database() AND query ILIKE 'SELECT COUNT(*), SUM(%'")
         j.wait_for(lambda: j.text(tally) == "Antal kort: okänt", 'the tally line "Antal kort: okänt"')
         # The cancelled statement's gate gave its hold back (its DELETE was
         # rolled back): taken away here.
