@@ -148,28 +148,14 @@ class StatementLog {
  public:
   explicit StatementLog(DbBackend backend) : backend_(backend) {
     DbConnection::setNewConnectionObserver([this](const QString &sql, const QVariantList &values) {
-      const QString text = sql.trimmed();
-      if (!text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
-          !text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
-        return;
-      const QString statement = WithValues(text, values, backend_);
-      const QMutexLocker lock(&mutex_);
-      (QThread::currentThread() == QCoreApplication::instance()->thread() ? main_ : other_) << statement;
+      keep(sql, values, QThread::currentThread() == QCoreApplication::instance()->thread());
     });
   }
   ~StatementLog() { DbConnection::setNewConnectionObserver({}); }
   // Takes every reading statement of the connection as the main thread's,
   // also those its waits run on a thread of their own (the list's windows).
   void followOnAnyThread(DbConnection &connection) {
-    connection.setStatementObserver([this](const QString &sql, const QVariantList &values) {
-      const QString text = sql.trimmed();
-      if (!text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
-          !text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
-        return;
-      const QString statement = WithValues(text, values, backend_);
-      const QMutexLocker lock(&mutex_);
-      main_ << statement;
-    });
+    connection.setStatementObserver([this](const QString &sql, const QVariantList &values) { keep(sql, values, true); });
   }
   void clear(bool background = false) {
     const QMutexLocker lock(&mutex_);
@@ -202,6 +188,18 @@ class StatementLog {
   }
 
  private:
+  // Keeps a reading statement, its values written in, as the main thread's
+  // or as another's.
+  void keep(const QString &sql, const QVariantList &values, bool onMain) {
+    const QString text = sql.trimmed();
+    if (!text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
+        !text.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive))
+      return;
+    const QString statement = WithValues(text, values, backend_);
+    const QMutexLocker lock(&mutex_);
+    (onMain ? main_ : other_) << statement;
+  }
+
   DbBackend backend_;
   QMutex mutex_;
   QStringList main_;
