@@ -14,6 +14,7 @@ removed by the next start.
 import glob
 import os
 import re
+import shutil
 import signal
 import stat
 import sys
@@ -22,6 +23,17 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cards import KUND, new_person  # noqa: E402
 from harness import STEP_LIMIT, Journey, JourneyError, personnr, register_rows, scaled  # noqa: E402
+
+
+SANE_TEST_SCANNER = "Noname frontend-tester (test:0)"
+
+
+def sane_test_scanners(folder, env):
+    """SANE's test backend as the machine's only scanners."""
+    config = os.path.join(folder, "sane.d")
+    shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "capture", "sane", "default"),
+                    config)
+    env["SANE_CONFIG_DIR"] = config
 
 
 def desktop_with_viewer(folder):
@@ -70,6 +82,7 @@ def opened(record):
 def main():
     with Journey("attachments", ini={"Kund": dict(KUND)}) as j:
         env, record = desktop_with_viewer(j.folder)
+        sane_test_scanners(j.folder, env)
         document = os.path.join(j.folder, "intyg.txt")
         with open(document, "w") as f:
             f.write("Läkarintyg för Per Lind\n")
@@ -132,6 +145,38 @@ def main():
             raise JourneyError(f'the box reads "{text}"')
         if j.exists(main_window, "list item", "journal.pdf"):
             raise JourneyError("the file past the limit is listed as an attachment")
+
+        j.step("a scanned page that cannot be stored as a PDF file is told, and nothing is added")
+        # The program writes the scanned page into its temporary folder
+        # first: a folder of that name stands in the way there.
+        pid = j.program.pid
+        temporary = glob.glob(os.path.join(tempfile.gettempdir(), f"morvik-{pid}-*"))
+        if len(temporary) != 1:
+            raise JourneyError(f"the program's temporary folder is not one: {temporary}")
+        in_the_way = os.path.join(temporary[0], "Intyg.pdf")
+        os.makedirs(in_the_way)
+        scanners = j.popup_menu(lambda: j.press(add, action=j.actions(add)[0]), 'the drop-down of "Lägg till"')
+        j.press(next(item for item in j.popup_items(scanners) if j.text(item) == SANE_TEST_SCANNER
+                     or item.name == SANE_TEST_SCANNER))
+        device = j.window(SANE_TEST_SCANNER)
+        j.shot("scanner", device)
+        j.press(j.find(device, "push button", "Skanna"))
+        dialog = j.window("Spara bilaga", timeout=60)
+        j.set_text(j.find(dialog, "text", None), "Intyg")
+        j.shot("scan-named", dialog)
+        j.press(j.find(dialog, "push button", "OK"))
+        box = j.message_box(re.compile(r"kunde inte sparas som PDF-filen"))
+        text = j.box_text(box)
+        j.shot("scan-not-stored", box)
+        j.answer(box, "OK")
+        wanted = f"Den skannade sidan kunde inte sparas som PDF-filen {in_the_way}. Bilagan lades inte till."
+        if text != wanted:
+            raise JourneyError(f'the box reads "{text}", wanted "{wanted}"')
+        if j.exists(main_window, "list item", "Intyg.pdf"):
+            raise JourneyError("the scan that was not stored is listed as an attachment")
+        if register_rows(j, "SELECT COUNT(*) FROM Attachments WHERE FileName = 'Intyg.pdf'") != [["0"]]:
+            raise JourneyError("the register holds the scan that was not stored")
+        os.rmdir(in_the_way)
 
         # A logout ends the program with SIGTERM: it ends as "Avsluta" does,
         # and the copy of the opened attachment goes with its temporary folder.
