@@ -518,7 +518,7 @@ CARD_LIST_CASE(cardlist, failedCountIsTakenAgainByAMoveBeyondTheRowsRead) {
   EXPECT_EQ(cards().RecNo(), many);
   EXPECT_EQ(cards().FieldByName(QStringLiteral("Enamn"))->AsString(), QStringLiteral("Lång2499"));
 
-  // Stopped, the same: here by a move beyond the rows read.
+  // Again, taken this time by a move beyond the rows read.
   HoldCardStatements(*db_, QStringLiteral("%count(*), sum(%"), 60, true);
   // (A card kept across the search that lay beyond the first window would
   // wait for the count.)
@@ -532,6 +532,31 @@ CARD_LIST_CASE(cardlist, failedCountIsTakenAgainByAMoveBeyondTheRowsRead) {
   cards().Last();
   EXPECT_TRUE(cards().CountKnown());
   EXPECT_EQ(cards().RecNo(), many);
+
+  // A count that a move waits for and "Avbryt" stops: the move stays within
+  // the rows read, and the next one counts again.
+  InstallWindowWaitReporter();
+  struct Back {
+    ~Back() { SetWaitReporter(nullptr); }
+  } back;
+  HoldCardStatements(*db_, QStringLiteral("%count(*), sum(%"), 60, true);
+  cards().First();
+  box(2)->setEditText(QStringLiteral("Lång"));
+  list().btSokClick();
+  ASSERT_TRUE(cards().Counting());
+  {
+    const WaitWindowWatch watch(true);
+    cards().Last();
+    EXPECT_TRUE(watch.pressed());
+  }
+  EXPECT_FALSE(cards().Counting());
+  EXPECT_FALSE(cards().CountKnown());
+  EXPECT_EQ(cards().RecNo(), kCardListWindowRows);
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: okänt"));
+  cards().Last();
+  EXPECT_TRUE(cards().CountKnown());
+  EXPECT_EQ(cards().RecNo(), many);
+  EXPECT_EQ(tally(), QStringLiteral("Antal kort: 2500 · kvinnor: 1250, män: 1250, passagerare: 1250, förare: 1250"));
 }
 
 // A search whose time is spread over several statements, none of them a

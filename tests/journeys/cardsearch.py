@@ -69,9 +69,10 @@ def counting_sessions(j):
     """The sessions in which the server counts the cards of a list of the
     journey's register."""
     database = "journey_" + re.sub(r"\W", "_", j.name)
-    out = subprocess.run(["psql", "-At", "-v", "ON_ERROR_STOP=1", "-d", database, "-c",
-                          "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() "
-                          "AND datname = current_database() AND query ILIKE 'SELECT COUNT(*), SUM(%'"], capture_output=True, text=True, timeout=60)
+    query = ("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND pid <> pg_backend_pid() "
+             "AND datname = current_database() AND query ILIKE 'SELECT COUNT(*), SUM(%'")
+    out = subprocess.run(["psql", "-At", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", query], capture_output=True,
+                         text=True, timeout=60)
     if out.returncode != 0:
         raise JourneyError(f"psql failed on the register: {out.stderr.strip()}")
     return int(out.stdout.strip() or 0)
